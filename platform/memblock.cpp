@@ -1,0 +1,68 @@
+#include "platform/memblock.h"
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+struct GlobalBlock {
+    std::size_t size;
+    int locks;
+    unsigned char* data;
+};
+
+HGLOBAL GlobalAlloc(UINT, std::size_t bytes)
+{
+    if (bytes > kMaxGlobalBlock)
+        return nullptr;
+    auto* b = new (std::nothrow) GlobalBlock{bytes, 0, nullptr};
+    if (!b)
+        return nullptr;
+    b->data = static_cast<unsigned char*>(std::calloc(bytes ? bytes : 1, 1));
+    if (!b->data) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT)
+{
+    if (!h || bytes > kMaxGlobalBlock)
+        return nullptr;
+    auto* p = static_cast<unsigned char*>(std::realloc(h->data, bytes ? bytes : 1));
+    if (!p)
+        return nullptr;
+    if (bytes > h->size)
+        std::memset(p + h->size, 0, bytes - h->size);
+    h->data = p;
+    h->size = bytes;
+    return h;
+}
+
+void* GlobalLock(HGLOBAL h)
+{
+    if (!h)
+        return nullptr;
+    ++h->locks;
+    return h->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL h)
+{
+    if (h && h->locks > 0)
+        --h->locks;
+    return h && h->locks > 0;
+}
+
+std::size_t GlobalSize(HGLOBAL h)
+{
+    return h ? h->size : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL h)
+{
+    if (h) {
+        std::free(h->data);
+        delete h;
+    }
+    return nullptr;
+}

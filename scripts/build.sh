@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds the program and its tests in build/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+gen=()
+if command -v ninja >/dev/null; then gen=(-G Ninja); fi
+if [ ! -f "$top/build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$top/build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+fi
+cmake --build "$top/build" -j"$(nproc)"
