@@ -1,0 +1,71 @@
+#include "platform/msgbox.h"
+#include <QApplication>
+#include <QMessageBox>
+#include "platform/stringtable.h"
+
+namespace {
+MessageBoxHook& hook()
+{
+    static MessageBoxHook h;
+    return h;
+}
+QString& title()
+{
+    static QString t = QStringLiteral("Orvanta");
+    return t;
+}
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook h)
+{
+    hook() = std::move(h);
+}
+
+void SetMessageBoxTitle(const QString& t)
+{
+    title() = t;
+}
+
+int AfxMessageBox(const QString& text, UINT type, UINT)
+{
+    if (hook())
+        return hook()(text, type);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title());
+    box.setText(text);
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { int id; QMessageBox::StandardButton b; };
+    std::vector<B> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}}; break;
+    case MB_YESNOCANCEL: buttons = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}}; break;
+    case MB_YESNO: buttons = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}}; break;
+    case MB_RETRYCANCEL: buttons = {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}}; break;
+    default: buttons = {{IDOK, QMessageBox::Ok}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const B& b : buttons)
+        all |= b.b;
+    box.setStandardButtons(all);
+    size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].b);
+    const int r = box.exec();
+    for (const B& b : buttons)
+        if (r == b.b)
+            return b.id;
+    // Closed by the window's close button: the platform answers Cancel (or OK alone).
+    return buttons.size() == 1 ? IDOK : IDCANCEL;
+}
+
+int AfxMessageBox(UINT stringId, UINT type, UINT helpId)
+{
+    return AfxMessageBox(LoadResString(stringId), type, helpId);
+}
