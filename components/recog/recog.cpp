@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -41,7 +40,7 @@ struct Channel {
             ++shift;
         max = m >> shift;
     }
-    int get(std::uint32_t px) const { return max ? int(((px & mask) >> shift) * 255 / max) : 0; }
+    int get(std::uint32_t px) const { return max ? int(std::uint64_t((px & mask) >> shift) * 255 / max) : 0; }
 };
 
 // A packed DIB checked against the bytes of its block.
@@ -279,7 +278,7 @@ std::vector<CRect> findRects(const Dib& dib, CRect range)
 
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> tree;
-    cv::findContours(lines.clone(), contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    cv::findContours(lines, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
 
     std::vector<char> taken(contours.size(), 0);
     std::vector<Found> found(contours.size());

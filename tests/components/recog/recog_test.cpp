@@ -119,15 +119,15 @@ struct Table {
                 r.emplace_back(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
         return r;
     }
-    void draw(QPainter& p, int inner = 2, int outer = 6, bool withText = true) const
+    void draw(QPainter& p, int inner = 2, int outer = 6, bool withText = true, QColor ink = Qt::black) const
     {
         for (std::size_t i = 0; i < xs.size(); ++i) {
             const double t = (i == 0 || i + 1 == xs.size()) ? outer : inner;
-            p.fillRect(QRectF(xs[i] - t / 2, ys.front() - outer / 2.0, t, ys.back() - ys.front() + outer), Qt::black);
+            p.fillRect(QRectF(xs[i] - t / 2, ys.front() - outer / 2.0, t, ys.back() - ys.front() + outer), ink);
         }
         for (std::size_t j = 0; j < ys.size(); ++j) {
             const double t = (j == 0 || j + 1 == ys.size()) ? outer : inner;
-            p.fillRect(QRectF(xs.front() - outer / 2.0, ys[j] - t / 2, xs.back() - xs.front() + outer, t), Qt::black);
+            p.fillRect(QRectF(xs.front() - outer / 2.0, ys[j] - t / 2, xs.back() - xs.front() + outer, t), ink);
         }
         if (!withText)
             return;
@@ -210,10 +210,13 @@ TEST(Recog, TurnedNoisyTableWithTextGivesEveryCell)
 TEST(Recog, EveryPixelFormatReadsTheSame)
 {
     ASSERT_NE(finder(), nullptr);
+    // Blue lines on yellow paper: with red and blue mixed up the paper turns
+    // dark and nothing is found.
     QImage img = page(1250, 800);
+    img.fill(qRgb(255, 255, 0));
     {
         QPainter p(&img);
-        kTable.draw(p, 2, 6, false);
+        kTable.draw(p, 2, 6, false, Qt::blue);
     }
     const std::vector<QRectF> want = kTable.cells();
     for (int bits : {1, 4, 8, 16, 24, 32}) {
@@ -222,6 +225,29 @@ TEST(Recog, EveryPixelFormatReadsTheSame)
     }
     SCOPED_TRACE("top-down");
     expectRects(find(packDib(img, 24, true)), want, 1);
+
+    // 16 bits as 5-6-5 with its masks after the header.
+    SCOPED_TRACE("bit fields");
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    const std::size_t stride = ((std::size_t(rgb.width()) * 16 + 31) / 32) * 4;
+    std::vector<BYTE> b(52 + stride * rgb.height(), 0);
+    const std::vector<BYTE> head = packDib(QImage(1, 1, QImage::Format_RGB32), 16);
+    std::copy_n(head.begin(), 40, b.begin());
+    put32(b, 4, rgb.width());
+    put32(b, 8, rgb.height());
+    put32(b, 16, 3);
+    put32(b, 40, 0xF800);
+    put32(b, 44, 0x07E0);
+    put32(b, 48, 0x001F);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            const int v = (qRed(p) >> 3) << 11 | (qGreen(p) >> 2) << 5 | qBlue(p) >> 3;
+            BYTE* at = b.data() + 52 + stride * std::size_t(rgb.height() - 1 - y) + 2 * x;
+            at[0] = BYTE(v);
+            at[1] = BYTE(v >> 8);
+        }
+    expectRects(find(b), want, 1);
 }
 
 TEST(Recog, TestSheetBoxIsFoundWhereItWasPrinted)
