@@ -210,13 +210,13 @@ TEST(Recog, TurnedNoisyTableWithTextGivesEveryCell)
 TEST(Recog, EveryPixelFormatReadsTheSame)
 {
     ASSERT_NE(finder(), nullptr);
-    // Blue lines on yellow paper: with red and blue mixed up the paper turns
-    // dark and nothing is found.
+    // Blue lines on orange paper: with red and blue mixed up the lines would be
+    // lighter than the paper.
     QImage img = page(1250, 800);
-    img.fill(qRgb(255, 255, 0));
+    img.fill(qRgb(255, 128, 0));
     {
         QPainter p(&img);
-        kTable.draw(p, 2, 6, false, Qt::blue);
+        kTable.draw(p, 2, 6, false, QColor(0, 128, 255));
     }
     const std::vector<QRectF> want = kTable.cells();
     for (int bits : {1, 4, 8, 16, 24, 32}) {
