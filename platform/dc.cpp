@@ -124,6 +124,8 @@ void CDC::AttachPainter(QPainter* painter, bool owns)
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
+        // Pictures go into PDFs without JPEG losses (exact colours, exact keys).
+        painter->setRenderHint(QPainter::LosslessImageRendering, true);
     }
 }
 
