@@ -960,6 +960,34 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
     QRectF frame(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
     if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
         frame.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
+    // The common case, a one-pixel solid frame over a solid or no fill, as
+    // plain rectangle fills.
+    const bool plainRop = m_rop2 == R2_COPYPEN;
+    const bool solidPen = w == 1 && (m_logPen.lopnStyle == PS_SOLID || m_logPen.lopnStyle == PS_INSIDEFRAME);
+    if (plainRop && CanDraw() && (solidPen || !PenVisible()) && m_logBrush.lbStyle != BS_HATCHED) {
+        const QRect inner = solidPen ? dev.adjusted(1, 1, -1, -1) : dev;
+        if (solidPen && BrushVisible()) {
+            // The frame colour under all, the fill over its inside.
+            m_painter->fillRect(dev, ToQColor(m_logPen.lopnColor));
+            if (!inner.isEmpty())
+                m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+            return TRUE;
+        }
+        if (BrushVisible() && !inner.isEmpty())
+            m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+        if (solidPen) {
+            const QColor c = ToQColor(m_logPen.lopnColor);
+            m_painter->fillRect(QRect(dev.left(), dev.top(), dev.width(), 1), c);
+            if (dev.height() > 1)
+                m_painter->fillRect(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
+            if (dev.height() > 2) {
+                m_painter->fillRect(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
+                if (dev.width() > 1)
+                    m_painter->fillRect(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
+            }
+        }
+        return TRUE;
+    }
     QPainterPath stroke;
     stroke.addRect(frame);
     if (m_overlay && (m_rop2 == R2_XORPEN || m_rop2 == R2_NOT)) {
