@@ -58,6 +58,21 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
     return img;
 }
 
+// Curves as closed polygons: one-pixel strokes then follow the rules of lines.
+QPainterPath Flattened(const QPainterPath& curve)
+{
+    QPainterPath out;
+    for (QPolygonF poly : curve.toSubpathPolygons()) {
+        // On whole device pixels, as the platform keeps them; 4.9999 must not
+        // fall into the pixel above.
+        for (QPointF& p : poly)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+        out.addPolygon(poly);
+        out.closeSubpath();
+    }
+    return out;
+}
+
 QRect NormRect(QPoint a, QPoint b)
 {
     // Device rectangle of the pixels from a (inclusive) to b (exclusive).
@@ -1022,8 +1037,11 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
     QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
     if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
         box.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
-    QPainterPath stroke;
-    stroke.addEllipse(box);
+    const QPainterPath stroke = Flattened([&] {
+        QPainterPath e;
+        e.addEllipse(box);
+        return e;
+    }());
     if (RouteToOverlay(stroke, true))
         return TRUE;
     QPainterPath fill;
@@ -1040,8 +1058,11 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int cx, int cy)
         return TRUE;
     const double rx = std::abs(cx * ScaleX()) / 2.0, ry = std::abs(cy * ScaleY()) / 2.0;
     QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
-    QPainterPath stroke;
-    stroke.addRoundedRect(box, rx, ry);
+    const QPainterPath stroke = Flattened([&] {
+        QPainterPath e;
+        e.addRoundedRect(box, rx, ry);
+        return e;
+    }());
     if (RouteToOverlay(stroke, true))
         return TRUE;
     FillDevicePath(stroke.translated(0.5, 0.5));

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRawFont>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include "platform/dc.h"
 
@@ -55,7 +56,9 @@ struct RealizedFont {
 
 private:
     mutable QMutex m_mutex;
-    mutable QHash<char16_t, Glyph> m_glyphs;
+    // 256 pages of 256 characters, made when first needed.
+    mutable std::unique_ptr<Glyph[]> m_pages[256];
+    mutable std::unique_ptr<bool[]> m_known[256];
     mutable QHash<quint64, GlyphImage> m_images;
 };
 

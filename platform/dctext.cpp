@@ -99,12 +99,16 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY
 RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
 {
     QMutexLocker lock(&m_mutex);
-    if (auto it = m_glyphs.constFind(c); it != m_glyphs.constEnd())
-        return it.value();
+    const int page = c >> 8, slot = c & 0xFF;
+    if (!m_pages[page]) {
+        m_pages[page].reset(new Glyph[256]);
+        m_known[page].reset(new bool[256]());
+    }
+    if (m_known[page][slot])
+        return m_pages[page][slot];
     Glyph g;
     if (raw.isValid() && raw.supportsCharacter(QChar(c))) {
-        const QChar ch(c);
-        const QList<quint32> idx = raw.glyphIndexesForString(QString(ch));
+        const QList<quint32> idx = raw.glyphIndexesForString(QString(QChar(c)));
         if (idx.size() == 1 && idx[0] != 0) {
             g.index = idx[0];
             const QList<QPointF> adv = raw.advancesForGlyphIndexes(idx);
@@ -113,9 +117,8 @@ RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
     }
     if (g.index == 0)
         g.advance = metrics.horizontalAdvance(QChar(c));
-    if (m_glyphs.size() > 8192)
-        m_glyphs.clear();
-    m_glyphs.insert(c, g);
+    m_pages[page][slot] = g;
+    m_known[page][slot] = true;
     return g;
 }
 
