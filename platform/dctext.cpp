@@ -427,10 +427,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT, const RECT* rect, const QString& text, 
 
 int CDC::DrawTextLine(const QString& line, int x, int y, bool draw)
 {
-    const int w = GetTextExtent(line).cx;
-    if (draw)
-        DrawRun(ToDevice(x, y), line, nullptr);
-    return w;
+    if (!draw)
+        return GetTextExtent(line).cx;
+    DrawRun(ToDevice(x, y), line, nullptr);
+    return 0;
 }
 
 int CDC::DrawText(const QString& input, RECT* rect, UINT format)
