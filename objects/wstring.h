@@ -77,5 +77,24 @@ void LimitTextLines(WString& text, int nLines);
 // beyond nMaxLines are joined onto the last one without break.
 void SplitTextLines(WString* lines, int nMaxLines, const WString& text, int* pCount);
 
+// DrawText for a wide text: count units, or -1 for all units up to the first
+// zero unit; the result and the effect on rect are those of the device
+// context's DrawText (QString, CRect*, UINT format).
+template <class DC, class Rect> int DrawTextWide(DC* hdc, const char16_t* text, int count, Rect* rect, UINT format)
+{
+    QString s;
+    if (text) {
+        qsizetype n = 0;
+        if (count < 0) {
+            while (text[n] != 0)
+                ++n;
+        } else {
+            n = count;
+        }
+        s = QString(reinterpret_cast<const QChar*>(text), n);
+    }
+    return hdc->DrawText(s, rect, format);
+}
+
 // TRUE when an element equals text exactly (case-sensitive).
 BOOL IsStringInArray(const QStringList& array, const QString& text);

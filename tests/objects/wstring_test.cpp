@@ -3,6 +3,7 @@
 #include "objects/wstring.h"
 #include "objects/wstringcoll.h"
 #include "platform/archive.h"
+#include "platform/geometry.h"
 
 namespace {
 
@@ -151,6 +152,32 @@ TEST(WStringBasics, FindMidAndArraySearch)
     EXPECT_FALSE(IsStringInArray({}, "a"));
     EXPECT_FALSE(IsStringInArray({"Abc"}, "abc"));
     EXPECT_TRUE(IsStringInArray({"x", "abc"}, "abc"));
+}
+
+struct FakeTextDC {
+    QString drawn;
+    int DrawText(const QString& s, CRect* r, UINT format)
+    {
+        drawn = s;
+        r->right = r->left + int(s.size()) * 10;
+        return int(format);
+    }
+};
+
+TEST(WStringDraw, CountOrUpToTheZeroUnit)
+{
+    FakeTextDC dc;
+    CRect r(5, 0, 0, 0);
+    EXPECT_EQ(DrawTextWide(&dc, u"漢字", 1, &r, 0x400u), 0x400);
+    EXPECT_EQ(dc.drawn, QString::fromUtf16(u"漢"));
+    EXPECT_EQ(r.right, 15);
+    const char16_t withZero[] = {u'a', u'b', 0, u'c', 0};
+    DrawTextWide(&dc, withZero, -1, &r, 0);
+    EXPECT_EQ(dc.drawn, "ab");
+    DrawTextWide(&dc, withZero, 4, &r, 0);
+    EXPECT_EQ(dc.drawn.size(), 4);
+    DrawTextWide(&dc, static_cast<const char16_t*>(nullptr), -1, &r, 0);
+    EXPECT_TRUE(dc.drawn.isEmpty());
 }
 
 // --- collections ---
