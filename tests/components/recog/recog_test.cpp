@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QTransform>
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "components/recog/recog.h"
 #include "platform/dib.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ constexpr int kDpi = 200;
 
 PFN_BmptoMem finder()
 {
-    static PFN_BmptoMem fn = [] {
-        void* lib = dlopen(ORV_BIN_DIR "/Recog.so", RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<PFN_BmptoMem>(dlsym(lib, "BmptoMem")) : nullptr;
-    }();
+    static PFN_BmptoMem fn = GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
     return fn;
 }
 
@@ -180,7 +177,7 @@ const Table kTable{{150, 450, 650, 900, 1080}, {200, 280, 360, 460, 540, 600}};
 
 TEST(Recog, LibraryLoadsFromTheProgramFolder)
 {
-    ASSERT_NE(finder(), nullptr) << dlerror();
+    ASSERT_NE(finder(), nullptr);
 }
 
 TEST(Recog, TurnedNoisyTableWithTextGivesEveryCell)
