@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <thread>
 #include "components/twain/dialogs.h"
@@ -55,6 +56,15 @@ void CopyStr32(TW_STR32& dst, const QByteArray& src)
     std::memcpy(dst, src.constData(), size_t(std::min<qsizetype>(src.size(), sizeof(TW_STR32) - 1)));
 }
 
+// The settings last scanned with on each device, for the rest of the process: the
+// application closes the source after every scan, and the dialog should come
+// back as the user left it.
+std::map<std::string, ScanSettings>& Remembered()
+{
+    static std::map<std::string, ScanSettings> m;
+    return m;
+}
+
 struct Device {
     std::string name;
     QString vendor, model;
@@ -67,6 +77,8 @@ public:
         : m_dev(dev), m_handle(h), m_options(DeviceOptions::Find(h))
     {
         m_settings = ReadSettings(h, m_options);
+        if (auto it = Remembered().find(dev.name); it != Remembered().end())
+            m_settings = it->second;
     }
     ~Source() override
     {
@@ -190,6 +202,7 @@ private:
             return;
         }
         m_settings = s;
+        Remembered()[m_dev.name] = s;
         StartJob(s);
     }
 
@@ -201,7 +214,6 @@ private:
         const quint64 serial = ++m_serial;
         if (m_dialog)
             m_dialog->SetBusy(true);
-        QPointer<Source> self(this);
         SANE_Handle h = m_handle;
         const DeviceOptions o = m_options;
         m_worker = std::thread([this, h, o, s, serial] {

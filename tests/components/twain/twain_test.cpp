@@ -301,13 +301,22 @@ TEST(TwainSourceManager, ScanDialogScansColourAndGreyAndAsksToClose)
     EXPECT_EQ(ScanDialog(), nullptr);
     EXPECT_EQ(a.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &a.src), TWRC_SUCCESS);
     EXPECT_EQ(a.CloseDsm(), TWRC_SUCCESS);
+
+    // Opened again, the dialog shows what the user scanned with.
+    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
+    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
+    ASSERT_NE(ScanDialog(), nullptr);
+    EXPECT_EQ(ScanDialog()->findChild<QSpinBox*>(QStringLiteral("resolution"))->value(), 200);
+    EXPECT_EQ(ScanDialog()->findChild<QComboBox*>(QStringLiteral("mode"))->currentText(), QStringLiteral("ｸﾞﾚｰ"));
+    EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
 namespace {
 
 // Starts a feeder scan of small pages from the dialog and waits until the
 // source has read them all.
-void StartFeeder(App& a, QPushButton** scanOut)
+void StartFeeder(App& a, const char* mode, QPushButton** scanOut)
 {
     ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
     ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
@@ -318,6 +327,11 @@ void StartFeeder(App& a, QPushButton** scanOut)
     ASSERT_NE(source, nullptr);
     source->setCurrentIndex(source->findText(QStringLiteral("Automatic Document Feeder")));
     ASSERT_GE(source->currentIndex(), 0);
+    dlg->findChild<QSpinBox*>(QStringLiteral("resolution"))->setValue(50);
+    auto* modes = dlg->findChild<QComboBox*>(QStringLiteral("mode"));
+    modes->setCurrentIndex(modes->findText(QString::fromUtf8(mode)));
+    dlg->findChild<QDoubleSpinBox*>(QStringLiteral("left"))->setValue(0);
+    dlg->findChild<QDoubleSpinBox*>(QStringLiteral("top"))->setValue(0);
     dlg->findChild<QDoubleSpinBox*>(QStringLiteral("right"))->setValue(10);
     dlg->findChild<QDoubleSpinBox*>(QStringLiteral("bottom"))->setValue(10);
     auto* scan = dlg->findChild<QPushButton*>(QStringLiteral("scan"));
@@ -336,7 +350,7 @@ TEST(TwainSourceManager, FeederScansUntilEmpty)
     SaneConfig conf("resolution 50.0\nmode Gray\n");
     App a;
     QPushButton* scan = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartFeeder(a, &scan));
+    ASSERT_NO_FATAL_FAILURE(StartFeeder(a, "ｸﾞﾚｰ", &scan));
     int pages = 0;
     TW_PENDINGXFERS pending{};
     do {
@@ -357,7 +371,7 @@ TEST(TwainSourceManager, ThreeFeederPagesThenCancel)
     SaneConfig conf("resolution 50.0\nmode Color\n");
     App a;
     QPushButton* scan = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartFeeder(a, &scan));
+    ASSERT_NO_FATAL_FAILURE(StartFeeder(a, "ｶﾗｰ", &scan));
     TW_PENDINGXFERS pending{};
     for (int i = 0; i < 3; ++i) {
         HGLOBAL dib = a.Transfer(&pending);
