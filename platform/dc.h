@@ -1,25 +1,445 @@
 #pragma once
-// The device context over QPainter. This first form draws at the painter's own
-// coordinates (MM_TEXT); the mapping modes, pens, brushes, fonts, paths and
-// bitmaps come with the drawing layer.
+// The device context over QPainter: one drawing routine paints the screen, a
+// printer, a PDF and an image alike. Coordinates are logical units mapped to
+// device pixels by the mapping mode (MM_TEXT or MM_ANISOTROPIC with window and
+// viewport origins and extents); device pixels are the painter's own
+// coordinates as they were when the context was made. Points are rounded to
+// whole device pixels before anything is drawn, so edges land where the
+// mapping says on every device.
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <memory>
+#include <optional>
+#include <vector>
+#include "platform/dib.h"
+#include "platform/gdiobj.h"
 #include "platform/geometry.h"
 #include "platform/wintypes.h"
 
+class QImage;
+class QPrinter;
+class QWidget;
+class COverlay;
+
+// Mapping modes.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// Binary raster operations of the pen.
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOT = 6;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_COPYPEN = 13;
+constexpr int R2_WHITE = 16;
+
+// Ternary raster operations of the bit-block transfers.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+
+// Stretch modes (all but HALFTONE take the nearest source pixel).
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+
+// Device capabilities.
+constexpr int TECHNOLOGY = 2;
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int RASTERCAPS = 38;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+constexpr int DT_PLOTTER = 0;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+
+// DrawText formats.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_EXPANDTABS = 0x0040;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+
+// Text alignment of TextOut.
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+
+// Point types of GetPath.
+constexpr BYTE PT_CLOSEFIGURE = 0x01;
+constexpr BYTE PT_LINETO = 0x02;
+constexpr BYTE PT_BEZIERTO = 0x04;
+constexpr BYTE PT_MOVETO = 0x06;
+
+// CreateDIBitmap.
+constexpr DWORD CBM_INIT = 4;
+
+struct TEXTMETRIC {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+
+struct RealizedFont;
+
 class CDC {
 public:
-    explicit CDC(QPainter* painter = nullptr) : m_painter(painter) {}
-    virtual ~CDC() = default;
+    explicit CDC(QPainter* painter = nullptr);
+    virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
     QPainter* GetPainter() const { return m_painter; }
-    // Fills the rectangle (right and bottom edges excluded) with a solid colour.
+    // Fills the rectangle (right and bottom edges excluded) with a solid colour;
+    // the colour becomes the background colour, as on the platform.
     void FillSolidRect(const CRect& rect, COLORREF color);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color) { FillSolidRect(CRect(x, y, x + cx, y + cy), color); }
+
+    // --- Kind of device ---
+    BOOL IsPrinting() const { return m_printing; }
+    int GetDeviceCaps(int index) const;
+    // A memory context compatible with pDC (its resolution), or with the screen
+    // when pDC is null; draws once a bitmap is selected.
+    BOOL CreateCompatibleDC(CDC* pDC);
+    BOOL DeleteDC();
+
+    // --- Mapping ---
+    int SetMapMode(int mode);
+    int GetMapMode() const { return m_mapMode; }
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+    CPoint GetWindowOrg() const { return m_winOrg; }
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetWindowExt(SIZE s) { return SetWindowExt(s.cx, s.cy); }
+    CSize GetWindowExt() const;
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CPoint OffsetWindowOrg(int dx, int dy);
+    CPoint GetViewportOrg() const { return m_vpOrg; }
+    CSize SetViewportExt(int cx, int cy);
+    CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
+    CSize GetViewportExt() const;
+    void LPtoDP(POINT* points, int count = 1) const;
+    void LPtoDP(RECT* rect) const;
+    void LPtoDP(SIZE* size) const;
+    void DPtoLP(POINT* points, int count = 1) const;
+    void DPtoLP(RECT* rect) const;
+    void DPtoLP(SIZE* size) const;
+
+    // Mapping, selected objects, colours, modes, clip and brush origin.
+    // Returns a positive level; RestoreDC(-1) restores the last one saved.
+    int SaveDC();
+    BOOL RestoreDC(int saved);
+
+    // --- Clipping ---
+    int GetClipBox(RECT* rect) const;  // logical units
+    BOOL RectVisible(const RECT* rect) const;
+    BOOL PtVisible(int x, int y) const;
+    int SelectClipRgn(CRgn* rgn);       // null removes the clip
+    int SelectClipRgn(CRgn* rgn, int mode);  // region in device units
+    int IntersectClipRect(int l, int t, int r, int b);
+    int IntersectClipRect(const RECT* r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
+    int ExcludeClipRect(int l, int t, int r, int b);
+
+    // --- Objects and modes ---
+    CGdiObject* SelectObject(CGdiObject* obj);
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    int SelectObject(CRgn* rgn) { return SelectClipRgn(rgn); }
+    CGdiObject* SelectStockObject(int index);
+    CPen* GetCurrentPen() const { return m_pen; }
+    CBrush* GetCurrentBrush() const { return m_brush; }
+    CFont* GetCurrentFont() const { return m_font; }
+    CBitmap* GetCurrentBitmap() const { return m_bitmap; }
+    CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+    UINT RealizePalette() { return 0; }
+
+    COLORREF SetBkColor(COLORREF c);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    COLORREF SetTextColor(COLORREF c);
+    COLORREF GetTextColor() const { return m_textColor; }
+    int SetROP2(int rop);
+    int GetROP2() const { return m_rop2; }
+    int SetPolyFillMode(int mode);
+    int GetPolyFillMode() const { return m_polyFillMode; }
+    int SetStretchBltMode(int mode);
+    int GetStretchBltMode() const { return m_stretchMode; }
+    // Device units; the hatch pattern starts there.
+    CPoint SetBrushOrg(int x, int y);
+    CPoint SetBrushOrg(POINT p) { return SetBrushOrg(p.x, p.y); }
+    CPoint GetBrushOrg() const { return m_brushOrg; }
+    UINT SetTextAlign(UINT align);
+    UINT GetTextAlign() const { return m_textAlign; }
+    int SetTextCharacterExtra(int extra);
+    int GetTextCharacterExtra() const { return m_charExtra; }
+
+    // --- Lines and figures (logical units) ---
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    // A line from the current position, its last pixel left out.
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return m_curPos; }
+    BOOL Polyline(const POINT* points, int count);
+    BOOL PolyBezier(const POINT* points, int count);
+    BOOL Polygon(const POINT* points, int count);
+    // Right and bottom edges excluded; a one-pixel pen draws on the inside.
+    BOOL Rectangle(int l, int t, int r, int b);
+    BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
+    BOOL Ellipse(int l, int t, int r, int b);
+    BOOL Ellipse(const RECT* r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
+    BOOL RoundRect(int l, int t, int r, int b, int cx, int cy);
+    BOOL RoundRect(const RECT* r, POINT corner) { return RoundRect(r->left, r->top, r->right, r->bottom, corner.x, corner.y); }
+    void FillRect(const RECT* rect, CBrush* brush);
+    void FrameRect(const RECT* rect, CBrush* brush);
+    void InvertRect(const RECT* rect);
+    BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
+    COLORREF SetPixel(int x, int y, COLORREF c);
+    COLORREF SetPixel(POINT p, COLORREF c) { return SetPixel(p.x, p.y, c); }
+    BOOL SetPixelV(int x, int y, COLORREF c) { SetPixel(x, y, c); return TRUE; }
+    COLORREF GetPixel(int x, int y) const;
+    BOOL FillRgn(CRgn* rgn, CBrush* brush);
+
+    // --- Paths ---
+    BOOL BeginPath();
+    BOOL EndPath();
+    BOOL AbortPath();
+    BOOL CloseFigure();
+    BOOL StrokePath();
+    BOOL FillPath();
+    BOOL StrokeAndFillPath();
+    BOOL FlattenPath();
+    // The path's points in logical units. With count 0 (or a null buffer) returns
+    // the number of points; else fills up to count and returns the number
+    // filled, or -1 when the buffer is too small.
+    int GetPath(POINT* points, BYTE* types, int count) const;
+    BOOL SelectClipPath(int mode);
+
+    // --- Text ---
+    BOOL TextOut(int x, int y, const QString& text);
+    // Inter-character distances in logical units, one per character.
+    BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx);
+    int DrawText(const QString& text, RECT* rect, UINT format);
+    CSize GetTextExtent(const QString& text) const;
+    CSize GetOutputTextExtent(const QString& text) const { return GetTextExtent(text); }
+    BOOL GetTextMetrics(TEXTMETRIC* tm) const;
+    QString GetTextFace() const;
+
+    // --- Bitmaps ---
+    BOOL BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
+    BOOL StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop);
+    // Copies the source leaving out every pixel of exactly the key colour.
+    BOOL TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, UINT key);
+    // Source rectangles of packed DIBs are in picture pixels counted from the top
+    // row, whatever the row order in memory.
+    int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+    int SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan,
+                          UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
+
+    // --- Transient drawing ---
+    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
+    // the same figure again removes it (see COverlay).
+    void SetOverlay(COverlay* overlay) { m_overlay = overlay; }
+    COverlay* GetOverlay() const { return m_overlay; }
+
+    // --- For the layer's own helpers and tests ---
+    // The picture over the DIB's own memory where Qt has its format; rows as
+    // stored (bottomUp tells whether row 0 is the picture's bottom row).
+    static QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp);
+    // Device pixels of a logical point, rounded half away from zero.
+    QPoint ToDevice(int x, int y) const;
+    double ScaleX() const;  // device pixels per logical unit
+    double ScaleY() const;
+    const LOGPEN& CurrentLogPen() const { return m_logPen; }
+    const LOGBRUSH& CurrentLogBrush() const { return m_logBrush; }
+    const LOGFONT& CurrentLogFont() const { return m_logFont; }
 
 protected:
+    struct Caps {
+        int dpiX = 96, dpiY = 96;
+        int width = 0, height = 0;           // device pixels of the drawing area
+        int physWidth = 0, physHeight = 0;   // the whole sheet
+        int offsetX = 0, offsetY = 0;        // drawing area within the sheet
+        int technology = DT_RASDISPLAY;
+    };
+    struct State;
+
+    void SetCapsFrom(QPaintDevice* device);
+    void AttachPainter(QPainter* painter, bool owns);
+    void DetachPainter();
+    // The whole device area, or the painter's clip when it had one.
+    QRect DeviceBounds() const;
+    void ApplyClip();
+
+    // Drawing helpers in device pixels.
+    bool CanDraw() const;
+    QPolygon MapPolygon(const POINT* points, int count) const;
+    int DevicePenWidth() const;
+    bool PenVisible() const;
+    bool BrushVisible() const;
+    void FillDevicePath(const QPainterPath& path);
+    void StrokeDevicePath(const QPainterPath& path, bool closed);
+    void StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast);
+    bool RouteToOverlay(const QPainterPath& path, bool fill);
+    QBrush MakeQBrush() const;
+    QPen MakeQPen(bool forBackground) const;
+    void PrepareComposition() const;
+    void RestoreComposition() const;
+    void FillDeviceRect(const QRect& r, const QColor& c);
+
+    // Text helpers.
+    const RealizedFont& Font() const;
+    int DrawTextLine(const QString& line, int x, int y, bool draw);
+    void DrawRun(QPointF ref, const QString& text, const int* dxDevice);
+    QImage* SourceImage();
+    void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
+                         DWORD rop, const std::optional<QRgb>& key);
+
     QPainter* m_painter;
+    bool m_ownsPainter = false;
+    bool m_printing = false;
+    bool m_memory = false;
+    Caps m_caps;
+    QTransform m_baseTransform;
+    std::optional<QPainterPath> m_baseClip;  // the painter's clip when it came to us
+
+    int m_mapMode = MM_TEXT;
+    CPoint m_winOrg{0, 0}, m_vpOrg{0, 0};
+    CSize m_winExt{1, 1}, m_vpExt{1, 1};
+
+    CPen* m_pen = nullptr;
+    CBrush* m_brush = nullptr;
+    CFont* m_font = nullptr;
+    CBitmap* m_bitmap = nullptr;
+    CPalette* m_palette = nullptr;
+    LOGPEN m_logPen{};
+    LOGBRUSH m_logBrush{};
+    LOGFONT m_logFont{};
+    COLORREF m_bkColor = RGB(255, 255, 255);
+    COLORREF m_textColor = RGB(0, 0, 0);
+    int m_bkMode = OPAQUE;
+    int m_rop2 = R2_COPYPEN;
+    int m_polyFillMode = ALTERNATE;
+    int m_stretchMode = BLACKONWHITE;
+    UINT m_textAlign = TA_LEFT | TA_TOP;
+    int m_charExtra = 0;
+    CPoint m_brushOrg{0, 0};
+    CPoint m_curPos{0, 0};
+
+    struct PathPoint {
+        double x, y;  // logical units
+        BYTE type;    // PT_MOVETO, PT_LINETO, PT_BEZIERTO, with PT_CLOSEFIGURE
+    };
+    bool m_inPath = false;
+    bool m_hasPath = false;
+    std::vector<PathPoint> m_path;
+    void PathAdd(double x, double y, BYTE type);
+    void PathAddPolygon(const POINT* points, int count, bool closed);
+    // The path in device pixels (points rounded), with the fill mode.
+    QPainterPath DevicePath() const;
+
+    std::optional<QPainterPath> m_clip;  // device pixels; none = the whole device
+
+    std::vector<State> m_saved;
+    COverlay* m_overlay = nullptr;
+    mutable std::shared_ptr<const RealizedFont> m_realized;
 };
 
 // Outside components receive the device context as this handle.
 using HDC = CDC*;
+
+// A context over a window's client area. Qt paints a window only from its paint
+// handler, so outside it this context measures, maps and draws transient
+// figures onto the window's overlay; other drawing goes nowhere.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(QWidget* widget);
+    QWidget* GetWindow() const { return m_widget; }
+
+private:
+    QWidget* m_widget;
+};
+
+// A context painting into an image (a memory context with the image selected).
+class CImageDC : public CDC {
+public:
+    explicit CImageDC(QImage* image);
+    ~CImageDC() override;
+
+private:
+    QPainter m_ownPainter;
+};
+
+// A context over a printer (or a PDF through QPrinter): device pixels at the
+// printer's resolution, (0, 0) at the top-left of the printable area.
+class CPrinterDC : public CDC {
+public:
+    explicit CPrinterDC(QPrinter* printer);
+    ~CPrinterDC() override;
+    QPrinter* GetPrinter() const { return m_printer; }
+    // The document and its pages; StartDoc begins painting (false when the
+    // printer cannot be opened).
+    int StartDoc(const QString& name);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+
+private:
+    QPrinter* m_printer;
+    QPainter m_ownPainter;
+    int m_pages = 0;
+    bool m_pageOpen = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The cells of one sheet, held column by column so that a full sheet of
+// 65535 x 259 cells stays small: per cell one text reference and one format
+// id (4 bytes each), the texts themselves length-prefixed in one shared
+// buffer per column. Row 0 and column 0 are the header cells.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+#include "components/grid/cellformat.h"
+
+class CellStore {
+public:
+    CellStore();
+
+    // Counts of data columns and rows (the header column and row come on top).
+    int colCount() const { return int(m_cols.size()) - 1; }
+    int rowCount() const { return m_rows; }
+    void setColCount(int n);
+    void setRowCount(int n);
+
+    bool contains(int col, int row) const
+    {
+        return col >= 0 && row >= 0 && col < int(m_cols.size()) && row <= m_rows;
+    }
+
+    QString text(int col, int row) const;
+    QStringView textView(int col, int row) const;
+    bool isEmpty(int col, int row) const { return m_cols[col].text[row] == 0; }
+    void setText(int col, int row, QStringView text);
+
+    FormatId format(int col, int row) const { return m_cols[col].fmt[row]; }
+    void setFormat(int col, int row, FormatId id) { m_cols[col].fmt[row] = id; }
+
+    // Rows or columns from start on move by count within the fixed counts:
+    // inserting drops the cells pushed past the end, deleting leaves empty
+    // cells of the default format at the end. Header row and column stay.
+    void insertRows(int start, int count);
+    void deleteRows(int start, int count);
+    void insertCols(int start, int count);
+    void deleteCols(int start, int count);
+
+    // Every cell empty and of the default format; the counts stay.
+    void clear();
+
+    // The last column and row (1-based) that hold a non-empty data cell; 0
+    // when there is none.
+    int usedColCount() const;
+    int usedRowCount() const;
+
+    // Bytes held, for the benchmark.
+    size_t memoryUsed() const;
+
+private:
+    struct Column {
+        std::vector<std::uint32_t> text;  // per row: offset + 1 into buf, 0 = empty
+        std::vector<FormatId> fmt;        // per row
+        std::vector<char16_t> buf;        // length-prefixed texts
+        size_t garbage = 0;               // units of buf no cell refers to
+        size_t filled = 0;                // non-empty cells below the header row
+    };
+
+    static size_t slotUnits(const Column& c, std::uint32_t ref);
+    void release(Column& c, int row);
+    void compact(Column& c);
+    void resizeColumn(Column& c);
+
+    std::vector<Column> m_cols;
+    int m_rows = 0;
+};

@@ -1,0 +1,179 @@
+#include "platform/cursors.h"
+
+#include <QBitmap>
+#include <functional>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+QHash<UINT, QCursor*>& Cache()
+{
+    static QHash<UINT, QCursor*> c;
+    return c;
+}
+
+// Draws a figure black with a white rim, the way cursors stay visible on any
+// background.
+QCursor* Drawn(int hotX, int hotY, const std::function<void(QPainterPath&)>& build)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath path;
+    build(path);
+    p.strokePath(path, QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.fillPath(path, Qt::white);
+    p.strokePath(path, QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.end();
+    return new QCursor(pm, hotX, hotY);
+}
+
+void Arrow(QPainterPath& p, QPointF tip, QPointF dir)
+{
+    // A filled arrow head of 4 pixels at tip pointing along dir.
+    const QPointF n(-dir.y(), dir.x());
+    QPolygonF head;
+    head << tip << tip - dir * 4 + n * 3 << tip - dir * 4 - n * 3 << tip;
+    p.addPolygon(head);
+}
+
+QCursor* Make(UINT id)
+{
+    switch (id) {
+    case 286:  // arrow with a cross of thin lines
+        return Drawn(1, 1, [](QPainterPath& p) {
+            QPolygonF a;
+            a << QPointF(1, 1) << QPointF(1, 15) << QPointF(5, 11) << QPointF(8, 17) << QPointF(10, 16)
+              << QPointF(7, 10) << QPointF(12, 10) << QPointF(1, 1);
+            p.addPolygon(a);
+            p.moveTo(20, 12); p.lineTo(20, 28);
+            p.moveTo(12, 20); p.lineTo(28, 20);
+        });
+    case 287:  // double horizontal line, arrows up and down
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.moveTo(4, 14); p.lineTo(26, 14);
+            p.moveTo(4, 16); p.lineTo(26, 16);
+            p.moveTo(15, 4); p.lineTo(15, 12);
+            p.moveTo(15, 18); p.lineTo(15, 26);
+            Arrow(p, QPointF(15, 3), QPointF(0, -1));
+            Arrow(p, QPointF(15, 27), QPointF(0, 1));
+        });
+    case 288:  // double vertical line, arrows left and right
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.moveTo(14, 4); p.lineTo(14, 26);
+            p.moveTo(16, 4); p.lineTo(16, 26);
+            p.moveTo(4, 15); p.lineTo(12, 15);
+            p.moveTo(18, 15); p.lineTo(26, 15);
+            Arrow(p, QPointF(3, 15), QPointF(-1, 0));
+            Arrow(p, QPointF(27, 15), QPointF(1, 0));
+        });
+    case 161:  // rotation: a circular arrow
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.arcMoveTo(QRectF(6, 6, 18, 18), 90);
+            p.arcTo(QRectF(6, 6, 18, 18), 90, 300);
+            Arrow(p, QPointF(15, 6), QPointF(-1, 0));
+        });
+    case 208:  // line end point: a small square on a cross
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.moveTo(15, 3); p.lineTo(15, 27);
+            p.moveTo(3, 15); p.lineTo(27, 15);
+            p.addRect(12, 12, 6, 6);
+        });
+    case 232:  // corner rounding: a quarter round on a cross
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.moveTo(15, 5); p.lineTo(15, 25);
+            p.moveTo(5, 15); p.lineTo(25, 15);
+            p.moveTo(8, 26);
+            p.quadTo(8, 8, 26, 8);
+        });
+    case 234:  // column drag: a column with arrows
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.addRect(11, 4, 8, 22);
+            Arrow(p, QPointF(4, 15), QPointF(-1, 0));
+            Arrow(p, QPointF(26, 15), QPointF(1, 0));
+        });
+    case 235:  // pick: cross hair with a ring
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.addEllipse(QRectF(9, 9, 12, 12));
+            p.moveTo(15, 2); p.lineTo(15, 12);
+            p.moveTo(15, 18); p.lineTo(15, 28);
+            p.moveTo(2, 15); p.lineTo(12, 15);
+            p.moveTo(18, 15); p.lineTo(28, 15);
+        });
+    case 290:  // I-beam lying across, for vertical writing
+        return Drawn(15, 15, [](QPainterPath& p) {
+            p.moveTo(5, 15); p.lineTo(25, 15);
+            p.moveTo(5, 11); p.lineTo(5, 19);
+            p.moveTo(25, 11); p.lineTo(25, 19);
+        });
+    case 310:  // zoom at its limit: a magnifier with a bar across
+        return Drawn(11, 11, [](QPainterPath& p) {
+            p.addEllipse(QRectF(4, 4, 14, 14));
+            p.moveTo(16, 16); p.lineTo(26, 26);
+            p.moveTo(4, 18); p.lineTo(18, 4);
+        });
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+HCURSOR LoadStandardCursor(UINT idc)
+{
+    static QHash<UINT, QCursor*> std;
+    if (auto it = std.constFind(idc); it != std.constEnd())
+        return it.value();
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (idc) {
+    case IDC_IBEAM: shape = Qt::IBeamCursor; break;
+    case IDC_WAIT: shape = Qt::WaitCursor; break;
+    case IDC_CROSS: shape = Qt::CrossCursor; break;
+    case IDC_UPARROW: shape = Qt::UpArrowCursor; break;
+    case IDC_SIZENWSE: shape = Qt::SizeFDiagCursor; break;
+    case IDC_SIZENESW: shape = Qt::SizeBDiagCursor; break;
+    case IDC_SIZEWE: shape = Qt::SizeHorCursor; break;
+    case IDC_SIZENS: shape = Qt::SizeVerCursor; break;
+    case IDC_SIZEALL: shape = Qt::SizeAllCursor; break;
+    case IDC_NO: shape = Qt::ForbiddenCursor; break;
+    case IDC_HAND: shape = Qt::PointingHandCursor; break;
+    case IDC_APPSTARTING: shape = Qt::BusyCursor; break;
+    default: break;
+    }
+    auto* c = new QCursor(shape);
+    std.insert(idc, c);
+    return c;
+}
+
+HCURSOR LoadCursor(UINT id)
+{
+    auto& cache = Cache();
+    if (auto it = cache.constFind(id); it != cache.constEnd())
+        return it.value();
+    QCursor* c = Make(id);
+    if (c)
+        cache.insert(id, c);
+    return c;
+}
+
+HCURSOR SetCursor(QWidget* window, HCURSOR cursor)
+{
+    static QHash<QWidget*, HCURSOR> current;
+    if (!window)
+        return nullptr;
+    const HCURSOR old = current.value(window, nullptr);
+    if (cursor) {
+        window->setCursor(*cursor);
+        current.insert(window, cursor);
+    } else {
+        window->unsetCursor();
+        current.remove(window);
+    }
+    return old;
+}

@@ -1,0 +1,268 @@
+// Bitmaps: packed DIBs and bit-block transfers between contexts.
+#include <QPaintEngine>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dc.h"
+#include "platform/dc_internal.h"
+
+QImage CDC::DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
+{
+    *bottomUp = false;
+    if (!bits || !info)
+        return QImage();
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return QImage();
+    const int w = h.biWidth;
+    const int ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const int bpp = h.biBitCount;
+    const qsizetype bpl = qsizetype(DibRowBytes(w, bpp));
+    const auto* p = static_cast<const uchar*>(bits);
+    const auto* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+    *bottomUp = h.biHeight > 0;
+
+    DWORD masks[3] = {0, 0, 0};
+    if (h.biCompression == BI_BITFIELDS)
+        std::memcpy(masks, table, sizeof masks);  // after a 40-byte header; inside later ones
+    else if (h.biCompression != BI_RGB)
+        return QImage();
+
+    auto colorTable = [&](int entries) {
+        int n = int(h.biClrUsed ? h.biClrUsed : (1u << bpp));
+        n = std::min(n, 1 << bpp);
+        QList<QRgb> ct;
+        ct.reserve(entries);
+        for (int i = 0; i < n; ++i)
+            ct << qRgb(table[i * 4 + 2], table[i * 4 + 1], table[i * 4]);
+        while (ct.size() < entries)
+            ct << qRgb(0, 0, 0);  // indices past the table show black
+        return ct;
+    };
+
+    switch (bpp) {
+    case 32:
+        if (h.biCompression == BI_RGB || (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF))
+            return QImage(p, w, ht, bpl, QImage::Format_RGB32);
+        break;
+    case 24:
+        return QImage(p, w, ht, bpl, QImage::Format_BGR888);
+    case 16:
+        if (h.biCompression == BI_RGB || (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F))
+            return QImage(p, w, ht, bpl, QImage::Format_RGB555);
+        if (masks[0] == 0xF800 && masks[1] == 0x7E0 && masks[2] == 0x1F)
+            return QImage(p, w, ht, bpl, QImage::Format_RGB16);
+        break;
+    case 8: {
+        QImage img(p, w, ht, bpl, QImage::Format_Indexed8);
+        img.setColorTable(colorTable(256));
+        return img;
+    }
+    case 1: {
+        QImage img(p, w, ht, bpl, QImage::Format_Mono);
+        img.setColorTable(colorTable(2));
+        return img;
+    }
+    case 4: {
+        QImage img(w, ht, QImage::Format_Indexed8);
+        if (img.isNull())
+            return img;
+        img.setColorTable(colorTable(16));
+        for (int y = 0; y < ht; ++y) {
+            const uchar* row = p + bpl * y;
+            uchar* out = img.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
+        }
+        return img;
+    }
+    default:
+        return QImage();
+    }
+
+    // Bit fields that Qt has no format for.
+    QImage img(w, ht, QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    auto channel = [](DWORD v, DWORD mask) -> int {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const DWORD m = mask >> shift;
+        return int(((v >> shift) & m) * 255 / m);
+    };
+    for (int y = 0; y < ht; ++y) {
+        const uchar* row = p + bpl * y;
+        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            DWORD v;
+            if (bpp == 16) {
+                v = DWORD(row[x * 2]) | (DWORD(row[x * 2 + 1]) << 8);
+            } else {
+                std::memcpy(&v, row + x * 4, 4);
+            }
+            out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+        }
+    }
+    return img;
+}
+
+namespace {
+
+QPainter::CompositionMode ModeForRop(DWORD rop)
+{
+    switch (rop) {
+    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+}  // namespace
+
+void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
+                          DWORD rop, const std::optional<QRgb>& key)
+{
+    if (!CanDraw() || dest.isEmpty() || src.isEmpty() || image.isNull())
+        return;
+    QImage img = image;
+    QRect from = src;
+    if (key) {
+        // Exactly the key colour becomes transparent; nothing near it does.
+        img = image.copy(src).convertToFormat(QImage::Format_ARGB32);
+        const QRgb k = *key & 0xFFFFFF;
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((row[x] & 0xFFFFFF) == k)
+                    row[x] = 0;
+        }
+        from = img.rect();
+    }
+    m_painter->save();
+    QTransform t;
+    t.translate(dest.left() + (mirrorX ? dest.width() : 0), dest.top() + (mirrorY ? dest.height() : 0));
+    t.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+    m_painter->setWorldTransform(t * m_baseTransform);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (raster)
+        m_painter->setCompositionMode(ModeForRop(rop));
+    m_painter->drawImage(QRectF(0, 0, dest.width(), dest.height()), img, QRectF(from));
+    m_painter->restore();
+}
+
+int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                       const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
+{
+    bool bottomUp = false;
+    const QImage img = DibToImage(bits, info, &bottomUp);
+    if (img.isNull() || w == 0 || h == 0 || sw == 0 || sh == 0)
+        return 0;
+    const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
+    QRect src(std::min(sx, sx + sw), std::min(sy, sy + sh), std::abs(sw), std::abs(sh));
+    bool mirrorX = (b.x() < a.x()) != (sw < 0);
+    bool mirrorY = (b.y() < a.y()) != (sh < 0);
+    if (bottomUp) {
+        src.moveTop(img.height() - src.bottom() - 1);
+        mirrorY = !mirrorY;
+    }
+    const QRect dest(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+    DrawImageDevice(dest, img, src, mirrorX, mirrorY, rop, std::nullopt);
+    return std::abs(sh);
+}
+
+int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan,
+                           UINT scanLines, const void* bits, const BITMAPINFO* info, UINT)
+{
+    bool bottomUp = false;
+    const QImage img = DibToImage(bits, info, &bottomUp);
+    if (img.isNull() || startScan != 0 || w == 0 || h == 0)
+        return 0;
+    // The source origin is the picture's lower-left corner for bottom-up rows;
+    // the destination is not scaled.
+    QRect src(sx, sy, int(w), int(h));
+    bool mirrorY = false;
+    if (bottomUp) {
+        mirrorY = true;  // stored rows run upwards
+    }
+    const QPoint a = ToDevice(x, y);
+    DrawImageDevice(QRect(a, QSize(int(w), int(h))), img, src, false, mirrorY, SRCCOPY, std::nullopt);
+    return int(std::min<UINT>(scanLines, UINT(img.height())));
+}
+
+QImage* CDC::SourceImage()
+{
+    if (m_memory && m_bitmap)
+        return &m_bitmap->Image();
+    if (m_painter && m_painter->isActive() && m_painter->device()->devType() == QInternal::Image)
+        return static_cast<QImage*>(m_painter->device());
+    return nullptr;
+}
+
+BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
+{
+    if (!src || rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT || rop == PATINVERT)
+        return PatBlt(x, y, w, h, rop);
+    return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    if (!src)
+        return PatBlt(x, y, w, h, rop);
+    QImage* simg = src->SourceImage();
+    if (!simg || simg->isNull())
+        return FALSE;
+    const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
+    const QPoint sa = src->ToDevice(sx, sy), sb = src->ToDevice(sx + sw, sy + sh);
+    if (a.x() == b.x() || a.y() == b.y() || sa.x() == sb.x() || sa.y() == sb.y())
+        return FALSE;
+    const bool mirrorX = (b.x() < a.x()) != (sb.x() < sa.x());
+    const bool mirrorY = (b.y() < a.y()) != (sb.y() < sa.y());
+    const QRect dest(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+    const QRect from(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
+                     QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
+    // A copy when source and destination are the same image.
+    const QImage source = (src == this) ? simg->copy(from) : *simg;
+    DrawImageDevice(dest, source, src == this ? source.rect() : from, mirrorX, mirrorY, rop, std::nullopt);
+    return TRUE;
+}
+
+BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, UINT key)
+{
+    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return FALSE;
+    QImage* simg = src->SourceImage();
+    if (!simg || simg->isNull())
+        return FALSE;
+    const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
+    const QPoint sa = src->ToDevice(sx, sy), sb = src->ToDevice(sx + sw, sy + sh);
+    const QRect dest(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+    const QRect from(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
+                     QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
+    const QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+    DrawImageDevice(dest, *simg, from, false, false, SRCCOPY, k);
+    return TRUE;
+}
+
+QImage PackedDibToImage(const void* data, std::size_t size)
+{
+    DibLayout l;
+    if (!ValidatePackedDib(data, size, &l))
+        return QImage();
+    bool bottomUp = false;
+    const auto* info = static_cast<const BITMAPINFO*>(data);
+    const QImage img = CDC::DibToImage(static_cast<const BYTE*>(data) + l.bitsOffset, info, &bottomUp);
+    if (img.isNull())
+        return img;
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    return bottomUp ? out.mirrored(false, true) : out;
+}

@@ -1,0 +1,101 @@
+#include <QPageLayout>
+#include <QPrinter>
+
+#include "platform/dc.h"
+#include "platform/dc_internal.h"
+
+namespace {
+
+void PrinterCaps(QPrinter* printer, int& dpiX, int& dpiY, QRect& page, QRect& paper)
+{
+    dpiX = printer->resolution();
+    dpiY = printer->resolution();
+    page = printer->pageLayout().paintRectPixels(printer->resolution());
+    paper = printer->pageLayout().fullRectPixels(printer->resolution());
+}
+
+}  // namespace
+
+CPrinterDC::CPrinterDC(QPrinter* printer) : CDC(nullptr), m_printer(printer)
+{
+    m_printing = true;
+    m_caps.technology = DT_RASPRINTER;
+    if (printer) {
+        QRect page, paper;
+        PrinterCaps(printer, m_caps.dpiX, m_caps.dpiY, page, paper);
+        m_caps.width = page.width();
+        m_caps.height = page.height();
+        m_caps.physWidth = paper.width();
+        m_caps.physHeight = paper.height();
+        m_caps.offsetX = page.left() - paper.left();
+        m_caps.offsetY = page.top() - paper.top();
+    }
+}
+
+CPrinterDC::~CPrinterDC()
+{
+    DetachPainter();
+    if (m_ownPainter.isActive())
+        m_ownPainter.end();
+}
+
+int CPrinterDC::StartDoc(const QString& name)
+{
+    if (!m_printer || m_ownPainter.isActive())
+        return -1;
+    if (!name.isEmpty())
+        m_printer->setDocName(name);
+    if (!m_ownPainter.begin(m_printer))
+        return -1;
+    const Caps caps = m_caps;
+    AttachPainter(&m_ownPainter, false);
+    // The painter reports the printable area; keep the sheet's figures.
+    m_caps.physWidth = caps.physWidth;
+    m_caps.physHeight = caps.physHeight;
+    m_caps.offsetX = caps.offsetX;
+    m_caps.offsetY = caps.offsetY;
+    m_caps.dpiX = caps.dpiX;
+    m_caps.dpiY = caps.dpiY;
+    m_caps.technology = DT_RASPRINTER;
+    m_pages = 0;
+    return 1;
+}
+
+int CPrinterDC::StartPage()
+{
+    if (!m_ownPainter.isActive())
+        return -1;
+    if (m_pages > 0 && !m_printer->newPage())
+        return -1;
+    ++m_pages;
+    m_pageOpen = true;
+    // Each page starts with the platform's fresh state of the context.
+    return 1;
+}
+
+int CPrinterDC::EndPage()
+{
+    if (!m_pageOpen)
+        return -1;
+    m_pageOpen = false;
+    return 1;
+}
+
+int CPrinterDC::EndDoc()
+{
+    if (!m_ownPainter.isActive())
+        return -1;
+    DetachPainter();
+    m_ownPainter.end();
+    return 1;
+}
+
+int CPrinterDC::AbortDoc()
+{
+    if (m_printer)
+        m_printer->abort();
+    DetachPainter();
+    if (m_ownPainter.isActive())
+        m_ownPainter.end();
+    return 1;
+}

@@ -1,0 +1,382 @@
+// Fonts from LOGFONT and text output and measuring.
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/dc.h"
+#include "platform/dc_internal.h"
+#include "platform/fontmap.h"
+
+namespace {
+
+struct FontKey {
+    QByteArray bytes;
+    bool operator==(const FontKey& o) const { return bytes == o.bytes; }
+};
+
+size_t qHash(const FontKey& k, size_t seed = 0) { return ::qHash(k.bytes, seed); }
+
+// Cell height over em height of a family (ascent plus descent at 1000 pixels).
+double CellRatio(const QFont& base)
+{
+    static QHash<QString, double> cache;
+    const QString key = base.family() + QLatin1Char('|') + QString::number(base.weight()) + (base.italic() ? QStringLiteral("i") : QString());
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    QFont f = base;
+    f.setPixelSize(1000);
+    const QFontMetricsF fm(f);
+    const double r = fm.height() > 0 ? fm.height() / 1000.0 : 1.0;
+    cache.insert(key, r);
+    return r;
+}
+
+}  // namespace
+
+std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY)
+{
+    static QMutex mutex;
+    static QHash<FontKey, std::shared_ptr<const RealizedFont>> cache;
+    QByteArray kb(reinterpret_cast<const char*>(&lf), sizeof lf);
+    kb.append(reinterpret_cast<const char*>(&scaleY), sizeof scaleY);
+    const FontKey key{kb};
+    QMutexLocker lock(&mutex);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return it.value();
+
+    auto rf = std::make_shared<RealizedFont>();
+    rf->log = lf;
+    rf->scaleY = scaleY;
+    const FaceMapping face = MapFaceName(GetFaceName(lf));
+    QFont font(face.family);
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setKerning(false);
+    font.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight ? lf.lfWeight : FW_NORMAL), 1, 1000)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    font.setHintingPreference(QFont::PreferFullHinting);
+
+    // A positive height asks for the cell (ascent + descent), a negative one
+    // for the em; both in logical units scaled to the device.
+    const double h = lf.lfHeight == 0 ? 16.0 : std::abs(double(lf.lfHeight));
+    const double devH = std::max(1.0, h * std::abs(scaleY));
+    int pixel;
+    if (lf.lfHeight >= 0)
+        pixel = std::max(1, RoundHalfAwayInt(devH / CellRatio(font)));
+    else
+        pixel = std::max(1, RoundHalfAwayInt(devH));
+    font.setPixelSize(pixel);
+    rf->font = font;
+    rf->metrics = QFontMetricsF(font);
+    rf->cell = lf.lfHeight > 0 ? std::max(1, RoundHalfAwayInt(devH))
+                               : std::max(1, RoundHalfAwayInt(rf->metrics.height()));
+    const double total = rf->metrics.ascent() + rf->metrics.descent();
+    rf->ascent = total > 0 ? RoundHalfAwayInt(rf->metrics.ascent() * rf->cell / total) : rf->cell;
+    rf->descent = rf->cell - rf->ascent;
+    rf->angle = lf.lfEscapement / 10.0;
+    rf->vertical = face.vertical;
+    rf->italic = lf.lfItalic != 0;
+    if (cache.size() > 512)
+        cache.clear();
+    cache.insert(key, rf);
+    return rf;
+}
+
+const RealizedFont& CDC::Font() const
+{
+    const double sy = ScaleY();
+    if (!m_realized || m_realized->scaleY != sy || std::memcmp(&m_realized->log, &m_logFont, sizeof(LOGFONT)) != 0)
+        m_realized = RealizeFont(m_logFont, sy);
+    return *m_realized;
+}
+
+namespace {
+
+// Device advances of each unit (surrogate pairs advance on their first unit).
+std::vector<double> Advances(const RealizedFont& f, const QString& text)
+{
+    std::vector<double> adv(size_t(text.size()), 0.0);
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            adv[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
+            ++i;
+        } else {
+            adv[size_t(i)] = f.metrics.horizontalAdvance(text.at(i));
+        }
+    }
+    return adv;
+}
+
+QString StripPrefix(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s.at(i) == u'&') {
+            if (i + 1 < s.size() && s.at(i + 1) == u'&')
+                ++i;
+            else
+                continue;
+        }
+        out += s.at(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+CSize CDC::GetTextExtent(const QString& text) const
+{
+    const RealizedFont& f = Font();
+    double w;
+    if (m_charExtra != 0 || f.vertical) {
+        const std::vector<double> adv = Advances(f, text);
+        w = 0;
+        for (double a : adv)
+            w += a;
+        w += double(m_charExtra) * std::abs(ScaleX()) * text.size();
+    } else {
+        w = f.metrics.horizontalAdvance(text);
+    }
+    const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
+    return CSize(RoundHalfAwayInt(std::ceil(w - 0.01) / sx), RoundHalfAwayInt(f.cell / sy));
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
+{
+    if (!tm)
+        return FALSE;
+    const RealizedFont& f = Font();
+    const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
+    std::memset(tm, 0, sizeof *tm);
+    tm->tmHeight = RoundHalfAwayInt(f.cell / sy);
+    tm->tmAscent = RoundHalfAwayInt(f.ascent / sy);
+    tm->tmDescent = tm->tmHeight - tm->tmAscent;
+    tm->tmInternalLeading = std::max(0, RoundHalfAwayInt((f.cell - f.font.pixelSize()) / sy));
+    tm->tmExternalLeading = RoundHalfAwayInt(f.metrics.leading() / sy);
+    tm->tmAveCharWidth = RoundHalfAwayInt(f.metrics.averageCharWidth() / sx);
+    tm->tmMaxCharWidth = RoundHalfAwayInt(f.metrics.maxWidth() / sx);
+    tm->tmWeight = m_logFont.lfWeight ? m_logFont.lfWeight : FW_NORMAL;
+    tm->tmItalic = m_logFont.lfItalic;
+    tm->tmUnderlined = m_logFont.lfUnderline;
+    tm->tmStruckOut = m_logFont.lfStrikeOut;
+    tm->tmPitchAndFamily = m_logFont.lfPitchAndFamily;
+    tm->tmCharSet = m_logFont.lfCharSet;
+    return TRUE;
+}
+
+QString CDC::GetTextFace() const
+{
+    return GetFaceName(m_logFont);
+}
+
+// Draws a run whose cell's top-left (TA_TOP | TA_LEFT) is at ref, in device
+// pixels; dxDevice gives the advance of each unit, or null for the font's own.
+void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
+{
+    if (!CanDraw() || text.isEmpty())
+        return;
+    const RealizedFont& f = Font();
+    const double extra = double(m_charExtra) * std::abs(ScaleX());
+    const bool perUnit = dxDevice || extra != 0 || f.vertical;
+    std::vector<double> adv;
+    double width = 0;
+    if (perUnit) {
+        adv = Advances(f, text);
+        for (size_t i = 0; i < adv.size(); ++i) {
+            if (dxDevice)
+                adv[i] = dxDevice[i];
+            else
+                adv[i] += extra;
+            width += adv[i];
+        }
+    } else {
+        width = f.metrics.horizontalAdvance(text);
+    }
+
+    // Alignment along the baseline and across it.
+    double ox = 0, oy = 0;
+    const UINT h = m_textAlign & 6, v = m_textAlign & 24;
+    if (h == TA_RIGHT)
+        ox = -width;
+    else if (h == TA_CENTER)
+        ox = -width / 2;
+    if (v == TA_BASELINE)
+        oy = -f.ascent;
+    else if (v == TA_BOTTOM)
+        oy = -f.cell;
+
+    m_painter->save();
+    m_painter->translate(ref);
+    if (f.angle != 0)
+        m_painter->rotate(-f.angle);  // the escapement turns counter-clockwise
+    m_painter->translate(ox, oy);
+    if (m_bkMode == OPAQUE)
+        m_painter->fillRect(QRectF(0, 0, width, f.cell), ToQColor(m_bkColor));
+    m_painter->setFont(f.font);
+    m_painter->setPen(ToQColor(m_textColor));
+    if (!perUnit) {
+        m_painter->drawText(QPointF(0, f.ascent), text);
+    } else {
+        double x = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString unit = text.mid(i, n);
+            const double a = f.metrics.horizontalAdvance(unit);
+            if (f.vertical && IsUprightInVertical(text.at(i).unicode())) {
+                // Full-width characters of a vertical face stand upright: turned
+                // back a quarter about the middle of their cell.
+                m_painter->save();
+                m_painter->translate(x + a / 2, f.cell / 2.0);
+                m_painter->rotate(-90);
+                m_painter->drawText(QPointF(-a / 2, -f.cell / 2.0 + f.ascent), unit);
+                m_painter->restore();
+            } else {
+                m_painter->drawText(QPointF(x, f.ascent), unit);
+            }
+            x += adv[size_t(i)];
+            if (n == 2)
+                x += adv[size_t(i + 1)];
+            i += n - 1;
+        }
+    }
+    m_painter->restore();
+}
+
+BOOL CDC::TextOut(int x, int y, const QString& text)
+{
+    QPoint p(x, y);
+    if (m_textAlign & TA_UPDATECP)
+        p = QPoint(m_curPos.x, m_curPos.y);
+    DrawRun(ToDevice(p.x(), p.y()), text, nullptr);
+    if (m_textAlign & TA_UPDATECP)
+        m_curPos.x += GetTextExtent(text).cx;
+    return TRUE;
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT, const RECT* rect, const QString& text, const int* dx)
+{
+    if (!dx) {
+        if (rect && m_bkMode == OPAQUE)
+            FillSolidRect(*rect, m_bkColor);
+        return TextOut(x, y, text);
+    }
+    std::vector<int> dev(size_t(text.size()));
+    for (int i = 0; i < text.size(); ++i)
+        dev[size_t(i)] = RoundHalfAwayInt(dx[i] * std::abs(ScaleX()));
+    DrawRun(ToDevice(x, y), text, dev.data());
+    return TRUE;
+}
+
+int CDC::DrawTextLine(const QString& line, int x, int y, bool draw)
+{
+    const int w = GetTextExtent(line).cx;
+    if (draw)
+        DrawRun(ToDevice(x, y), line, nullptr);
+    return w;
+}
+
+int CDC::DrawText(const QString& input, RECT* rect, UINT format)
+{
+    if (!rect)
+        return 0;
+    const QString text = (format & DT_NOPREFIX) ? input : StripPrefix(input);
+    const RealizedFont& f = Font();
+    const int lineHeight = RoundHalfAwayInt(f.cell / std::abs(ScaleY()));
+
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        QString one = text;
+        one.remove(u'\r');
+        one.remove(u'\n');
+        lines << one;
+    } else {
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(u'\r', u'\n');
+        lines = t.split(u'\n');
+    }
+    if (format & DT_WORDBREAK) {
+        // Breaks at spaces and between full-width characters; a word longer than
+        // the width stays whole.
+        const int width = rect->right - rect->left;
+        QStringList wrapped;
+        for (const QString& l : lines) {
+            QString cur;
+            int breakAt = -1;  // a line may end before this index of cur
+            for (int i = 0; i < l.size(); ++i) {
+                const QChar c = l.at(i);
+                const bool wide = IsUprightInVertical(c.unicode());
+                if (!cur.isEmpty() && (wide || IsUprightInVertical(cur.back().unicode())) && cur.back() != u' ')
+                    breakAt = int(cur.size());
+                if (!cur.isEmpty() && c != u' ' && breakAt > 0 && GetTextExtent(cur + c).cx > width) {
+                    QString head = cur.left(breakAt);
+                    while (head.endsWith(u' '))
+                        head.chop(1);
+                    wrapped << head;
+                    cur = cur.mid(breakAt);
+                    while (cur.startsWith(u' '))
+                        cur.remove(0, 1);
+                    breakAt = -1;
+                }
+                cur += c;
+                if (c == u' ')
+                    breakAt = int(cur.size());
+            }
+            wrapped << cur;
+        }
+        lines = wrapped;
+    }
+    if (text.isEmpty())
+        lines.clear();
+
+    int maxWidth = 0;
+    std::vector<int> widths;
+    widths.reserve(size_t(lines.size()));
+    for (const QString& l : lines) {
+        widths.push_back(GetTextExtent(l).cx);
+        maxWidth = std::max(maxWidth, widths.back());
+    }
+    const int height = int(lines.size()) * lineHeight;
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + maxWidth;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    if (!CanDraw() || lines.isEmpty())
+        return height;
+
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - lineHeight;
+    }
+    m_painter->save();
+    if (!(format & DT_NOCLIP)) {
+        const QPoint a = ToDevice(rect->left, rect->top), b = ToDevice(rect->right, rect->bottom);
+        const QRect clip(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                         QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+        m_painter->setClipRect(clip, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    const UINT align = m_textAlign;
+    m_textAlign = TA_LEFT | TA_TOP;
+    for (int i = 0; i < lines.size(); ++i) {
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (rect->right - rect->left - widths[size_t(i)]) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - widths[size_t(i)];
+        DrawTextLine(lines[i], x, y, true);
+        y += lineHeight;
+    }
+    m_textAlign = align;
+    m_painter->restore();
+    return height;
+}

@@ -1,0 +1,92 @@
+#include "platform/profile.h"
+#include <QSettings>
+#include <QStringList>
+#include <memory>
+
+namespace {
+std::unique_ptr<QSettings>& store()
+{
+    static std::unique_ptr<QSettings> s;
+    if (!s) {
+        s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tavrel"),
+                                        QString::fromUtf16(u"Orvanta Vista対応版"));
+    }
+    return s;
+}
+
+QString key(const QString& section, const QString& entry)
+{
+    return section + u'/' + entry;
+}
+
+// The stored value as text; false for a missing or binary value.
+bool textOf(const QVariant& v, QString* text)
+{
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+        return false;
+    // An unquoted value with commas comes back as a list.
+    *text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
+    return true;
+}
+
+BOOL write(const QString& section, const QString& entry, const QVariant& v)
+{
+    QSettings& s = *store();
+    s.setValue(key(section, entry), v);
+    s.sync();
+    return s.status() == QSettings::NoError ? TRUE : FALSE;
+}
+} // namespace
+
+int GetProfileInt(const QString& section, const QString& entry, int nDefault)
+{
+    QString text;
+    if (!textOf(store()->value(key(section, entry)), &text))
+        return nDefault;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    return ok ? v : nDefault;
+}
+
+QString GetProfileString(const QString& section, const QString& entry, const QString& strDefault)
+{
+    QString text;
+    return textOf(store()->value(key(section, entry)), &text) ? text : strDefault;
+}
+
+BOOL GetProfileBinary(const QString& section, const QString& entry, QByteArray* pData)
+{
+    const QVariant v = store()->value(key(section, entry));
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
+        return FALSE;
+    *pData = v.toByteArray();
+    return TRUE;
+}
+
+BOOL WriteProfileInt(const QString& section, const QString& entry, int nValue)
+{
+    return write(section, entry, nValue);
+}
+
+BOOL WriteProfileString(const QString& section, const QString& entry, const QString& value)
+{
+    return write(section, entry, value);
+}
+
+BOOL WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data)
+{
+    return write(section, entry, data);
+}
+
+void SetProfileFile(const QString& path)
+{
+    if (path.isEmpty())
+        store().reset();
+    else
+        store() = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QString GetProfileFile()
+{
+    return store()->fileName();
+}

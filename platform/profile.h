@@ -1,0 +1,25 @@
+#pragma once
+// The application profile: the settings that the program keeps per user, in
+// sections of named values. One INI file per user under the XDG config folder
+// (company "Tavrel", application "Orvanta Vista対応版"), read and written
+// through QSettings. Integer, string and binary values are kept apart: a
+// binary value is stored as its bytes and is read only as binary; an integer
+// is read from a value holding a decimal number only.
+#include <QByteArray>
+#include <QString>
+#include "platform/wintypes.h"
+
+int GetProfileInt(const QString& section, const QString& entry, int nDefault);
+QString GetProfileString(const QString& section, const QString& entry, const QString& strDefault = QString());
+// FALSE (and *pData left as it was) when the value is missing or not binary.
+BOOL GetProfileBinary(const QString& section, const QString& entry, QByteArray* pData);
+
+// Each write reaches the file before it returns; FALSE when it could not.
+BOOL WriteProfileInt(const QString& section, const QString& entry, int nValue);
+BOOL WriteProfileString(const QString& section, const QString& entry, const QString& value);
+BOOL WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
+
+// Tests: use this INI file instead of the user's; an empty path goes back to
+// the user's file.
+void SetProfileFile(const QString& path);
+QString GetProfileFile();

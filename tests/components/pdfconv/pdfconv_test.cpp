@@ -1,0 +1,258 @@
+// The PDF converter on PDFs made here: a plain three-page document, the same
+// protected by a user password and by an owner password only (qpdf), and
+// damaged files.
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+#include "components/pdfconv/pdfconv.h"
+
+namespace {
+
+// Pages of 6 x 4 inches; page n has a black 2 x 1 inch block 1 inch from the
+// left and n inches from the top, the rest is left unpainted (transparent).
+constexpr double kPageW = 6, kPageH = 4;
+
+std::string u8(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+struct Bmp {
+    int width = 0, height = 0, bitCount = 0, compression = -1;
+    int ppm = 0;
+    QByteArray data;
+    bool ok = false;
+    static quint32 le32(const char* p) { return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24; }
+    explicit Bmp(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        data = f.readAll();
+        if (data.size() < 54 || !data.startsWith("BM") || le32(data.constData() + 10) != 54 || le32(data.constData() + 14) != 40)
+            return;
+        width = int(le32(data.constData() + 18));
+        height = int(le32(data.constData() + 22));
+        bitCount = uchar(data[28]) | uchar(data[29]) << 8;
+        compression = int(le32(data.constData() + 30));
+        ppm = int(le32(data.constData() + 38));
+        ok = le32(data.constData() + 2) == quint32(data.size()) && data.size() == 54 + stride() * height;
+    }
+    qint64 stride() const { return (qint64(width) * 3 + 3) & ~3; }
+    // Blue, green, red of the pixel at (x, y), y counted from the top.
+    QRgb pixel(int x, int y) const
+    {
+        const char* p = data.constData() + 54 + stride() * (height - 1 - y) + 3 * x;
+        return qRgb(uchar(p[2]), uchar(p[1]), uchar(p[0]));
+    }
+};
+
+class PdfConv : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString plain, userPw, ownerPw, out;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        plain = dir.filePath("plain.pdf");
+        userPw = dir.filePath("user.pdf");
+        ownerPw = dir.filePath("owner.pdf");
+        out = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkdir(out));
+        writePlain(plain);
+        const QString qpdf = QStandardPaths::findExecutable("qpdf");
+        ASSERT_FALSE(qpdf.isEmpty()) << "qpdf is needed";
+        ASSERT_EQ(QProcess::execute(qpdf, {"--encrypt", "user123", "owner456", "256", "--", plain, userPw}), 0);
+        ASSERT_EQ(QProcess::execute(qpdf, {"--encrypt", "", "owner456", "256", "--", plain, ownerPw}), 0);
+    }
+
+    static void writePlain(const QString& path)
+    {
+        QPdfWriter w(path);
+        w.setResolution(72);
+        w.setPageSize(QPageSize(QSizeF(kPageW, kPageH), QPageSize::Inch));
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&w);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                w.newPage();
+            p.fillRect(QRectF(72, 72 * page - 72 + 36, 144, 72), Qt::black);
+        }
+    }
+
+    int convert(const QString& pdf, int page, int scale, const char* pw1 = "", const char* pw2 = "")
+    {
+        return _zd_func1(u8(pdf).c_str(), u8(out + "/").c_str(), page, page, 0x301, scale, pw1, pw2, 0, 0);
+    }
+    QString outputOf(const QString& pdf) const { return PdfConvOutputPath(out + "/", pdf); }
+    QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+};
+
+TEST_F(PdfConv, PageCountWithAndWithoutPasswords)
+{
+    struct Case {
+        const QString* file;
+        const char *pw1, *pw2;
+        int count;
+    } cases[] = {
+        {&plain, "", "", 3},
+        {&plain, "anything", "else", 3},  // an unprotected file ignores passwords
+        {&userPw, "", "", -1},
+        {&userPw, "wrong", "", -1},
+        {&userPw, "wrong", "wrong", -1},
+        {&userPw, "user123", "", 3},
+        {&userPw, "", "user123", 3},
+        {&userPw, "wrong", "user123", 3},
+        {&userPw, "owner456", "owner456", 3},
+        {&ownerPw, "", "", 3},
+        {&ownerPw, "wrong", "wrong", 3},  // protected against changes only: opens anyway
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(_zd_func3(u8(*c.file).c_str(), c.pw1, c.pw2), c.count) << c.file->toStdString() << " " << c.pw1 << "/" << c.pw2;
+}
+
+TEST_F(PdfConv, PageAtScaleIsOnWhiteAndSized)
+{
+    // Scales as the program derives them from 50, 96 and 200 dpi.
+    for (int scale : {52, 100, 208}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(convert(plain, 2, scale), 0);
+        const Bmp b(outputOf(plain));
+        ASSERT_TRUE(b.ok);
+        const double dpi = scale * 0.96;
+        EXPECT_EQ(b.width, qRound(kPageW * dpi));
+        EXPECT_EQ(b.height, qRound(kPageH * dpi));
+        EXPECT_EQ(b.bitCount, 24);
+        EXPECT_EQ(b.compression, 0);
+        EXPECT_NEAR(b.ppm, dpi / 0.0254, 1.0);
+        // Page 2: the block spans x 1..3 in, y 1.5..2.5 in; everything else white.
+        auto at = [&](double xin, double yin) { return b.pixel(int(xin * dpi), int(yin * dpi)); };
+        EXPECT_EQ(at(2, 2), qRgb(0, 0, 0));
+        for (auto [x, y] : {std::pair{0.05, 0.05}, {2.0, 1.0}, {2.0, 3.0}, {0.5, 2.0}, {4.0, 2.0}, {5.95, 3.95}})
+            EXPECT_EQ(at(x, y), qRgb(255, 255, 255)) << x << "," << y;
+        EXPECT_EQ(outputFiles(), QStringList{"plain.bmp"});
+        QFile::remove(outputOf(plain));
+    }
+}
+
+QStringList g_messages;
+void collect(QtMsgType, const QMessageLogContext&, const QString& m) { g_messages << m; }
+
+TEST_F(PdfConv, ProtectedPagesNeedAPassword)
+{
+    g_messages.clear();
+    const QtMessageHandler old = qInstallMessageHandler(collect);
+    EXPECT_EQ(convert(userPw, 3, 100), kPdfConvPassword);
+    EXPECT_EQ(convert(userPw, 3, 100, "wrong", "wrong"), kPdfConvPassword);
+    EXPECT_TRUE(outputFiles().isEmpty());
+
+    ASSERT_EQ(convert(userPw, 3, 100, "user123", "user123"), 0);
+    const Bmp b(outputOf(userPw));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.pixel(200, 250), qRgb(0, 0, 0));  // page 3: block at y 2.5..3.5 in
+    EXPECT_EQ(b.pixel(200, 150), qRgb(255, 255, 255));
+
+    ASSERT_EQ(convert(ownerPw, 1, 100), 0);
+    EXPECT_TRUE(Bmp(outputOf(ownerPw)).ok);
+
+    qInstallMessageHandler(old);
+    for (const QString& m : g_messages)
+        EXPECT_FALSE(m.contains("user123") || m.contains("wrong")) << m.toStdString();
+}
+
+TEST_F(PdfConv, NameComesFromTheFileName)
+{
+    EXPECT_EQ(PdfConvOutputPath("/x/", "/a/b/Doc.PDF"), "/x/Doc.bmp");
+    EXPECT_EQ(PdfConvOutputPath("/x", "/a/b/Doc.pdf"), "/x/Doc.bmp");
+    EXPECT_EQ(PdfConvOutputPath("/x/", "/a/b/pd"), "");
+    EXPECT_EQ(PdfConvOutputPath("/x/", "/a/b/"), "");
+
+    const QString jp = dir.filePath(QString::fromUtf8("請求書.PDF"));
+    ASSERT_TRUE(QFile::copy(plain, jp));
+    EXPECT_EQ(_zd_func3(u8(jp).c_str(), "", ""), 3);
+    // The output folder is taken with or without its trailing separator.
+    EXPECT_EQ(_zd_func1(u8(jp).c_str(), u8(out).c_str(), 1, 1, 0x301, 10, "", "", 0, 0), 0);
+    EXPECT_EQ(outputFiles(), QStringList{QString::fromUtf8("請求書.bmp")});
+}
+
+TEST_F(PdfConv, BadArgumentsAreRefused)
+{
+    const std::string p = u8(plain), o = u8(out);
+    EXPECT_EQ(convert(plain, 0, 100), kPdfConvBadPage);
+    EXPECT_EQ(convert(plain, 4, 100), kPdfConvBadPage);
+    EXPECT_EQ(_zd_func1(p.c_str(), o.c_str(), 1, 2, 0x301, 100, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), o.c_str(), 1, 1, 0x300, 100, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), o.c_str(), 1, 1, 0x301, 0, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), o.c_str(), 1, 1, 0x301, 1001, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), u8(out + "/missing").c_str(), 1, 1, 0x301, 100, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(nullptr, o.c_str(), 1, 1, 0x301, 100, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), nullptr, 1, 1, 0x301, 100, "", "", 0, 0), kPdfConvBadArgument);
+    EXPECT_EQ(_zd_func1(p.c_str(), o.c_str(), 1, 1, 0x301, 100, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(_zd_func3(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(_zd_func3(p.c_str(), nullptr, nullptr), 3);
+}
+
+TEST_F(PdfConv, DamagedFilesFailCleanly)
+{
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    const QByteArray bad[] = {
+        good.left(good.size() / 2),
+        good.left(40),
+        QByteArray(),
+        QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"),
+        QByteArray(4096, '\xff'),
+    };
+    int n = 0;
+    for (const QByteArray& bytes : bad) {
+        SCOPED_TRACE(n);
+        const QString path = dir.filePath(QString("bad%1.pdf").arg(n++));
+        QFile w(path);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(bytes);
+        w.close();
+        const int count = _zd_func3(u8(path).c_str(), "", "");
+        EXPECT_GE(count, 0);  // never taken for a password question
+        const int rc = convert(path, 1, 100);
+        if (count == 0) {
+            EXPECT_NE(rc, 0);
+            EXPECT_FALSE(QFile::exists(outputOf(path)));
+        }
+    }
+    EXPECT_EQ(_zd_func3(u8(dir.filePath("none.pdf")).c_str(), "", ""), 0);
+    EXPECT_EQ(convert(dir.filePath("none.pdf"), 1, 100), kPdfConvUnreadable);
+    // A directory named like a PDF is no PDF either.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.pdf")));
+    EXPECT_EQ(_zd_func3(u8(dir.filePath("folder.pdf")).c_str(), "", ""), 0);
+}
+
+TEST_F(PdfConv, FailedConversionKeepsAnEarlierFile)
+{
+    ASSERT_EQ(convert(userPw, 1, 50, "user123", ""), 0);
+    const QByteArray before = Bmp(outputOf(userPw)).data;
+    EXPECT_EQ(convert(userPw, 1, 100, "wrong", ""), kPdfConvPassword);
+    EXPECT_EQ(Bmp(outputOf(userPw)).data, before);
+    EXPECT_EQ(outputFiles(), QStringList{"user.bmp"});
+}
+
+// data/annotated.pdf: a 4 x 4 inch page with no content of its own and one
+// square annotation, 1 inch from the left and bottom and 1 inch wide, whose
+// appearance is a black square. Annotations (form fields, stamps) are part of
+// the page as a viewer shows it.
+TEST_F(PdfConv, AnnotationsArePainted)
+{
+    const QString pdf = ORV_TEST_DATA_DIR "/annotated.pdf";
+    ASSERT_EQ(convert(pdf, 1, 100), 0);
+    const Bmp b(outputOf(pdf));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.pixel(144, 240), qRgb(0, 0, 0));
+    EXPECT_EQ(b.pixel(144, 144), qRgb(255, 255, 255));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include "platform/docview.h"
+
+namespace {
+
+std::vector<std::string> g_trail;
+
+class TestDoc : public CDocument {
+public:
+    TestDoc()
+    {
+        AddCommand(10, [] { g_trail.push_back("doc10"); });
+        AddCommand(11, [] { g_trail.push_back("doc11"); });
+        AddCommand(12, [] { g_trail.push_back("doc12"); }, [this](CCmdUI* ui) { ui->Enable(m_enable12); });
+    }
+    BOOL m_enable12 = FALSE;
+};
+
+class TestView : public QWidget, public CView {
+public:
+    TestView()
+    {
+        AddCommand(10, [] { g_trail.push_back("view10"); });
+        AddUpdate(13, [](CCmdUI* ui) { ui->SetCheck(1); });
+    }
+    QWidget* GetWidget() override { return this; }
+};
+
+class TestFrame : public CFrameWnd {
+public:
+    BOOL OnCreateClient(CDocument* doc) override
+    {
+        m_view = new TestView;
+        setCentralWidget(m_view);
+        AddView(m_view, doc);
+        SetActiveView(m_view);
+        return TRUE;
+    }
+    TestView* m_view = nullptr;
+};
+
+class TestApp : public CWinApp {
+public:
+    TestApp() { AddCommand(11, [] { g_trail.push_back("app11"); }); AddCommand(14, [] { g_trail.push_back("app14"); }); }
+};
+
+} // namespace
+
+TEST(CommandRouting, ViewBeforeDocumentBeforeApplication)
+{
+    TestApp app;
+    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
+    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
+    auto* frame = static_cast<TestFrame*>(app.m_pMainWnd);
+    auto* doc = static_cast<TestDoc*>(frame->GetActiveDocument());
+    g_trail.clear();
+    EXPECT_TRUE(frame->SendCommand(10));
+    EXPECT_TRUE(frame->SendCommand(11));
+    EXPECT_TRUE(frame->SendCommand(14));
+    EXPECT_FALSE(frame->SendCommand(12)); // disabled by its update handler
+    doc->m_enable12 = TRUE;
+    EXPECT_TRUE(frame->SendCommand(12));
+    EXPECT_FALSE(frame->SendCommand(99));
+    EXPECT_EQ(g_trail, (std::vector<std::string>{"view10", "doc11", "app14", "doc12"}));
+
+    QMenu menu;
+    menu.addAction(frame->CommandAction(12, "a"));
+    menu.addAction(frame->CommandAction(13, "b"));
+    menu.addAction(frame->CommandAction(99, "c"));
+    doc->m_enable12 = FALSE;
+    frame->UpdateMenu(&menu);
+    EXPECT_FALSE(frame->CommandAction(12)->isEnabled());
+    EXPECT_TRUE(frame->CommandAction(13)->isChecked());
+    EXPECT_FALSE(frame->CommandAction(99)->isEnabled());
+}
