@@ -252,3 +252,17 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, i
     DrawImageDevice(dest, *simg, from, false, false, SRCCOPY, k);
     return TRUE;
 }
+
+QImage PackedDibToImage(const void* data, std::size_t size)
+{
+    DibLayout l;
+    if (!ValidatePackedDib(data, size, &l))
+        return QImage();
+    bool bottomUp = false;
+    const auto* info = static_cast<const BITMAPINFO*>(data);
+    const QImage img = CDC::DibToImage(static_cast<const BYTE*>(data) + l.bitsOffset, info, &bottomUp);
+    if (img.isNull())
+        return img;
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    return bottomUp ? out.mirrored(false, true) : out;
+}
