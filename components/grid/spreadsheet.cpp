@@ -131,7 +131,7 @@ QString SpreadSheet::CellText(int col, int row) const
     return m_store.text(col, row);
 }
 
-void SpreadSheet::SetCellText(int col, int row, const QString& text)
+void SpreadSheet::SetCellText(int col, int row, QStringView text)
 {
     if (!m_store.contains(col, row))
         return;
