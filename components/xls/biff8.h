@@ -1,6 +1,7 @@
 #pragma once
 // BIFF8 record numbers and sizes shared by the writer and the stream checks.
 #include <cstdint>
+#include <string>
 
 namespace xls::biff {
 
@@ -30,3 +31,11 @@ constexpr int kMaxRecordData = 8224;
 constexpr uint16_t kCellXf = 15;
 
 } // namespace xls::biff
+
+namespace xls {
+// libgsf set up once for the process.
+void EnsureGsf();
+// A compound file holding one "Workbook" stream made of parts, written over fd
+// (closed on return); false on any failure.
+bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts);
+} // namespace xls

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <unistd.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -16,10 +18,9 @@
 
 #include "components/xls/biff8.h"
 #include "components/xls/xlsfile.h"
+#include "platform/tempdir.h"
 
 namespace xls {
-
-void EnsureGsf();
 
 namespace {
 
@@ -158,19 +159,34 @@ bool CheckStream(const std::string& s)
     return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
 }
 
-// A checked workbook stream, then FreeXL over the file.
+// FreeXL over a checked workbook stream. FreeXL parses the compound file on
+// its own and trusts its directory (a name length of the root entry alone
+// overruns its buffers), so it never sees the file given: only a fresh
+// compound file that libgsf writes around the stream we have checked.
 Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
 {
     *handle = nullptr;
+    const QString copy = MakeUniqueTempPath(QStringLiteral("xlsread"), QStringLiteral("xls"));
+    if (copy.isEmpty())
+        return Result::Damaged;
+    const QByteArray name = QFile::encodeName(copy);
     {
         std::string s;
         if (!ReadWorkbookStream(path, &s) || !IsBof8(s, 0, kDtGlobals))
             return Result::NotWorkbook;
         if (!CheckStream(s))
             return Result::Damaged;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string* parts[] = {&s};
+        if (fd < 0)
+            return Result::Damaged;
+        if (!WriteCompoundFd(fd, name.constData(), parts, 1)) {
+            ::unlink(name.constData());
+            return Result::Damaged;
+        }
     }
-    const QByteArray name = QFile::encodeName(path);
     const int rc = infoOnly ? freexl_open_info(name.constData(), handle) : freexl_open(name.constData(), handle);
+    ::unlink(name.constData()); // FreeXL has read what it needs
     // FreeXL 1.0.6 can report success without a handle (a string spread over
     // three or more records); asking for the version catches that too.
     unsigned int version = 0;
