@@ -36,6 +36,9 @@ namespace xls {
 // libgsf set up once for the process.
 void EnsureGsf();
 // A compound file holding one "Workbook" stream made of parts, written over fd
-// (closed on return); false on any failure.
-bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts);
+// (closed on return), flushed to the disk when sync; false on any failure.
+// Big sectors (4096 bytes) read faster but need a newer reader than the
+// usual 512.
+bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts, bool sync,
+                     bool bigSectors = false);
 } // namespace xls

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -75,12 +76,12 @@ bool ReadWorkbookStream(const QString& path, std::string* out, size_t maxBytes =
     // The stream's size comes from the file; libgsf has checked it against
     // the sectors the file holds, so reading it in pieces is bounded.
     out->clear();
-    while (out->size() < want) {
-        const size_t chunk = std::min<size_t>(want - out->size(), size_t(1) << 20);
-        const guint8* p = gsf_input_read(stream.get(), chunk, nullptr);
-        if (!p)
+    out->resize(want);
+    for (size_t at = 0; at < want;) {
+        const size_t chunk = std::min<size_t>(want - at, size_t(1) << 22);
+        if (!gsf_input_read(stream.get(), chunk, reinterpret_cast<guint8*>(out->data() + at)))
             return false;
-        out->append(reinterpret_cast<const char*>(p), chunk);
+        at += chunk;
     }
     return true;
 }
@@ -180,7 +181,7 @@ Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
         const std::string* parts[] = {&s};
         if (fd < 0)
             return Result::Damaged;
-        if (!WriteCompoundFd(fd, name.constData(), parts, 1)) {
+        if (!WriteCompoundFd(fd, name.constData(), parts, 1, false, true)) {
             ::unlink(name.constData());
             return Result::Damaged;
         }
@@ -259,8 +260,8 @@ bool HasValue(const FreeXL_CellValue& v)
 // same string, and sheets repeat numbers, so both are converted once.
 class CellConverter {
 public:
-    // For a cell that HasValue.
-    void Convert(const FreeXL_CellValue& v, QString* text, bool* numeric, double* value)
+    // The text of a cell that HasValue; valid until the next call.
+    const QString& Convert(const FreeXL_CellValue& v, bool* numeric, double* value)
     {
         *numeric = false;
         *value = 0;
@@ -268,32 +269,33 @@ public:
         case FREEXL_CELL_INT:
             *numeric = true;
             *value = v.value.int_value;
-            *text = Number(*value);
-            return;
+            return Number(*value);
         case FREEXL_CELL_DOUBLE:
             *numeric = true;
             *value = v.value.double_value;
-            *text = Number(*value);
-            return;
+            return Number(*value);
         case FREEXL_CELL_SST_TEXT: {
-            auto it = m_strings.constFind(v.value.text_value);
-            if (it == m_strings.constEnd())
-                it = m_strings.insert(v.value.text_value, QString::fromUtf8(v.value.text_value));
-            *text = it.value();
-            return;
+            if (v.value.text_value == m_lastSst)
+                return *m_lastSstText;
+            auto it = m_strings.find(v.value.text_value);
+            if (it == m_strings.end())
+                it = m_strings.emplace(v.value.text_value, QString::fromUtf8(v.value.text_value)).first;
+            m_lastSst = v.value.text_value;
+            m_lastSstText = &it->second;
+            return it->second;
         }
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_TIME:
-            *text = QString::fromUtf8(v.value.text_value);
-            return;
+            m_other = QString::fromUtf8(v.value.text_value);
+            return m_other;
         default: // dates
-            *text = DateText(v.value.text_value);
-            return;
+            m_other = DateText(v.value.text_value);
+            return m_other;
         }
     }
 
 private:
-    QString Number(double d)
+    const QString& Number(double d)
     {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -312,7 +314,11 @@ private:
     };
     static constexpr size_t kSlots = 4093;
     std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
-    QHash<const char*, QString> m_strings;
+    // Node-based, so the cached texts stay where they are.
+    std::unordered_map<const char*, QString> m_strings;
+    const char* m_lastSst = nullptr;
+    const QString* m_lastSstText = nullptr;
+    QString m_other;
 };
 
 } // namespace
@@ -388,14 +394,13 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
     }
     sink.SetUsedSize(lastCol + 1, lastRow + 1);
     CellConverter conv;
-    QString text;
     bool numeric;
     double value;
     for (int row = 0; row <= lastRow; ++row) {
         for (int col = 0; col <= lastCol; ++col) {
             freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
             if (HasValue(v)) {
-                conv.Convert(v, &text, &numeric, &value);
+                const QString& text = conv.Convert(v, &numeric, &value);
                 sink.SetCell(row, col, text, numeric, value);
             }
         }

@@ -286,7 +286,8 @@ bool ValidSheetName(const QString& s)
 
 // Writes the pieces of the workbook stream into a compound file over an open
 // descriptor; false on any failure.
-bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts)
+bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts, bool sync,
+                     bool bigSectors)
 {
     EnsureGsf();
     FILE* f = fdopen(fd, "wb");
@@ -299,7 +300,7 @@ bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[],
         fclose(f);
         return false;
     }
-    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    GsfOutfile* ole = gsf_outfile_msole_new_full(sink, bigSectors ? 4096 : 512, 64);
     GsfOutput* child = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;
     bool ok = child != nullptr;
     for (int i = 0; ok && i < nParts; ++i) {
@@ -323,7 +324,8 @@ bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[],
         ok = gsf_output_close(sink) && ok;
     g_object_unref(sink);
     ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
+    if (sync)
+        ok = fsync(fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
     return ok;
 }
@@ -355,7 +357,7 @@ bool WriteCompound(const QString& target, const std::string* const parts[], int 
         mode = 0666 & ~mask;
     }
     bool ok = fchmod(fd, mode) == 0;
-    ok = WriteCompoundFd(fd, tmpName.constData(), parts, nParts) && ok;
+    ok = WriteCompoundFd(fd, tmpName.constData(), parts, nParts, true) && ok;
     if (ok)
         ok = ::rename(tmpName.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok)
