@@ -10,6 +10,7 @@ constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kCodePage = 0x0042;
 constexpr uint16_t kWindow1 = 0x003D;
 constexpr uint16_t kFont = 0x0031;
+constexpr uint16_t kFormat = 0x041E;
 constexpr uint16_t kXf = 0x00E0;
 constexpr uint16_t kStyle = 0x0293;
 constexpr uint16_t kBoundSheet = 0x0085;
@@ -19,6 +20,7 @@ constexpr uint16_t kDimensions = 0x0200;
 constexpr uint16_t kWindow2 = 0x023E;
 constexpr uint16_t kLabelSst = 0x00FD;
 constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kLabel = 0x0204;
 
 constexpr uint16_t kVersion8 = 0x0600;
 constexpr uint16_t kDtGlobals = 0x0005;

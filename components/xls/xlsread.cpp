@@ -95,6 +95,86 @@ bool IsBof8(const std::string& s, size_t pos, int dt)
     return Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
 }
 
+// The shared strings from the SST record at pos and its CONTINUE records:
+// every string the table counts, with its formatting runs and its extra
+// data, must lie within those records. A string's characters go on in the
+// next CONTINUE after a fresh flags byte; its header never splits.
+bool CheckSst(const std::string& s, size_t pos)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    std::vector<std::pair<size_t, size_t>> segs; // body start, body end
+    for (size_t at = pos; s.size() - at >= 4;) {
+        const uint16_t id = Le16(base + at);
+        const uint16_t len = Le16(base + at + 2);
+        if ((at != pos && id != kContinue) || s.size() - at - 4 < len)
+            break;
+        segs.emplace_back(at + 4, at + 4 + len);
+        at += 4 + len;
+    }
+    if (segs.empty() || segs[0].second - segs[0].first < 8)
+        return false;
+    const uint32_t unique = Le32(base + segs[0].first + 4);
+    size_t seg = 0, p = segs[0].first + 8;
+    auto avail = [&] { return segs[seg].second - p; };
+    auto next = [&] {
+        if (++seg >= segs.size())
+            return false;
+        p = segs[seg].first;
+        return true;
+    };
+    // n bytes of runs or extra data, which may go on in later records
+    auto skip = [&](uint64_t n) {
+        while (n > 0) {
+            if (avail() == 0 && !next())
+                return false;
+            const size_t k = size_t(std::min<uint64_t>(n, avail()));
+            p += k;
+            n -= k;
+        }
+        return true;
+    };
+    for (uint32_t i = 0; i < unique; ++i) {
+        if (avail() == 0 && !next())
+            return false;
+        if (avail() < 3)
+            return false;
+        uint32_t cch = Le16(base + p);
+        unsigned flags = base[p + 2];
+        p += 3;
+        if (flags & ~0x0Du)
+            return false;
+        uint32_t runs = 0, ext = 0;
+        if (flags & 0x08) {
+            if (avail() < 2)
+                return false;
+            runs = Le16(base + p);
+            p += 2;
+        }
+        if (flags & 0x04) {
+            if (avail() < 4)
+                return false;
+            ext = Le32(base + p);
+            p += 4;
+        }
+        while (cch > 0) {
+            if (avail() == 0) {
+                if (!next() || avail() < 1 || (base[p] & ~1u))
+                    return false;
+                flags = base[p++];
+            }
+            const size_t cb = (flags & 1) ? 2 : 1;
+            const size_t k = std::min<size_t>(cch, avail() / cb);
+            if (k == 0)
+                return false;
+            p += k * cb;
+            cch -= uint32_t(k);
+        }
+        if (!skip(uint64_t(runs) * 4) || !skip(ext))
+            return false;
+    }
+    return true;
+}
+
 // Walks the records from pos to the matching EOF; each record must lie in the
 // stream. Worksheet dimensions must fit the format's limits.
 bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
@@ -133,8 +213,22 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
                 return false;
             *declaredCells += uint64_t(r1) * c1;
         } else if (depth == 1 && globals && id == kSst) {
-            // Each string takes at least three bytes of the stream.
-            if (len < 8 || Le32(b + 4) > s.size() / 3)
+            if (!CheckSst(s, pos))
+                return false;
+        } else if (depth == 1 && globals && (id == kFormat || id == kFont)) {
+            // FORMAT: index, then a string with a 16-bit count; FONT: 14
+            // bytes, then a string with an 8-bit count.
+            const bool font = id == kFont;
+            const unsigned at = font ? 14 : 2;
+            if (len < at + (font ? 2 : 3))
+                return false;
+            const unsigned cch = font ? b[at] : Le16(b + at);
+            const unsigned flags = b[at + (font ? 1 : 2)];
+            if (at + (font ? 2 : 3) + cch * ((flags & 1) ? 2u : 1u) > len)
+                return false;
+        } else if (!globals && id == kLabel) {
+            // row, column, XF, then a string with a 16-bit count
+            if (len < 9 || 9 + Le16(b + 6) * ((b[8] & 1) ? 2u : 1u) > len)
                 return false;
         }
         pos += 4 + len;
