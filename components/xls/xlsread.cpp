@@ -1,0 +1,397 @@
+// Reading: the workbook stream is walked and checked by us first (record
+// lengths, sheet offsets, sheet dimensions), then FreeXL decodes the cells.
+#include <QFile>
+#include <QHash>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <freexl.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include "components/xls/biff8.h"
+#include "components/xls/xlsfile.h"
+
+namespace xls {
+
+void EnsureGsf();
+
+namespace {
+
+using namespace biff;
+
+uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+struct GObjectDeleter {
+    void operator()(void* p) const
+    {
+        if (p)
+            g_object_unref(p);
+    }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectDeleter>;
+
+// The workbook stream of a compound file: its first maxBytes bytes (all of it
+// when maxBytes is 0). False when the file is no compound file or has no
+// workbook stream.
+bool ReadWorkbookStream(const QString& path, std::string* out, size_t maxBytes = 0)
+{
+    EnsureGsf();
+    GError* err = nullptr;
+    GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &err));
+    if (err)
+        g_error_free(err);
+    if (!input)
+        return false;
+    err = nullptr;
+    GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &err));
+    if (err)
+        g_error_free(err);
+    if (!ole)
+        return false;
+    GPtr<GsfInput> stream;
+    const int n = gsf_infile_num_children(ole.get());
+    for (int i = 0; i < n && !stream; ++i) {
+        const char* name = gsf_infile_name_by_index(ole.get(), i);
+        if (name && g_ascii_strcasecmp(name, "Workbook") == 0)
+            stream.reset(gsf_infile_child_by_index(ole.get(), i));
+    }
+    if (!stream)
+        return false;
+    const gsf_off_t size = gsf_input_size(stream.get());
+    if (size < 0)
+        return false;
+    size_t want = size_t(size);
+    if (maxBytes && want > maxBytes)
+        want = maxBytes;
+    // The stream's size comes from the file; libgsf has checked it against
+    // the sectors the file holds, so reading it in pieces is bounded.
+    out->clear();
+    while (out->size() < want) {
+        const size_t chunk = std::min<size_t>(want - out->size(), size_t(1) << 20);
+        const guint8* p = gsf_input_read(stream.get(), chunk, nullptr);
+        if (!p)
+            return false;
+        out->append(reinterpret_cast<const char*>(p), chunk);
+    }
+    return true;
+}
+
+// A BIFF8 BOF record of the given substream type at pos.
+bool IsBof8(const std::string& s, size_t pos, int dt)
+{
+    if (pos > s.size() || s.size() - pos < 12)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+    return Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
+}
+
+// Walks the records from pos to the matching EOF; each record must lie in the
+// stream. Worksheet dimensions must fit the format's limits.
+bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
+                    uint64_t* declaredCells)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    int depth = 0;
+    while (true) {
+        if (s.size() - pos < 4)
+            return false;
+        const uint16_t id = Le16(base + pos);
+        const uint16_t len = Le16(base + pos + 2);
+        if (len > kMaxRecordData || s.size() - pos - 4 < len)
+            return false;
+        const unsigned char* b = base + pos + 4;
+        if (id == kBof) {
+            ++depth;
+        } else if (id == kEof) {
+            if (--depth == 0)
+                return true;
+        } else if (depth == 1 && globals && id == kBoundSheet) {
+            // offset, state, type, then a short string that must fit
+            if (len < 8)
+                return false;
+            const unsigned cch = b[6];
+            const unsigned cb = (b[7] & 1) ? 2 : 1;
+            if (8 + cch * cb > len)
+                return false;
+            sheetOffsets->push_back(Le32(b));
+        } else if (depth == 1 && !globals && id == kDimensions) {
+            if (len < 12)
+                return false;
+            const uint32_t r0 = Le32(b), r1 = Le32(b + 4);
+            const uint16_t c0 = Le16(b + 8), c1 = Le16(b + 10);
+            if (r0 > r1 || r1 > uint32_t(kMaxRows) || c0 > c1 || c1 > kMaxColumns)
+                return false;
+            *declaredCells += uint64_t(r1) * c1;
+        } else if (depth == 1 && globals && id == kSst) {
+            // Each string takes at least three bytes of the stream.
+            if (len < 8 || Le32(b + 4) > s.size() / 3)
+                return false;
+        }
+        pos += 4 + len;
+    }
+}
+
+bool CheckStream(const std::string& s)
+{
+    if (!IsBof8(s, 0, kDtGlobals))
+        return false;
+    std::vector<uint32_t> offsets;
+    uint64_t cells = 0;
+    if (!CheckSubstream(s, 0, true, &offsets, &cells))
+        return false;
+    for (uint32_t off : offsets) {
+        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr, &cells))
+            return false;
+    }
+    // FreeXL sets aside memory for every cell that the sheets' dimensions
+    // declare, in all sheets at once. A real workbook's sheets are either
+    // small or backed by their cell records; a few bytes declaring full
+    // sheets are not.
+    return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
+}
+
+// A checked workbook stream, then FreeXL over the file.
+Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
+{
+    *handle = nullptr;
+    {
+        std::string s;
+        if (!ReadWorkbookStream(path, &s) || !IsBof8(s, 0, kDtGlobals))
+            return Result::NotWorkbook;
+        if (!CheckStream(s))
+            return Result::Damaged;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = infoOnly ? freexl_open_info(name.constData(), handle) : freexl_open(name.constData(), handle);
+    // FreeXL 1.0.6 can report success without a handle (a string spread over
+    // three or more records); asking for the version catches that too.
+    unsigned int version = 0;
+    if (rc != FREEXL_OK || freexl_get_info(*handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
+        version != FREEXL_BIFF_VER_8) {
+        if (*handle)
+            freexl_close(*handle);
+        *handle = nullptr;
+        return Result::Damaged;
+    }
+    return Result::Ok;
+}
+
+Result ReadNames(const void* h, QStringList* pNames)
+{
+    unsigned int count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
+        return Result::Damaged;
+    QStringList names;
+    for (unsigned i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name)
+            return Result::Damaged;
+        names << QString::fromUtf8(name);
+    }
+    *pNames = names;
+    return Result::Ok;
+}
+
+bool AllDigits(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return true;
+}
+
+// FreeXL's "YYYY-MM-DD" part as the desktop spreadsheet shows it: "YYYY/MM/DD".
+QString DateText(const char* t)
+{
+    QString s = QString::fromUtf8(t);
+    const size_t n = std::strlen(t);
+    if (n >= 10 && AllDigits(t, 4) && t[4] == '-' && AllDigits(t + 5, 2) && t[7] == '-' && AllDigits(t + 8, 2)) {
+        s[4] = u'/';
+        s[7] = u'/';
+    }
+    return s;
+}
+
+// Whether a cell holds anything to import.
+bool HasValue(const FreeXL_CellValue& v)
+{
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return true;
+    case FREEXL_CELL_DOUBLE:
+        return std::isfinite(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return v.value.text_value && *v.value.text_value;
+    default:
+        return false;
+    }
+}
+
+// Cell values to texts. Shared strings come back as the same pointer for the
+// same string, and sheets repeat numbers, so both are converted once.
+class CellConverter {
+public:
+    // For a cell that HasValue.
+    void Convert(const FreeXL_CellValue& v, QString* text, bool* numeric, double* value)
+    {
+        *numeric = false;
+        *value = 0;
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            *numeric = true;
+            *value = v.value.int_value;
+            *text = Number(*value);
+            return;
+        case FREEXL_CELL_DOUBLE:
+            *numeric = true;
+            *value = v.value.double_value;
+            *text = Number(*value);
+            return;
+        case FREEXL_CELL_SST_TEXT: {
+            auto it = m_strings.constFind(v.value.text_value);
+            if (it == m_strings.constEnd())
+                it = m_strings.insert(v.value.text_value, QString::fromUtf8(v.value.text_value));
+            *text = it.value();
+            return;
+        }
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_TIME:
+            *text = QString::fromUtf8(v.value.text_value);
+            return;
+        default: // dates
+            *text = DateText(v.value.text_value);
+            return;
+        }
+    }
+
+private:
+    QString Number(double d)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        Slot& slot = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) % kSlots];
+        if (!slot.used || slot.bits != bits) {
+            slot.used = true;
+            slot.bits = bits;
+            slot.text = FormatNumber(d);
+        }
+        return slot.text;
+    }
+    struct Slot {
+        bool used = false;
+        uint64_t bits = 0;
+        QString text;
+    };
+    static constexpr size_t kSlots = 4093;
+    std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
+    QHash<const char*, QString> m_strings;
+};
+
+} // namespace
+
+bool IsWorkbook(const QString& path)
+{
+    std::string s;
+    return ReadWorkbookStream(path, &s, 16) && IsBof8(s, 0, kDtGlobals);
+}
+
+Result GetSheetNames(const QString& path, QStringList* pNames)
+{
+    pNames->clear();
+    const void* h = nullptr;
+    const Result r = OpenChecked(path, true, &h);
+    if (r != Result::Ok)
+        return r;
+    const Result n = ReadNames(h, pNames);
+    freexl_close(h);
+    return n;
+}
+
+Workbook::~Workbook() { Close(); }
+
+void Workbook::Close()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+    m_handle = nullptr;
+    m_names.clear();
+}
+
+Result Workbook::Open(const QString& path)
+{
+    Close();
+    const void* h = nullptr;
+    Result r = OpenChecked(path, false, &h);
+    if (r != Result::Ok)
+        return r;
+    r = ReadNames(h, &m_names);
+    if (r != Result::Ok) {
+        freexl_close(h);
+        return r;
+    }
+    m_handle = h;
+    return Result::Ok;
+}
+
+Result Workbook::ImportSheet(int nIndex, CellSink& sink)
+{
+    const void* h = m_handle;
+    if (!h || nIndex < 0 || nIndex >= m_names.size())
+        return Result::BadSheetIndex;
+    if (freexl_select_active_worksheet(h, (unsigned short)nIndex) != FREEXL_OK)
+        return Result::Damaged;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK || rows > unsigned(kMaxRows) || cols > kMaxColumns)
+        return Result::Damaged;
+
+    // First the extent, so that a failure part-way gives the sink nothing.
+    int lastRow = -1, lastCol = -1;
+    FreeXL_CellValue v;
+    for (unsigned row = 0; row < rows; ++row) {
+        for (unsigned short col = 0; col < cols; ++col) {
+            if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK)
+                return Result::Damaged;
+            if (HasValue(v)) {
+                lastRow = int(row);
+                lastCol = std::max(lastCol, int(col));
+            }
+        }
+    }
+    sink.SetUsedSize(lastCol + 1, lastRow + 1);
+    CellConverter conv;
+    QString text;
+    bool numeric;
+    double value;
+    for (int row = 0; row <= lastRow; ++row) {
+        for (int col = 0; col <= lastCol; ++col) {
+            freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
+            if (HasValue(v)) {
+                conv.Convert(v, &text, &numeric, &value);
+                sink.SetCell(row, col, text, numeric, value);
+            }
+        }
+    }
+    return Result::Ok;
+}
+
+Result ImportSheet(const QString& path, int nIndex, CellSink& sink)
+{
+    Workbook book;
+    const Result r = book.Open(path);
+    return r == Result::Ok ? book.ImportSheet(nIndex, sink) : r;
+}
+
+} // namespace xls

@@ -1,0 +1,451 @@
+// Excel 97-2003 workbooks: our writer read back by FreeXL, workbooks written
+// by LibreOffice Calc, files that are not workbooks, and the format's limits.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "components/xls/xlsfile.h"
+#include "xls_test_util.h"
+
+using xls::Result;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Data(const char* name) { return QStringLiteral(ORV_TEST_DATA_DIR "/") + QString::fromUtf8(name); }
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+TestCell T(const QString& s) { return {s, false}; }
+TestCell N(const char* s) { return {QString::fromLatin1(s), true}; }
+
+Result RoundTrip(const QString& path, int cols, int rows, const CellMap& in, MapSink* out)
+{
+    const Result w = xls::ExportWorkbook(path, MapSource(cols, rows, in));
+    if (w != Result::Ok)
+        return w;
+    return xls::ImportSheet(path, 0, *out);
+}
+
+// The used size a map of cells spans.
+std::pair<int, int> Extent(const CellMap& cells)
+{
+    int c = 0, r = 0;
+    for (const auto& [rc, cell] : cells) {
+        r = std::max(r, rc.first + 1);
+        c = std::max(c, rc.second + 1);
+    }
+    return {c, r};
+}
+
+class XlsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+TEST_F(XlsTest, RoundTripKeepsTextsNumbersAndEmptyCells)
+{
+    const CellMap in = {
+        {{0, 0}, T(u"漢字かなカナ"_s)},
+        {{0, 1}, T(u"ﾊﾝｶｸｶﾀｶﾅ"_s)},
+        {{0, 2}, T(u"①②㈱"_s)},
+        {{0, 3}, T(u"𠮷野家"_s)},      // outside code page 932
+        {{0, 4}, T(u"café"_s)},        // Latin-1, stored one byte per character
+        {{1, 0}, N("2.5")},
+        {{1, 1}, N("1234")},
+        {{1, 2}, N("-1234.5")},
+        {{1, 3}, N("120000")},
+        {{1, 4}, N("0.1")},
+        {{2, 0}, T(u"2.5"_s)},         // a number text in a text cell stays text
+        {{2, 2}, T(u"行\n改行"_s)},
+        {{4, 5}, T(u"end"_s)},         // row 3 and column 5 elsewhere empty
+    };
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("a.xls"), 6, 5, in, &out), Result::Ok);
+    EXPECT_TRUE(xls::IsWorkbook(Path("a.xls")));
+    QStringList names;
+    ASSERT_EQ(xls::GetSheetNames(Path("a.xls"), &names), Result::Ok);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(out.sizeCalls, 1);
+    EXPECT_EQ(out.cols, 6);
+    EXPECT_EQ(out.rows, 5);
+    EXPECT_EQ(out.cells, in);
+    EXPECT_EQ(out.values, (std::vector<double>{2.5, 1234, -1234.5, 120000, 0.1}));
+}
+
+TEST_F(XlsTest, NumbersAreWrittenPlainly)
+{
+    const std::pair<double, const char*> cases[] = {
+        {2.5, "2.5"}, {1234, "1234"}, {-1234.5, "-1234.5"}, {120000, "120000"}, {1.2e5, "120000"},
+        {0.001, "0.001"}, {1e-7, "0.0000001"}, {1e20, "100000000000000000000"}, {-0.0, "0"},
+        {0.1 + 0.2, "0.30000000000000004"}, {1.0 / 3, "0.3333333333333333"},
+    };
+    for (const auto& [v, text] : cases) {
+        EXPECT_EQ(xls::FormatNumber(v), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(xls::FormatNumber(v).toDouble(), v) << text;
+    }
+}
+
+TEST_F(XlsTest, NumericCellsThatAreNoNumbersStayText)
+{
+    const CellMap in = {{{0, 0}, N("1,234")}, {{0, 1}, N("abc")}, {{0, 2}, N("1e3")}, {{0, 3}, N("inf")}};
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("n.xls"), 4, 1, in, &out), Result::Ok);
+    const CellMap want = {{{0, 0}, T(u"1,234"_s)}, {{0, 1}, T(u"abc"_s)}, {{0, 2}, N("1000")}, {{0, 3}, T(u"inf"_s)}};
+    EXPECT_EQ(out.cells, want);
+}
+
+// Strings of many lengths, wide and narrow, so that both kinds and surrogate
+// pairs fall on the SST's CONTINUE boundaries; long texts span a boundary.
+// (FreeXL 1.0.6 gives up on a string that spans three or more records, which
+// cells of up to a few thousand characters never do; LibreOffice reads those,
+// see LibreOfficeReadsOurExport.)
+TEST_F(XlsTest, LongTextsCrossContinueBoundaries)
+{
+    CellMap in;
+    const QString pieces[] = {u"あいうえお漢字"_s, u"abcdefg"_s, u"𠮷"_s, u"ｱｲｳ①"_s};
+    int row = 0;
+    for (int i = 0; i < 1500; ++i) {
+        QString s = QString::number(i) + QLatin1Char(':');
+        const QString& p = pieces[i % 4];
+        while (s.size() < 3 + (i * 7) % 97)
+            s += p;
+        in[{row++, i % 3}] = T(s);
+    }
+    QString longText;
+    while (longText.size() < 4000)
+        longText += u"長い文章𠮷ｶﾅabc"_s;
+    in[{row++, 0}] = T(longText);
+    in[{row++, 1}] = T(QString(8000, u'x'));
+    const auto [cols, rows] = Extent(in);
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("long.xls"), cols, rows, in, &out), Result::Ok);
+    EXPECT_EQ(out.cells.size(), in.size());
+    for (const auto& [rc, cell] : in)
+        ASSERT_EQ(out.cells[rc].text, cell.text) << "row " << rc.first;
+}
+
+TEST_F(XlsTest, RepeatedTextsShareOneString)
+{
+    CellMap in;
+    for (int r = 0; r < 200; ++r)
+        in[{r, 0}] = T(u"同じ"_s);
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("same.xls"), 1, 200, in, &out), Result::Ok);
+    EXPECT_EQ(out.cells, in);
+    CellMap distinct;
+    for (int r = 0; r < 200; ++r)
+        distinct[{r, 0}] = T(u"違う%1"_s.arg(r, 3, 10, QLatin1Char('0')));
+    ASSERT_EQ(xls::ExportWorkbook(Path("distinct.xls"), MapSource(1, 200, distinct)), Result::Ok);
+    // One string in the table, 200 references to it.
+    EXPECT_GT(ReadCompoundStream(Path("distinct.xls"), "Workbook").size(),
+              ReadCompoundStream(Path("same.xls"), "Workbook").size() + 199 * 10);
+}
+
+TEST_F(XlsTest, FullHeightSheet)
+{
+    CellMap in;
+    for (int r = 0; r < 65535; r += 97)
+        in[{r, r % 2}] = r % 2 ? N(QByteArray::number(r).constData()) : T(QString::number(r));
+    in[{65534, 255}] = T(u"最後"_s);
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("tall.xls"), 256, 65535, in, &out), Result::Ok);
+    EXPECT_EQ(out.cols, 256);
+    EXPECT_EQ(out.rows, 65535);
+    EXPECT_EQ(out.cells, in);
+}
+
+TEST_F(XlsTest, EmptyGridGivesAnEmptySheet)
+{
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("empty.xls"), 3, 3, {}, &out), Result::Ok);
+    EXPECT_EQ(out.cols, 0);
+    EXPECT_EQ(out.rows, 0);
+    EXPECT_TRUE(out.cells.empty());
+}
+
+TEST_F(XlsTest, ExportLimitsAreRefusedAndWriteNothing)
+{
+    const QString path = Path("keep.xls");
+    WriteBytes(path, "old contents");
+    const QByteArray before = FileBytes(path);
+    struct Case {
+        int cols, rows;
+        CellMap cells;
+        QString sheet;
+        Result want;
+    } cases[] = {
+        {257, 1, {{{0, 256}, T(u"x"_s)}}, u"Sheet1"_s, Result::TooManyColumns},
+        {1, 65537, {{{65536, 0}, T(u"x"_s)}}, u"Sheet1"_s, Result::TooManyRows},
+        {1, 1, {{{0, 0}, T(QString(xls::kMaxCellText + 1, u'a'))}}, u"Sheet1"_s, Result::TextTooLong},
+        {1, 1, {}, u"a/b"_s, Result::BadSheetName},
+        {1, 1, {}, QString(32, u'a'), Result::BadSheetName},
+        {1, 1, {}, QString(), Result::BadSheetName},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(xls::ExportWorkbook(path, MapSource(c.cols, c.rows, c.cells), c.sheet), c.want);
+        EXPECT_EQ(FileBytes(path), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.xls")});
+    EXPECT_FALSE(xls::ResultMessage(Result::TooManyColumns).isEmpty());
+}
+
+TEST_F(XlsTest, ExportReplacesAnExistingFileAndFailsCleanly)
+{
+    const QString path = Path("t.xls");
+    WriteBytes(path, "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(xls::ExportWorkbook(path, MapSource(1, 1, {{{0, 0}, T(u"新"_s)}})), Result::Ok);
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out), Result::Ok);
+    EXPECT_EQ(out.cells.at({0, 0}).text, u"新"_s);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // the replaced file's permissions
+    EXPECT_EQ(xls::ExportWorkbook(Path("no/such/folder/t.xls"), MapSource(1, 1, {})), Result::WriteFailed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.xls")});
+}
+
+TEST_F(XlsTest, SheetNameIsWritten)
+{
+    ASSERT_EQ(xls::ExportWorkbook(Path("s.xls"), MapSource(1, 1, {}), u"表ﾃﾞｰﾀ"_s), Result::Ok);
+    QStringList names;
+    ASSERT_EQ(xls::GetSheetNames(Path("s.xls"), &names), Result::Ok);
+    EXPECT_EQ(names, QStringList{u"表ﾃﾞｰﾀ"_s});
+}
+
+// Workbooks LibreOffice Calc wrote from peer.csv (Japanese locale, special
+// numbers detected) and from sheets3.fods.
+TEST_F(XlsTest, ReadsWorkbookWrittenByLibreOffice)
+{
+    const QString path = Data("peer.xls");
+    ASSERT_TRUE(xls::IsWorkbook(path));
+    QStringList names;
+    ASSERT_EQ(xls::GetSheetNames(path, &names), Result::Ok);
+    EXPECT_EQ(names, QStringList{QStringLiteral("peer")});
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out), Result::Ok);
+    EXPECT_EQ(out.cols, 6);
+    EXPECT_EQ(out.rows, 6);
+    const CellMap want = {
+        {{0, 0}, T(u"名前"_s)}, {{0, 1}, T(u"数量"_s)}, {{0, 2}, T(u"単価"_s)},
+        {{0, 3}, T(u"日付"_s)}, {{0, 4}, T(u"時刻"_s)}, {{0, 5}, T(u"備考"_s)},
+        {{1, 0}, T(u"山田太郎"_s)}, {{1, 1}, N("3")}, {{1, 2}, N("2.5")},
+        {{1, 3}, T(u"2010/05/18"_s)}, {{1, 4}, T(u"13:05:00"_s)}, {{1, 5}, T(u"ｶﾀｶﾅ①"_s)},
+        {{2, 0}, T(u"ｽｽﾞｷ"_s)}, {{2, 1}, N("1234")}, {{2, 2}, N("-1234.5")},
+        {{2, 3}, T(u"2024/01/05"_s)}, {{2, 4}, T(u"08:30:15"_s)}, {{2, 5}, T(u"𠮷野家"_s)},
+        {{3, 0}, T(u"abc"_s)}, {{3, 1}, N("120000")}, {{3, 2}, N("0.001")},
+        {{3, 3}, T(u"2010/05/18 13:05:00"_s)}, {{3, 5}, T(u"a,b"_s)},
+        {{5, 0}, T(u"last"_s)}, {{5, 1}, N("-7")}, {{5, 2}, N("100000000000000000000")},
+        {{5, 5}, T(u"末尾"_s)},
+    };
+    EXPECT_EQ(out.cells, want);
+}
+
+TEST_F(XlsTest, ListsSheetsInWorkbookOrder)
+{
+    QStringList names;
+    ASSERT_EQ(xls::GetSheetNames(Data("sheets3.xls"), &names), Result::Ok);
+    EXPECT_EQ(names, (QStringList{u"売上"_s, u"Data 2"_s, u"ｼｰﾄ3"_s}));
+    const std::pair<int, CellMap> sheets[] = {
+        {0, {{{0, 0}, T(u"一枚目"_s)}}},
+        {1, {{{0, 1}, N("42")}}},
+        {2, {{{0, 0}, T(u"三枚目"_s)}, {{1, 0}, T(u"x"_s)}}},
+    };
+    for (const auto& [index, want] : sheets) {
+        MapSink out;
+        ASSERT_EQ(xls::ImportSheet(Data("sheets3.xls"), index, out), Result::Ok);
+        EXPECT_EQ(out.cells, want) << index;
+        EXPECT_EQ(std::make_pair(out.cols, out.rows), Extent(want)) << index;
+    }
+    MapSink out;
+    EXPECT_EQ(xls::ImportSheet(Data("sheets3.xls"), 3, out), Result::BadSheetIndex);
+    EXPECT_EQ(xls::ImportSheet(Data("sheets3.xls"), -1, out), Result::BadSheetIndex);
+    EXPECT_EQ(out.sizeCalls, 0);
+}
+
+TEST_F(XlsTest, OpenWorkbookImportsSeveralSheets)
+{
+    xls::Workbook book;
+    EXPECT_EQ(book.ImportSheet(0, *std::make_unique<MapSink>()), Result::BadSheetIndex);
+    ASSERT_EQ(book.Open(Data("sheets3.xls")), Result::Ok);
+    EXPECT_EQ(book.SheetNames().size(), 3);
+    MapSink third, first;
+    ASSERT_EQ(book.ImportSheet(2, third), Result::Ok);
+    ASSERT_EQ(book.ImportSheet(0, first), Result::Ok);
+    EXPECT_EQ(third.cells.at({1, 0}).text, u"x"_s);
+    EXPECT_EQ(first.cells.at({0, 0}).text, u"一枚目"_s);
+    EXPECT_EQ(book.Open(Data("peer.csv")), Result::NotWorkbook);
+    EXPECT_FALSE(book.IsOpen());
+    EXPECT_TRUE(book.SheetNames().isEmpty());
+}
+
+// A BIFF8 record.
+QByteArray Rec(uint16_t id, const QByteArray& body)
+{
+    QByteArray r;
+    r.append(char(id & 0xFF)).append(char(id >> 8));
+    r.append(char(body.size() & 0xFF)).append(char(body.size() >> 8));
+    return r + body;
+}
+
+QByteArray Le(uint64_t v, int n)
+{
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+    return b;
+}
+
+TEST_F(XlsTest, FilesThatAreNoWorkbooks)
+{
+    const QString csv = Path("csv.xls");
+    WriteBytes(csv, FileBytes(Data("peer.csv")));
+    const QString empty = Path("empty.xls");
+    WriteBytes(empty, QByteArray());
+    // A Word 97 document: a compound file whose main stream is WordDocument.
+    const QString doc = Path("word.xls");
+    ASSERT_TRUE(WriteCompoundFile(doc, {{"WordDocument", Le(0xA5EC, 2) + Le(0x00C1, 2) + QByteArray(600, '\0')},
+                                        {"1Table", QByteArray(600, '\0')}}));
+    // An Excel 5.0 workbook stream (BIFF5): not the 97-2003 format.
+    const QString biff5 = Path("biff5.xls");
+    ASSERT_TRUE(WriteCompoundFile(biff5, {{"Workbook", Rec(0x0809, Le(0x0500, 2) + Le(5, 2) + Le(0, 4)) + Rec(0x000A, {})}}));
+    for (const QString& p : {csv, empty, doc, biff5, Path("missing.xls")}) {
+        EXPECT_FALSE(xls::IsWorkbook(p)) << p.toStdString();
+        QStringList names{QStringLiteral("stale")};
+        EXPECT_EQ(xls::GetSheetNames(p, &names), Result::NotWorkbook) << p.toStdString();
+        EXPECT_TRUE(names.isEmpty());
+        MapSink out;
+        EXPECT_EQ(xls::ImportSheet(p, 0, out), Result::NotWorkbook) << p.toStdString();
+        EXPECT_EQ(out.sizeCalls, 0);
+    }
+}
+
+TEST_F(XlsTest, TruncatedWorkbookFailsWithoutACrash)
+{
+    const QByteArray whole = FileBytes(Data("peer.xls"));
+    MapSink full;
+    ASSERT_EQ(xls::ImportSheet(Data("peer.xls"), 0, full), Result::Ok);
+    for (int len = 0; len < whole.size(); len += 256) {
+        const QString p = Path("cut.xls");
+        WriteBytes(p, whole.left(len));
+        QStringList names;
+        xls::GetSheetNames(p, &names);
+        MapSink out;
+        // Cut off only the compound file's unused tail, the sheet may still be
+        // whole; otherwise the import fails and gives nothing.
+        if (xls::ImportSheet(p, 0, out) == Result::Ok) {
+            EXPECT_EQ(out.cells, full.cells) << len;
+        } else {
+            EXPECT_EQ(out.sizeCalls, 0) << len;
+        }
+    }
+}
+
+// Workbook streams whose counts or offsets point outside: refused by our checks.
+QByteArray Bof(int dt) { return Rec(0x0809, Le(0x0600, 2) + Le(dt, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4)); }
+
+// Two worksheets that declare 65536 x 256 cells each and hold none.
+QByteArray TwoFullSheets()
+{
+    const QByteArray sheet = Bof(0x10) + Rec(0x0200, Le(0, 4) + Le(65536, 4) + Le(0, 2) + Le(256, 2) + Le(0, 2)) + Rec(0x000A, {});
+    auto entry = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    const int globals = int((Bof(5) + entry(0) + entry(0) + Rec(0x000A, {})).size());
+    return Bof(5) + entry(globals) + entry(globals + sheet.size()) + Rec(0x000A, {}) + sheet + sheet;
+}
+
+TEST_F(XlsTest, DamagedRecordsAreRefused)
+{
+    const QByteArray bof = Bof(5);
+    const QByteArray sheetBof = Bof(0x10);
+    const QByteArray eof = Rec(0x000A, {});
+    auto sheetRec = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(6, 1) + Le(0, 1) + "Sheet1"); };
+    auto dims = [](uint32_t r1, uint16_t c1) { return Rec(0x0200, Le(0, 4) + Le(r1, 4) + Le(0, 2) + Le(c1, 2) + Le(0, 2)); };
+    auto book = [&](uint32_t off, const QByteArray& sheet) {
+        const QByteArray globals = bof + sheetRec(off) + eof;
+        return globals + sheet;
+    };
+    const int globalsSize = int((bof + sheetRec(0) + eof).size());
+    // The good one first, to show the damage alone makes the difference.
+    const QByteArray good = book(globalsSize, sheetBof + dims(1, 1) + Rec(0x0203, Le(0, 2) + Le(0, 2) + Le(15, 2) + Le(0x4004000000000000, 8)) + eof);
+    const QString goodPath = Path("good.xls");
+    ASSERT_TRUE(WriteCompoundFile(goodPath, {{"Workbook", good}}));
+    MapSink ok;
+    ASSERT_EQ(xls::ImportSheet(goodPath, 0, ok), Result::Ok);
+    EXPECT_EQ(ok.cells, (CellMap{{{0, 0}, N("2.5")}}));
+
+    const QByteArray bad[] = {
+        book(globalsSize + 7, sheetBof + dims(1, 1) + eof),         // sheet offset not at a BOF
+        book(0x7FFFFFFF, sheetBof + dims(1, 1) + eof),              // sheet offset past the stream
+        book(globalsSize, sheetBof + dims(70000, 1) + eof),         // more rows than the format has
+        book(globalsSize, sheetBof + dims(1, 300) + eof),           // more columns than the format has
+        book(globalsSize, sheetBof + dims(1, 1)),                   // sheet without EOF
+        book(globalsSize, sheetBof + dims(1, 1) + eof).left(globalsSize + 30), // a record cut short
+        bof + Rec(0x0085, Le(0, 4) + Le(0, 2) + Le(200, 1) + Le(0, 1)) + eof, // sheet name longer than its record
+        bof + sheetRec(globalsSize + 12) + Rec(0x00FC, Le(1, 4) + Le(0xFFFFFFF, 4)) + eof +
+            sheetBof + dims(1, 1) + eof, // more shared strings than bytes
+        TwoFullSheets(),                 // memory for two full sheets from a few bytes
+    };
+    for (const QByteArray& b : bad) {
+        const QString p = Path("bad.xls");
+        ASSERT_TRUE(WriteCompoundFile(p, {{"Workbook", b}}));
+        EXPECT_TRUE(xls::IsWorkbook(p));
+        QStringList names;
+        EXPECT_EQ(xls::GetSheetNames(p, &names), Result::Damaged);
+        MapSink out;
+        EXPECT_EQ(xls::ImportSheet(p, 0, out), Result::Damaged);
+        EXPECT_EQ(out.sizeCalls, 0);
+    }
+}
+
+// LibreOffice as the peer: our export converted back to CSV gives the same
+// cells. Needs soffice, which CI does not install.
+TEST_F(XlsTest, LibreOfficeReadsOurExport)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    CellMap in = {
+        {{0, 0}, T(u"漢字"_s)}, {{0, 1}, T(u"ﾊﾝｶｸ"_s)}, {{0, 2}, T(u"①"_s)}, {{0, 3}, T(u"𠮷"_s)},
+        {{1, 0}, N("2.5")}, {{1, 1}, N("1234")}, {{1, 2}, N("-1234.5")}, {{1, 3}, N("120000")},
+        {{3, 3}, T(u"end"_s)},
+    };
+    QString longText;
+    while (longText.size() < 9000)
+        longText += u"長文"_s;
+    in[{2, 0}] = T(longText);
+    in[{2, 1}] = T(QString(20000, u'x')); // spans three CONTINUE records
+    const QString xlsPath = Path("lo.xls");
+    ASSERT_EQ(xls::ExportWorkbook(xlsPath, MapSource(4, 4, in)), Result::Ok);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                      dir.filePath(QStringLiteral("out")), xlsPath});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString csv = QString::fromUtf8(FileBytes(dir.filePath(QStringLiteral("out/lo.csv"))));
+    const QString want = u"漢字,ﾊﾝｶｸ,①,𠮷\n2.5,1234,-1234.5,120000\n"_s + longText + u","_s + QString(20000, u'x') +
+                         u",,\n,,,end\n"_s;
+    EXPECT_EQ(csv, want);
+}
+
+} // namespace
