@@ -124,6 +124,8 @@ void CDC::AttachPainter(QPainter* painter, bool owns)
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
+        // Pictures go into PDFs without JPEG losses (exact colours, exact keys).
+        painter->setRenderHint(QPainter::LosslessImageRendering, true);
     }
 }
 
@@ -785,9 +787,12 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
         return;
     PrepareComposition();
     m_painter->setBrush(Qt::NoBrush);
-    // Strokes run through pixel centres: a one-pixel line at y fills row y on
-    // every device, and a wide pen spreads evenly about it.
-    m_painter->translate(0.5, 0.5);
+    // A one-pixel line at y fills row y: the raster engine does so at whole
+    // coordinates, vector devices (PDF, printers) need the line through the
+    // pixel centres.
+    // A wide pen spreads evenly about the pixel centres on every device.
+    if (!IsRaster(m_painter) || DevicePenWidth() > 1)
+        m_painter->translate(0.5, 0.5);
     if (m_bkMode == OPAQUE) {
         const QPen gap = MakeQPen(true);
         if (gap.style() != Qt::NoPen) {
@@ -815,33 +820,23 @@ void CDC::StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast)
         return;
     if (!PenVisible() || !CanDraw())
         return;
-    if (dropLast && DevicePenWidth() == 1 && poly.size() >= 2) {
-        // The last pixel of an open one-pixel line is left out: stop the final
-        // segment one step short along its major axis.
-        const QPoint a = poly[poly.size() - 2], b = poly.back();
-        const int dx = b.x() - a.x(), dy = b.y() - a.y();
-        const int steps = std::max(std::abs(dx), std::abs(dy));
-        QPainterPath cut;
-        cut.moveTo(poly[0]);
-        for (int i = 1; i < poly.size() - 1; ++i)
-            cut.lineTo(poly[i]);
-        if (steps > 1) {
-            const double k = double(steps - 1) / steps;
-            cut.lineTo(QPointF(a.x() + RoundHalfAwayInt(dx * k), a.y() + RoundHalfAwayInt(dy * k)));
-        } else if (steps == 1 && poly.size() == 2) {
-            // A one-step line draws its first pixel only.
-            cut.lineTo(QPointF(a));
-        }
-        if (steps == 0 && poly.size() == 2)
-            return;  // a line to the same point draws nothing
-        StrokeDevicePath(cut, false);
-        if (steps == 1 && poly.size() == 2) {
-            // drawPath of a zero-length segment may draw nothing: set the pixel.
-            QPen pen = MakeQPen(false);
-            if (pen.style() == Qt::NoPen)
-                return;
+    // A flat-capped one-pixel line leaves its last pixel out, as the platform
+    // does; a line to its own start point draws nothing.
+    if (dropLast && poly.size() == 2 && poly[0] == poly[1]) {
+        // A wide pen leaves a round dot of its width there.
+        const int w = DevicePenWidth();
+        if (w > 1 && PenVisible() && CanDraw()) {
+            // Row by row, the pixels whose centres lie within the pen's circle.
             PrepareComposition();
-            m_painter->fillRect(QRect(a, QSize(1, 1)), pen.color());
+            const QColor c = ToQColor(m_logPen.lopnColor);
+            const double r = w / 2.0, centre = (w % 2) ? 0.0 : -0.5;
+            for (int t = -(w / 2); t <= (w - 1) / 2; ++t) {
+                const double dy = t - centre;
+                const double half = std::sqrt(std::max(0.0, r * r - dy * dy));
+                const int lo = int(std::ceil(centre - half + 1e-9)), hi = int(std::floor(centre + half - 1e-9));
+                if (hi >= lo)
+                    m_painter->fillRect(QRect(poly[0].x() + lo, poly[0].y() + t, hi - lo + 1, 1), c);
+            }
             RestoreComposition();
         }
         return;
@@ -983,8 +978,8 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
         const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
         const double k = 0.5522847498;
         PathAdd(r, cy, PT_MOVETO);
-        const double q[12][2] = {{r, cy + k * ry}, {cx + k * rx, b}, {cx, b},
-                                 {cx - k * rx, b}, {double(l), cy + k * ry}, {double(l), cy},
+        const double q[12][2] = {{double(r), cy + k * ry}, {cx + k * rx, double(b)}, {cx, double(b)},
+                                 {cx - k * rx, double(b)}, {double(l), cy + k * ry}, {double(l), cy},
                                  {double(l), cy - k * ry}, {cx - k * rx, double(t)}, {cx, double(t)},
                                  {cx + k * rx, double(t)}, {double(r), cy - k * ry}, {double(r), cy}};
         for (const auto& p : q)

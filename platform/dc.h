@@ -295,6 +295,9 @@ public:
     COverlay* GetOverlay() const { return m_overlay; }
 
     // --- For the layer's own helpers and tests ---
+    // The picture over the DIB's own memory where Qt has its format; rows as
+    // stored (bottomUp tells whether row 0 is the picture's bottom row).
+    static QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp);
     // Device pixels of a logical point, rounded half away from zero.
     QPoint ToDevice(int x, int y) const;
     double ScaleX() const;  // device pixels per logical unit
@@ -340,9 +343,6 @@ protected:
     const RealizedFont& Font() const;
     int DrawTextLine(const QString& line, int x, int y, bool draw);
     void DrawRun(QPointF ref, const QString& text, const int* dxDevice);
-    // The picture over the DIB's own memory where Qt has its format; rows as
-    // stored (bottomUp tells whether row 0 is the picture's bottom row).
-    static QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp);
     QImage* SourceImage();
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
                          DWORD rop, const std::optional<QRgb>& key);

@@ -85,3 +85,7 @@ struct DibLayout {
 bool ValidatePackedDib(const void* data, std::size_t size, DibLayout* out = nullptr);
 // The same over a memory block (locks and unlocks it).
 bool ValidatePackedDib(HGLOBAL h, DibLayout* out = nullptr);
+
+class QImage;
+// A top-down copy of a checked packed DIB (null image when the check fails).
+QImage PackedDibToImage(const void* data, std::size_t size);

@@ -297,19 +297,22 @@ void CFrameWnd::applyUI(QAction* action, const CCmdUI& ui)
         action->setText(ui.m_strText);
 }
 
+void CFrameWnd::updateAction(QAction* action)
+{
+    bool ok = false;
+    const UINT id = action->data().toUInt(&ok);
+    if (!ok || id == 0)
+        return;
+    CCmdUI ui(id);
+    UpdateCommandUI(id, &ui);
+    applyUI(action, ui);
+}
+
 void CFrameWnd::UpdateMenu(QMenu* menu)
 {
-    for (QAction* a : menu->actions()) {
-        if (a->menu() || a->isSeparator())
-            continue;
-        bool ok = false;
-        UINT id = a->data().toUInt(&ok);
-        if (!ok || id == 0)
-            continue;
-        CCmdUI ui(id);
-        UpdateCommandUI(id, &ui);
-        applyUI(a, ui);
-    }
+    for (QAction* a : menu->actions())
+        if (!a->menu() && !a->isSeparator())
+            updateAction(a);
 }
 
 void CFrameWnd::UpdateToolbars()
@@ -317,15 +320,8 @@ void CFrameWnd::UpdateToolbars()
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         if (!bar->isVisible())
             continue;
-        for (QAction* a : bar->actions()) {
-            bool ok = false;
-            UINT id = a->data().toUInt(&ok);
-            if (!ok || id == 0)
-                continue;
-            CCmdUI ui(id);
-            UpdateCommandUI(id, &ui);
-            applyUI(a, ui);
-        }
+        for (QAction* a : bar->actions())
+            updateAction(a);
     }
 }
 

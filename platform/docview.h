@@ -137,6 +137,7 @@ protected:
 
 private:
     void applyUI(QAction* action, const CCmdUI& ui);
+    void updateAction(QAction* action);
     CView* m_pActiveView = nullptr;
     CDocument* m_pDocument = nullptr;
     std::map<UINT, QAction*> m_actions;

@@ -81,7 +81,9 @@ void COverlay::Paint(QPainter* painter) const
         }
         painter->setBrush(Qt::NoBrush);
         // Strokes run through pixel centres, as the context draws them.
-        painter->translate(0.5, 0.5);
+        const bool shift = !raster || f.pen.widthF() > 1;
+        if (shift)
+            painter->translate(0.5, 0.5);
         if (f.gapPen.style() != Qt::NoPen) {
             painter->setPen(f.gapPen);
             painter->drawPath(f.path);
@@ -90,7 +92,8 @@ void COverlay::Paint(QPainter* painter) const
             painter->setPen(f.pen);
             painter->drawPath(f.path);
         }
-        painter->translate(-0.5, -0.5);
+        if (shift)
+            painter->translate(-0.5, -0.5);
     }
     painter->restore();
 }

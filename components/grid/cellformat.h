@@ -31,7 +31,7 @@ constexpr COLORREF kNoColour = 0xFFFFFFFFu;
 struct CellFormat {
     std::int32_t type = CellTypeText;
     std::int32_t hAlign = AlignDefault;
-    std::int32_t vAlign = AlignCentre;
+    std::int32_t vAlign = AlignDefault;
     std::int32_t numberKind = 0;
     std::int32_t maxLength = 2000;
     std::uint16_t fontName = 0;  // index into FontNames

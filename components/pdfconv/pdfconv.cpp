@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QSaveFile>
 #include <cmath>
 #include <memory>
@@ -151,7 +152,10 @@ extern "C" int _zd_func1(const char* pdfPath, const char* outputFolder, int firs
     if (qint64(px.width()) * px.height() > kPdfConvMaxPixels)
         return kPdfConvPageTooLarge;
 
-    QImage page = doc->render(firstPage - 1, px);
+    // Annotations too (form fields, stamps): the page as a viewer shows it.
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    QImage page = doc->render(firstPage - 1, px, options);
     doc.reset();
     if (page.isNull() || page.size() != px)
         return kPdfConvRenderFailed;

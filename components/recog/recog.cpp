@@ -4,10 +4,12 @@
 // (text, noise and circles have none); every enclosed region of the line image
 // that is close to a rectangle and holds no further rectangle is a cell or a box.
 #include "components/recog/recog.h"
+#include "platform/dib.h"
 
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -55,34 +57,21 @@ struct Dib {
 
     bool parse(const BYTE* p, std::size_t size)
     {
-        if (!p || size < 40)
+        DibLayout layout;
+        if (!ValidatePackedDib(p, size, &layout))
             return false;
-        const std::uint32_t hdr = rd32(p);
-        const auto w = std::int32_t(rd32(p + 4)), h = std::int32_t(rd32(p + 8));
-        const int planes = rd16(p + 12);
-        bitCount = rd16(p + 14);
-        const std::uint32_t comp = rd32(p + 16);
-        const auto ppm = std::int32_t(rd32(p + 24));
-        std::uint32_t clrUsed = rd32(p + 32);
-        if (hdr < 40 || hdr > size || w <= 0 || h == 0 || h == INT32_MIN || planes != 1)
+        if ((long long)layout.width * layout.height > kMaxPixels)
             return false;
-        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-            return false;
-        const bool fields = comp == 3;
-        if (comp != 0 && !(fields && (bitCount == 16 || bitCount == 32)))
-            return false;
-        width = w;
-        height = h < 0 ? -h : h;
-        topDown = h < 0;
-        if ((long long)width * height > kMaxPixels)
-            return false;
-        std::size_t off = hdr;
-        if (fields) {
-            // The three masks follow a 40-byte header and sit inside a longer one.
-            if (hdr == 40)
-                off += 12;
-            if (52 > size)
-                return false;
+        BITMAPINFOHEADER bih;
+        std::memcpy(&bih, p, sizeof bih);
+        width = layout.width;
+        height = layout.height;
+        topDown = layout.topDown;
+        bitCount = layout.bitCount;
+        stride = layout.rowBytes;
+        bits = p + layout.bitsOffset;
+        if (layout.compression == BI_BITFIELDS) {
+            // The three masks follow a 40-byte header, or sit inside a longer one.
             r = Channel(rd32(p + 40));
             g = Channel(rd32(p + 44));
             b = Channel(rd32(p + 48));
@@ -94,29 +83,15 @@ struct Dib {
             r = Channel(0xFF0000);
             g = Channel(0x00FF00);
             b = Channel(0x0000FF);
-        }
-        if (bitCount <= 8) {
-            const std::uint32_t full = 1u << bitCount;
-            if (clrUsed == 0)
-                clrUsed = full;
-            if (clrUsed > full)
-                return false;
-        }
-        if (clrUsed > (size - std::min(off, size)) / 4)
-            return false;
-        if (bitCount <= 8) {
+        } else if (bitCount <= 8) {
             // Indexes beyond the table read as black rather than as stray bytes.
-            for (std::uint32_t i = 0; i < clrUsed; ++i) {
-                const BYTE* q = p + off + 4 * i;
+            const BYTE* table = p + layout.headerSize + layout.maskBytes;
+            for (std::size_t i = 0; i < layout.colorCount; ++i) {
+                const BYTE* q = table + 4 * i;
                 palGrey[i] = BYTE(luma(q[2], q[1], q[0]));
             }
         }
-        off += std::size_t(clrUsed) * 4;
-        stride = ((std::size_t(width) * bitCount + 31) / 32) * 4;
-        if (off > size || stride * std::size_t(height) > size - off)
-            return false;
-        bits = p + off;
-        const double d = ppm * kMmPerInch / 1000.0;
+        const double d = bih.biXPelsPerMeter * kMmPerInch / 1000.0;
         if (d >= 50 && d <= 2400)
             dpi = int(std::lround(d));
         return true;

@@ -63,6 +63,27 @@ Result GetSheetNames(const QString& path, QStringList* pNames);
 // nothing at all.
 Result ImportSheet(const QString& path, int nIndex, CellSink& sink);
 
+// An open workbook, for listing its sheets and importing one or more of them
+// without reading the file again (the grid's workbook handle).
+class Workbook {
+public:
+    Workbook() = default;
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    Result Open(const QString& path);
+    void Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+    // The worksheet names in workbook order.
+    const QStringList& SheetNames() const { return m_names; }
+    // As xls::ImportSheet.
+    Result ImportSheet(int nIndex, CellSink& sink);
+
+private:
+    const void* m_handle = nullptr;
+    QStringList m_names;
+};
+
 // Writes a workbook of one sheet through a temporary file in the target's
 // folder, renamed over the target only when everything was written. A refused
 // or failed export leaves an existing file unchanged.

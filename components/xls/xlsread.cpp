@@ -1,6 +1,7 @@
 // Reading: the workbook stream is walked and checked by us first (record
 // lengths, sheet offsets, sheet dimensions), then FreeXL decodes the cells.
 #include <QFile>
+#include <QHash>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,7 +95,8 @@ bool IsBof8(const std::string& s, size_t pos, int dt)
 
 // Walks the records from pos to the matching EOF; each record must lie in the
 // stream. Worksheet dimensions must fit the format's limits.
-bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets)
+bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
+                    uint64_t* declaredCells)
 {
     const auto* base = reinterpret_cast<const unsigned char*>(s.data());
     int depth = 0;
@@ -127,6 +129,11 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
             const uint16_t c0 = Le16(b + 8), c1 = Le16(b + 10);
             if (r0 > r1 || r1 > uint32_t(kMaxRows) || c0 > c1 || c1 > kMaxColumns)
                 return false;
+            *declaredCells += uint64_t(r1) * c1;
+        } else if (depth == 1 && globals && id == kSst) {
+            // Each string takes at least three bytes of the stream.
+            if (len < 8 || Le32(b + 4) > s.size() / 3)
+                return false;
         }
         pos += 4 + len;
     }
@@ -137,13 +144,18 @@ bool CheckStream(const std::string& s)
     if (!IsBof8(s, 0, kDtGlobals))
         return false;
     std::vector<uint32_t> offsets;
-    if (!CheckSubstream(s, 0, true, &offsets))
+    uint64_t cells = 0;
+    if (!CheckSubstream(s, 0, true, &offsets, &cells))
         return false;
     for (uint32_t off : offsets) {
-        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr))
+        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr, &cells))
             return false;
     }
-    return true;
+    // FreeXL sets aside memory for every cell that the sheets' dimensions
+    // declare, in all sheets at once. A real workbook's sheets are either
+    // small or backed by their cell records; a few bytes declaring full
+    // sheets are not.
+    return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
 }
 
 // A checked workbook stream, then FreeXL over the file.
@@ -172,14 +184,21 @@ Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
     return Result::Ok;
 }
 
-struct FreeXlCloser {
-    const void* h;
-    ~FreeXlCloser()
-    {
-        if (h)
-            freexl_close(h);
+Result ReadNames(const void* h, QStringList* pNames)
+{
+    unsigned int count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
+        return Result::Damaged;
+    QStringList names;
+    for (unsigned i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name)
+            return Result::Damaged;
+        names << QString::fromUtf8(name);
     }
-};
+    *pNames = names;
+    return Result::Ok;
+}
 
 bool AllDigits(const char* p, int n)
 {
@@ -201,45 +220,84 @@ QString DateText(const char* t)
     return s;
 }
 
-// One cell's value: false for an empty cell.
-bool CellText(const FreeXL_CellValue& v, QString* text, bool* numeric, double* value)
+// Whether a cell holds anything to import.
+bool HasValue(const FreeXL_CellValue& v)
 {
-    *numeric = false;
-    *value = 0;
     switch (v.type) {
     case FREEXL_CELL_INT:
-        *numeric = true;
-        *value = v.value.int_value;
-        *text = QString::number(v.value.int_value);
         return true;
     case FREEXL_CELL_DOUBLE:
-        if (!std::isfinite(v.value.double_value))
-            return false;
-        *numeric = true;
-        *value = v.value.double_value;
-        *text = FormatNumber(v.value.double_value);
-        return true;
+        return std::isfinite(v.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
-        if (!v.value.text_value || !*v.value.text_value)
-            return false;
-        *text = QString::fromUtf8(v.value.text_value);
-        return true;
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-        if (!v.value.text_value)
-            return false;
-        *text = DateText(v.value.text_value);
-        return true;
     case FREEXL_CELL_TIME:
-        if (!v.value.text_value)
-            return false;
-        *text = QString::fromUtf8(v.value.text_value);
-        return true;
+        return v.value.text_value && *v.value.text_value;
     default:
         return false;
     }
 }
+
+// Cell values to texts. Shared strings come back as the same pointer for the
+// same string, and sheets repeat numbers, so both are converted once.
+class CellConverter {
+public:
+    // For a cell that HasValue.
+    void Convert(const FreeXL_CellValue& v, QString* text, bool* numeric, double* value)
+    {
+        *numeric = false;
+        *value = 0;
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            *numeric = true;
+            *value = v.value.int_value;
+            *text = Number(*value);
+            return;
+        case FREEXL_CELL_DOUBLE:
+            *numeric = true;
+            *value = v.value.double_value;
+            *text = Number(*value);
+            return;
+        case FREEXL_CELL_SST_TEXT: {
+            auto it = m_strings.constFind(v.value.text_value);
+            if (it == m_strings.constEnd())
+                it = m_strings.insert(v.value.text_value, QString::fromUtf8(v.value.text_value));
+            *text = it.value();
+            return;
+        }
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_TIME:
+            *text = QString::fromUtf8(v.value.text_value);
+            return;
+        default: // dates
+            *text = DateText(v.value.text_value);
+            return;
+        }
+    }
+
+private:
+    QString Number(double d)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        Slot& slot = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) % kSlots];
+        if (!slot.used || slot.bits != bits) {
+            slot.used = true;
+            slot.bits = bits;
+            slot.text = FormatNumber(d);
+        }
+        return slot.text;
+    }
+    struct Slot {
+        bool used = false;
+        uint64_t bits = 0;
+        QString text;
+    };
+    static constexpr size_t kSlots = 4093;
+    std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
+    QHash<const char*, QString> m_strings;
+};
 
 } // namespace
 
@@ -256,32 +314,41 @@ Result GetSheetNames(const QString& path, QStringList* pNames)
     const Result r = OpenChecked(path, true, &h);
     if (r != Result::Ok)
         return r;
-    FreeXlCloser closer{h};
-    unsigned int count = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
-        return Result::Damaged;
-    QStringList names;
-    for (unsigned i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name)
-            return Result::Damaged;
-        names << QString::fromUtf8(name);
+    const Result n = ReadNames(h, pNames);
+    freexl_close(h);
+    return n;
+}
+
+Workbook::~Workbook() { Close(); }
+
+void Workbook::Close()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+    m_handle = nullptr;
+    m_names.clear();
+}
+
+Result Workbook::Open(const QString& path)
+{
+    Close();
+    const void* h = nullptr;
+    Result r = OpenChecked(path, false, &h);
+    if (r != Result::Ok)
+        return r;
+    r = ReadNames(h, &m_names);
+    if (r != Result::Ok) {
+        freexl_close(h);
+        return r;
     }
-    *pNames = names;
+    m_handle = h;
     return Result::Ok;
 }
 
-Result ImportSheet(const QString& path, int nIndex, CellSink& sink)
+Result Workbook::ImportSheet(int nIndex, CellSink& sink)
 {
-    const void* h = nullptr;
-    const Result r = OpenChecked(path, false, &h);
-    if (r != Result::Ok)
-        return r;
-    FreeXlCloser closer{h};
-    unsigned int count = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        return Result::Damaged;
-    if (nIndex < 0 || unsigned(nIndex) >= count)
+    const void* h = m_handle;
+    if (!h || nIndex < 0 || nIndex >= m_names.size())
         return Result::BadSheetIndex;
     if (freexl_select_active_worksheet(h, (unsigned short)nIndex) != FREEXL_OK)
         return Result::Damaged;
@@ -293,28 +360,38 @@ Result ImportSheet(const QString& path, int nIndex, CellSink& sink)
     // First the extent, so that a failure part-way gives the sink nothing.
     int lastRow = -1, lastCol = -1;
     FreeXL_CellValue v;
-    QString text;
-    bool numeric;
-    double value;
     for (unsigned row = 0; row < rows; ++row) {
         for (unsigned short col = 0; col < cols; ++col) {
             if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK)
                 return Result::Damaged;
-            if (v.type != FREEXL_CELL_NULL && CellText(v, &text, &numeric, &value)) {
+            if (HasValue(v)) {
                 lastRow = int(row);
                 lastCol = std::max(lastCol, int(col));
             }
         }
     }
     sink.SetUsedSize(lastCol + 1, lastRow + 1);
+    CellConverter conv;
+    QString text;
+    bool numeric;
+    double value;
     for (int row = 0; row <= lastRow; ++row) {
         for (int col = 0; col <= lastCol; ++col) {
             freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
-            if (v.type != FREEXL_CELL_NULL && CellText(v, &text, &numeric, &value))
+            if (HasValue(v)) {
+                conv.Convert(v, &text, &numeric, &value);
                 sink.SetCell(row, col, text, numeric, value);
+            }
         }
     }
     return Result::Ok;
+}
+
+Result ImportSheet(const QString& path, int nIndex, CellSink& sink)
+{
+    Workbook book;
+    const Result r = book.Open(path);
+    return r == Result::Ok ? book.ImportSheet(nIndex, sink) : r;
 }
 
 } // namespace xls

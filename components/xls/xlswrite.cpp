@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QFile>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +83,14 @@ struct Bytes {
         b += body;
     }
 };
+
+static_assert(std::endian::native == std::endian::little, "records are copied as little-endian");
+
+inline void Put16(char* p, unsigned v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+}
 
 bool NeedsWide(const QString& s)
 {
@@ -371,6 +380,8 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
     QHash<QString, uint32_t> index;
     uint32_t nLabels = 0;
     Bytes cells;
+    // Dense sheets fill most of this; the pages of a sparse one stay untouched.
+    cells.b.reserve(size_t(std::min<qint64>(qint64(nRows) * nCols * 18, qint64(1) << 29)));
     int minRow = INT_MAX, maxRow = -1, minCol = INT_MAX, maxCol = -1;
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
@@ -386,12 +397,14 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
             maxCol = std::max(maxCol, c);
             double v;
             if (numeric && ParseNumber(text, &v)) {
-                cells.u16(kNumber);
-                cells.u16(14);
-                cells.u16(unsigned(r));
-                cells.u16(unsigned(c));
-                cells.u16(kCellXf);
-                cells.f64(v);
+                char rec[18];
+                Put16(rec, kNumber);
+                Put16(rec + 2, 14);
+                Put16(rec + 4, unsigned(r));
+                Put16(rec + 6, unsigned(c));
+                Put16(rec + 8, kCellXf);
+                std::memcpy(rec + 10, &v, 8); // little-endian like the format
+                cells.b.append(rec, sizeof rec);
                 continue;
             }
             auto it = index.constFind(text);
@@ -404,12 +417,15 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
                 isst = it.value();
             }
             ++nLabels;
-            cells.u16(kLabelSst);
-            cells.u16(10);
-            cells.u16(unsigned(r));
-            cells.u16(unsigned(c));
-            cells.u16(kCellXf);
-            cells.u32(isst);
+            char rec[14];
+            Put16(rec, kLabelSst);
+            Put16(rec + 2, 10);
+            Put16(rec + 4, unsigned(r));
+            Put16(rec + 6, unsigned(c));
+            Put16(rec + 8, kCellXf);
+            Put16(rec + 10, isst & 0xFFFF);
+            Put16(rec + 12, isst >> 16);
+            cells.b.append(rec, sizeof rec);
         }
     }
     index.clear();

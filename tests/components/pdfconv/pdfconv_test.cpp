@@ -241,4 +241,18 @@ TEST_F(PdfConv, FailedConversionKeepsAnEarlierFile)
     EXPECT_EQ(outputFiles(), QStringList{"user.bmp"});
 }
 
+// data/annotated.pdf: a 4 x 4 inch page with no content of its own and one
+// square annotation, 1 inch from the left and bottom and 1 inch wide, whose
+// appearance is a black square. Annotations (form fields, stamps) are part of
+// the page as a viewer shows it.
+TEST_F(PdfConv, AnnotationsArePainted)
+{
+    const QString pdf = ORV_TEST_DATA_DIR "/annotated.pdf";
+    ASSERT_EQ(convert(pdf, 1, 100), 0);
+    const Bmp b(outputOf(pdf));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.pixel(144, 240), qRgb(0, 0, 0));
+    EXPECT_EQ(b.pixel(144, 144), qRgb(255, 255, 255));
+}
+
 } // namespace

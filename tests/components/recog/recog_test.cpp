@@ -6,12 +6,13 @@
 #include <QPainter>
 #include <QTransform>
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "components/recog/recog.h"
+#include "platform/dib.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ constexpr int kDpi = 200;
 
 PFN_BmptoMem finder()
 {
-    static PFN_BmptoMem fn = [] {
-        void* lib = dlopen(ORV_BIN_DIR "/Recog.so", RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<PFN_BmptoMem>(dlsym(lib, "BmptoMem")) : nullptr;
-    }();
+    static PFN_BmptoMem fn = GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
     return fn;
 }
 
@@ -40,15 +38,16 @@ std::vector<BYTE> packDib(const QImage& src, int bits, bool topDown = false)
     const int w = img.width(), h = img.height();
     const int colours = bits <= 8 ? 1 << bits : 0;
     const std::size_t stride = ((std::size_t(w) * bits + 31) / 32) * 4;
-    std::vector<BYTE> b(40 + 4 * colours + stride * h, 0);
-    put32(b, 0, 40);
-    put32(b, 4, w);
-    put32(b, 8, std::uint32_t(topDown ? -h : h));
-    b[12] = 1;
-    b[14] = BYTE(bits);
-    put32(b, 20, std::uint32_t(stride * h));
-    put32(b, 24, 7874);
-    put32(b, 28, 7874);
+    std::vector<BYTE> b(sizeof(BITMAPINFOHEADER) + 4 * colours + stride * h, 0);
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof bih;
+    bih.biWidth = w;
+    bih.biHeight = topDown ? -h : h;
+    bih.biPlanes = 1;
+    bih.biBitCount = WORD(bits);
+    bih.biSizeImage = DWORD(stride * h);
+    bih.biXPelsPerMeter = bih.biYPelsPerMeter = 7874;  // 200 dpi
+    std::memcpy(b.data(), &bih, sizeof bih);
     for (int i = 0; i < colours; ++i) {
         const int g = bits == 1 ? (i ? 0 : 255) : i * 255 / (colours - 1);
         b[40 + 4 * i] = b[41 + 4 * i] = b[42 + 4 * i] = BYTE(g);
@@ -178,7 +177,7 @@ const Table kTable{{150, 450, 650, 900, 1080}, {200, 280, 360, 460, 540, 600}};
 
 TEST(Recog, LibraryLoadsFromTheProgramFolder)
 {
-    ASSERT_NE(finder(), nullptr) << dlerror();
+    ASSERT_NE(finder(), nullptr);
 }
 
 TEST(Recog, TurnedNoisyTableWithTextGivesEveryCell)

@@ -1,0 +1,1000 @@
+#include "components/grid/spreadgrid.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QGlyphRun>
+#include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+short virtualKey(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return short(key);  // Qt's codes of the letters are their capitals
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return short(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return short(112 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+short shiftState(Qt::KeyboardModifiers m)
+{
+    short s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+short buttonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+short buttonsCode(Qt::MouseButtons b)
+{
+    short s = 0;
+    if (b & Qt::LeftButton)
+        s |= 1;
+    if (b & Qt::RightButton)
+        s |= 2;
+    if (b & Qt::MiddleButton)
+        s |= 4;
+    return s;
+}
+
+QString columnLetters(int col)
+{
+    QString s;
+    while (col > 0) {
+        --col;
+        s.prepend(QChar(u'A' + col % 26));
+        col /= 26;
+    }
+    return s;
+}
+
+QColor toColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+bool editableType(int type)
+{
+    return type != CellTypeStatic && type != CellTypeCheckBox;
+}
+
+const QColor kHeaderBack(236, 236, 236);
+const QColor kGridLine(208, 208, 208);
+const QColor kSelection(51, 122, 215, 70);
+const QColor kActiveFrame(20, 60, 140);
+
+}  // namespace
+
+SpreadGrid::SpreadGrid(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+}
+
+SpreadGrid::~SpreadGrid() = default;
+
+void SpreadGrid::SetSheet(SpreadSheet* sheet)
+{
+    if (m_sheet == sheet)
+        return;
+    if (m_editor && m_editor->isVisible())
+        EndEditing(false);
+    for (auto& c : m_conn)
+        disconnect(c);
+    m_sheet = sheet;
+    if (sheet) {
+        m_conn[0] = connect(sheet, &SpreadSheet::SheetChanged, viewport(), qOverload<>(&QWidget::update));
+        m_conn[1] = connect(sheet, &SpreadSheet::LayoutChanged, this, &SpreadGrid::sheetLayoutChanged);
+        m_conn[2] = connect(sheet, &SpreadSheet::ButtonClicked, this, &SpreadGrid::ButtonClicked);
+        m_conn[3] = connect(sheet, &QObject::destroyed, this, [this] { SetSheet(nullptr); });
+    }
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    sheetLayoutChanged();
+}
+
+void SpreadGrid::SetZoom(double scale)
+{
+    scale = std::clamp(scale, 0.1, 4.0);
+    if (scale == m_zoom)
+        return;
+    m_zoom = scale;
+    m_fonts.clear();
+    sheetLayoutChanged();
+}
+
+void SpreadGrid::sheetLayoutChanged()
+{
+    updateScrollBars();
+    positionEditor();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- geometry
+
+int SpreadGrid::colPixels(int col) const
+{
+    return m_sheet ? int(std::lround(m_sheet->GetColWidth(col) * kPixelsPerWidthUnit * m_zoom)) : 0;
+}
+
+int SpreadGrid::rowPixels(int row) const
+{
+    return m_sheet ? int(std::lround(m_sheet->GetRowHeight(row) * kPixelsPerHeightUnit * m_zoom)) : 0;
+}
+
+int SpreadGrid::TopRow() const { return verticalScrollBar()->value() + 1; }
+int SpreadGrid::LeftCol() const { return horizontalScrollBar()->value() + 1; }
+
+int SpreadGrid::colLeft(int col) const
+{
+    if (col == 0)
+        return 0;
+    if (col < LeftCol())
+        return -1;
+    int x = colPixels(0), limit = viewport()->width();
+    for (int c = LeftCol(); c < col; ++c) {
+        x += colPixels(c);
+        if (x > limit)
+            return -1;
+    }
+    return x;
+}
+
+int SpreadGrid::rowTop(int row) const
+{
+    if (row == 0)
+        return 0;
+    if (row < TopRow())
+        return -1;
+    int y = rowPixels(0), limit = viewport()->height();
+    for (int r = TopRow(); r < row; ++r) {
+        y += rowPixels(r);
+        if (y > limit)
+            return -1;
+    }
+    return y;
+}
+
+QRect SpreadGrid::CellRect(int col, int row) const
+{
+    if (!m_sheet || col < 0 || row < 0 || col > m_sheet->GetMaxCols() || row > m_sheet->GetMaxRows())
+        return {};
+    int x = colLeft(col), y = rowTop(row);
+    if (x < 0 || y < 0)
+        return {};
+    return QRect(x, y, colPixels(col), rowPixels(row));
+}
+
+bool SpreadGrid::CellAt(QPoint p, int* col, int* row) const
+{
+    if (!m_sheet)
+        return false;
+    int maxC = m_sheet->GetMaxCols(), maxR = m_sheet->GetMaxRows();
+    int c = -1, r = -1;
+    int x = colPixels(0);
+    if (p.x() >= 0 && p.x() < x)
+        c = 0;
+    for (int i = LeftCol(); c < 0 && i <= maxC && x <= p.x(); ++i) {
+        int w = colPixels(i);
+        if (p.x() < x + w)
+            c = i;
+        x += w;
+    }
+    int y = rowPixels(0);
+    if (p.y() >= 0 && p.y() < y)
+        r = 0;
+    for (int i = TopRow(); r < 0 && i <= maxR && y <= p.y(); ++i) {
+        int h = rowPixels(i);
+        if (p.y() < y + h)
+            r = i;
+        y += h;
+    }
+    if (c < 0 || r < 0)
+        return false;
+    *col = c;
+    *row = r;
+    return true;
+}
+
+void SpreadGrid::updateScrollBars()
+{
+    int maxC = m_sheet ? m_sheet->GetMaxCols() : 0;
+    int maxR = m_sheet ? m_sheet->GetMaxRows() : 0;
+    // The last row may be scrolled up to the bottom edge, no further.
+    int avail = std::max(0, viewport()->height() - rowPixels(0));
+    int fit = 0;
+    for (int r = maxR, h = 0; r >= 1; --r) {
+        h += rowPixels(r);
+        if (h > avail)
+            break;
+        ++fit;
+    }
+    verticalScrollBar()->setRange(0, std::max(0, maxR - std::max(fit, 1)));
+    verticalScrollBar()->setPageStep(std::max(1, fit));
+    int availW = std::max(0, viewport()->width() - colPixels(0));
+    int fitC = 0;
+    for (int c = maxC, w = 0; c >= 1; --c) {
+        w += colPixels(c);
+        if (w > availW)
+            break;
+        ++fitC;
+    }
+    horizontalScrollBar()->setRange(0, std::max(0, maxC - std::max(fitC, 1)));
+    horizontalScrollBar()->setPageStep(std::max(1, fitC));
+}
+
+void SpreadGrid::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+void SpreadGrid::scrollContentsBy(int, int)
+{
+    positionEditor();
+    viewport()->update();
+}
+
+void SpreadGrid::ShowCell(int col, int row)
+{
+    if (!m_sheet)
+        return;
+    // The first index that shows `last` wholly at the far edge: walk back from
+    // it while the cells still fit.
+    auto firstToShow = [](int last, int avail, auto size) {
+        int first = last, used = size(last);
+        while (first > 1 && used + size(first - 1) <= avail)
+            used += size(--first);
+        return first;
+    };
+    if (row >= 1 && row <= m_sheet->GetMaxRows()) {
+        if (row < TopRow()) {
+            verticalScrollBar()->setValue(row - 1);
+        } else if (!IsVisible(-1, row, FALSE)) {
+            int avail = viewport()->height() - rowPixels(0);
+            int top = firstToShow(row, avail, [this](int r) { return rowPixels(r); });
+            verticalScrollBar()->setValue(std::max(top, TopRow()) - 1);
+        }
+    }
+    if (col >= 1 && col <= m_sheet->GetMaxCols()) {
+        if (col < LeftCol()) {
+            horizontalScrollBar()->setValue(col - 1);
+        } else if (!IsVisible(col, -1, FALSE)) {
+            int avail = viewport()->width() - colPixels(0);
+            int left = firstToShow(col, avail, [this](int c) { return colPixels(c); });
+            horizontalScrollBar()->setValue(std::max(left, LeftCol()) - 1);
+        }
+    }
+}
+
+BOOL SpreadGrid::GetEditMode() const
+{
+    return m_editor && m_editor->isVisible();
+}
+
+BOOL SpreadGrid::IsVisible(int col, int row, BOOL partial) const
+{
+    if (!m_sheet)
+        return FALSE;
+    QRect view = viewport()->rect();
+    auto inside = [&](int a, int len, int limit) {
+        return partial ? a < limit && a + len > 0 : a >= 0 && a + len <= limit;
+    };
+    if (col != -1) {
+        if (col < 0 || col > m_sheet->GetMaxCols())
+            return FALSE;
+        int x = colLeft(col);
+        if (x < 0 || !inside(x, colPixels(col), view.width()))
+            return FALSE;
+    }
+    if (row != -1) {
+        if (row < 0 || row > m_sheet->GetMaxRows())
+            return FALSE;
+        int y = rowTop(row);
+        if (y < 0 || !inside(y, rowPixels(row), view.height()))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SpreadGrid::GetCellPos(int col, int row, int* x, int* y, int* w, int* h) const
+{
+    QRect r = CellRect(col, row);
+    QPoint origin = viewport()->mapTo(this, QPoint(0, 0));
+    r.translate(origin);
+    if (x)
+        *x = r.isEmpty() ? 0 : r.x() * 15;
+    if (y)
+        *y = r.isEmpty() ? 0 : r.y() * 15;
+    if (w)
+        *w = r.isEmpty() ? 0 : r.width() * 15;
+    if (h)
+        *h = r.isEmpty() ? 0 : r.height() * 15;
+    return r.isEmpty() ? FALSE : TRUE;
+}
+
+// ---------------------------------------------------------------- painting
+
+QString SpreadGrid::headerText(int col, int row) const
+{
+    QString t = m_sheet->CellText(col, row);
+    if (!t.isEmpty() || (col == 0 && row == 0))
+        return t;
+    if (row == 0)
+        return columnLetters(col);
+    return QString::number(row - 1 + m_sheet->GetStartingRowNumber());
+}
+
+namespace {
+// Text that needs no shaping: Latin and other scripts without combining
+// marks, kana, CJK ideographs and the full-width forms. Such text is drawn
+// glyph by glyph from the font's tables, which is many times faster than a
+// full text layout per cell.
+bool plainScript(const QString& t)
+{
+    for (QChar ch : t) {
+        char16_t u = ch.unicode();
+        if (u < 0x20)
+            return false;
+        if (u < 0x0300 || (u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            continue;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void SpreadGrid::paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t)
+{
+    const QFont& font = m_fonts.font(f, m_zoom);
+    if (&font != m_lastFont) {
+        p.setFont(font);
+        m_lastFont = &font;
+        m_lastMetrics = QFontMetricsF(font);
+        m_lastRaw = QRawFont::fromFont(font);
+    }
+    const QFontMetricsF& fm = *m_lastMetrics;
+    // A wrapped text that fits on one line is drawn as one line.
+    if (m_lastRaw.isValid() && plainScript(t)
+        && fm.ascent() + fm.descent() <= inner.height() + 3) {
+        QList<quint32> glyphs = m_lastRaw.glyphIndexesForString(t);
+        bool all = glyphs.size() == t.size() && !glyphs.contains(0u);
+        if (all) {
+            QList<QPointF> advances = m_lastRaw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions(advances.size());
+            double w = 0;
+            for (qsizetype i = 0; i < advances.size(); ++i) {
+                positions[i] = QPointF(w, 0);
+                w += advances[i].x();
+            }
+            // A text too wide for its cell wraps only where it may break; a
+            // single word stays one line, cut at the cell's edge.
+            bool fits = w <= inner.width();
+            bool breakable = (flags & Qt::TextWordWrap)
+                && std::any_of(t.begin(), t.end(), [](QChar c) { return c == u' ' || c.unicode() >= 0x3000; });
+            if (fits || !breakable) {
+                double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
+                           : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();
+                double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
+                           : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
+                           : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+                QGlyphRun run;
+                run.setRawFont(m_lastRaw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                if (!fits)
+                    p.setClipRect(inner);
+                p.drawGlyphRun(QPointF(x, y), run);
+                if (!fits)
+                    p.setClipping(false);
+                return;
+            }
+        }
+    }
+    p.save();
+    p.setClipRect(inner);
+    p.drawText(inner, flags, t);
+    p.restore();
+}
+
+void SpreadGrid::paintHeader(QPainter& p, int col, int row, const QRect& r)
+{
+    const CellFormat& f = m_sheet->FormatAt(col, row);
+    p.fillRect(r, f.back == kNoColour ? kHeaderBack : toColor(f.back));
+    p.setPen(QColor(170, 170, 170));
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    QString t = headerText(col, row);
+    if (t.isEmpty())
+        return;
+    p.setPen(Qt::black);
+    paintText(p, f, r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, t);
+}
+
+void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& r)
+{
+    // The white ground and the grid lines are drawn for all cells at once.
+    const CellFormat& f = m_sheet->FormatAt(col, row);
+    if (f.back != kNoColour && f.back != RGB(255, 255, 255))
+        p.fillRect(r.adjusted(0, 0, -1, -1), toColor(f.back));
+    if (f.borderSides) {
+        QPen pen(toColor(f.borderColour));
+        pen.setStyle(f.borderStyle == 2 ? Qt::DashLine : f.borderStyle == 3 ? Qt::DotLine : Qt::SolidLine);
+        p.setPen(pen);
+        if (f.borderSides & BorderLeft)
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        if (f.borderSides & BorderRight)
+            p.drawLine(r.topRight(), r.bottomRight());
+        if (f.borderSides & BorderTop)
+            p.drawLine(r.topLeft(), r.topRight());
+        if (f.borderSides & BorderBottom)
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    int h = f.hAlign == AlignCentre ? Qt::AlignHCenter : f.hAlign == AlignEnd ? Qt::AlignRight : Qt::AlignLeft;
+    int v = f.vAlign == AlignEnd ? Qt::AlignBottom : f.vAlign == AlignCentre ? Qt::AlignVCenter
+            : f.multiLine ? Qt::AlignTop : Qt::AlignVCenter;
+    if (f.type == CellTypeCheckBox) {
+        int side = std::max(6, std::min({r.width() - 4, r.height() - 4, int(13 * m_zoom)}));
+        QRect box(0, 0, side, side);
+        int x = f.hAlign == AlignCentre ? r.center().x() - side / 2
+                : f.hAlign == AlignEnd ? r.right() - side - 2 : r.left() + 2;
+        box.moveTo(x, r.center().y() - side / 2);
+        p.setPen(QColor(80, 80, 80));
+        p.setBrush(Qt::white);
+        p.drawRect(box);
+        p.setBrush(Qt::NoBrush);
+        if (m_sheet->Store().textView(col, row) == u"1") {
+            QPen tick(QColor(0, 0, 0), std::max(1.5, side / 7.0));
+            p.setPen(tick);
+            p.drawLine(QPointF(box.left() + side * 0.2, box.top() + side * 0.5),
+                       QPointF(box.left() + side * 0.42, box.top() + side * 0.75));
+            p.drawLine(QPointF(box.left() + side * 0.42, box.top() + side * 0.75),
+                       QPointF(box.left() + side * 0.8, box.top() + side * 0.25));
+        }
+        return;
+    }
+    QString t = m_sheet->HasFormula(col, row) ? m_sheet->CellText(col, row)
+                                              : m_sheet->Store().textView(col, row).toString();
+    if (t.isEmpty())
+        return;
+    if (f.hAlign == AlignDefault && (f.type == CellTypeNumber || f.type == CellTypeNumberFloat))
+        h = Qt::AlignRight;
+    p.setPen(Qt::black);
+    paintText(p, f, r.adjusted(2, 1, -3, -2), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
+}
+
+void SpreadGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    QRect view = viewport()->rect();
+    p.fillRect(view, QColor(160, 160, 160));
+    if (!m_sheet)
+        return;
+    int maxC = m_sheet->GetMaxCols(), maxR = m_sheet->GetMaxRows();
+    int hw = colPixels(0), hh = rowPixels(0);
+
+    // The shown columns and rows with their positions.
+    std::vector<std::pair<int, int>> cols, rows;  // index, position
+    for (int c = LeftCol(), x = hw; c <= maxC && x < view.width(); x += colPixels(c), ++c)
+        cols.emplace_back(c, x);
+    for (int r = TopRow(), y = hh; r <= maxR && y < view.height(); y += rowPixels(r), ++r)
+        rows.emplace_back(r, y);
+
+    m_lastFont = nullptr;
+    if (!cols.empty() && !rows.empty()) {
+        int right = cols.back().second + colPixels(cols.back().first);
+        int bottom = rows.back().second + rowPixels(rows.back().first);
+        p.fillRect(QRect(hw, hh, right - hw, bottom - hh), Qt::white);
+        for (auto [r, y] : rows)
+            for (auto [c, x] : cols)
+                paintCell(p, c, r, QRect(x, y, colPixels(c), rowPixels(r)));
+        // Grid lines on the right and bottom edge of every cell.
+        p.setPen(kGridLine);
+        for (auto [c, x] : cols)
+            p.drawLine(x + colPixels(c) - 1, hh, x + colPixels(c) - 1, bottom - 1);
+        for (auto [r, y] : rows)
+            p.drawLine(hw, y + rowPixels(r) - 1, right - 1, y + rowPixels(r) - 1);
+    }
+
+    // Selected blocks, then the active cell.
+    auto spanX = [&](int c1, int c2) -> std::pair<int, int> {
+        if (c1 == -1)
+            return {hw, view.width()};
+        int a = -1, b = -1;
+        for (auto [c, x] : cols) {
+            if (c >= c1 && a < 0)
+                a = x;
+            if (c <= c2)
+                b = x + colPixels(c);
+        }
+        if (c1 < LeftCol() && c2 >= LeftCol())
+            a = hw;
+        return {a, b};
+    };
+    auto spanY = [&](int r1, int r2) -> std::pair<int, int> {
+        if (r1 == -1)
+            return {hh, view.height()};
+        int a = -1, b = -1;
+        for (auto [r, y] : rows) {
+            if (r >= r1 && a < 0)
+                a = y;
+            if (r <= r2)
+                b = y + rowPixels(r);
+        }
+        if (r1 < TopRow() && r2 >= TopRow())
+            a = hh;
+        return {a, b};
+    };
+    for (const SpreadBlock& b : m_sheet->Blocks()) {
+        auto [x1, x2] = spanX(b.col, b.col2);
+        auto [y1, y2] = spanY(b.row, b.row2);
+        if (x1 >= 0 && y1 >= 0 && x2 > x1 && y2 > y1)
+            p.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), kSelection);
+    }
+    QRect active = CellRect(m_sheet->GetActiveCol(), m_sheet->GetActiveRow());
+    if (!active.isEmpty() && maxC > 0 && maxR > 0) {
+        p.setPen(QPen(kActiveFrame, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(active.adjusted(1, 1, -1, -1));
+    }
+
+    // Headers over everything, the corner last.
+    for (auto [c, x] : cols)
+        paintHeader(p, c, 0, QRect(x, 0, colPixels(c), hh));
+    for (auto [r, y] : rows)
+        paintHeader(p, 0, r, QRect(0, y, hw, rowPixels(r)));
+    paintHeader(p, 0, 0, QRect(0, 0, hw, hh));
+}
+
+// ---------------------------------------------------------------- mouse
+
+void SpreadGrid::mousePressEvent(QMouseEvent* e)
+{
+    QPoint pos = e->position().toPoint();
+    QPoint w = viewport()->mapTo(this, pos);
+    m_buttons = e->buttons();
+    emit MouseDown(buttonCode(e->button()), shiftState(e->modifiers()), w.x(), w.y());
+    if (!m_sheet)
+        return;
+    int col, row;
+    bool onCell = CellAt(pos, &col, &row);
+    if (e->button() == Qt::RightButton) {
+        if (onCell)
+            emit RightClick(1, col, row, w.x(), w.y());
+        return;
+    }
+    if (e->button() != Qt::LeftButton || !onCell)
+        return;
+    if (GetEditMode())
+        EndEditing(true);
+    setFocus(Qt::MouseFocusReason);
+    bool shift = e->modifiers() & Qt::ShiftModifier;
+    bool ctrl = e->modifiers() & Qt::ControlModifier;
+    m_dragMoved = false;
+    if (col == 0 && row == 0) {
+        m_drag = Drag::None;
+        emit Click(0, 0);
+        m_sheet->SetSelection(-1, -1, -1, -1);
+        emit BlockSelected(-1, -1, -1, -1);
+        return;
+    }
+    if (row == 0) {
+        m_drag = Drag::Cols;
+        if (!shift)
+            m_anchorCol = col;
+        m_dragCol = col;
+        emit Click(col, 0);
+        if (ctrl)
+            m_sheet->AddSelection(m_anchorCol, -1, col, -1);
+        else
+            m_sheet->SetSelection(m_anchorCol, -1, col, -1);
+        return;
+    }
+    if (col == 0) {
+        m_drag = Drag::Rows;
+        if (!shift)
+            m_anchorRow = row;
+        m_dragRow = row;
+        emit Click(0, row);
+        if (ctrl)
+            m_sheet->AddSelection(-1, m_anchorRow, -1, row);
+        else
+            m_sheet->SetSelection(-1, m_anchorRow, -1, row);
+        return;
+    }
+    m_drag = Drag::Cells;
+    if (shift) {
+        m_dragCol = col;
+        m_dragRow = row;
+        m_sheet->SetSelection(m_anchorCol, m_anchorRow, col, row);
+        m_dragMoved = true;
+        return;
+    }
+    m_anchorCol = m_dragCol = col;
+    m_anchorRow = m_dragRow = row;
+    if (ctrl)
+        m_sheet->AddSelection(col, row, col, row);
+    else
+        m_sheet->ClearSelection();
+    m_sheet->SetActiveCell(col, row);
+    ShowCell(col, row);
+    emit Click(col, row);
+    if (m_sheet && m_sheet->FormatAt(col, row).type == CellTypeCheckBox)
+        m_sheet->ToggleCheckBox(col, row);
+}
+
+void SpreadGrid::selectTo(int col, int row)
+{
+    auto replaceLast = [this](int c1, int r1, int c2, int r2) {
+        std::vector<SpreadBlock> keep = m_sheet->Blocks();
+        if (!keep.empty())
+            keep.pop_back();
+        m_sheet->ClearSelection();
+        for (const SpreadBlock& b : keep)
+            m_sheet->AddSelection(b.col, b.row, b.col2, b.row2);
+        m_sheet->AddSelection(c1, r1, c2, r2);
+    };
+    if (m_drag == Drag::Cols && col >= 1 && col != m_dragCol) {
+        m_dragCol = col;
+        replaceLast(m_anchorCol, -1, col, -1);
+    } else if (m_drag == Drag::Rows && row >= 1 && row != m_dragRow) {
+        m_dragRow = row;
+        replaceLast(-1, m_anchorRow, -1, row);
+    } else if (m_drag == Drag::Cells && col >= 1 && row >= 1 && (col != m_dragCol || row != m_dragRow)) {
+        m_dragCol = col;
+        m_dragRow = row;
+        m_dragMoved = true;
+        if (!m_sheet->Blocks().empty() && QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+            replaceLast(m_anchorCol, m_anchorRow, col, row);
+        else
+            m_sheet->SetSelection(m_anchorCol, m_anchorRow, col, row);
+    }
+}
+
+void SpreadGrid::mouseMoveEvent(QMouseEvent* e)
+{
+    QPoint pos = e->position().toPoint();
+    QPoint w = viewport()->mapTo(this, pos);
+    emit MouseMove(buttonsCode(e->buttons()), shiftState(e->modifiers()), w.x(), w.y());
+    if (!m_sheet || m_drag == Drag::None || !(e->buttons() & Qt::LeftButton))
+        return;
+    int col, row;
+    if (CellAt(pos, &col, &row))
+        selectTo(col, row);
+}
+
+void SpreadGrid::finishDrag()
+{
+    Drag d = m_drag;
+    m_drag = Drag::None;
+    if (!m_sheet)
+        return;
+    if (d == Drag::Cols)
+        emit BlockSelected(std::min(m_anchorCol, m_dragCol), -1, std::max(m_anchorCol, m_dragCol), -1);
+    else if (d == Drag::Rows)
+        emit BlockSelected(-1, std::min(m_anchorRow, m_dragRow), -1, std::max(m_anchorRow, m_dragRow));
+    else if (d == Drag::Cells && m_dragMoved && (m_dragCol != m_anchorCol || m_dragRow != m_anchorRow))
+        emit BlockSelected(std::min(m_anchorCol, m_dragCol), std::min(m_anchorRow, m_dragRow),
+                           std::max(m_anchorCol, m_dragCol), std::max(m_anchorRow, m_dragRow));
+}
+
+void SpreadGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    QPoint w = viewport()->mapTo(this, e->position().toPoint());
+    if (e->button() == Qt::LeftButton)
+        finishDrag();
+    m_buttons = e->buttons();
+    emit MouseUp(buttonCode(e->button()), shiftState(e->modifiers()), w.x(), w.y());
+}
+
+void SpreadGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    int col, row;
+    if (e->button() == Qt::LeftButton && m_sheet && CellAt(e->position().toPoint(), &col, &row) && col >= 1
+        && row >= 1) {
+        if (m_sheet->FormatAt(col, row).type == CellTypeCheckBox) {
+            // The second press of a double click toggles again, as a click does.
+            emit Click(col, row);
+            m_sheet->ToggleCheckBox(col, row);
+            return;
+        }
+        m_sheet->SetActiveCell(col, row);
+        StartEditing();
+    }
+}
+
+void SpreadGrid::wheelEvent(QWheelEvent* e)
+{
+    int steps = e->angleDelta().y() / 40;
+    if (steps == 0)
+        steps = e->angleDelta().y() > 0 ? 1 : e->angleDelta().y() < 0 ? -1 : 0;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
+    e->accept();
+}
+
+// ---------------------------------------------------------------- editing
+
+void SpreadGrid::StartEditing(const QString* initialText)
+{
+    if (!m_sheet || GetEditMode())
+        return;
+    int col = m_sheet->GetActiveCol(), row = m_sheet->GetActiveRow();
+    if (col < 1 || row < 1 || col > m_sheet->GetMaxCols() || row > m_sheet->GetMaxRows())
+        return;
+    const CellFormat& f = m_sheet->FormatAt(col, row);
+    if (!editableType(f.type))
+        return;
+    if (!m_editor) {
+        m_editor = new QPlainTextEdit(viewport());
+        m_editor->setFrameShape(QFrame::NoFrame);
+        m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_editor->setTabChangesFocus(false);
+        m_editor->document()->setDocumentMargin(1);
+        m_editor->installEventFilter(this);
+        connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+            // The cell's maximum length holds for what the user types.
+            if (!m_sheet || !m_editor->isVisible())
+                return;
+            int max = m_sheet->FormatAt(m_editCol, m_editRow).maxLength;
+            QString t = m_editor->toPlainText();
+            if (t.size() > max) {
+                QSignalBlocker block(m_editor);
+                int pos = std::min(int(max), m_editor->textCursor().position());
+                m_editor->setPlainText(t.left(max));
+                QTextCursor cur = m_editor->textCursor();
+                cur.setPosition(pos);
+                m_editor->setTextCursor(cur);
+            }
+        });
+    }
+    ShowCell(col, row);
+    m_editCol = col;
+    m_editRow = row;
+    m_editOriginal = m_sheet->CellText(col, row);
+    m_editor->setFont(m_fonts.font(f, m_zoom));
+    m_editor->setLineWrapMode(f.multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    {
+        QSignalBlocker block(m_editor);
+        m_editor->setPlainText(initialText ? QString() : m_editOriginal);
+    }
+    positionEditor();
+    m_editor->show();
+    m_editor->setFocus();
+    m_editor->moveCursor(QTextCursor::End);
+    emit EditMode(col, row, 1, FALSE);
+    if (initialText)
+        m_editor->insertPlainText(*initialText);
+}
+
+void SpreadGrid::EndEditing(bool commit)
+{
+    if (!GetEditMode())
+        return;
+    int col = m_editCol, row = m_editRow;
+    QString text = m_editor->toPlainText();
+    m_editor->hide();
+    setFocus();
+    bool changed = commit && m_sheet && text != m_editOriginal;
+    if (changed)
+        m_sheet->SetCellText(col, row, text);
+    emit EditMode(col, row, 0, changed ? TRUE : FALSE);
+    if (changed)
+        emit Change(col, row);
+}
+
+void SpreadGrid::positionEditor()
+{
+    if (!m_editor || !m_editor->isVisible())
+        return;
+    QRect r = CellRect(m_editCol, m_editRow);
+    if (r.isEmpty()) {
+        m_editor->move(-10000, -10000);
+        return;
+    }
+    m_editor->setGeometry(r.adjusted(1, 1, -1, -1));
+}
+
+void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
+{
+    // Text from an input method starts editing as typing does.
+    if (!GetEditMode() && m_sheet) {
+        QString none;
+        StartEditing(&none);
+        if (GetEditMode()) {
+            QCoreApplication::sendEvent(m_editor, e);
+            return;
+        }
+    }
+    QAbstractScrollArea::inputMethodEvent(e);
+}
+
+bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event), true);
+    if (watched == m_editor && event->type() == QEvent::FocusOut && GetEditMode()) {
+        // Focus moving elsewhere in the program keeps what was typed.
+        auto* fe = static_cast<QFocusEvent*>(event);
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+            EndEditing(true);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void SpreadGrid::moveActive(int dc, int dr, bool extend)
+{
+    int maxC = m_sheet->GetMaxCols(), maxR = m_sheet->GetMaxRows();
+    if (maxC < 1 || maxR < 1)
+        return;
+    if (!extend) {
+        int c = std::clamp(m_sheet->GetActiveCol() + dc, 1, maxC);
+        int r = std::clamp(m_sheet->GetActiveRow() + dr, 1, maxR);
+        m_sheet->ClearSelection();
+        m_sheet->SetActiveCell(c, r);
+        m_anchorCol = m_dragCol = c;
+        m_anchorRow = m_dragRow = r;
+        ShowCell(c, r);
+        return;
+    }
+    if (m_sheet->Blocks().empty()) {
+        m_anchorCol = m_dragCol = m_sheet->GetActiveCol();
+        m_anchorRow = m_dragRow = m_sheet->GetActiveRow();
+    }
+    m_dragCol = std::clamp(m_dragCol + dc, 1, maxC);
+    m_dragRow = std::clamp(m_dragRow + dr, 1, maxR);
+    m_sheet->SetSelection(m_anchorCol, m_anchorRow, m_dragCol, m_dragRow);
+    ShowCell(m_dragCol, m_dragRow);
+    emit BlockSelected(std::min(m_anchorCol, m_dragCol), std::min(m_anchorRow, m_dragRow),
+                       std::max(m_anchorCol, m_dragCol), std::max(m_anchorRow, m_dragRow));
+}
+
+void SpreadGrid::enterStep(bool tab, bool back)
+{
+    if (tab) {
+        moveActive(back ? -1 : 1, 0, false);
+        return;
+    }
+    switch (m_sheet->GetEditEnterAction()) {
+    case 1: moveActive(0, -1, false); break;
+    case 2: moveActive(0, 1, false); break;
+    case 3: moveActive(-1, 0, false); break;
+    case 4: moveActive(1, 0, false); break;
+    default: break;
+    }
+}
+
+void SpreadGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (GetEditMode()) {
+        // Keys that reach the grid while a cell is edited belong to the editor
+        // (its filter reports them to the handlers first).
+        QCoreApplication::sendEvent(m_editor, e);
+        return;
+    }
+    if (!handleKey(e, false))
+        QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)
+{
+    if (!m_sheet)
+        return false;
+    short code = virtualKey(e->key());
+    short shift = shiftState(e->modifiers());
+    if (code) {
+        QPointer<SpreadGrid> self(this);
+        emit KeyDown(&code, shift);
+        if (!self)
+            return true;
+        if (code == 0)
+            return true;
+    }
+    bool back = e->key() == Qt::Key_Backtab || (shift & 1);
+    if (GetEditMode()) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if ((e->modifiers() & Qt::AltModifier) && m_sheet->FormatAt(m_editCol, m_editRow).multiLine)
+                return false;  // a line break inside the cell
+            EndEditing(true);
+            if (!(shift & 2))
+                enterStep(false, false);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            EndEditing(true);
+            enterStep(true, back);
+            return true;
+        case Qt::Key_Escape:
+            EndEditing(false);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            EndEditing(true);
+            moveActive(0, e->key() == Qt::Key_Up ? -1 : 1, false);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (fromEditor)
+        return false;
+    bool extend = shift & 1;
+    switch (e->key()) {
+    case Qt::Key_Left: moveActive(-1, 0, extend); return true;
+    case Qt::Key_Right: moveActive(1, 0, extend); return true;
+    case Qt::Key_Up: moveActive(0, -1, extend); return true;
+    case Qt::Key_Down: moveActive(0, 1, extend); return true;
+    case Qt::Key_PageUp: moveActive(0, -verticalScrollBar()->pageStep(), extend); return true;
+    case Qt::Key_PageDown: moveActive(0, verticalScrollBar()->pageStep(), extend); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: enterStep(true, back); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: enterStep(false, false); return true;
+    case Qt::Key_F2: StartEditing(); return true;
+    case Qt::Key_Space:
+        if (m_sheet->FormatAt(m_sheet->GetActiveCol(), m_sheet->GetActiveRow()).type == CellTypeCheckBox) {
+            m_sheet->ToggleCheckBox(m_sheet->GetActiveCol(), m_sheet->GetActiveRow());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    QString text = e->text();
+    if (!text.isEmpty() && text[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        StartEditing(&text);
+        return GetEditMode();
+    }
+    return false;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The grid widget: shows one SpreadSheet with its header row and column,
+// check-box cells, the selected blocks and the active cell; lets the user
+// select with mouse and keys, edit cells in place and scroll; and reports
+// what the user does as the control's events (signals below, with their
+// dispatch ids). Which sheet it shows can change (SetSheet): a table built
+// in a sheet of its own is shown once it is complete.
+//
+// Key codes and shift states in the events are those of the Windows virtual
+// keys the callers test (9 Tab, 13 Enter, 37-40 arrows, 46 Delete, "A"-"Z"
+// as 65-90); shift state 1 Shift, 2 Ctrl, 4 Alt; mouse button 1 left, 2
+// right, 4 middle; mouse positions in pixels of the widget.
+#include <QAbstractScrollArea>
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QRawFont>
+#include <optional>
+#include "components/grid/gridfonts.h"
+#include "components/grid/spreadsheet.h"
+
+class QPlainTextEdit;
+
+class SpreadGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit SpreadGrid(QWidget* parent = nullptr);
+    ~SpreadGrid() override;
+
+    void SetSheet(SpreadSheet* sheet);
+    SpreadSheet* Sheet() const { return m_sheet; }
+
+    // Display scale, 1.0 at 100 %.
+    void SetZoom(double scale);
+    double Zoom() const { return m_zoom; }
+
+    BOOL GetEditMode() const;  // 47
+    // 255: whether the cell is on screen; with partial, a partly shown cell
+    // counts. Column -1 asks for the row, row -1 for the column.
+    BOOL IsVisible(int col, int row, BOOL partial) const;
+    // 239: the cell's rectangle in twips (15 per pixel) of the widget.
+    BOOL GetCellPos(int col, int row, int* x, int* y, int* w, int* h) const;
+
+    // The cell under a widget point; FALSE beyond the last cell. Headers are
+    // column or row 0.
+    bool CellAt(QPoint p, int* col, int* row) const;
+    // The cell's rectangle in pixels of the viewport; empty when not shown.
+    QRect CellRect(int col, int row) const;
+
+    // Starts or ends in-place editing of the active cell.
+    void StartEditing(const QString* initialText = nullptr);
+    void EndEditing(bool commit);
+    // Scrolls so that the cell is on screen.
+    void ShowCell(int col, int row);
+
+    int TopRow() const;
+    int LeftCol() const;
+
+signals:
+    void Click(int col, int row);                              // 5
+    void BlockSelected(int col, int row, int col2, int row2);  // 2
+    void RightClick(short clickType, int col, int row, int x, int y);  // 22
+    void ButtonClicked(int col, int row, short state);         // 3
+    void Change(int col, int row);                             // 33
+    void EditMode(int col, int row, short mode, BOOL changed); // 15
+    // -602: before the grid's own handling; a handler that sets *keyCode to 0
+    // consumes the key.
+    void KeyDown(short* keyCode, short shift);
+    void MouseDown(short button, short shift, int x, int y);   // -605
+    void MouseUp(short button, short shift, int x, int y);     // -607
+    void MouseMove(short button, short shift, int x, int y);   // -606
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void inputMethodEvent(QInputMethodEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is ours
+
+private:
+    int colPixels(int col) const;
+    int rowPixels(int row) const;
+    int colLeft(int col) const;  // viewport x of a shown column
+    int rowTop(int row) const;
+    void updateScrollBars();
+    bool handleKey(QKeyEvent* e, bool fromEditor);
+    void moveActive(int dc, int dr, bool extend);
+    void enterStep(bool tab, bool back);
+    void selectTo(int col, int row);
+    void finishDrag();
+    void paintCell(QPainter& p, int col, int row, const QRect& r);
+    void paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t);
+    void paintHeader(QPainter& p, int col, int row, const QRect& r);
+    QString headerText(int col, int row) const;
+    void positionEditor();
+    void sheetLayoutChanged();
+
+    QPointer<SpreadSheet> m_sheet;
+    QMetaObject::Connection m_conn[4];
+    double m_zoom = 1.0;
+    GridFontCache m_fonts;
+    const QFont* m_lastFont = nullptr;  // while painting
+    std::optional<QFontMetricsF> m_lastMetrics;
+    QRawFont m_lastRaw;
+
+    enum class Drag { None, Cells, Cols, Rows };
+    Drag m_drag = Drag::None;
+    int m_anchorCol = 1, m_anchorRow = 1;
+    int m_dragCol = 1, m_dragRow = 1;
+    bool m_dragMoved = false;
+    Qt::MouseButtons m_buttons;
+
+    QPlainTextEdit* m_editor = nullptr;
+    int m_editCol = 0, m_editRow = 0;
+    QString m_editOriginal;
+};

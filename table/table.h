@@ -1,0 +1,156 @@
+#pragma once
+// The table data of a layout document: one row per record, one column per
+// field, held in a grid sheet. The table counts rows and columns from 0;
+// table row r is grid row r + 1 and table column c is grid column c + 2.
+// Grid row 0 and column 0 are the headers; grid column 1 holds each row's
+// print check mark ("1" printed). While the item-name row is on, table row 0
+// holds the item names.
+//
+// A table either uses a sheet it is given (the table view's) or owns one of
+// its own (CTable::CreateDetached): a table is loaded into a table of its
+// own and replaces the document's table only once it is complete, so that a
+// failed or cancelled load leaves the table in place untouched.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include "platform/memblock.h"
+#include "platform/object.h"
+#include "platform/wintypes.h"
+
+class SpreadSheet;
+class CLayboardDoc;
+
+// The state of a running table search: range and cursor in table
+// coordinates.
+struct TABLESEARCH {
+    int nFirstRow = 0;
+    int nFirstCol = 0;
+    int nLastRow = 0;
+    int nLastCol = 0;
+    int nCurRow = -1;
+    int nCurCol = -1;
+};
+
+// Limits of table data.
+constexpr int kTableMaxCols = 259;
+constexpr int kTableMaxRows = 65535;
+// Characters per cell of new, loaded and imported tables, and of cells that
+// the table view adds.
+constexpr int kTableCellMaxLen = 2000;
+constexpr int kTableAddedCellMaxLen = 960;
+
+// String ids of the limit messages of imports.
+constexpr UINT IDS_TABLE_TOO_MANY_ROWS = 61691;
+constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
+// "表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。": an addition or insertion beyond the limits.
+void ReportTableTooLarge();
+
+class CTable : public CObject {
+    ORV_DECLARE_SERIAL(CTable)
+public:
+    // For dynamic creation: no grid and no document; the print settings stay
+    // unset until a file sets them.
+    CTable();
+    // A new, empty table on the given grid sheet.
+    CTable(SpreadSheet* grid, CLayboardDoc* doc);
+    // A new table on a sheet of its own, which it owns.
+    static std::unique_ptr<CTable> CreateDetached(CLayboardDoc* doc);
+    ~CTable() override;
+
+    CTable(const CTable&) = delete;
+    CTable& operator=(const CTable&) = delete;
+
+    SpreadSheet* GetGrid() const { return m_pGrid; }
+    // A detached table owns its sheet; the view shows it while the table is
+    // the document's.
+    bool OwnsGrid() const { return m_ownedGrid != nullptr; }
+    CLayboardDoc* GetDocument() const { return m_pDoc; }
+
+    int GetRowCount() const;
+    int GetColCount() const;
+    void SetRowCount(int n);
+    void SetColCount(int n);
+
+    QString GetCell(int row, int col) const;
+    void SetCell(int row, int col, const QString& text);
+    // The importers' entry; the same as SetCell (text is Unicode in memory).
+    void SetCellText(int row, int col, const QString& text);
+
+    BOOL AddRow();
+    BOOL AddColumn();
+    BOOL InsertRow(int row);
+    BOOL InsertColumn(int col);
+    // Deletes the rows or columns of the grid's selected blocks; first and
+    // last are the caller's selection in table coordinates.
+    void DeleteRows(int first, int last);
+    void DeleteColumns(int first, int last);
+
+    BOOL GetRowCheck(int row) const;
+    void SetRowCheck(int row, BOOL check);
+    // n = 0: the number of checked records; n > 0: the table row of the n-th
+    // checked record, -1 when there are fewer.
+    int GetCheckedRow(int n) const;
+
+    BOOL HasHeaderRow() const { return m_bHeaderRow; }
+    void SetHeaderRow();
+    void ClearHeaderRow();
+
+    BOOL NewTable(int rows, int cols);
+
+    int GetCurrentRow() const { return m_nCurRow; }
+    void SetCurrentRow(int row) { m_nCurRow = row; }
+    QString GetCurrentRowCell(int col) const;
+    void SetCurrentRowCell(int col, const QString& text);
+    QString GetCheckedRowCell(int n, int col) const;
+
+    QList<int>* GetColBreaks() { return &m_colBreaks; }
+    QList<int>* GetRowBreaks() { return &m_rowBreaks; }
+    void TrimPageBreaks();
+
+    // The grid format of every cell of new, loaded and imported table data.
+    void ApplyStandardFormat();
+
+    // Where the program knows the default printer's first paper code, the
+    // table prints on it by default; tests and the application set this.
+    using DefaultPaperQuery = std::function<std::optional<int>()>;
+    static void SetDefaultPaperQuery(DefaultPaperQuery query);
+
+    // The registered clipboard format name of cell blocks.
+    static const char* const kCellBlockFormatName;
+
+    // Members in declaration order; the print pages and the print read and
+    // write the print settings directly.
+    int m_nCurRow = 0;
+    CLayboardDoc* m_pDoc = nullptr;
+    BOOL m_bHeaderRow = FALSE;
+    BOOL m_bRow0Check = TRUE;
+    QList<int> m_colBreaks;  // 1-based table column numbers
+    QList<int> m_rowBreaks;  // 1-based table row numbers
+    double m_dMarginLeft = 0;
+    double m_dMarginRight = 0;
+    double m_dMarginTop = 0;
+    double m_dMarginBottom = 0;
+    int m_nPaperSize = 0;
+    int m_nPageOrder = 0;
+    int m_nOrientation = 0;
+    BOOL m_bPrintDataOnly = FALSE;
+    BOOL m_bPrintHeaderColor = FALSE;
+    BOOL m_bPrintGrid = FALSE;
+    BOOL m_bPrintExtra = FALSE;
+    BOOL m_bPrintBorder = FALSE;
+    UINT m_cfCellBlock = 0;
+    HGLOBAL m_hClipData = nullptr;
+    TABLESEARCH m_search;
+    SpreadSheet* m_pGrid = nullptr;
+
+private:
+    void initNew();
+    // The merged grid ranges of the selected blocks along rows or columns,
+    // clamped to the data area, or the caller's range when none is selected.
+    std::vector<std::pair<int, int>> selectedRanges(bool rows, int first, int last) const;
+    void copyFont(int fromCol, int fromRow, int col1, int row1, int col2, int row2);
+
+    std::unique_ptr<SpreadSheet> m_ownedGrid;
+};

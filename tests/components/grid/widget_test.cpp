@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include "components/grid/spreadgrid.h"
+
+namespace {
+class GridWidget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sheet.SetMaxCols(10);
+        sheet.SetMaxRows(60);
+        sheet.SetCol(1);
+        sheet.SetRow(-1);
+        sheet.SetCellType(CellTypeCheckBox);
+        sheet.SetTypeHAlign(AlignCentre);
+        grid.SetSheet(&sheet);
+        grid.resize(640, 400);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.activateWindow();
+        grid.setFocus();
+    }
+    QPoint at(int col, int row) const { return grid.CellRect(col, row).center(); }
+    void click(int col, int row, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, at(col, row));
+    }
+
+    SpreadSheet sheet;
+    SpreadGrid grid;
+};
+
+QList<QVariant> args(std::initializer_list<QVariant> l) { return QList<QVariant>(l); }
+}  // namespace
+
+TEST_F(GridWidget, ClickSelectsTheCellAndReportsIt)
+{
+    QSignalSpy clicks(&grid, &SpreadGrid::Click);
+    QSignalSpy blocks(&grid, &SpreadGrid::BlockSelected);
+    QSignalSpy downs(&grid, &SpreadGrid::MouseDown);
+    QSignalSpy ups(&grid, &SpreadGrid::MouseUp);
+    click(3, 4);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0], args({3, 4}));
+    EXPECT_EQ(blocks.count(), 0);
+    EXPECT_EQ(sheet.GetActiveCol(), 3);
+    EXPECT_EQ(sheet.GetActiveRow(), 4);
+    EXPECT_EQ(sheet.GetSelBlockCount(), 0);
+    ASSERT_EQ(downs.count(), 1);
+    EXPECT_EQ(downs[0][0].value<short>(), 1);
+    QPoint w = grid.viewport()->mapTo(&grid, at(3, 4));
+    EXPECT_EQ(downs[0][2].toInt(), w.x());
+    EXPECT_EQ(downs[0][3].toInt(), w.y());
+    EXPECT_EQ(ups.count(), 1);
+}
+
+TEST_F(GridWidget, BlockSelectionWithMouseAndKeys)
+{
+    QSignalSpy blocks(&grid, &SpreadGrid::BlockSelected);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+    QTest::mouseMove(grid.viewport(), at(3, 3));
+    QTest::mouseMove(grid.viewport(), at(4, 5));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(4, 5));
+    ASSERT_EQ(blocks.count(), 1);
+    EXPECT_EQ(blocks[0], args({2, 2, 4, 5}));
+    ASSERT_EQ(sheet.GetSelBlockCount(), 1);
+    EXPECT_EQ(sheet.Blocks()[0], (SpreadBlock{2, 2, 4, 5}));
+
+    // Headers select whole columns, whole rows and the whole sheet.
+    QSignalSpy clicks(&grid, &SpreadGrid::Click);
+    blocks.clear();
+    click(5, 0);
+    click(0, 7);
+    click(0, 0);
+    ASSERT_EQ(blocks.count(), 3);
+    EXPECT_EQ(blocks[0], args({5, -1, 5, -1}));
+    EXPECT_EQ(blocks[1], args({-1, 7, -1, 7}));
+    EXPECT_EQ(blocks[2], args({-1, -1, -1, -1}));
+    EXPECT_EQ(clicks[0], args({5, 0}));
+    EXPECT_EQ(clicks[1], args({0, 7}));
+
+    // Shift with the arrows extends a block from the active cell.
+    click(3, 3);
+    blocks.clear();
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(blocks.count(), 2);
+    EXPECT_EQ(blocks[1], args({3, 3, 4, 4}));
+    EXPECT_EQ(sheet.Blocks()[0], (SpreadBlock{3, 3, 4, 4}));
+
+    // Ctrl adds a further block.
+    click(7, 8);
+    click(8, 9, Qt::ShiftModifier);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, at(2, 10));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, at(2, 10));
+    EXPECT_EQ(sheet.GetSelBlockCount(), 2);
+}
+
+TEST_F(GridWidget, TypingEditsTheCellAndEnterCommits)
+{
+    QSignalSpy changes(&grid, &SpreadGrid::Change);
+    QSignalSpy modes(&grid, &SpreadGrid::EditMode);
+    QSignalSpy keys(&grid, &SpreadGrid::KeyDown);
+    sheet.SetEditEnterAction(2);
+    click(2, 2);
+    QTest::keyClicks(&grid, "abc");
+    EXPECT_TRUE(grid.GetEditMode());
+    ASSERT_GE(modes.count(), 1);
+    EXPECT_EQ(modes[0], args({2, 2, short(1), FALSE}));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_FALSE(grid.GetEditMode());
+    EXPECT_EQ(sheet.CellText(2, 2), QStringLiteral("abc"));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0], args({2, 2}));
+    EXPECT_EQ(modes.last(), args({2, 2, short(0), TRUE}));
+    EXPECT_EQ(sheet.GetActiveRow(), 3);  // the Enter direction: down
+    EXPECT_EQ(keys.count(), 4);          // a, b, c, Enter
+
+    // The program's own writes are no user change.
+    sheet.SetCellText(5, 5, QStringLiteral("program"));
+    sheet.SetValue(5, 6, QVariant(QStringLiteral("program")));
+    EXPECT_EQ(changes.count(), 1);
+
+    // Escape drops what was typed; no change is reported.
+    QTest::keyClicks(&grid, "zz");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_TRUE(sheet.CellText(2, 3).isEmpty());
+    EXPECT_EQ(changes.count(), 1);
+
+    // The cell's maximum length holds for typing.
+    sheet.SetCol(4);
+    sheet.SetRow(4);
+    sheet.SetTypeMaxEditLen(3);
+    click(4, 4);
+    QTest::keyClicks(&grid, "123456");
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(sheet.CellText(4, 4), QStringLiteral("123"));
+    EXPECT_EQ(sheet.GetActiveCol(), 5);
+}
+
+TEST_F(GridWidget, KeyDownComesFirstAndCanConsumeTheKey)
+{
+    std::vector<std::pair<short, short>> seen;
+    QObject::connect(&grid, &SpreadGrid::KeyDown, [&](short* code, short shift) {
+        if (*code < 16 || *code > 18)  // the modifier keys themselves are reported too
+            seen.emplace_back(*code, shift);
+        if (*code == 40)
+            *code = 0;
+    });
+    click(3, 3);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::make_pair(short(67), short(2)));
+    EXPECT_EQ(seen[1], std::make_pair(short(40), short(0)));
+    EXPECT_EQ(seen[2], std::make_pair(short(46), short(0)));
+    EXPECT_EQ(seen[3], std::make_pair(short(9), short(0)));
+    EXPECT_EQ(sheet.GetActiveRow(), 3);  // Down was consumed
+    EXPECT_EQ(sheet.GetActiveCol(), 4);  // Tab moved one column right
+    EXPECT_FALSE(grid.GetEditMode());
+}
+
+TEST_F(GridWidget, CheckBoxClicksToggleAndAreDrawn)
+{
+    QSignalSpy buttons(&grid, &SpreadGrid::ButtonClicked);
+    QSignalSpy clicks(&grid, &SpreadGrid::Click);
+    auto darkPixels = [&](int col, int row) {
+        QImage img = grid.viewport()->grab().toImage();
+        QRect r = grid.CellRect(col, row).adjusted(4, 4, -4, -4);
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(img.pixel(x * img.width() / grid.viewport()->width(),
+                                        y * img.height() / grid.viewport()->height())) < 60;
+        return dark;
+    };
+    int blank = darkPixels(1, 3);
+    click(1, 3);
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons[0], args({1, 3, short(1)}));
+    EXPECT_EQ(clicks.count(), 1);  // the click comes before the toggle
+    EXPECT_EQ(sheet.CellText(1, 3), QStringLiteral("1"));
+    EXPECT_GT(darkPixels(1, 3), blank + 5);
+    click(1, 3);
+    EXPECT_EQ(buttons.last(), args({1, 3, short(0)}));
+    EXPECT_EQ(sheet.CellText(1, 3), QStringLiteral("0"));
+    EXPECT_EQ(darkPixels(1, 3), blank);
+    // A program write to a check cell is reported too.
+    sheet.SetValue(1, 5, QVariant(QStringLiteral("1")));
+    EXPECT_EQ(buttons.last(), args({1, 5, short(1)}));
+}
+
+TEST_F(GridWidget, BackColoursTextAndHeadersAreDrawn)
+{
+    sheet.SetCol(3);
+    sheet.SetRow(2);
+    sheet.SetBackColor(RGB(200, 0, 0));
+    grid.repaint();
+    QImage img = grid.viewport()->grab().toImage();
+    QRect red = grid.CellRect(3, 2);
+    double sx = double(img.width()) / grid.viewport()->width();
+    EXPECT_EQ(QColor(img.pixel(int((red.left() + 4) * sx), int((red.top() + 4) * sx))), QColor(200, 0, 0));
+    QRect plain = grid.CellRect(4, 2);
+    EXPECT_EQ(QColor(img.pixel(int((plain.left() + 4) * sx), int((plain.top() + 4) * sx))), QColor(Qt::white));
+    QRect header = grid.CellRect(4, 0);
+    EXPECT_NE(QColor(img.pixel(int((header.left() + 3) * sx), int((header.top() + 3) * sx))), QColor(Qt::white));
+}
+
+TEST_F(GridWidget, ScrollingVisibilityCellPositionsAndZoom)
+{
+    EXPECT_TRUE(grid.IsVisible(2, 1, TRUE));
+    EXPECT_FALSE(grid.IsVisible(2, 55, TRUE));
+    EXPECT_FALSE(grid.IsVisible(-1, 55, TRUE));
+    grid.ShowCell(2, 55);
+    EXPECT_TRUE(grid.IsVisible(2, 55, FALSE));
+    EXPECT_FALSE(grid.IsVisible(2, 1, TRUE));
+    EXPECT_TRUE(grid.IsVisible(2, 0, FALSE));  // the header row stays
+
+    int x, y, w, h;
+    ASSERT_TRUE(grid.GetCellPos(2, 0, &x, &y, &w, &h));
+    QRect r = grid.CellRect(2, 0);
+    EXPECT_EQ(x, r.x() * 15);
+    EXPECT_EQ(w, r.width() * 15);
+    EXPECT_EQ(h, r.height() * 15);
+
+    // Keys scroll the active cell into view.
+    click(2, grid.TopRow());
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_TRUE(grid.IsVisible(2, sheet.GetActiveRow(), FALSE));
+
+    int before = grid.CellRect(2, 0).width();
+    grid.SetZoom(2.0);
+    EXPECT_NEAR(grid.CellRect(2, 0).width(), 2 * before, 1);
+}
+
+TEST_F(GridWidget, ShowsWhicheverSheetIsCurrent)
+{
+    SpreadSheet other;
+    other.SetMaxCols(2);
+    other.SetMaxRows(2);
+    other.SetCellText(1, 1, QStringLiteral("other"));
+    grid.SetSheet(&other);
+    EXPECT_TRUE(grid.CellRect(5, 5).isEmpty());
+    QSignalSpy clicks(&grid, &SpreadGrid::Click);
+    click(2, 2);
+    EXPECT_EQ(other.GetActiveCol(), 2);
+    EXPECT_EQ(sheet.GetActiveCol(), 1);  // the former sheet is untouched
+    grid.SetSheet(&sheet);
+}

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include "components/grid/spreadsheet.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "table/table.h"
+
+namespace {
+struct Fixture {
+    SpreadSheet grid;
+    CTable table{&grid, nullptr};
+    explicit Fixture(int rows = 0, int cols = 0)
+    {
+        if (rows || cols) {
+            EXPECT_TRUE(table.NewTable(rows, cols));
+        }
+    }
+    // Cell texts "r,c" in every cell.
+    void label()
+    {
+        for (int r = 0; r < table.GetRowCount(); ++r)
+            for (int c = 0; c < table.GetColCount(); ++c)
+                table.SetCell(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+    }
+    // Selects table rows first..last as the view does (whole grid rows).
+    void selectRows(int first, int last) { grid.SetSelection(-1, first + 1, -1, last + 1); }
+};
+}  // namespace
+
+TEST(Table, NewTableSizesChecksAndFormats)
+{
+    Fixture f(2, 2);
+    EXPECT_EQ(f.grid.GetMaxCols(), 3);
+    EXPECT_EQ(f.grid.GetMaxRows(), 2);
+    EXPECT_EQ(f.table.GetColCount(), 2);
+    EXPECT_EQ(f.table.GetCheckedRow(0), 2);
+    EXPECT_EQ(f.grid.CellText(1, 1), QStringLiteral("1"));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(f.table.GetCell(r, c).isEmpty());
+    const CellFormat& cell = f.grid.FormatAt(3, 2);
+    EXPECT_EQ(cell.maxLength, 2000);
+    EXPECT_EQ(FontNames::name(cell.fontName), QStringLiteral(u"ＭＳ Ｐゴシック"));
+    EXPECT_EQ(cell.fontSize, 10.0f);
+    EXPECT_TRUE(cell.multiLine);
+    EXPECT_EQ(f.grid.FormatAt(1, 2).type, CellTypeCheckBox);
+    EXPECT_EQ(f.grid.GetStartingRowNumber(), 1);
+
+    f.table.SetCell(1, 0, QStringLiteral("表ソ～"));
+    EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("表ソ～"));
+    EXPECT_EQ(f.grid.CellText(2, 2), QStringLiteral("表ソ～"));
+
+    // Too large: refused, the table as it was.
+    EXPECT_FALSE(f.table.NewTable(65536, 2));
+    EXPECT_FALSE(f.table.NewTable(2, 260));
+    EXPECT_EQ(f.table.GetRowCount(), 2);
+    EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("表ソ～"));
+    EXPECT_TRUE(f.table.NewTable(65535, 259));
+    EXPECT_EQ(f.table.GetCheckedRow(0), 65535);
+}
+
+TEST(Table, ColumnLimit)
+{
+    Fixture f(2, 258);
+    f.grid.SetColWidth(259, 12.0);
+    EXPECT_TRUE(f.table.AddColumn());
+    EXPECT_EQ(f.table.GetColCount(), 259);
+    EXPECT_EQ(f.grid.GetColWidth(260), 12.0);  // the width of the former last column
+    EXPECT_EQ(FontNames::name(f.grid.FormatAt(260, 0).fontName), QStringLiteral(u"ＭＳ Ｐゴシック"));
+    EXPECT_FALSE(f.table.AddColumn());
+    EXPECT_FALSE(f.table.InsertColumn(0));
+    EXPECT_EQ(f.table.GetColCount(), 259);
+
+    Fixture g(2, 258);
+    EXPECT_TRUE(g.table.InsertColumn(0));
+    EXPECT_EQ(g.table.GetColCount(), 259);
+}
+
+TEST(Table, RowLimit)
+{
+    Fixture f(65534, 1);
+    EXPECT_TRUE(f.table.AddRow());
+    EXPECT_EQ(f.table.GetRowCount(), 65535);
+    EXPECT_FALSE(f.table.AddRow());
+    EXPECT_FALSE(f.table.InsertRow(0));
+    EXPECT_EQ(f.table.GetRowCount(), 65535);
+    EXPECT_FALSE(f.table.GetRowCheck(65534));  // an added row is not checked
+
+    Fixture g(65534, 1);
+    g.table.SetCell(0, 0, QStringLiteral("first"));
+    EXPECT_TRUE(g.table.InsertRow(0));
+    EXPECT_EQ(g.table.GetRowCount(), 65535);
+    EXPECT_EQ(g.table.GetCell(1, 0), QStringLiteral("first"));
+    EXPECT_TRUE(g.table.GetRowCheck(0));  // an inserted row is
+}
+
+TEST(Table, LimitMessages)
+{
+    QString seen;
+    SetMessageBoxHook([&](const QString& t, UINT) { seen = t; return IDOK; });
+    ReportTableTooLarge();
+    EXPECT_EQ(seen, QStringLiteral(u"表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。"));
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(LoadResString(IDS_TABLE_TOO_MANY_ROWS), QStringLiteral(u"表ﾃﾞｰﾀの行数が最大行数を超えます。"));
+    EXPECT_EQ(LoadResString(IDS_TABLE_TOO_MANY_COLS), QStringLiteral(u"表ﾃﾞｰﾀの列数が最大列数を超えます。"));
+}
+
+TEST(Table, InsertRowKeepsTheCurrentRecord)
+{
+    struct Case {
+        int current, insertAt, expected;
+    } cases[] = {{2, 2, 3}, {2, 0, 3}, {2, 3, 2}, {0, 0, 1}, {4, 5, 4}};
+    for (const Case& c : cases) {
+        Fixture f(5, 2);
+        f.label();
+        f.grid.SetRowHeight(c.insertAt, 30);  // the row above the new one, or the header
+        f.table.SetCurrentRow(c.current);
+        QString record = f.table.GetCurrentRowCell(0);
+        ASSERT_TRUE(f.table.InsertRow(c.insertAt));
+        EXPECT_EQ(f.table.GetCurrentRow(), c.expected) << c.insertAt;
+        EXPECT_EQ(f.table.GetCurrentRowCell(0), record);
+        EXPECT_TRUE(f.table.GetRowCheck(c.insertAt));
+        EXPECT_TRUE(f.table.GetCell(c.insertAt, 0).isEmpty());
+        EXPECT_EQ(f.grid.GetRowHeight(c.insertAt + 1), 30);
+    }
+    Fixture f(3, 3);
+    f.label();
+    f.table.SetCurrentRow(1);
+    ASSERT_TRUE(f.table.InsertColumn(1));
+    EXPECT_EQ(f.table.GetCurrentRow(), 1);
+    EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("1,0"));
+    EXPECT_TRUE(f.table.GetCell(1, 1).isEmpty());
+    EXPECT_EQ(f.table.GetCell(1, 2), QStringLiteral("1,1"));
+    EXPECT_EQ(f.table.GetCell(1, 3), QStringLiteral("1,2"));
+    EXPECT_FALSE(f.table.InsertRow(-1));  // never into the header row
+    EXPECT_FALSE(f.table.InsertColumn(-1));
+}
+
+TEST(Table, DeleteRowsKeepsOrClampsTheCurrentRecord)
+{
+    struct Case {
+        int rows, current, first, last, expected;
+    } cases[] = {
+        {10, 7, 3, 5, 4},  // three rows before it went
+        {10, 0, 0, 0, 0},  // its own row went: the next record takes its place
+        {10, 4, 3, 5, 3},
+        {10, 9, 5, 9, 4},  // its row and all after it: clamped to the last row
+        {10, 2, 5, 9, 2},  // rows after it: stays
+        {3, 1, 0, 2, 0},   // every row
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.rows, 2);
+        f.label();
+        f.table.SetCurrentRow(c.current);
+        f.selectRows(c.first, c.last);
+        f.table.DeleteRows(c.first, c.last);
+        int left = c.rows - (c.last - c.first + 1);
+        EXPECT_EQ(f.table.GetRowCount(), left);
+        EXPECT_EQ(f.table.GetCurrentRow(), c.expected) << c.first << ".." << c.last << " at " << c.current;
+        if (c.current < c.first || c.current > c.last) {
+            EXPECT_EQ(f.table.GetCurrentRowCell(0), QStringLiteral("%1,0").arg(c.current));
+        }
+    }
+}
+
+TEST(Table, DeleteUsesTheSelectedBlocks)
+{
+    Fixture f(10, 5);
+    f.label();
+    // Two blocks, overlapping, and one of whole columns that row deletion skips.
+    f.grid.SetSelection(2, 2, 3, 4);        // rows 1..3
+    f.grid.AddSelection(-1, 3, -1, 5);      // rows 2..4
+    f.grid.AddSelection(4, -1, 4, -1);      // whole column
+    f.grid.AddSelection(-1, 9, -1, 10);     // rows 8..9
+    f.table.DeleteRows(1, 3);
+    EXPECT_EQ(f.table.GetRowCount(), 4);
+    QStringList left;
+    for (int r = 0; r < 4; ++r)
+        left << f.table.GetCell(r, 0);
+    EXPECT_EQ(left, (QStringList{"0,0", "5,0", "6,0", "7,0"}));
+
+    f.grid.SetSelection(-1, 1, -1, 1);  // whole rows: skipped by column deletion
+    f.grid.AddSelection(3, -1, 4, -1);  // table columns 1..2
+    f.table.DeleteColumns(1, 2);
+    EXPECT_EQ(f.table.GetColCount(), 3);
+    EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("5,0"));
+    EXPECT_EQ(f.table.GetCell(1, 1), QStringLiteral("5,3"));
+    EXPECT_EQ(f.table.GetCell(1, 2), QStringLiteral("5,4"));
+    EXPECT_EQ(f.table.GetRowCount(), 4);
+
+    // No block selected: the caller's rows.
+    f.grid.ClearSelection();
+    f.table.DeleteRows(1, 2);
+    EXPECT_EQ(f.table.GetRowCount(), 2);
+    EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("7,0"));
+}
+
+TEST(Table, CheckMarksAndCheckedRows)
+{
+    Fixture f(6, 2);
+    f.label();
+    f.table.SetRowCheck(1, FALSE);
+    f.table.SetRowCheck(3, FALSE);
+    EXPECT_EQ(f.table.GetCheckedRow(0), 4);
+    EXPECT_EQ(f.table.GetCheckedRow(1), 0);
+    EXPECT_EQ(f.table.GetCheckedRow(2), 2);
+    EXPECT_EQ(f.table.GetCheckedRow(3), 4);
+    EXPECT_EQ(f.table.GetCheckedRow(4), 5);
+    EXPECT_EQ(f.table.GetCheckedRow(5), -1);
+    EXPECT_EQ(f.table.GetCheckedRowCell(2, 1), QStringLiteral("2,1"));
+    EXPECT_TRUE(f.table.GetCheckedRowCell(5, 1).isEmpty());
+    EXPECT_TRUE(f.table.GetCheckedRowCell(0, 1).isEmpty());
+    // Only "1" is checked.
+    f.grid.SetCellText(1, 5, QStringLiteral("yes"));
+    EXPECT_FALSE(f.table.GetRowCheck(4));
+
+    // The item-name row: row 0 is skipped and its mark is kept aside.
+    f.table.SetRowCheck(0, FALSE);
+    f.table.SetHeaderRow();
+    EXPECT_TRUE(f.table.HasHeaderRow());
+    EXPECT_FALSE(f.table.GetRowCheck(0));
+    f.table.m_bRow0Check = TRUE;
+    EXPECT_TRUE(f.table.GetRowCheck(0));
+    EXPECT_EQ(f.table.GetCheckedRow(1), 2);
+    EXPECT_EQ(f.table.GetCheckedRow(0), 2);
+    f.table.m_bRow0Check = FALSE;
+    f.table.ClearHeaderRow();
+    EXPECT_FALSE(f.table.GetRowCheck(0));
+    EXPECT_EQ(f.grid.CellText(1, 1), QStringLiteral("0"));
+}
+
+TEST(Table, ItemNameRowOnAndOff)
+{
+    Fixture f(3, 3);
+    CellFormat before = f.grid.FormatAt(1, 1);
+    f.table.SetHeaderRow();
+    EXPECT_EQ(f.grid.GetStartingRowNumber(), 0);
+    EXPECT_EQ(f.grid.CellText(0, 1), QStringLiteral(u"項目"));
+    EXPECT_EQ(f.grid.FormatAt(1, 1).type, CellTypeStatic);
+    EXPECT_TRUE(f.grid.CellText(1, 1).isEmpty());
+    EXPECT_EQ(f.grid.GetProp107(), 1);
+    for (int c = 2; c <= 4; ++c) {
+        EXPECT_EQ(f.grid.FormatAt(c, 1).back, RGB(200, 200, 200));
+        EXPECT_EQ(f.grid.FormatAt(c, 1).hAlign, AlignCentre);
+        EXPECT_TRUE(f.grid.FormatAt(c, 1).bold);
+    }
+    EXPECT_EQ(f.grid.FormatAt(2, 2).back, kNoColour);
+    f.table.ClearHeaderRow();
+    EXPECT_EQ(f.grid.GetStartingRowNumber(), 1);
+    EXPECT_EQ(f.grid.FormatAt(1, 1), before);
+    EXPECT_TRUE(f.table.GetRowCheck(0));  // the mark it had before
+    EXPECT_FALSE(f.grid.FormatAt(2, 1).bold);
+    EXPECT_EQ(f.grid.FormatAt(2, 1).hAlign, AlignDefault);
+}
+
+TEST(Table, PageBreaksBeyondTheTableGo)
+{
+    struct Case {
+        int cols, rows;
+        bool keep;
+    } cases[] = {{10, 20, true}, {9, 19, false}};
+    for (const Case& c : cases) {
+        Fixture f(25, 12);
+        f.table.GetColBreaks()->append(10);
+        f.table.GetRowBreaks()->append(20);
+        f.grid.SetSelection(c.cols + 2, -1, 13, -1);
+        f.table.DeleteColumns(c.cols, 11);
+        f.selectRows(c.rows, 24);
+        f.table.DeleteRows(c.rows, 24);
+        EXPECT_EQ(f.table.GetColCount(), c.cols);
+        EXPECT_EQ(f.table.GetRowCount(), c.rows);
+        EXPECT_EQ(f.table.GetColBreaks()->size(), c.keep ? 1 : 0) << c.cols;
+        EXPECT_EQ(f.table.GetRowBreaks()->size(), c.keep ? 1 : 0) << c.rows;
+    }
+}
+
+TEST(Table, DefaultsAndADetachedTableLeavesTheShownOneAlone)
+{
+    Fixture shown(3, 2);
+    shown.label();
+    EXPECT_EQ(shown.table.m_nPaperSize, 9);
+    EXPECT_EQ(shown.table.m_dMarginLeft, 25.4);
+    EXPECT_EQ(shown.table.m_nPageOrder, 1);
+    EXPECT_EQ(shown.table.m_nOrientation, 1);
+    EXPECT_TRUE(shown.table.m_bPrintBorder && shown.table.m_bPrintGrid && shown.table.m_bPrintHeaderColor
+                && shown.table.m_bPrintDataOnly);
+    EXPECT_FALSE(shown.table.m_bPrintExtra);
+    EXPECT_NE(shown.table.m_cfCellBlock, 0u);
+    EXPECT_EQ(shown.table.m_hClipData, nullptr);
+
+    CTable::SetDefaultPaperQuery([] { return std::optional<int>(8); });
+    std::unique_ptr<CTable> loading = CTable::CreateDetached(nullptr);
+    CTable::SetDefaultPaperQuery(nullptr);
+    EXPECT_EQ(loading->m_nPaperSize, 8);
+    EXPECT_EQ(loading->m_cfCellBlock, shown.table.m_cfCellBlock);
+    ASSERT_TRUE(loading->OwnsGrid());
+    EXPECT_NE(loading->GetGrid(), &shown.grid);
+    loading->NewTable(5, 5);
+    loading->SetCell(0, 0, QStringLiteral("new"));
+    loading.reset();  // a failed load: dropped
+    EXPECT_EQ(shown.table.GetRowCount(), 3);
+    EXPECT_EQ(shown.table.GetCell(0, 0), QStringLiteral("0,0"));
+
+    CTable dynamic;
+    EXPECT_EQ(dynamic.GetGrid(), nullptr);
+    EXPECT_TRUE(dynamic.m_bRow0Check);
+    EXPECT_EQ(dynamic.GetRuntimeClass()->m_lpszClassName, std::string("CTable"));
+    EXPECT_EQ(dynamic.GetRuntimeClass()->m_wSchema, 1u);
+}
+
+TEST(Table, FillingSendsNoCheckEventsProgramWritesDo)
+{
+    SpreadSheet grid;
+    QSignalSpy spy(&grid, &SpreadSheet::ButtonClicked);
+    CTable table(&grid, nullptr);
+    table.NewTable(100, 3);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(grid.EventsEnabled());
+    table.SetRowCheck(4, FALSE);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0], (QList<QVariant>{1, 5, short(0)}));
+}
