@@ -572,7 +572,7 @@ void CDrawRect::SetText(const WString& text, BOOL bWriteBack)
         return;
     m_text = text;
     if (m_nColumn > 0 && bWriteBack && m_pDocument)
-        if (CObjectTable* pTable = m_pDocument->GetTable())
+        if (CObjectTable* pTable = m_pDocument->GetObjectTable())
             pTable->SetCurrentRowCell(m_nColumn - 1, text);
     RecalcLayout();
 }
@@ -595,7 +595,7 @@ BOOL CDrawRect::SetColumn(int nColumn)
     if (nColumn < 0)
         return FALSE;
     m_nColumn = nColumn;
-    CObjectTable* pTable = m_pDocument ? m_pDocument->GetTable() : nullptr;
+    CObjectTable* pTable = m_pDocument ? m_pDocument->GetObjectTable() : nullptr;
     if (pTable && nColumn > 0 && nColumn <= pTable->GetColCount()) {
         m_strExpression.clear();
         m_strSpare.clear();

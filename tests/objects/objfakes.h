@@ -76,7 +76,7 @@ class FakeDoc : public CObjectDoc {
 public:
     double GetVersion() const override { return version; }
     CObjectView* GetView() override { return view; }
-    CObjectTable* GetTable() override { return table; }
+    CObjectTable* GetObjectTable() override { return table; }
     SpreadSheet* GetCalcSheet() override { return sheet; }
     BOOL GetImageSize(CSize* pSize) const override
     {
@@ -90,10 +90,11 @@ public:
         modified = b;
         ++modifiedCalls;
     }
-    void AddObject(CDrawObj* p) override
+    BOOL AddObject(CDrawObj* p) override
     {
         p->m_pDocument = this;
         objects.push_back(p);
+        return TRUE;
     }
     void RemoveObject(CDrawObj* p) override { std::erase(objects, p); }
     void Recalculate(BOOL) override { ++recalcs; }
