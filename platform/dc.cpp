@@ -124,6 +124,8 @@ void CDC::AttachPainter(QPainter* painter, bool owns)
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
+        // Pictures go into PDFs without JPEG losses (exact colours, exact keys).
+        painter->setRenderHint(QPainter::LosslessImageRendering, true);
     }
 }
 
@@ -824,10 +826,17 @@ void CDC::StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast)
         // A wide pen leaves a round dot of its width there.
         const int w = DevicePenWidth();
         if (w > 1 && PenVisible() && CanDraw()) {
+            // Row by row, the pixels whose centres lie within the pen's circle.
             PrepareComposition();
-            m_painter->setPen(Qt::NoPen);
-            m_painter->setBrush(ToQColor(m_logPen.lopnColor));
-            m_painter->drawEllipse(QPointF(poly[0]) + QPointF(0.5, 0.5), w / 2.0, w / 2.0);
+            const QColor c = ToQColor(m_logPen.lopnColor);
+            const double r = w / 2.0, centre = (w % 2) ? 0.0 : -0.5;
+            for (int t = -(w / 2); t <= (w - 1) / 2; ++t) {
+                const double dy = t - centre;
+                const double half = std::sqrt(std::max(0.0, r * r - dy * dy));
+                const int lo = int(std::ceil(centre - half + 1e-9)), hi = int(std::floor(centre + half - 1e-9));
+                if (hi >= lo)
+                    m_painter->fillRect(QRect(poly[0].x() + lo, poly[0].y() + t, hi - lo + 1, 1), c);
+            }
             RestoreComposition();
         }
         return;

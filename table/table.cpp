@@ -409,10 +409,18 @@ BOOL CTable::NewTable(int rows, int cols)
     SetRowCount(rows);
     SetColCount(cols);
     ApplyStandardFormat();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows; ++r)
         SetRowCheck(r, TRUE);
-        for (int c = 0; c < cols; ++c)
-            SetCell(r, c, QString());
+    // Every cell empty: one block write.
+    SpreadSheet& g = *m_pGrid;
+    if (rows > 0 && cols > 0) {
+        g.SetCol(2);
+        g.SetCol2(cols + 1);
+        g.SetRow(1);
+        g.SetRow2(rows);
+        g.SetBlockMode(TRUE);
+        g.SetText(QString());
+        g.SetBlockMode(FALSE);
     }
     m_pGrid->SetStartingRowNumber(1);
     return TRUE;

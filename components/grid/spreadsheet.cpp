@@ -17,7 +17,18 @@ SpreadSheet::~SpreadSheet() = default;
 
 void SpreadSheet::changed()
 {
-    emit SheetChanged();
+    // Bulk writes change many cells at a time: the widget hears of them once,
+    // when control returns to the event loop.
+    if (m_changePending)
+        return;
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            emit SheetChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- size

@@ -242,6 +242,7 @@ private:
     int m_prop107 = 0;
     int m_startRowNumber = 1;
     bool m_eventsEnabled = true;
+    bool m_changePending = false;
     SpreadPrintSettings m_print;
 };
 

@@ -95,7 +95,8 @@ bool IsBof8(const std::string& s, size_t pos, int dt)
 
 // Walks the records from pos to the matching EOF; each record must lie in the
 // stream. Worksheet dimensions must fit the format's limits.
-bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets)
+bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
+                    uint64_t* declaredCells)
 {
     const auto* base = reinterpret_cast<const unsigned char*>(s.data());
     int depth = 0;
@@ -128,6 +129,11 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
             const uint16_t c0 = Le16(b + 8), c1 = Le16(b + 10);
             if (r0 > r1 || r1 > uint32_t(kMaxRows) || c0 > c1 || c1 > kMaxColumns)
                 return false;
+            *declaredCells += uint64_t(r1) * c1;
+        } else if (depth == 1 && globals && id == kSst) {
+            // Each string takes at least three bytes of the stream.
+            if (len < 8 || Le32(b + 4) > s.size() / 3)
+                return false;
         }
         pos += 4 + len;
     }
@@ -138,13 +144,18 @@ bool CheckStream(const std::string& s)
     if (!IsBof8(s, 0, kDtGlobals))
         return false;
     std::vector<uint32_t> offsets;
-    if (!CheckSubstream(s, 0, true, &offsets))
+    uint64_t cells = 0;
+    if (!CheckSubstream(s, 0, true, &offsets, &cells))
         return false;
     for (uint32_t off : offsets) {
-        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr))
+        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr, &cells))
             return false;
     }
-    return true;
+    // FreeXL sets aside memory for every cell that the sheets' dimensions
+    // declare, in all sheets at once. A real workbook's sheets are either
+    // small or backed by their cell records; a few bytes declaring full
+    // sheets are not.
+    return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
 }
 
 // A checked workbook stream, then FreeXL over the file.
