@@ -1,21 +1,15 @@
 #include "components/barcode/barcode.h"
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/library.h"
 
 BarcodeEntries LoadBarcodeLibrary(const QString& programDir)
 {
     BarcodeEntries e;
-    const QString path = QDir(programDir).absoluteFilePath(QString::fromLatin1(kBarcodeLibraryName));
-    if (!QFileInfo(path).isFile())
+    // Never freed: the entries must stay valid for the rest of the process.
+    HMODULE h = LoadLibraryFrom(programDir, QString::fromLatin1(kBarcodeLibraryName));
+    if (!h)
         return e;
-    // QLibrary leaves the module loaded when it goes out of scope, so the entries
-    // stay valid for the rest of the process.
-    QLibrary lib(path);
-    if (!lib.load())
-        return e;
-    e.pfnGetBarcodeWidth = reinterpret_cast<PFN_GetBarcodeWidth>(lib.resolve("GetBarcodeWidth"));
-    e.pfnBarcodeDisplay2 = reinterpret_cast<PFN_BarcodeDisplay2>(lib.resolve("BarcodeDisplay2"));
-    e.pfnBarcodeDisplay = reinterpret_cast<PFN_BarcodeDisplay>(lib.resolve("BarcodeDisplay"));
+    e.pfnGetBarcodeWidth = GetProcAddressAs<PFN_GetBarcodeWidth>(h, "GetBarcodeWidth");
+    e.pfnBarcodeDisplay2 = GetProcAddressAs<PFN_BarcodeDisplay2>(h, "BarcodeDisplay2");
+    e.pfnBarcodeDisplay = GetProcAddressAs<PFN_BarcodeDisplay>(h, "BarcodeDisplay");
     return e;
 }

@@ -433,3 +433,16 @@ TEST(TwainSourceManager, CallsOutOfSequenceFail)
     EXPECT_EQ(e.TWMessage, MSG_NULL);
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
+
+TEST(TwainSourceManager, FailedScanWithoutTheDialogAsksToClose)
+{
+    // Without a window of its own the source has nowhere to show the error.
+    SaneConfig conf("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
+    App a;
+    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
+    ASSERT_EQ(a.Enable(false), TWRC_SUCCESS);
+    ASSERT_TRUE(a.WaitFor(MSG_CLOSEDSREQ));
+    EXPECT_TRUE(a.notices.empty());   // no transfer was announced
+    EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+}

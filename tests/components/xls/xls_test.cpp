@@ -361,10 +361,21 @@ TEST_F(XlsTest, TruncatedWorkbookFailsWithoutACrash)
 }
 
 // Workbook streams whose counts or offsets point outside: refused by our checks.
+QByteArray Bof(int dt) { return Rec(0x0809, Le(0x0600, 2) + Le(dt, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4)); }
+
+// Two worksheets that declare 65536 x 256 cells each and hold none.
+QByteArray TwoFullSheets()
+{
+    const QByteArray sheet = Bof(0x10) + Rec(0x0200, Le(0, 4) + Le(65536, 4) + Le(0, 2) + Le(256, 2) + Le(0, 2)) + Rec(0x000A, {});
+    auto entry = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    const int globals = int((Bof(5) + entry(0) + entry(0) + Rec(0x000A, {})).size());
+    return Bof(5) + entry(globals) + entry(globals + sheet.size()) + Rec(0x000A, {}) + sheet + sheet;
+}
+
 TEST_F(XlsTest, DamagedRecordsAreRefused)
 {
-    const QByteArray bof = Rec(0x0809, Le(0x0600, 2) + Le(5, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4));
-    const QByteArray sheetBof = Rec(0x0809, Le(0x0600, 2) + Le(0x10, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4));
+    const QByteArray bof = Bof(5);
+    const QByteArray sheetBof = Bof(0x10);
     const QByteArray eof = Rec(0x000A, {});
     auto sheetRec = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(6, 1) + Le(0, 1) + "Sheet1"); };
     auto dims = [](uint32_t r1, uint16_t c1) { return Rec(0x0200, Le(0, 4) + Le(r1, 4) + Le(0, 2) + Le(c1, 2) + Le(0, 2)); };
@@ -389,6 +400,9 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
         book(globalsSize, sheetBof + dims(1, 1)),                   // sheet without EOF
         book(globalsSize, sheetBof + dims(1, 1) + eof).left(globalsSize + 30), // a record cut short
         bof + Rec(0x0085, Le(0, 4) + Le(0, 2) + Le(200, 1) + Le(0, 1)) + eof, // sheet name longer than its record
+        bof + sheetRec(globalsSize + 12) + Rec(0x00FC, Le(1, 4) + Le(0xFFFFFFF, 4)) + eof +
+            sheetBof + dims(1, 1) + eof, // more shared strings than bytes
+        TwoFullSheets(),                 // memory for two full sheets from a few bytes
     };
     for (const QByteArray& b : bad) {
         const QString p = Path("bad.xls");
