@@ -5,6 +5,7 @@
 // (row 0 is the workbook's first row); the grid adds its own header offset.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace xls {
 
@@ -59,15 +60,17 @@ bool IsWorkbook(const QString& path);
 // The worksheet names in workbook order.
 Result GetSheetNames(const QString& path, QStringList* pNames);
 
-// Imports worksheet nIndex (from 0). On any failure the sink has received
-// nothing at all.
+// Imports worksheet nIndex (from 0). A formula cell gives its last result.
+// On any failure the sink has received nothing at all.
 Result ImportSheet(const QString& path, int nIndex, CellSink& sink);
 
 // An open workbook, for listing its sheets and importing one or more of them
 // without reading the file again (the grid's workbook handle).
+struct FormulaCell;
+
 class Workbook {
 public:
-    Workbook() = default;
+    Workbook();
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
@@ -82,6 +85,8 @@ public:
 private:
     const void* m_handle = nullptr;
     QStringList m_names;
+    // Per sheet, the formulas' last results, which FreeXL does not give.
+    std::vector<std::vector<FormulaCell>> m_formulas;
 };
 
 // Writes a workbook of one sheet through a temporary file in the target's
