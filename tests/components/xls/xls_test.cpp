@@ -173,6 +173,16 @@ TEST_F(XlsTest, FullHeightSheet)
     EXPECT_EQ(out.cells, in);
 }
 
+TEST_F(XlsTest, CellsAwayFromTheFirstRowAndColumn)
+{
+    const CellMap in = {{{3, 2}, T(u"右下"_s)}, {{5, 4}, N("-0.5")}};
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("corner.xls"), 6, 7, in, &out), Result::Ok);
+    EXPECT_EQ(out.cells, in);
+    EXPECT_EQ(out.cols, 5);
+    EXPECT_EQ(out.rows, 6);
+}
+
 TEST_F(XlsTest, EmptyGridGivesAnEmptySheet)
 {
     MapSink out;
