@@ -76,8 +76,9 @@ public:
     virtual double GetVersion() const = 0;
     // NULL while the document has no view (tests, batch work).
     virtual CObjectView* GetView() = 0;
-    // NULL while there is no table data.
-    virtual CObjectTable* GetTable() = 0;
+    // NULL while there is no table data. (Named apart from the document's own
+    // GetTable, which gives the table data itself.)
+    virtual CObjectTable* GetObjectTable() = 0;
     // The table view's hidden calculation sheet; NULL when there is none.
     virtual SpreadSheet* GetCalcSheet() = 0;
     // The background image's size in pixels; FALSE (and an empty size) when
@@ -88,8 +89,9 @@ public:
     virtual BOOL IsShowFieldInfo() const = 0;
     virtual BOOL IsGuideLocked() const = 0;
     virtual void SetModifiedFlag(BOOL bModified = TRUE) = 0;
-    // Appends the object, sets its document, numbers a text object.
-    virtual void AddObject(CDrawObj* pObj) = 0;
+    // Appends the object, sets its document, numbers a text object. FALSE
+    // (the object not added; the caller deletes it) at the object limit.
+    virtual BOOL AddObject(CDrawObj* pObj) = 0;
     // Takes the object out of the list without deleting it.
     virtual void RemoveObject(CDrawObj* pObj) = 0;
     // Recomputes the calculated text objects; repaints unless bNoRedraw.

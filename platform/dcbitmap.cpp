@@ -149,10 +149,16 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
     t.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
     m_painter->setWorldTransform(t * m_baseTransform);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
     const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
     if (raster)
         m_painter->setCompositionMode(ModeForRop(rop));
-    m_painter->drawImage(QRectF(0, 0, dest.width(), dest.height()), img, QRectF(from));
+    // Vector devices are rasterised later, and rasterisers take an image that
+    // ends exactly on a pixel edge into that pixel; a hair less keeps the
+    // picture on the pixels the mapping gives, as on the screen.
+    const double inset = raster ? 0.0 : 1.0 / 64;
+    m_painter->drawImage(QRectF(mirrorX ? inset : 0, mirrorY ? inset : 0, dest.width() - inset, dest.height() - inset),
+                         img, QRectF(from));
     m_painter->restore();
 }
 

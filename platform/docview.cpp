@@ -2,6 +2,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -45,10 +50,13 @@ CDocument::~CDocument()
         v->m_pDocument = nullptr;
 }
 
-void CDocument::SetPathName(const QString& path, BOOL)
+void CDocument::SetPathName(const QString& path, BOOL addToMRU)
 {
     m_strPathName = path;
     SetTitle(QFileInfo(path).fileName());
+    if (addToMRU && !path.isEmpty())
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(path);
 }
 
 void CDocument::SetTitle(const QString& title)
@@ -325,6 +333,29 @@ void CFrameWnd::TrackMenu(QMenu* menu)
     });
 }
 
+void CFrameWnd::DragAcceptFiles(BOOL accept)
+{
+    setAcceptDrops(accept != FALSE);
+}
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            app->OpenDocumentFile(url.toLocalFile());
+}
+
 void CFrameWnd::closeEvent(QCloseEvent* event)
 {
     if (m_bClosing) {
@@ -386,9 +417,10 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path, BOOL makeVi
             app->m_pMainWnd = m_pFrame;
     }
     if (path.isEmpty()) {
+        // The document's own new-document step may give it a title of its own.
+        doc->SetTitle(QString());
         if (!doc->OnNewDocument())
             return nullptr;
-        doc->SetTitle(QString());
     } else {
         const BOOL wasModified = doc->IsModified();
         doc->SetModifiedFlag(FALSE);
@@ -445,7 +477,13 @@ void CWinApp::AddDocTemplate(CSingleDocTemplate* tmpl)
 
 CDocument* CWinApp::OpenDocumentFile(const QString& path)
 {
-    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+    if (!m_pDocTemplate)
+        return nullptr;
+    if (CDocument* doc = m_pDocTemplate->GetDocument(); doc && !path.isEmpty() && !doc->GetPathName().isEmpty()
+        && QDir::cleanPath(QFileInfo(doc->GetPathName()).absoluteFilePath())
+            == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+        return doc;
+    return m_pDocTemplate->OpenDocumentFile(path);
 }
 
 void CWinApp::OnFileNew()

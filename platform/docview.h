@@ -118,6 +118,9 @@ public:
     void UpdateMenu(QMenu* menu);
     // Runs the update handlers of every toolbar action (the idle update).
     void UpdateToolbars();
+    // Files dropped onto the frame are opened through the application.
+    void DragAcceptFiles(BOOL accept = TRUE);
+
     // Menus call this before they open; the program's frame ends in-place
     // editing here.
     virtual void OnInitMenuPopup(QMenu* menu) {}
@@ -126,6 +129,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The framework's close: asks the document, then closes.
     virtual void OnClose();
     BOOL m_bClosing = FALSE;
@@ -175,7 +180,11 @@ public:
 
     void AddDocTemplate(CSingleDocTemplate* tmpl);
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    // A path that the document has open already gives that document, not
+    // read again.
     virtual CDocument* OpenDocumentFile(const QString& path);
+    // Documents that take a path (SetPathName) report it here.
+    virtual void AddToRecentFileList(const QString& path) {}
     void OnFileNew();
 
     CFrameWnd* m_pMainWnd = nullptr;

@@ -1,11 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
+#include "app/layboardapp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Orvanta"));
-    w.showMaximized();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    CLayboardApp theApp;
+    return theApp.Run();
 }

@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -131,7 +132,13 @@ void SpreadGrid::SetSheet(SpreadSheet* sheet)
         m_conn[0] = connect(sheet, &SpreadSheet::SheetChanged, viewport(), qOverload<>(&QWidget::update));
         m_conn[1] = connect(sheet, &SpreadSheet::LayoutChanged, this, &SpreadGrid::sheetLayoutChanged);
         m_conn[2] = connect(sheet, &SpreadSheet::ButtonClicked, this, &SpreadGrid::ButtonClicked);
-        m_conn[3] = connect(sheet, &QObject::destroyed, this, [this] { SetSheet(nullptr); });
+        m_conn[3] = connect(sheet, &QObject::destroyed, this, [this] {
+            // The sheet went first: show nothing rather than a stale picture.
+            if (m_editor)
+                m_editor->hide();
+            m_sheet = nullptr;
+            sheetLayoutChanged();
+        });
     }
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -284,41 +291,30 @@ void SpreadGrid::ShowCell(int col, int row)
 {
     if (!m_sheet)
         return;
-    if (row >= 1) {
+    // The first index that shows `last` wholly at the far edge: walk back from
+    // it while the cells still fit.
+    auto firstToShow = [](int last, int avail, auto size) {
+        int first = last, used = size(last);
+        while (first > 1 && used + size(first - 1) <= avail)
+            used += size(--first);
+        return first;
+    };
+    if (row >= 1 && row <= m_sheet->GetMaxRows()) {
         if (row < TopRow()) {
             verticalScrollBar()->setValue(row - 1);
-        } else {
-            // Scroll down until the whole row fits.
-            int avail = viewport()->height();
-            while (row > TopRow()) {
-                int y = rowPixels(0);
-                for (int r = TopRow(); r <= row; ++r)
-                    y += rowPixels(r);
-                if (y <= avail || TopRow() > verticalScrollBar()->maximum())
-                    break;
-                int before = verticalScrollBar()->value();
-                verticalScrollBar()->setValue(before + 1);
-                if (verticalScrollBar()->value() == before)
-                    break;
-            }
+        } else if (!IsVisible(-1, row, FALSE)) {
+            int avail = viewport()->height() - rowPixels(0);
+            int top = firstToShow(row, avail, [this](int r) { return rowPixels(r); });
+            verticalScrollBar()->setValue(std::max(top, TopRow()) - 1);
         }
     }
-    if (col >= 1) {
+    if (col >= 1 && col <= m_sheet->GetMaxCols()) {
         if (col < LeftCol()) {
             horizontalScrollBar()->setValue(col - 1);
-        } else {
-            int avail = viewport()->width();
-            while (col > LeftCol()) {
-                int x = colPixels(0);
-                for (int c = LeftCol(); c <= col; ++c)
-                    x += colPixels(c);
-                if (x <= avail)
-                    break;
-                int before = horizontalScrollBar()->value();
-                horizontalScrollBar()->setValue(before + 1);
-                if (horizontalScrollBar()->value() == before)
-                    break;
-            }
+        } else if (!IsVisible(col, -1, FALSE)) {
+            int avail = viewport()->width() - colPixels(0);
+            int left = firstToShow(col, avail, [this](int c) { return colPixels(c); });
+            horizontalScrollBar()->setValue(std::max(left, LeftCol()) - 1);
         }
     }
 }
@@ -381,6 +377,79 @@ QString SpreadGrid::headerText(int col, int row) const
     return QString::number(row - 1 + m_sheet->GetStartingRowNumber());
 }
 
+namespace {
+// Text that needs no shaping: Latin and other scripts without combining
+// marks, kana, CJK ideographs and the full-width forms. Such text is drawn
+// glyph by glyph from the font's tables, which is many times faster than a
+// full text layout per cell.
+bool plainScript(const QString& t)
+{
+    for (QChar ch : t) {
+        char16_t u = ch.unicode();
+        if (u < 0x20)
+            return false;
+        if (u < 0x0300 || (u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            continue;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void SpreadGrid::paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t)
+{
+    const QFont& font = m_fonts.font(f, m_zoom);
+    if (&font != m_lastFont) {
+        p.setFont(font);
+        m_lastFont = &font;
+        m_lastMetrics = QFontMetricsF(font);
+        m_lastRaw = QRawFont::fromFont(font);
+    }
+    const QFontMetricsF& fm = *m_lastMetrics;
+    // A wrapped text that fits on one line is drawn as one line.
+    if (m_lastRaw.isValid() && plainScript(t)
+        && fm.ascent() + fm.descent() <= inner.height() + 3) {
+        QList<quint32> glyphs = m_lastRaw.glyphIndexesForString(t);
+        bool all = glyphs.size() == t.size() && !glyphs.contains(0u);
+        if (all) {
+            QList<QPointF> advances = m_lastRaw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions(advances.size());
+            double w = 0;
+            for (qsizetype i = 0; i < advances.size(); ++i) {
+                positions[i] = QPointF(w, 0);
+                w += advances[i].x();
+            }
+            // A text too wide for its cell wraps only where it may break; a
+            // single word stays one line, cut at the cell's edge.
+            bool fits = w <= inner.width();
+            bool breakable = (flags & Qt::TextWordWrap)
+                && std::any_of(t.begin(), t.end(), [](QChar c) { return c == u' ' || c.unicode() >= 0x3000; });
+            if (fits || !breakable) {
+                double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
+                           : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();
+                double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
+                           : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
+                           : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+                QGlyphRun run;
+                run.setRawFont(m_lastRaw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                if (!fits)
+                    p.setClipRect(inner);
+                p.drawGlyphRun(QPointF(x, y), run);
+                if (!fits)
+                    p.setClipping(false);
+                return;
+            }
+        }
+    }
+    p.save();
+    p.setClipRect(inner);
+    p.drawText(inner, flags, t);
+    p.restore();
+}
+
 void SpreadGrid::paintHeader(QPainter& p, int col, int row, const QRect& r)
 {
     const CellFormat& f = m_sheet->FormatAt(col, row);
@@ -391,18 +460,16 @@ void SpreadGrid::paintHeader(QPainter& p, int col, int row, const QRect& r)
     QString t = headerText(col, row);
     if (t.isEmpty())
         return;
-    p.setFont(m_fonts.font(f, m_zoom));
     p.setPen(Qt::black);
-    p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, t);
+    paintText(p, f, r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, t);
 }
 
 void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& r)
 {
+    // The white ground and the grid lines are drawn for all cells at once.
     const CellFormat& f = m_sheet->FormatAt(col, row);
-    p.fillRect(r, f.back == kNoColour ? QColor(Qt::white) : toColor(f.back));
-    p.setPen(kGridLine);
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (f.back != kNoColour && f.back != RGB(255, 255, 255))
+        p.fillRect(r.adjusted(0, 0, -1, -1), toColor(f.back));
     if (f.borderSides) {
         QPen pen(toColor(f.borderColour));
         pen.setStyle(f.borderStyle == 2 ? Qt::DashLine : f.borderStyle == 3 ? Qt::DotLine : Qt::SolidLine);
@@ -445,13 +512,8 @@ void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& r)
         return;
     if (f.hAlign == AlignDefault && (f.type == CellTypeNumber || f.type == CellTypeNumberFloat))
         h = Qt::AlignRight;
-    p.setFont(m_fonts.font(f, m_zoom));
     p.setPen(Qt::black);
-    p.save();
-    QRect inner = r.adjusted(2, 1, -2, -1);
-    p.setClipRect(inner);
-    p.drawText(inner, h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
-    p.restore();
+    paintText(p, f, r.adjusted(2, 1, -3, -2), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
 }
 
 void SpreadGrid::paintEvent(QPaintEvent*)
@@ -471,9 +533,21 @@ void SpreadGrid::paintEvent(QPaintEvent*)
     for (int r = TopRow(), y = hh; r <= maxR && y < view.height(); y += rowPixels(r), ++r)
         rows.emplace_back(r, y);
 
-    for (auto [r, y] : rows)
+    m_lastFont = nullptr;
+    if (!cols.empty() && !rows.empty()) {
+        int right = cols.back().second + colPixels(cols.back().first);
+        int bottom = rows.back().second + rowPixels(rows.back().first);
+        p.fillRect(QRect(hw, hh, right - hw, bottom - hh), Qt::white);
+        for (auto [r, y] : rows)
+            for (auto [c, x] : cols)
+                paintCell(p, c, r, QRect(x, y, colPixels(c), rowPixels(r)));
+        // Grid lines on the right and bottom edge of every cell.
+        p.setPen(kGridLine);
         for (auto [c, x] : cols)
-            paintCell(p, c, r, QRect(x, y, colPixels(c), rowPixels(r)));
+            p.drawLine(x + colPixels(c) - 1, hh, x + colPixels(c) - 1, bottom - 1);
+        for (auto [r, y] : rows)
+            p.drawLine(hw, y + rowPixels(r) - 1, right - 1, y + rowPixels(r) - 1);
+    }
 
     // Selected blocks, then the active cell.
     auto spanX = [&](int c1, int c2) -> std::pair<int, int> {

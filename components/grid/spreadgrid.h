@@ -11,7 +11,10 @@
 // as 65-90); shift state 1 Shift, 2 Ctrl, 4 Alt; mouse button 1 left, 2
 // right, 4 middle; mouse positions in pixels of the widget.
 #include <QAbstractScrollArea>
+#include <QFontMetricsF>
 #include <QPointer>
+#include <QRawFont>
+#include <optional>
 #include "components/grid/gridfonts.h"
 #include "components/grid/spreadsheet.h"
 
@@ -92,6 +95,7 @@ private:
     void selectTo(int col, int row);
     void finishDrag();
     void paintCell(QPainter& p, int col, int row, const QRect& r);
+    void paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t);
     void paintHeader(QPainter& p, int col, int row, const QRect& r);
     QString headerText(int col, int row) const;
     void positionEditor();
@@ -101,6 +105,9 @@ private:
     QMetaObject::Connection m_conn[4];
     double m_zoom = 1.0;
     GridFontCache m_fonts;
+    const QFont* m_lastFont = nullptr;  // while painting
+    std::optional<QFontMetricsF> m_lastMetrics;
+    QRawFont m_lastRaw;
 
     enum class Drag { None, Cells, Cols, Rows };
     Drag m_drag = Drag::None;

@@ -25,7 +25,7 @@ extern "C" {
 // (a rectangle drawn a little short of a table's outer lines still finds its
 // outer cells). Four zeros mean the whole image; a range that does not overlap
 // the image finds nothing. A damaged bitmap finds nothing.
-DWORD BmptoMem(HGLOBAL hDib, CRect* pRects, CRect range);
+__attribute__((visibility("default"))) DWORD BmptoMem(HGLOBAL hDib, CRect* pRects, CRect range);
 
 } // extern "C"
 

@@ -118,6 +118,11 @@ TEST_F(GridWidget, TypingEditsTheCellAndEnterCommits)
     EXPECT_EQ(sheet.GetActiveRow(), 3);  // the Enter direction: down
     EXPECT_EQ(keys.count(), 4);          // a, b, c, Enter
 
+    // The program's own writes are no user change.
+    sheet.SetCellText(5, 5, QStringLiteral("program"));
+    sheet.SetValue(5, 6, QVariant(QStringLiteral("program")));
+    EXPECT_EQ(changes.count(), 1);
+
     // Escape drops what was typed; no change is reported.
     QTest::keyClicks(&grid, "zz");
     QTest::keyClick(&grid, Qt::Key_Escape);

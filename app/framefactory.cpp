@@ -1,0 +1,7 @@
+#include "app/framefactory.h"
+#include "platform/docview.h"
+
+CFrameWnd* CreateMainFrame()
+{
+    return new CFrameWnd;
+}

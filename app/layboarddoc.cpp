@@ -1,0 +1,455 @@
+#include "app/layboarddoc.h"
+#include <QFileInfo>
+#include <charconv>
+#include "app/layboardapp.h"
+#include "platform/clipformat.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+
+#if __has_include("objects/drawobj.h")
+#include "objects/drawobj.h"
+#define ORV_HAVE_DRAWOBJ 1
+#endif
+#if __has_include("objects/guideline.h")
+#include "objects/guideline.h"
+#define ORV_HAVE_GUIDELINE 1
+#endif
+#if __has_include("image/image.h")
+#include "image/image.h"
+#define ORV_HAVE_IMAGE 1
+#endif
+#if __has_include("table/table.h")
+#include "table/table.h"
+#define ORV_HAVE_TABLE 1
+#endif
+
+namespace {
+constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
+constexpr UINT IDS_SAVE_FAILED = 61667;
+constexpr UINT IDS_LOAD_FAILED = 61668;
+const QString kPrintSection = QStringLiteral("Print");
+
+// A double of the "Print" section: the leading number of the text, as a
+// string-to-double conversion reads it; 0 when there is none.
+double profileDouble(const QString& key, const char* def)
+{
+    const QByteArray text = GetProfileString(kPrintSection, key, QString::fromLatin1(def)).trimmed().toLatin1();
+    double v = 0.0;
+    const char* first = text.constData();
+    if (!text.isEmpty() && *first == '+')
+        ++first;
+    std::from_chars(first, text.constData() + text.size(), v);
+    return v;
+}
+
+// An integer read from a string value, as atoi reads it.
+int profileIntFromString(const QString& key, const char* def)
+{
+    const QByteArray text = GetProfileString(kPrintSection, key, QString::fromLatin1(def)).trimmed().toLatin1();
+    int v = 0;
+    const char* first = text.constData();
+    if (!text.isEmpty() && *first == '+')
+        ++first;
+    std::from_chars(first, text.constData() + text.size(), v);
+    return v;
+}
+
+void writeDouble(const QString& key, double v)
+{
+    WriteProfileString(kPrintSection, key, QString::asprintf("%f", v));
+}
+
+QStringList makeColumnNames()
+{
+    QStringList names;
+    for (int i = 0; i < 256; ++i) {
+        const QChar letter(char16_t(u'A' + i % 26));
+        if (i < 26)
+            names.append(QString(letter));
+        else
+            names.append(QString(QChar(char16_t(u'A' + i / 26 - 1))) + letter);
+    }
+    return names;
+}
+
+} // namespace
+
+CLayboardDoc::CLayboardDoc()
+{
+    m_columnNames = makeColumnNames();
+    m_pPreloadImage = nullptr;
+    m_pPreloadTable = nullptr;
+    m_bSkipPreloadTable = FALSE;
+    ResetState();
+}
+
+CLayboardDoc::~CLayboardDoc()
+{
+    while (!m_objects.isEmpty()) {
+        CDrawObj* pObj = m_objects.takeFirst();
+#if ORV_HAVE_DRAWOBJ
+        pObj->Remove();
+#else
+        (void)pObj;
+#endif
+    }
+    CLayboardApp::SaveFixWordHistory(m_fixWords);
+    CLayboardApp::SaveFixWordInit(m_inputHistory);
+    SavePrintSettings();
+
+    // What the contents still hold when the framework did not delete them.
+    ClearUndo();
+    ClearRedo();
+    ClearRedoGroups();
+    ClearUndoGroups();
+    FreeImageAndTable();
+#if ORV_HAVE_GUIDELINE
+    qDeleteAll(m_guides);
+#endif
+    m_guides.clear();
+    if (m_hPreDeskewDib)
+        GlobalFree(m_hPreDeskewDib);
+    if (m_hTextCopy)
+        GlobalFree(m_hTextCopy);
+}
+
+void CLayboardDoc::ResetState()
+{
+    m_bPrintBackground = 0;
+    m_dVersion = kCurrentDocVersion;
+    m_dLoadedVersion = kCurrentDocVersion;
+    m_bUnderlineState = m_bItalicState = m_bBoldState = FALSE;
+    m_bAutoSizeState = FALSE;
+    m_nNextNumber = 0;
+    m_nCurRecord = 0;
+    m_bShowFieldInfo = FALSE;
+    m_nHandleSize = 3;
+    // Forgotten, not deleted: the caller has deleted the contents or is about
+    // to read over them.
+    m_pImage = nullptr;
+    m_pTable = nullptr;
+    m_hCopyData = nullptr;
+    m_hTextCopy = nullptr;
+    m_hPreDeskewDib = nullptr;
+    m_dSkewAngle = 0.0;
+    m_cfObjects = RegisterClipboardFormat(QString::fromLatin1(kDrawObjClipFormat));
+    CLayboardApp::LoadFixWordHistory(m_fixWords);
+    CLayboardApp::LoadFixWordInit(m_inputHistory);
+    LoadPrintSettings();
+    m_bPrintTableAsShown = TRUE;
+    m_bGridShown = FALSE;
+    m_bGuidesShown = FALSE;
+    m_bGuideLocked = FALSE;
+    m_bShowRulers = FALSE;
+    m_bSnapToGrid = FALSE;
+    m_bSnapToGuide = FALSE;
+    m_nSnapCorner = 0;
+    m_nUnit = 0;
+    m_dGridX = 10.0;
+    m_dGridY = 10.0;
+    m_nReserved1 = 1;
+    m_clrGrid = RGB(50, 100, 50);
+    m_nGridPosition = 1;
+    m_nReserved2 = 5;
+    m_dConfirmedHorMove = 0.0;
+    m_dConfirmedVerMove = 0.0;
+    m_nConfirmedUnitMode = 0;
+    m_bPrintPosPending = FALSE;
+}
+
+void CLayboardDoc::LoadPrintSettings()
+{
+    m_nStretchFormat = GetProfileInt(kPrintSection, QStringLiteral("StretchFormat"), 0);
+    m_dWidthRate = profileDouble(QStringLiteral("WidthRate"), "1.0");
+    m_dHeightRate = profileDouble(QStringLiteral("HeightRate"), "1.0");
+    m_dHorMove = profileDouble(QStringLiteral("HorMove"), "0.0");
+    m_dVerMove = profileDouble(QStringLiteral("VerMove"), "0.0");
+    m_nUnitMode = profileIntFromString(QStringLiteral("UnitMode"), "0");
+    m_dObjWidthRate = profileDouble(QStringLiteral("ObjWidthRate"), "1.0");
+    m_dObjHeightRate = profileDouble(QStringLiteral("ObjHeightRate"), "1.0");
+    m_dObjHorMove = profileDouble(QStringLiteral("ObjHorMove"), "0.0");
+    m_dObjVerMove = profileDouble(QStringLiteral("ObjVerMove"), "0.0");
+    m_nObjUnitMode = 0;
+}
+
+void CLayboardDoc::SavePrintSettings()
+{
+    WriteProfileInt(kPrintSection, QStringLiteral("StretchFormat"), m_nStretchFormat);
+    writeDouble(QStringLiteral("WidthRate"), m_dWidthRate);
+    writeDouble(QStringLiteral("HeightRate"), m_dHeightRate);
+    writeDouble(QStringLiteral("HorMove"), m_dHorMove);
+    writeDouble(QStringLiteral("VerMove"), m_dVerMove);
+    WriteProfileString(kPrintSection, QStringLiteral("UnitMode"), QString::number(m_nUnitMode));
+    writeDouble(QStringLiteral("ObjWidthRate"), m_dObjWidthRate);
+    writeDouble(QStringLiteral("ObjHeightRate"), m_dObjHeightRate);
+    writeDouble(QStringLiteral("ObjHorMove"), m_dObjHorMove);
+    writeDouble(QStringLiteral("ObjVerMove"), m_dObjVerMove);
+    WriteProfileString(kPrintSection, QStringLiteral("ObjUnitMode"), QString::number(m_nObjUnitMode));
+}
+
+void CLayboardDoc::SetModifiedFlag(BOOL bModified)
+{
+    // A layout without background image and table data has nothing to save.
+    CDocument::SetModifiedFlag(IsEmptyDocument() ? FALSE : bModified);
+}
+
+void CLayboardDoc::FreeImageAndTable()
+{
+#if ORV_HAVE_IMAGE
+    delete m_pImage;
+#endif
+    m_pImage = nullptr;
+#if ORV_HAVE_TABLE
+    delete m_pTable;
+#endif
+    m_pTable = nullptr;
+}
+
+void CLayboardDoc::DeleteContents()
+{
+    if (GetUndoCount() > 0)
+        ClearUndo();
+    if (GetRedoCount() > 0)
+        ClearRedo();
+    if (!m_redoGroups.isEmpty())
+        ClearRedoGroups();
+    if (!m_undoGroups.isEmpty())
+        ClearUndoGroups();
+#if ORV_HAVE_IMAGE
+    delete m_pImage;
+#endif
+    m_pImage = nullptr;
+    if (m_hPreDeskewDib)
+        GlobalFree(m_hPreDeskewDib);
+    m_hPreDeskewDib = nullptr;
+    m_dSkewAngle = 0.0;
+#if ORV_HAVE_TABLE
+    delete m_pTable;
+#endif
+    m_pTable = nullptr;
+    // The search runs over the objects about to go.
+    m_pSearchObject = nullptr;
+    m_searchPending.clear();
+    m_searchDone.clear();
+    while (!m_objects.isEmpty()) {
+        CDrawObj* pObj = m_objects.first();
+        RemoveObject(pObj);
+#if ORV_HAVE_DRAWOBJ
+        pObj->Remove();
+#endif
+    }
+#if ORV_HAVE_GUIDELINE
+    qDeleteAll(m_guides);
+#endif
+    m_guides.clear();
+    m_nNextNumber = 0;
+    m_pTable = nullptr;
+    m_pImage = nullptr;
+    if (m_hTextCopy)
+        GlobalFree(m_hTextCopy);
+    m_hTextCopy = nullptr;
+    ++m_nContentsGeneration;
+    CDocument::DeleteContents();
+}
+
+BOOL CLayboardDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    if (CLayboardApp* app = GetLayboardApp())
+        app->UnlockDocumentFile();
+    SetTitle(QStringLiteral("無題"));
+    m_dVersion = kCurrentDocVersion;
+    m_dLoadedVersion = kCurrentDocVersion;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+int CLayboardDoc::DoFileSave()
+{
+    if (GetPathName().isEmpty())
+        return 2;
+    return OnSaveDocument(GetPathName()) ? 1 : 0;
+}
+
+BOOL CLayboardDoc::PrepareOpen(const QString& path)
+{
+    // Only documents of ours (and of the earlier editions) are opened; any
+    // other file is refused without a message.
+    const QString ext = QFileInfo(path).suffix().toLower();
+    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
+        || ext == QLatin1String("ovb");
+}
+
+void CLayboardDoc::ReportOpenFailure(const QString&)
+{
+    AfxMessageBox(IDS_LOAD_FAILED, MB_ICONEXCLAMATION);
+}
+
+void CLayboardDoc::ReportSaveFailure(const QString&)
+{
+    AfxMessageBox(IDS_SAVE_FAILED, MB_ICONERROR);
+}
+
+// ---- object list
+
+#if ORV_HAVE_DRAWOBJ
+BOOL CLayboardDoc::AddObject(CDrawObj* pObj)
+{
+    if (GetObjectCount() > kMaxDocObjects - 1) {
+        AfxMessageBox(IDS_TOO_MANY_OBJECTS);
+        return FALSE;
+    }
+    m_objects.append(pObj);
+    pObj->m_pDocument = this;
+    if (pObj->m_nKind == kindText) {
+        // The object is in the list already: a number it brought counts as
+        // taken. Past the highest field number the search goes on from 1, so
+        // numbers freed meanwhile are used again.
+        int n = m_nNextNumber;
+        for (int tries = 0; tries <= kMaxFieldNo + 1 && !IsFieldNumberFree(n); ++tries)
+            n = n >= kMaxFieldNo ? 1 : n + 1;
+        pObj->m_nFieldNo = n;
+        m_nNextNumber = n;
+    }
+    SetModifiedFlag();
+    return TRUE;
+}
+
+CDrawObj* CLayboardDoc::ObjectAt(const CPoint& point)
+{
+    const CRect rect(point, CSize(1, 1));
+    for (CDrawObj* pObj : m_objects)
+        if (pObj->Intersects(rect))
+            return pObj;
+    return nullptr;
+}
+
+int CLayboardDoc::CountTableRanges() const
+{
+    int n = 0;
+    for (const CDrawObj* pObj : m_objects)
+        if (pObj->m_nKind == kindTableRange)
+            ++n;
+    return n;
+}
+
+BOOL CLayboardDoc::IsFieldNumberFree(int nNumber) const
+{
+    if (nNumber <= 0)
+        return FALSE;
+    for (const CDrawObj* pObj : m_objects)
+        if (pObj->m_nKind == kindText && pObj->m_nFieldNo == nNumber)
+            return FALSE;
+    return TRUE;
+}
+
+CDrawObj* CLayboardDoc::GetTextGrid() const
+{
+    for (CDrawObj* pObj : m_objects)
+        if (pObj->m_nKind == kindBulkText)
+            return pObj;
+    return nullptr;
+}
+
+CDrawObj* CLayboardDoc::GetTableObject() const
+{
+    for (CDrawObj* pObj : m_objects)
+        if (pObj->m_nKind == kindTable)
+            return pObj;
+    return nullptr;
+}
+#else
+BOOL CLayboardDoc::AddObject(CDrawObj*)
+{
+    return FALSE;
+}
+CDrawObj* CLayboardDoc::ObjectAt(const CPoint&)
+{
+    return nullptr;
+}
+int CLayboardDoc::CountTableRanges() const
+{
+    return 0;
+}
+BOOL CLayboardDoc::IsFieldNumberFree(int nNumber) const
+{
+    return nNumber > 0;
+}
+CDrawObj* CLayboardDoc::GetTextGrid() const
+{
+    return nullptr;
+}
+CDrawObj* CLayboardDoc::GetTableObject() const
+{
+    return nullptr;
+}
+#endif
+
+int CLayboardDoc::GetObjectCount() const
+{
+    return int(m_objects.size()) - CountTableRanges() - (HasTextGrid() ? 1 : 0);
+}
+
+void CLayboardDoc::RemoveObject(CDrawObj* pObj)
+{
+    const qsizetype i = m_objects.indexOf(pObj);
+    if (i >= 0)
+        m_objects.removeAt(i);
+    SetModifiedFlag();
+}
+
+void CLayboardDoc::RemoveGuide(CGuideLine* pGuide)
+{
+    const qsizetype i = m_guides.indexOf(pGuide);
+    if (i >= 0)
+        m_guides.removeAt(i);
+    SetModifiedFlag();
+}
+
+// ---- undo group stacks
+
+void CLayboardDoc::ClearUndoGroups()
+{
+    qDeleteAll(m_undoGroups);
+    m_undoGroups.clear();
+}
+
+void CLayboardDoc::ClearRedoGroups()
+{
+    qDeleteAll(m_redoGroups);
+    m_redoGroups.clear();
+}
+
+// ---- what the objects see
+
+CObjectTable* CLayboardDoc::GetObjectTable()
+{
+#if ORV_HAVE_TABLE
+    return m_pTable;
+#else
+    return nullptr;
+#endif
+}
+
+BOOL CLayboardDoc::GetImageSize(CSize* pSize) const
+{
+#if ORV_HAVE_IMAGE
+    if (m_pImage && m_pImage->GetDib()) {
+        *pSize = CSize(m_pImage->GetWidth(), m_pImage->GetHeight());
+        return TRUE;
+    }
+#endif
+    *pSize = CSize(0, 0);
+    return FALSE;
+}
+
+void CLayboardDoc::Recalculate(BOOL)
+{
+    // The calculated fields are computed by the table binding code.
+}
+
+void CLayboardDoc::RecordCreation(CDrawObj*)
+{
+    // The document's undo actions and groups are recorded by the undo code.
+}

@@ -1,0 +1,215 @@
+#pragma once
+// The layout document: the owner of everything a layout holds (drawing
+// objects, guide lines, background image, table data, word lists, print and
+// calibration settings, grid and guide settings, the undo group stacks).
+// The single-document template makes one at start-up; it lives to the end.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include "objects/services.h"
+#include "objects/undo.h"
+#include "platform/docview.h"
+#include "platform/geometry.h"
+#include "platform/memblock.h"
+#include "platform/wintypes.h"
+
+class CDrawObj;
+class CGuideLine;
+class CImage;
+class CTable;
+class CTableView;
+class CLayboardView;
+class SpreadSheet;
+
+// The owners (the document and drawing objects) that took part in one user
+// operation, in the order added.
+class CUndoGroup : public QList<CUndoHistory*> {
+};
+
+using CDrawObjList = QList<CDrawObj*>;
+using CGuideList = QList<CGuideLine*>;
+// Head (newest) first.
+using CUndoGroupList = QList<CUndoGroup*>;
+
+// The document format version written by this program.
+constexpr double kCurrentDocVersion = 2.038;
+// The most objects a document holds (table ranges and a bulk-text grid not
+// counted).
+constexpr int kMaxDocObjects = 2000;
+// Limits of the fixed-word lists in the profile.
+constexpr int kMaxFixWords = 5;
+constexpr int kMaxInputHistory = 15;
+
+class CLayboardDoc : public CDocument, public CUndoHistory, public CObjectDoc {
+public:
+    CLayboardDoc();
+    ~CLayboardDoc() override;
+
+    // --- lifetime (framework overrides) ---
+    // The file form (Serialize, OnOpenDocument, OnSaveDocument, CanCloseFrame,
+    // DoFileSave) belongs with the document file code.
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    // The defaults that a new document object and every read of a document
+    // file start from.
+    void ResetState();
+
+    // Saves the document as its Save command does: 1 saved, 0 failed (already
+    // reported), 2 cancelled by the user.
+    virtual int DoFileSave();
+    // Before the framework opens a file: FALSE abandons the open (the file is
+    // not a document of ours, or the user chose not to go on).
+    virtual BOOL PrepareOpen(const QString& path);
+    void ReportOpenFailure(const QString& path) override;
+    void ReportSaveFailure(const QString& path) override;
+
+    // --- object list ---
+    // FALSE (message 62044, the object not added; the caller deletes it) when
+    // the document already holds the most objects it may.
+    BOOL AddObject(CDrawObj* pObj) override;
+    void RemoveObject(CDrawObj* pObj) override;
+    void RemoveGuide(CGuideLine* pGuide);
+    // The first object in list order that a 1 x 1 rectangle at the point
+    // (image pixels) touches, else NULL.
+    CDrawObj* ObjectAt(const CPoint& point);
+    // The objects counted against the limit.
+    int GetObjectCount() const;
+    int CountTableRanges() const;
+    BOOL IsFieldNumberFree(int nNumber) const;
+    CDrawObj* GetTextGrid() const;
+    BOOL HasTextGrid() const { return GetTextGrid() != nullptr; }
+    CDrawObj* GetTableObject() const;
+    BOOL HasTableObject() const { return GetTableObject() != nullptr; }
+    CDrawObjList& GetObjects() { return m_objects; }
+    CGuideList& GetGuides() { return m_guides; }
+
+    // --- undo group stacks ---
+    void ClearUndoGroups();
+    void ClearRedoGroups();
+
+    // --- queries and accessors ---
+    CImage* GetImage() const { return m_pImage; }
+    CTable* GetTable() const { return m_pTable; }
+    BOOL IsEmptyDocument() const { return m_pTable == nullptr && m_pImage == nullptr; }
+    double GetVersion() const override { return m_dVersion; }
+    BOOL IsCurrentFormat() const { return m_dLoadedVersion >= kCurrentDocVersion; }
+    int GetUnit() const { return m_nUnit; }
+    BOOL IsPrintTableAsShown() const { return m_bPrintTableAsShown; }
+    BOOL IsSnapToGrid() const { return m_bSnapToGrid; }
+    void SetSnapToGrid(BOOL b) { m_bSnapToGrid = b; }
+    BOOL IsSnapToGuide() const { return m_bSnapToGuide; }
+    int GetSnapCorner() const { return m_nSnapCorner; }
+    void SetSnapCorner(int n) { m_nSnapCorner = n; }
+    BOOL IsGuideLocked() const override { return m_bGuideLocked; }
+    BOOL IsGuidesShown() const { return m_bGuidesShown; }
+    void SetGuidesShown(BOOL b) { m_bGuidesShown = b; }
+    BOOL IsGridShown() const { return m_bGridShown; }
+    void GetGridSpacing(double& dx, double& dy) const
+    {
+        dx = m_dGridX;
+        dy = m_dGridY;
+    }
+    COLORREF GetGridColor() const { return m_clrGrid; }
+    int GetGridPosition() const { return m_nGridPosition; }
+    BOOL IsRulerShown() const { return m_bShowRulers; }
+    void SetRulerShown(BOOL b) { m_bShowRulers = b; }
+    double GetWidthRate() const { return m_dWidthRate; }
+    double GetHeightRate() const { return m_dHeightRate; }
+
+    // The "Print" section of the profile.
+    void LoadPrintSettings();
+    void SavePrintSettings();
+
+    // --- what the layout objects see of the document ---
+    CObjectView* GetView() override { return m_pObjectView; }
+    CObjectTable* GetObjectTable() override;
+    SpreadSheet* GetCalcSheet() override { return m_pCalcSheet; }
+    BOOL GetImageSize(CSize* pSize) const override;
+    int GetHandleSize() const override { return m_nHandleSize; }
+    BOOL IsShowFieldInfo() const override { return m_bShowFieldInfo; }
+    void Recalculate(BOOL bNoRedraw) override;
+    void RecordCreation(CDrawObj* pObj) override;
+
+    // --- members, in this order ---
+    CTableView* m_pTableView = nullptr;   // set by the table view
+    CLayboardView* m_pView = nullptr;     // set by the layout view
+    // The layout view as the objects see it, set with m_pView.
+    CObjectView* m_pObjectView = nullptr;
+    // The table view's hidden calculation sheet, set with m_pTableView.
+    SpreadSheet* m_pCalcSheet = nullptr;
+    int m_nStretchFormat = 0;
+    double m_dConfirmedHorMove = 0.0;
+    double m_dConfirmedVerMove = 0.0;
+    int m_nConfirmedUnitMode = 0;
+    double m_dHorMove = 0.0;
+    double m_dVerMove = 0.0;
+    int m_nUnitMode = 0;
+    BOOL m_bUnderlineState = FALSE;
+    BOOL m_bItalicState = FALSE;
+    BOOL m_bBoldState = FALSE;
+    int m_nCurRecord = 0;
+    BOOL m_bShowFieldInfo = FALSE;
+    int m_nHandleSize = 3;
+    CDrawObjList m_objects;               // owned, in drawing order
+    CGuideList m_guides;                  // owned
+    QStringList m_fixWords;               // fixed texts ("FixWord"/"History")
+    QStringList m_inputHistory;           // recently typed texts ("FixWord"/"Init")
+    BOOL m_bGuidesShown = FALSE;
+    BOOL m_bGuideLocked = FALSE;
+    COLORREF m_clrGrid = RGB(50, 100, 50);
+    int m_nReserved1 = 1;
+    double m_dGridY = 10.0;
+    double m_dGridX = 10.0;
+    int m_nGridPosition = 1;              // 0 in front of the objects, 1 behind
+    BOOL m_bGridShown = FALSE;
+    BOOL m_bShowRulers = FALSE;
+    BOOL m_bSnapToGuide = FALSE;
+    BOOL m_bSnapToGrid = FALSE;
+    int m_nSnapCorner = 0;
+    int m_nUnit = 0;                      // UnitCode
+    int m_nReserved2 = 5;
+    BOOL m_bPrintTableAsShown = TRUE;
+    CUndoGroupList m_undoGroups;          // owned, newest first
+    CUndoGroupList m_redoGroups;          // owned, newest first
+    BOOL m_bPrintPosPending = FALSE;
+    CImage* m_pImage = nullptr;           // owned
+    CTable* m_pTable = nullptr;           // owned
+    BYTE m_bPrintBackground = 0;
+    int m_nNextNumber = 0;
+    BOOL m_bAutoSizeState = FALSE;
+    CDrawObj* m_pSearchObject = nullptr;
+    CDrawObjList m_searchPending;
+    CDrawObjList m_searchDone;
+    double m_dSkewAngle = 0.0;
+    HGLOBAL m_hPreDeskewDib = nullptr;
+    HGLOBAL m_hCopyData = nullptr;
+    HGLOBAL m_hTextCopy = nullptr;
+    UINT m_cfObjects = 0;
+    double m_dWidthRate = 1.0;
+    double m_dHeightRate = 1.0;
+    double m_dObjWidthRate = 1.0;
+    double m_dObjHeightRate = 1.0;
+    double m_dObjHorMove = 0.0;
+    double m_dObjVerMove = 0.0;
+    int m_nObjUnitMode = 0;
+    double m_dVersion = kCurrentDocVersion;
+    double m_dLoadedVersion = kCurrentDocVersion;
+    CImage* m_pPreloadImage = nullptr;
+    CTable* m_pPreloadTable = nullptr;
+    BOOL m_bSkipPreloadTable = FALSE;
+    // Counts the deletions of the contents (whether an open got as far).
+    int m_nContentsGeneration = 0;
+    // Spreadsheet-style names of the first 256 table columns, "A" to "IV".
+    QStringList m_columnNames;
+
+private:
+    // The table data as the objects see it.
+    // Deletes the image and table data (both may be of a type not complete
+    // in the header).
+    void FreeImageAndTable();
+};
+
+// The clipboard format of copied drawing objects.
+inline constexpr const char kDrawObjClipFormat[] = "ORVN2_DRAWOBJ_CLIP_FORMAT";

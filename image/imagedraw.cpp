@@ -1,0 +1,19 @@
+#include "image/image.h"
+
+#include "objects/dibutil.h"
+#include "platform/dc.h"
+
+BOOL CImage::Draw(CDC* pDC, const CRect& rcClip)
+{
+    if (!m_hDib)
+        return FALSE;
+    if (!pDC)
+        return TRUE;
+    CRect dest;
+    if (!dest.IntersectRect(m_rect, rcClip))
+        return TRUE;
+    // 1:1 in logical units: the same rectangle of the picture, counted from its
+    // top row; the caller's mapping mode scales it.
+    DrawDib(pDC, &dest, m_hDib, &dest, GetPalette());
+    return TRUE;
+}

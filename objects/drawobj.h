@@ -1,0 +1,183 @@
+#pragma once
+// The base of every object laid over the background image. Besides the
+// rectangle, the document and the kind, every object holds the complete text
+// state (text objects and table cells use it, every record stores it) and the
+// shape geometry, plus its own undo history.
+//
+// The rectangle keeps its corners in the order the user drew them and may be
+// un-normalised; everything that needs extents works on a normalised copy,
+// and moves and resizes keep the stored orientation.
+#include <QString>
+#include <cstdint>
+#include <vector>
+#include "objects/services.h"
+#include "objects/undo.h"
+#include "objects/wstring.h"
+#include "platform/cursors.h"
+#include "platform/gdiobj.h"
+#include "platform/geometry.h"
+#include "platform/object.h"
+
+class CArchive;
+class CDC;
+
+enum DrawObjKind : WORD {
+    kindText = 0,
+    kindImage = 1,
+    kindShape = 2,
+    kindTableRange = 3,
+    kindBarcode = 4,
+    kindTable = 5,
+    kindBulkText = 6,
+};
+
+// Limits of the values a record may hold; a record outside them is refused.
+constexpr int kMaxFieldNo = 9999;
+constexpr int kMaxLines = 9999;
+
+class CDrawObj : public CObject, public CUndoHistory {
+    ORV_DECLARE_SERIAL(CDrawObj)
+public:
+    CDrawObj();
+    CDrawObj(const CRect& rect, CObjectDoc* pDoc);
+    ~CDrawObj() override;
+
+    // --- virtual operations ---
+    void Serialize(CArchive& ar) override;
+    virtual int GetHandleCount();
+    // Client coordinates of the view (document coordinates without a view).
+    virtual CPoint GetHandle(int nHandle);
+    virtual CRect GetHandleRect(int nHandle, CObjectView* pView);
+    virtual HCURSOR GetHandleCursor(int nHandle);
+    virtual void Draw(CDC* pDC, BOOL bOutput) {}
+    virtual void DrawSelectionMarks(CDC* pDC, int nState);
+    virtual void MoveTo(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL bScroll);
+    // point in document coordinates: 0 for none, else a handle (selected) or 1
+    // (the body of an unselected object).
+    virtual int HitTest(CPoint point, CObjectView* pView, BOOL bSelected);
+    virtual BOOL Intersects(const CRect& rc);
+    virtual void MoveHandleTo(int nHandle, CPoint point, CObjectView* pView);
+    virtual void OnEditProperties() {}
+    virtual CDrawObj* Clone(CObjectDoc* pDoc);
+    virtual void Remove();
+    virtual void DrawDragOutline(CDC* pDC);
+    virtual int GetHeight();
+    virtual int GetWidth();
+    virtual void SetBounds(int x, int y, int cx, int cy, BOOL bScroll);
+    virtual BOOL IsCornerOrderNormal();
+    virtual void CaptureAspect(int nHandle);
+    virtual void MoveHandleKeepAspect(int nHandle, CPoint point, CObjectView* pView);
+    virtual void ResetGeometry(const CRect& rc) {}
+    virtual void MoveRoundingHandle(int nHandle, CPoint point, CObjectView* pView) {}
+    virtual void RotateToPoint(CDPoint point, CObjectView* pView) {}
+
+    // The text operations act on text objects (and the table's cells); on
+    // any other kind they do nothing.
+    virtual BOOL RecalcLayout() { return FALSE; }
+    virtual void SetText(const WString& text, BOOL bWriteBack) {}
+
+    // --- undo of rectangles and texts ---
+    void BeginAction(int nKind, std::uintptr_t dwParam) override;
+    void RecordAction(int nKind, std::uintptr_t dwParam) override;
+    void UndoStep() override;
+    void RedoStep() override;
+    void DeleteAction(CUndoAction* pAction, BOOL bUndoSide) override;
+
+    // --- non-virtual operations ---
+    void SetPosition(int left, int top, int right, int bottom) { m_position.SetRect(left, top, right, bottom); }
+    void GetPosition(CRect* pRect) const { *pRect = m_position; }
+    void Invalidate();
+    void SetDragging(BOOL b);
+    BOOL IsDragging() const { return m_bDragging; }
+    WString GetText() const { return m_text; }
+    double GetDiagonalAngle() const;
+    CRect GetNormalizedRect() const
+    {
+        CRect r = m_position;
+        r.NormalizeRect();
+        return r;
+    }
+    void FitPointToAspect(int xAnchor, int yAnchor, CPoint* pPoint);
+
+    // --- calculation expressions ---
+    void ParseExpression();
+    void RenumberField(int nOld, int nNew);
+
+    CObjectView* GetView() const { return m_pDocument ? m_pDocument->GetView() : nullptr; }
+
+    // --- state, in this order ---
+    CObjectDoc* m_pDocument = nullptr;
+    BOOL m_bDragging = FALSE;
+    double m_dAspect = 1.0;
+    CRect m_position;
+    WString m_text;
+    CPoint m_ptDragAnchor;
+    BOOL m_bRefreshOld = TRUE;
+    BOOL m_bReplace = FALSE;
+    QString m_strSpare;
+    int m_nDecimals = 4;
+    int m_nRoundMode = 0;
+    QString m_strExpression;
+    int m_nFieldNo = 0;
+    CDPoint m_ptCorner[4];
+    CDPoint m_ptAspectCorner;
+    CDPoint m_ptAspectAnchor;
+    CDPoint m_ptCenter;
+    CDPoint m_ptRounding;
+    CDPoint m_ptRotation;
+    LOGBRUSH m_logbrush{BS_SOLID, RGB(228, 128, 255), -1};
+    LOGPEN m_logpen{PS_DOT, {1, 1}, RGB(100, 0, 0)};
+    BOOL m_bFix = FALSE;
+    BOOL m_bTrans = FALSE;
+    int m_nLineDis = 0;
+    BOOL m_bSame = FALSE;
+    int m_nCharDis = 0;
+    int m_nLine = 1;
+    BOOL m_bHoriz = FALSE;
+    BOOL m_bAutoSize = FALSE;
+    int m_nHor = 1;
+    int m_nVer = 1;
+    int m_nColumn = 0;
+    COLORREF m_color = 0;
+    LOGFONT m_logfont{};
+    WORD m_nKind = kindText;
+    BOOL m_bKeepAspect = FALSE;
+    std::vector<UINT> m_fieldRefs;
+    BOOL m_bCalcPending = FALSE;
+    BOOL m_bCalcPendingNext = FALSE;
+
+protected:
+    // The move of MoveTo; bRelayout lays a text out again after a change of
+    // size (text objects).
+    void MoveToImpl(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL bScroll, bool bTextObject);
+    // After an undo or redo restored the rectangle (the table object lays its
+    // columns out again).
+    virtual void OnRectRestored() {}
+    void SwapStep(CUndoActionList& from, CUndoActionList& to);
+};
+
+// The rectangle block of undoResize and undoMove.
+struct CRectUndoData : CUndoData {
+    explicit CRectUndoData(const CRect& r) : rect(r) {}
+    CRect rect;
+};
+// The text block of undoTextEdit and undoTextReplace; the action owns the text.
+struct CTextUndoData : CUndoData {
+    explicit CTextUndoData(WString* p) : pText(p) {}
+    ~CTextUndoData() override { delete pText; }
+    WString* pText;
+};
+
+// Selects the pen or brush a context had before; a context that had none
+// gets the stock black pen or white brush, so it never keeps a pointer to a
+// pen or brush of ours that goes out of scope.
+void RestorePen(CDC* pDC, CPen* pOld);
+void RestoreBrush(CDC* pDC, CBrush* pOld);
+
+// Spreadsheet-style name of a 1-based table column: "A" to "Z", "AA" to
+// "IV" for the first 256, and on in the same way beyond; empty below 1.
+QString GetColumnName(int nColumn);
+
+// The "Environ" defaults of a new object (the application profile).
+int GetEnvironInt(const char* key, int nDefault);
+QString GetEnvironString(const char* key, const QString& strDefault);

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstring>
+#include <vector>
+
+#include "platform/dc.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// One figure for every device: a red rectangle, a one-pixel line, a 4 x 2
+// picture stretched and a wide line, in units of 1/100 inch.
+void Figure(CDC& dc)
+{
+    CBrush red(kRed);
+    dc.SelectObject(&red);
+    dc.SelectStockObject(NULL_PEN);
+    dc.Rectangle(10, 10, 30, 25);
+    dc.SelectStockObject(BLACK_PEN);
+    dc.MoveTo(10, 40);
+    dc.LineTo(60, 40);
+    // 24 bits, 4 x 2: the top row blue, the bottom row red.
+    BITMAPINFOHEADER bih{40, 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<unsigned char> dib(40 + 2 * 12);
+    std::memcpy(dib.data(), &bih, 40);
+    for (int x = 0; x < 4; ++x) {
+        dib[40 + x * 3 + 2] = 255;       // bottom row (stored first): red
+        dib[40 + 12 + x * 3 + 0] = 255;  // top row: blue
+    }
+    dc.StretchDIBits(40, 10, 20, 10, 0, 0, 4, 2, dib.data() + 40, reinterpret_cast<BITMAPINFO*>(dib.data()), 0, SRCCOPY);
+}
+
+void Map(CDC& dc)
+{
+    // 1/100 inch to the device's pixels.
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(100, 100);
+    dc.SetViewportExt(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
+}
+
+COLORREF At(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+}  // namespace
+
+TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("figure.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(600);
+        printer.setFullPage(true);
+        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(1, 1), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
+        CPrinterDC dc(&printer);
+        EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
+        EXPECT_TRUE(dc.IsPrinting());
+        ASSERT_GT(dc.StartDoc(QStringLiteral("figure")), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        Map(dc);
+        Figure(dc);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-aa"), QStringLiteral("no"),
+                       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_EQ(page.size(), QSize(600, 600));
+
+    // The rectangle (10, 10)-(30, 25) is device pixels 60-179 by 60-149.
+    EXPECT_EQ(At(page, 60, 100), kRed);
+    EXPECT_EQ(At(page, 59, 100), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 179, 100), kRed);
+    EXPECT_EQ(At(page, 180, 100), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 100, 60), kRed);
+    EXPECT_EQ(At(page, 100, 59), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 100, 149), kRed);
+    EXPECT_EQ(At(page, 100, 150), RGB(255, 255, 255));
+    // The line at y 40 is the one device row 240.
+    EXPECT_EQ(At(page, 200, 240), RGB(0, 0, 0));
+    EXPECT_EQ(At(page, 200, 239), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 200, 241), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 60, 240), RGB(0, 0, 0));
+    // The picture (40, 10)-(60, 20): pixels 240-359 by 60-119, blue above red.
+    EXPECT_EQ(At(page, 240, 60), kBlue);
+    EXPECT_EQ(At(page, 359, 89), kBlue);
+    EXPECT_EQ(At(page, 300, 90), kRed);
+    EXPECT_EQ(At(page, 359, 119), kRed);
+    EXPECT_EQ(At(page, 360, 100), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 300, 120), RGB(255, 255, 255));
+    EXPECT_EQ(At(page, 239, 100), RGB(255, 255, 255));
+
+    // The same figure into an image at 600 dpi lands on the same pixels.
+    QImage img(600, 600, QImage::Format_RGB32);
+    img.setDotsPerMeterX(23622);
+    img.setDotsPerMeterY(23622);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        CDC dc(&painter);
+        Map(dc);
+        Figure(dc);
+    }
+    for (QPoint q : {QPoint(60, 100), QPoint(59, 100), QPoint(179, 149), QPoint(180, 150), QPoint(200, 240),
+                     QPoint(200, 241), QPoint(240, 60), QPoint(359, 119), QPoint(360, 119), QPoint(240, 90)})
+        EXPECT_EQ(At(img, q.x(), q.y()), At(page, q.x(), q.y())) << q.x() << "," << q.y();
+}
