@@ -49,7 +49,8 @@ public:
     virtual int GetUsedCols() const = 0;
     virtual int GetUsedRows() const = 0;
     // The text of a cell (empty for an empty cell) and whether the cell is
-    // numeric. A numeric cell whose text is a plain decimal number becomes a
+    // numeric. A numeric cell whose text is a number (digits with a sign, a
+    // point or an exponent, as "-1234.5" or "1e3") becomes a
     // number in the workbook; any other text stays text.
     virtual QString GetCellText(int nRow, int nCol, bool* pNumeric) const = 0;
 };
