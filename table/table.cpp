@@ -115,23 +115,14 @@ int CTable::GetColCount() const { return m_pGrid ? m_pGrid->GetMaxCols() - 1 : 0
 void CTable::SetRowCount(int n) { m_pGrid->SetMaxRows(n); }
 void CTable::SetColCount(int n) { m_pGrid->SetMaxCols(n + 1); }
 
-// Cells go between the grid and wide strings as the text conversions do,
-// ending at a first zero unit, without an intermediate copy.
-WString CTable::GetCell(int row, int col) const
+QString CTable::GetCell(int row, int col) const
 {
-    if (m_pGrid->HasFormula(col + 2, row + 1))
-        return WStringFromCString(m_pGrid->CellText(col + 2, row + 1));
-    if (!m_pGrid->Store().contains(col + 2, row + 1))
-        return {};
-    QStringView v = m_pGrid->Store().textView(col + 2, row + 1);
-    const char16_t* p = v.utf16();
-    return WString(p, size_t(std::find(p, p + v.size(), u'\0') - p));
+    return m_pGrid->CellText(col + 2, row + 1);
 }
 
-void CTable::SetCell(int row, int col, const WString& text)
+void CTable::SetCell(int row, int col, const QString& text)
 {
-    size_t n = text.find(u'\0');
-    m_pGrid->SetCellText(col + 2, row + 1, QStringView(text.data(), qsizetype(n == WString::npos ? text.size() : n)));
+    m_pGrid->SetCellText(col + 2, row + 1, text);
 }
 
 void CTable::SetCellText(int row, int col, const QString& text)
@@ -438,22 +429,22 @@ BOOL CTable::NewTable(int rows, int cols)
 
 // ---------------------------------------------------------------- current record
 
-WString CTable::GetCurrentRowCell(int col)
+QString CTable::GetCurrentRowCell(int col) const
 {
     return GetCell(m_nCurRow, col);
 }
 
-void CTable::SetCurrentRowCell(int col, const WString& text)
+void CTable::SetCurrentRowCell(int col, const QString& text)
 {
     SetCell(m_nCurRow, col, text);
 }
 
-WString CTable::GetCheckedRowCell(int n, int col) const
+QString CTable::GetCheckedRowCell(int n, int col) const
 {
     if (n < 1)
         return {};
     int row = GetCheckedRow(n);
-    return row < 0 ? WString() : GetCell(row, col);
+    return row < 0 ? QString() : GetCell(row, col);
 }
 
 // ---------------------------------------------------------------- page breaks
