@@ -571,8 +571,11 @@ CDrawObj* CDrawRect::Clone(CObjectDoc* pDoc)
 {
     CDrawRect* pClone = new CDrawRect(m_position, m_pDocument);
     pClone->m_nKind = m_nKind;
-    if (pDoc)
-        pDoc->AddObject(pClone);
+    // At the document's object limit the copy is not added and not kept.
+    if (pDoc && !pDoc->AddObject(pClone)) {
+        delete pClone;
+        return nullptr;
+    }
     return pClone;
 }
 
