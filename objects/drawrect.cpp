@@ -3,6 +3,9 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include "components/grid/spreadsheet.h"
 #include "objects/dates.h"
 #include "objects/numtext.h"
@@ -24,30 +27,44 @@ bool isBreakChar(char16_t c)
 // a piece of text is as wide as its units together: the wrapping measures a
 // line by the same advances that the drawing steps by. Measured once for each
 // font, mapping and unit.
-struct UnitKey {
-    QByteArray font;
+struct FontKey {
+    LOGFONT lf;
     double sx, sy;
-    char16_t unit;
-    bool operator==(const UnitKey& o) const { return unit == o.unit && sx == o.sx && sy == o.sy && font == o.font; }
+    bool operator==(const FontKey& o) const
+    {
+        return sx == o.sx && sy == o.sy && std::memcmp(&lf, &o.lf, sizeof lf) == 0;
+    }
 };
-size_t qHash(const UnitKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.font, k.sx, k.sy, k.unit);
-}
 
 int unitWidth(CDC* pDC, char16_t c)
 {
-    static QHash<UnitKey, int> cache;
-    const LOGFONT& lf = pDC->CurrentLogFont();
-    UnitKey key{QByteArray(reinterpret_cast<const char*>(&lf), sizeof lf), pDC->ScaleX(), pDC->ScaleY(), c};
-    if (auto it = cache.constFind(key); it != cache.constEnd())
+    struct FontWidths {
+        FontKey key;
+        QHash<char16_t, int> widths;
+    };
+    static std::vector<std::unique_ptr<FontWidths>> fonts;
+    static FontWidths* last = nullptr;
+    const FontKey key{pDC->CurrentLogFont(), pDC->ScaleX(), pDC->ScaleY()};
+    if (!last || !(last->key == key)) {
+        last = nullptr;
+        for (auto& f : fonts)
+            if (f->key == key) {
+                last = f.get();
+                break;
+            }
+        if (!last) {
+            if (fonts.size() >= 256)
+                fonts.clear();
+            fonts.push_back(std::make_unique<FontWidths>(FontWidths{key, {}}));
+            last = fonts.back().get();
+        }
+    }
+    if (auto it = last->widths.constFind(c); it != last->widths.constEnd())
         return it.value();
     CRect r(0, 0, 0, 0);
     const char16_t unit[1] = {c};
     DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
-    if (cache.size() > 200000)
-        cache.clear();
-    cache.insert(key, r.Width());
+    last->widths.insert(c, r.Width());
     return r.Width();
 }
 
@@ -463,11 +480,20 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
 {
     // Each unit is drawn at its own place, so that the spacing applies between
     // all of them, and clipped to the rest of the object as DrawText would
-    // clip it; the clip is set once for the line.
-    const int saved = pDC->SaveDC();
-    pDC->SetTextAlign(TA_LEFT | TA_TOP);
+    // clip it: the clip is set once for the line, and only when the line
+    // reaches beyond the object.
+    TEXTMETRIC tm;
+    pDC->GetTextMetrics(&tm);
+    const UINT align = pDC->SetTextAlign(TA_LEFT | TA_TOP);
+    int saved = 0;
     if (m_bHoriz != 1) {
-        pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
+        int end = r.left;
+        for (char16_t c : line)
+            end += unitWidth(pDC, c) + m_nCharDis;
+        if (end > r.right || r.top + tm.tmHeight > r.bottom) {
+            saved = pDC->SaveDC();
+            pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
+        }
         for (char16_t c : line) {
             if (r.left < r.right)
                 pDC->TextOut(r.left, r.top, QString(QChar(c)));
@@ -480,10 +506,15 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
         // The turned font runs downwards from the right edge of the column
         // (DrawText's right alignment in a box widened by the unit).
         const int right0 = r.right;
-        int widest = 0;
-        for (char16_t c : line)
+        int widest = 0, end = r.top;
+        for (char16_t c : line) {
             widest = std::max(widest, unitWidth(pDC, c));
-        pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
+            end += unitWidth(pDC, c) + m_nCharDis;
+        }
+        if (end > r.bottom || right0 - tm.tmHeight < r.left) {
+            saved = pDC->SaveDC();
+            pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
+        }
         for (char16_t c : line) {
             const int w = unitWidth(pDC, c);
             if (r.top < r.bottom)
@@ -491,7 +522,9 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             r.top = std::min(r.top + w + m_nCharDis, r.bottom);
         }
     }
-    pDC->RestoreDC(saved);
+    if (saved)
+        pDC->RestoreDC(saved);
+    pDC->SetTextAlign(align);
 }
 
 // --- drawing ---
