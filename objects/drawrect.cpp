@@ -36,35 +36,43 @@ struct FontKey {
     }
 };
 
-int unitWidth(CDC* pDC, char16_t c)
+// What is kept for one font and mapping: the cell height and the widths of
+// the units measured so far.
+struct FontWidths {
+    FontKey key;
+    int cellHeight;
+    QHash<char16_t, int> widths;
+};
+
+FontWidths& fontWidths(CDC* pDC)
 {
-    struct FontWidths {
-        FontKey key;
-        QHash<char16_t, int> widths;
-    };
     static std::vector<std::unique_ptr<FontWidths>> fonts;
     static FontWidths* last = nullptr;
     const FontKey key{pDC->CurrentLogFont(), pDC->ScaleX(), pDC->ScaleY()};
-    if (!last || !(last->key == key)) {
+    if (last && last->key == key)
+        return *last;
+    for (auto& f : fonts)
+        if (f->key == key)
+            return *(last = f.get());
+    if (fonts.size() >= 256) {
+        fonts.clear();
         last = nullptr;
-        for (auto& f : fonts)
-            if (f->key == key) {
-                last = f.get();
-                break;
-            }
-        if (!last) {
-            if (fonts.size() >= 256)
-                fonts.clear();
-            fonts.push_back(std::make_unique<FontWidths>(FontWidths{key, {}}));
-            last = fonts.back().get();
-        }
     }
-    if (auto it = last->widths.constFind(c); it != last->widths.constEnd())
+    TEXTMETRIC tm;
+    pDC->GetTextMetrics(&tm);
+    fonts.push_back(std::make_unique<FontWidths>(FontWidths{key, tm.tmHeight, {}}));
+    return *(last = fonts.back().get());
+}
+
+int unitWidth(CDC* pDC, char16_t c)
+{
+    FontWidths& f = fontWidths(pDC);
+    if (auto it = f.widths.constFind(c); it != f.widths.constEnd())
         return it.value();
     CRect r(0, 0, 0, 0);
     const char16_t unit[1] = {c};
     DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
-    last->widths.insert(c, r.Width());
+    f.widths.insert(c, r.Width());
     return r.Width();
 }
 
@@ -482,25 +490,50 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
     // all of them, and clipped to the rest of the object as DrawText would
     // clip it: the clip is set once for the line, and only when the line
     // reaches beyond the object.
-    TEXTMETRIC tm;
-    pDC->GetTextMetrics(&tm);
+    const int cell = fontWidths(pDC).cellHeight;
     const UINT align = pDC->SetTextAlign(TA_LEFT | TA_TOP);
     int saved = 0;
     if (m_bHoriz != 1) {
         int end = r.left;
         for (char16_t c : line)
             end += unitWidth(pDC, c) + m_nCharDis;
-        if (end > r.right || r.top + tm.tmHeight > r.bottom) {
+        if (end > r.right || r.top + cell > r.bottom) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
         }
+        // The place of each unit, and the units that start inside the object.
+        std::vector<int> xs;
+        xs.reserve(line.size() + 1);
         for (char16_t c : line) {
-            if (r.left < r.right)
-                pDC->TextOut(r.left, r.top, QString(QChar(c)));
+            if (r.left >= r.right)
+                break;
+            xs.push_back(r.left);
             int advance = unitWidth(pDC, c);
             if (advance > m_logfont.lfHeight)
                 advance = m_logfont.lfHeight;
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
+        }
+        xs.push_back(r.left);
+        const int n = int(xs.size()) - 1;
+        // One run with the distances between the units draws them at the same
+        // device pixels as one call per unit when the mapping rounds them
+        // alike; then the run is taken, else one call per unit.
+        std::vector<int> dx(size_t(std::max(n, 0)));
+        bool same = n > 0 && pDC->ScaleX() > 0;
+        if (same) {
+            const double sx = pDC->ScaleX();
+            int dev = pDC->ToDevice(xs[0], r.top).x();
+            for (int i = 0; i < n && same; ++i) {
+                dx[size_t(i)] = xs[size_t(i + 1)] - xs[size_t(i)];
+                dev += RoundToInt(dx[size_t(i)] * sx);
+                same = i + 1 == n || dev == pDC->ToDevice(xs[size_t(i + 1)], r.top).x();
+            }
+        }
+        if (same) {
+            pDC->ExtTextOut(xs[0], r.top, 0, nullptr, QString::fromStdU16String(line.substr(0, size_t(n))), dx.data());
+        } else {
+            for (int i = 0; i < n; ++i)
+                pDC->TextOut(xs[size_t(i)], r.top, QString(QChar(line[size_t(i)])));
         }
     } else {
         // The turned font runs downwards from the right edge of the column
@@ -511,7 +544,7 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             widest = std::max(widest, unitWidth(pDC, c));
             end += unitWidth(pDC, c) + m_nCharDis;
         }
-        if (end > r.bottom || right0 - tm.tmHeight < r.left) {
+        if (end > r.bottom || right0 - cell < r.left) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
         }
