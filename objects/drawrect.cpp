@@ -76,12 +76,6 @@ int unitWidth(CDC* pDC, char16_t c)
     return r.Width();
 }
 
-// DrawText of wide text, always without prefix processing.
-int drawTextW(CDC* pDC, const WString& text, CRect* pRect, UINT format)
-{
-    return DrawTextWide(pDC, text.data(), text.GetLength(), pRect, format | DT_NOPREFIX);
-}
-
 // The C library's atof of a text, in the C locale whatever the user's is: the
 // longest leading number, 0 when there is none.
 double atofC(const QString& text)
