@@ -133,7 +133,7 @@ const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color,
     GlyphImage g;
     const QRectF box = raw.boundingRect(glyph);
     if (!box.isEmpty()) {
-        const int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
+        int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
         const int w = int(std::ceil(box.right())) + 1 - left, h = int(std::ceil(box.bottom())) + 1 - top;
         g.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         g.image.fill(Qt::transparent);
@@ -146,6 +146,21 @@ const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color,
         run.setPositions({QPointF(0, 0)});
         p.drawGlyphRun(QPointF(-left, -top), run);
         p.end();
+        // Kept to its ink only: fewer pixels to blend on every use.
+        QRect ink;
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(g.image.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(row[x]))
+                    ink |= QRect(x, y, 1, 1);
+        }
+        if (ink.isEmpty()) {
+            g.image = QImage();
+        } else {
+            g.image = g.image.copy(ink);
+            left += ink.left();
+            top += ink.top();
+        }
         g.offset = QPoint(left, top);
     }
     return *m_images.insert(key, g);
