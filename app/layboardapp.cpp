@@ -24,14 +24,7 @@
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
-// The object services are defined with the drawing objects.
-#if __has_include("objects/drawobj.h")
-#define ORV_HAVE_OBJECT_SERVICES 1
-#endif
-#if __has_include("image/imagelib.h")
 #include "image/imagelib.h"
-#define ORV_HAVE_IMAGELIB 1
-#endif
 
 namespace {
 constexpr UINT IDS_APP_TITLE = 57344;
@@ -170,10 +163,8 @@ CLayboardApp::~CLayboardApp()
     m_hDocMutex = nullptr;
     DestroySplash();
     FreeComponentLibraries();
-#if ORV_HAVE_OBJECT_SERVICES
     if (GetObjectServices() == m_pObjectServices.get())
         SetObjectServices(nullptr);
-#endif
 }
 
 void CLayboardApp::SetProgramDirForTest(const QString& dir)
@@ -209,13 +200,11 @@ void CLayboardApp::LoadComponentLibraries()
 {
     // A library that does not load leaves its entries empty, without a message.
     m_hImageLib = LoadLibraryFrom(m_strProgramDir, QStringLiteral("ImageIO.so"));
-#if ORV_HAVE_IMAGELIB
     if (m_hImageLib) {
         g_pfnExpLoadImage = GetProcAddressAs<PFN_ExpLoadImage>(m_hImageLib, "ExpLoadImage");
         g_pfnExpSaveImage = GetProcAddressAs<PFN_ExpSaveImage>(m_hImageLib, "ExpSaveImage");
         g_pfnExpDestroyImage = GetProcAddressAs<PFN_ExpDestroyImage>(m_hImageLib, "ExpDestroyImage");
     }
-#endif
     m_hRecogLib = LoadLibraryFrom(m_strProgramDir, QStringLiteral("Recog.so"));
     if (m_hRecogLib)
         m_pfnBmptoMem = GetProcAddressAs<PFN_BmptoMem>(m_hRecogLib, "BmptoMem");
@@ -230,11 +219,9 @@ void CLayboardApp::LoadComponentLibraries()
 void CLayboardApp::FreeComponentLibraries()
 {
     if (m_hImageLib) {
-#if ORV_HAVE_IMAGELIB
         g_pfnExpLoadImage = nullptr;
         g_pfnExpSaveImage = nullptr;
         g_pfnExpDestroyImage = nullptr;
-#endif
         FreeLibrary(m_hImageLib);
         m_hImageLib = nullptr;
     }
@@ -263,9 +250,7 @@ BOOL CLayboardApp::InitInstance()
 
     BuildDateFormatList();
     m_pObjectServices = std::make_unique<CAppObjectServices>(this);
-#if ORV_HAVE_OBJECT_SERVICES
     SetObjectServices(m_pObjectServices.get());
-#endif
 
     CreateDataFolders();
     LoadInitPaths();
