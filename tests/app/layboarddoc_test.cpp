@@ -318,7 +318,7 @@ TEST(LayboardDoc, ObjectsReachTheTableDataThroughTheDocument)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetColCount(), 2);
     t->SetCurrentRowCell(1, WString(u"値"));
-    EXPECT_EQ(doc.m_pTable->GetCell(1, 1), QStringLiteral("値"));
+    EXPECT_EQ(doc.m_pTable->GetCell(1, 1), WString(u"値"));
     EXPECT_EQ(t->GetCurrentRowCell(1), WString(u"値"));
     CSize size;
     EXPECT_FALSE(doc.GetImageSize(&size));
