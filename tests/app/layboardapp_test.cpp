@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <cstdio>
 #include <QFileInfo>
@@ -481,6 +482,33 @@ TEST(AppOpen, FailedRecentFileIsDroppedFromAnEmptyDocumentOnly)
     f.doc->DeleteContents();
     f.app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
     EXPECT_EQ((*f.app.GetRecentFileList())[0], env.Path(QStringLiteral("gone1.ovm")));
+}
+
+TEST(AppOpen, RecentFileMenuHoldsOneItemPerEntry)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    QMenu menu;
+    menu.addAction(f.app.m_pMainWnd->CommandAction(ID_FILE_NEW, QStringLiteral("新規作成")));
+    menu.addAction(f.app.m_pMainWnd->CommandAction(ID_FILE_MRU_FILE1, QStringLiteral("最近使ったﾌｧｲﾙ")));
+    menu.addSeparator();
+    auto texts = [&] {
+        QStringList t;
+        for (QAction* a : menu.actions())
+            t.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "(off)"));
+        return t;
+    };
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "最近使ったﾌｧｲﾙ(off)", "-"}));
+
+    f.app.AddToRecentFileList(QStringLiteral("/d/a.ovm"));
+    f.app.AddToRecentFileList(QStringLiteral("/d/b.ovm"));
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "&1 /d/b.ovm", "&2 /d/a.ovm", "-"}));
+    // Made anew each time, never twice.
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "&1 /d/b.ovm", "&2 /d/a.ovm", "-"}));
 }
 
 TEST(AppOpen, RecentFileCommandsShowTheirEntries)
