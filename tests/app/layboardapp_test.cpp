@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenu>
 #include <QScreen>
 #include <cstdio>
@@ -509,6 +512,25 @@ TEST(AppOpen, RecentFileMenuHoldsOneItemPerEntry)
     // Made anew each time, never twice.
     f.app.m_pMainWnd->UpdateMenu(&menu);
     EXPECT_EQ(texts(), (QStringList{"新規作成", "&1 /d/b.ovm", "&2 /d/a.ovm", "-"}));
+}
+
+TEST(AppOpen, FilesDroppedOnTheFrameAreOpenedThroughTheApplication)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    EXPECT_TRUE(f.app.m_pMainWnd->acceptDrops());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(env.Path(QStringLiteral("dropped.ovm")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.app.m_pMainWnd, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    env.answers = {IDCANCEL};
+    QApplication::sendEvent(f.app.m_pMainWnd, &drop);
+    // The modified document asked first: the open went the application's way.
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], QStringLiteral("Orvantaﾌｧｲﾙが変更されました。保存しますか？"));
 }
 
 TEST(AppOpen, RecentFileCommandsShowTheirEntries)
