@@ -205,7 +205,6 @@ public:
     QStringList m_columnNames;
 
 private:
-    // The table data as the objects see it.
     // Deletes the image and table data (both may be of a type not complete
     // in the header).
     void FreeImageAndTable();
