@@ -497,6 +497,18 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu)
         link->EndDirectEdit();
 }
 
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
+{
+    if (CFrameWnd::OnCmdMsg(id, ui))
+        return TRUE;
+    switch (id) {
+    case ID_ZOOM_IN_TOOL: case ID_ZOOM_OUT_TOOL: case ID_ZOOM_ACTUAL: case ID_ZOOM_FIT: case ID_TOGGLE_RULERS:
+        return m_pLayoutView && m_pLayoutView != GetActiveView() && m_pLayoutView->OnCmdMsg(id, ui);
+    default:
+        return FALSE;
+    }
+}
+
 void CMainFrame::OnClose()
 {
     // Saved even when the close is then cancelled.

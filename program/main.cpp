@@ -1,9 +1,11 @@
 #include <QApplication>
 #include "app/layboardapp.h"
+#include "view/programframe.h"
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     CLayboardApp theApp;
+    CLayboardApp::SetFrameFactory(&CreateProgramFrame);
     return theApp.Run();
 }
