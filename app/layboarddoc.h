@@ -206,7 +206,6 @@ public:
 
 private:
     // The table data as the objects see it.
-    std::unique_ptr<CObjectTable> m_pTableAdapter;
     // Deletes the image and table data (both may be of a type not complete
     // in the header).
     void FreeImageAndTable();
