@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QUrl>
 #include <cstring>
+#include <optional>
 #include "app/aboutdlg.h"
 #include "app/framefactory.h"
 #include "app/layboarddoc.h"
@@ -53,9 +54,9 @@ QString& testProgramDir()
     static QString dir;
     return dir;
 }
-QStringList& testCommandLine()
+std::optional<QStringList>& testCommandLine()
 {
-    static QStringList args;
+    static std::optional<QStringList> args;
     return args;
 }
 CLayboardApp::FrameFactory& frameFactory()
@@ -180,9 +181,9 @@ void CLayboardApp::SetProgramDirForTest(const QString& dir)
     testProgramDir() = dir;
 }
 
-void CLayboardApp::SetCommandLineForTest(const QStringList& args)
+void CLayboardApp::SetCommandLineForTest(std::optional<QStringList> args)
 {
-    testCommandLine() = args;
+    testCommandLine() = std::move(args);
 }
 
 void CLayboardApp::SetFrameFactory(FrameFactory factory)
@@ -277,8 +278,10 @@ BOOL CLayboardApp::InitInstance()
     RegisterShellFileTypes();
 
     m_cmdInfo = CCommandLineInfo();
-    QStringList args = testCommandLine();
-    if (args.isEmpty()) {
+    QStringList args;
+    if (testCommandLine()) {
+        args = *testCommandLine();
+    } else {
         args = QCoreApplication::arguments();
         if (!args.isEmpty())
             args.removeFirst();

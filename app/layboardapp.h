@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include "components/barcode/barcode.h"
 #include "components/recog/recog.h"
 #include "platform/dc.h"
@@ -130,8 +131,8 @@ public:
     // --- start-up settings that tests replace ---
     // The program folder; empty takes the executable's folder.
     static void SetProgramDirForTest(const QString& dir);
-    // The command line; empty takes the process's arguments.
-    static void SetCommandLineForTest(const QStringList& args);
+    // The arguments after the program's name; none given takes the process's.
+    static void SetCommandLineForTest(std::optional<QStringList> args);
     // The frame the template makes; empty makes the program's main frame.
     using FrameFactory = std::function<CFrameWnd*()>;
     static void SetFrameFactory(FrameFactory factory);

@@ -72,20 +72,6 @@ QStringList makeColumnNames()
     return names;
 }
 
-#if ORV_HAVE_TABLE
-// The table data as the objects see it.
-class CDocTableAdapter : public CObjectTable {
-public:
-    explicit CDocTableAdapter(CTable* table) : m_table(table) {}
-    int GetColCount() const override { return m_table->GetColCount(); }
-    WString GetCurrentRowCell(int nCol) override { return WStringFromCString(m_table->GetCurrentRowCell(nCol)); }
-    void SetCurrentRowCell(int nCol, const WString& text) override
-    {
-        m_table->SetCurrentRowCell(nCol, CStringFromWString(text));
-    }
-    CTable* m_table;
-};
-#endif
 } // namespace
 
 CLayboardDoc::CLayboardDoc()
@@ -434,12 +420,7 @@ void CLayboardDoc::ClearRedoGroups()
 CObjectTable* CLayboardDoc::GetObjectTable()
 {
 #if ORV_HAVE_TABLE
-    if (!m_pTable)
-        return nullptr;
-    if (!m_pTableAdapter)
-        m_pTableAdapter = std::make_unique<CDocTableAdapter>(m_pTable);
-    static_cast<CDocTableAdapter*>(m_pTableAdapter.get())->m_table = m_pTable;
-    return m_pTableAdapter.get();
+    return m_pTable;
 #else
     return nullptr;
 #endif

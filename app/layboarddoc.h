@@ -236,7 +236,6 @@ private:
     void ReadDocument(CArchive& ar);
     void WriteDocument(CArchive& ar);
     // The table data as the objects see it.
-    std::unique_ptr<CObjectTable> m_pTableAdapter;
     // Deletes the image and table data (both may be of a type not complete
     // in the header).
     void FreeImageAndTable();

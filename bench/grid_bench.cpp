@@ -34,18 +34,18 @@ QString cellText(int row, int col)
 
 // The texts to write come from a pool, so that the figures are those of the
 // grid rather than of making 17 million strings.
-const std::vector<QString>& textPool()
+const std::vector<WString>& textPool()
 {
-    static const std::vector<QString> pool = [] {
-        std::vector<QString> v;
+    static const std::vector<WString> pool = [] {
+        std::vector<WString> v;
         for (int i = 0; i < 4096; ++i)
-            v.push_back(cellText(i / 259, i % 259));
+            v.push_back(WStringFromCString(cellText(i / 259, i % 259)));
         return v;
     }();
     return pool;
 }
 
-inline const QString& poolText(int row, int col)
+inline const WString& poolText(int row, int col)
 {
     return textPool()[(unsigned(row) * 259u + unsigned(col)) & 4095u];
 }

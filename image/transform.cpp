@@ -3,11 +3,11 @@
 // columns from the left, y stored rows from the first row in memory.
 #include <QImage>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include "components/imageio/imageio.h"
 #include "image/image.h"
-#include "objects/numtext.h"
 #include "platform/dib.h"
 #include "platform/gdiobj.h"
 
@@ -28,6 +28,10 @@ int MulDiv(int a, int b, int c)
         return -1;
     return neg ? -int(q) : int(q);
 }
+
+// Half away from zero for the blends, which are never negative: the same as
+// RoundToInt there, and inlined in the innermost loop.
+inline int RoundNonNegative(double v) { return int(v + 0.5); }
 
 // Pixel access at depths below a byte.
 inline unsigned GetBit(const unsigned char* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
@@ -52,50 +56,148 @@ inline void SetNibble(unsigned char* row, int x, unsigned v)
         b = (unsigned char)((b & 0x0F) | ((v & 0x0F) << 4));
 }
 
-// Moves every source pixel (x, y) to map(x, y) in the target, in tiles so that
-// reads and writes both stay within a few cache lines.
-template <class Map>
-void MovePixels(const unsigned char* src, std::size_t srcRow, int w, int h, int bits,
-                unsigned char* dst, std::size_t dstRow, Map map)
+// Quarter turns of whole-byte pixels, in tiles so that reads and writes both
+// stay within a few cache lines. k = 1: (x, y) -> (h - 1 - y, x); k = 2:
+// (w - 1 - x, h - 1 - y); k = 3: (y, w - 1 - x).
+template <int BPP>
+void TurnBytes(int k, const unsigned char* src, std::size_t srcRow, int w, int h, unsigned char* dst,
+               std::size_t dstRow)
 {
-    if (bits == 1 || bits == 4) {
+    auto copy = [](unsigned char* d, const unsigned char* s) {
+        for (int i = 0; i < BPP; ++i)
+            d[i] = s[i];
+    };
+    if (k == 2) {
         for (int y = 0; y < h; ++y) {
             const unsigned char* s = src + std::size_t(y) * srcRow;
-            for (int x = 0; x < w; ++x) {
-                int tx, ty;
-                map(x, y, &tx, &ty);
-                unsigned char* d = dst + std::size_t(ty) * dstRow;
-                if (bits == 1) {
-                    if (GetBit(s, x))
-                        SetBit(d, tx, 1);
-                } else {
-                    SetNibble(d, tx, GetNibble(s, x));
-                }
-            }
+            unsigned char* d = dst + std::size_t(h - 1 - y) * dstRow + std::size_t(w - 1) * BPP;
+            for (int x = 0; x < w; ++x, s += BPP, d -= BPP)
+                copy(d, s);
         }
         return;
     }
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return;  // other depths leave the target zero
-    const int bpp = bits / 8;
     constexpr int kTile = 64;
     for (int y0 = 0; y0 < h; y0 += kTile) {
         const int y1 = std::min(h, y0 + kTile);
         for (int x0 = 0; x0 < w; x0 += kTile) {
             const int x1 = std::min(w, x0 + kTile);
             for (int y = y0; y < y1; ++y) {
-                const unsigned char* s = src + std::size_t(y) * srcRow + std::size_t(x0) * bpp;
-                for (int x = x0; x < x1; ++x, s += bpp) {
-                    int tx, ty;
-                    map(x, y, &tx, &ty);
-                    unsigned char* d = dst + std::size_t(ty) * dstRow + std::size_t(tx) * bpp;
-                    switch (bpp) {
-                    case 1: d[0] = s[0]; break;
-                    case 2: d[0] = s[0]; d[1] = s[1]; break;
-                    case 3: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; break;
-                    default: std::memcpy(d, s, 4); break;
-                    }
+                // Along a source row the target row changes with every pixel.
+                const unsigned char* s = src + std::size_t(y) * srcRow + std::size_t(x0) * BPP;
+                if (k == 1) {
+                    unsigned char* d = dst + std::size_t(x0) * dstRow + std::size_t(h - 1 - y) * BPP;
+                    for (int x = x0; x < x1; ++x, s += BPP, d += dstRow)
+                        copy(d, s);
+                } else {
+                    unsigned char* d = dst + std::size_t(w - 1 - x0) * dstRow + std::size_t(y) * BPP;
+                    for (int x = x0; x < x1; ++x, s += BPP, d -= dstRow)
+                        copy(d, s);
                 }
+            }
+        }
+    }
+}
+
+// 24-bit pixels move as 32-bit words: each word's fourth byte lands on the
+// target pixel written next, which puts its own bytes over it. The order of the
+// loops is chosen for that; the last pixel of a target row and the source's
+// last column (whose fourth byte is not a pixel of the row) move byte by byte.
+inline void Copy3(unsigned char* d, const unsigned char* s)
+{
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+}
+inline void Copy4(unsigned char* d, const unsigned char* s)
+{
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    std::memcpy(d, &v, 4);
+}
+
+void Turn24(int k, const unsigned char* src, std::size_t srcRow, int w, int h, unsigned char* dst,
+            std::size_t dstRow)
+{
+    if (k == 2) {
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* s = src + std::size_t(y) * srcRow;
+            unsigned char* d = dst + std::size_t(h - 1 - y) * dstRow;
+            // Target pixel i comes from source column w - 1 - i.
+            Copy3(d, s + std::size_t(w - 1) * 3);
+            for (int i = 1; i < w - 1; ++i)
+                Copy4(d + std::size_t(i) * 3, s + std::size_t(w - 1 - i) * 3);
+            if (w > 1)
+                Copy3(d + std::size_t(w - 1) * 3, s);
+        }
+        return;
+    }
+    constexpr int kTile = 64;
+    if (k == 1) {
+        // Target row x, pixel h - 1 - y: rows of the source taken from the top
+        // down, so that along a target row the pixels are written left to right.
+        const int lastTile = ((h - 1) / kTile) * kTile;
+        for (int y0 = lastTile; y0 >= 0; y0 -= kTile) {
+            const int y1 = std::min(h, y0 + kTile);
+            for (int x0 = 0; x0 < w; x0 += kTile) {
+                const int x1 = std::min(w, x0 + kTile);
+                for (int x = x0; x < x1; ++x) {
+                    const unsigned char* s = src + std::size_t(y1 - 1) * srcRow + std::size_t(x) * 3;
+                    unsigned char* d = dst + std::size_t(x) * dstRow + std::size_t(h - y1) * 3;
+                    // The target row's last pixel (y = 0) goes byte by byte.
+                    const int yWide = x < w - 1 ? std::max(y0, 1) : y1;
+                    int y = y1 - 1;
+                    for (; y >= yWide; --y, s -= srcRow, d += 3)
+                        Copy4(d, s);
+                    for (; y >= y0; --y, s -= srcRow, d += 3)
+                        Copy3(d, s);
+                }
+            }
+        }
+        return;
+    }
+    // k = 3: target row w - 1 - x, pixel y.
+    for (int y0 = 0; y0 < h; y0 += kTile) {
+        const int y1 = std::min(h, y0 + kTile);
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int x1 = std::min(w, x0 + kTile);
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* s = src + std::size_t(y0) * srcRow + std::size_t(x) * 3;
+                unsigned char* d = dst + std::size_t(w - 1 - x) * dstRow + std::size_t(y0) * 3;
+                // The target row's last pixel (y = h - 1) goes byte by byte.
+                const int yWide = x < w - 1 ? std::min(y1, h - 1) : y0;
+                int y = y0;
+                for (; y < yWide; ++y, s += srcRow, d += 3)
+                    Copy4(d, s);
+                for (; y < y1; ++y, s += srcRow, d += 3)
+                    Copy3(d, s);
+            }
+        }
+    }
+}
+
+// Moves every source pixel to its place after k quarter turns.
+void TurnPixels(int k, const unsigned char* src, std::size_t srcRow, int w, int h, int bits,
+                unsigned char* dst, std::size_t dstRow)
+{
+    switch (bits) {
+    case 8: TurnBytes<1>(k, src, srcRow, w, h, dst, dstRow); return;
+    case 16: TurnBytes<2>(k, src, srcRow, w, h, dst, dstRow); return;
+    case 24: Turn24(k, src, srcRow, w, h, dst, dstRow); return;
+    case 32: TurnBytes<4>(k, src, srcRow, w, h, dst, dstRow); return;
+    case 1: case 4: break;
+    default: return;  // other depths leave the target zero
+    }
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* s = src + std::size_t(y) * srcRow;
+        for (int x = 0; x < w; ++x) {
+            const int tx = k == 1 ? h - 1 - y : k == 2 ? w - 1 - x : y;
+            const int ty = k == 1 ? x : k == 2 ? h - 1 - y : w - 1 - x;
+            unsigned char* d = dst + std::size_t(ty) * dstRow;
+            if (bits == 1) {
+                if (GetBit(s, x))
+                    SetBit(d, tx, 1);
+            } else {
+                SetNibble(d, tx, GetNibble(s, x));
             }
         }
     }
@@ -116,52 +218,29 @@ BOOL CImage::Rotate90(int nDegrees)
     const int tw = k == 2 ? w : h, th = k == 2 ? h : w;
     const std::size_t tRow = std::size_t(DibRowBytes(tw, bits));
     const std::size_t tImage = tRow * std::size_t(th);
-    HGLOBAL hPixels = GlobalAlloc(GHND, tImage);
-    if (!hPixels)
+    // Odd turns go straight into the new DIB; a half turn needs a block for the
+    // pixels, copied back over the DIB's own.
+    HGLOBAL hOut = GlobalAlloc(GHND, k == 2 ? tImage : lay.bitsOffset + tImage);
+    if (!hOut)
         return FALSE;
-    HGLOBAL hNew = nullptr;
-    if (k != 2) {
-        hNew = GlobalAlloc(GHND, lay.bitsOffset + tImage);
-        if (!hNew) {
-            GlobalFree(hPixels);
-            return FALSE;
-        }
-    }
     auto* p = static_cast<unsigned char*>(GlobalLock(m_hDib));
-    auto* t = static_cast<unsigned char*>(GlobalLock(hPixels));
-    const unsigned char* s = p + lay.bitsOffset;
-    switch (k) {
-    case 1:
-        MovePixels(s, lay.rowBytes, w, h, bits, t, tRow,
-                   [h](int x, int y, int* tx, int* ty) { *tx = h - 1 - y; *ty = x; });
-        break;
-    case 2:
-        MovePixels(s, lay.rowBytes, w, h, bits, t, tRow,
-                   [w, h](int x, int y, int* tx, int* ty) { *tx = w - 1 - x; *ty = h - 1 - y; });
-        break;
-    default:
-        MovePixels(s, lay.rowBytes, w, h, bits, t, tRow,
-                   [w](int x, int y, int* tx, int* ty) { *tx = y; *ty = w - 1 - x; });
-        break;
-    }
+    auto* o = static_cast<unsigned char*>(GlobalLock(hOut));
+    unsigned char* t = k == 2 ? o : o + lay.bitsOffset;
+    TurnPixels(k, p + lay.bitsOffset, lay.rowBytes, w, h, bits, t, tRow);
     if (k == 2) {
         std::memcpy(p + lay.bitsOffset, t, tImage);
-        GlobalUnlock(hPixels);
+        GlobalUnlock(hOut);
         GlobalUnlock(m_hDib);
-        GlobalFree(hPixels);
+        GlobalFree(hOut);
     } else {
-        auto* n = static_cast<unsigned char*>(GlobalLock(hNew));
-        std::memcpy(n, p, lay.bitsOffset);
-        std::memcpy(n + lay.bitsOffset, t, tImage);
-        auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(n);
+        std::memcpy(o, p, lay.bitsOffset);
+        auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(o);
         hdr->biWidth = tw;
         hdr->biHeight = th;
         hdr->biSizeImage = DWORD(tImage);
-        GlobalUnlock(hNew);
-        GlobalUnlock(hPixels);
+        GlobalUnlock(hOut);
         GlobalUnlock(m_hDib);
-        GlobalFree(hPixels);
-        ReplaceDib(hNew);
+        ReplaceDib(hOut);
     }
     m_bModified = TRUE;
     return TRUE;
@@ -284,7 +363,7 @@ HGLOBAL ResampleDib24(HGLOBAL hDib, int sx, int sy, int dx, int dy)
             const unsigned char* pef = re + colF[X];
             const unsigned char* peg = re + colG[X];
             for (int k = 0; k < 3; ++k)
-                d[3 * X + k] = BYTE(RoundToInt(wcf * pcf[k] + wcg * pcg[k] + wef * pef[k] + weg * peg[k]));
+                d[3 * X + k] = BYTE(RoundNonNegative(wcf * pcf[k] + wcg * pcg[k] + wef * pef[k] + weg * peg[k]));
         }
     }
     GlobalUnlock(hNew);

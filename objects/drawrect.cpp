@@ -1,5 +1,6 @@
 #include "objects/drawrect.h"
 #include <QByteArray>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include "components/grid/spreadsheet.h"
@@ -16,6 +17,38 @@ constexpr int kLineLimit = 9999;
 bool isBreakChar(char16_t c)
 {
     return c == u',' || c == u'\u3001' || c == u'.' || c == u'\u3002';
+}
+
+// The DT_CALCRECT width of one unit in the context's font and mapping. The
+// widths are whole logical units, as the platform's character widths are, so
+// a piece of text is as wide as its units together: the wrapping measures a
+// line by the same advances that the drawing steps by. Measured once for each
+// font, mapping and unit.
+struct UnitKey {
+    QByteArray font;
+    double sx, sy;
+    char16_t unit;
+    bool operator==(const UnitKey& o) const { return unit == o.unit && sx == o.sx && sy == o.sy && font == o.font; }
+};
+size_t qHash(const UnitKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font, k.sx, k.sy, k.unit);
+}
+
+int unitWidth(CDC* pDC, char16_t c)
+{
+    static QHash<UnitKey, int> cache;
+    const LOGFONT& lf = pDC->CurrentLogFont();
+    UnitKey key{QByteArray(reinterpret_cast<const char*>(&lf), sizeof lf), pDC->ScaleX(), pDC->ScaleY(), c};
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return it.value();
+    CRect r(0, 0, 0, 0);
+    const char16_t unit[1] = {c};
+    DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
+    if (cache.size() > 200000)
+        cache.clear();
+    cache.insert(key, r.Width());
+    return r.Width();
 }
 
 // DrawText of wide text, always without prefix processing.
@@ -167,12 +200,8 @@ CRect CDrawRect::GetLayoutRect(CRect rc) const
 int CDrawRect::MeasureTextWidth(CDC* pDC, const WString& line) const
 {
     int w = 0;
-    for (char16_t c : line) {
-        CRect r(0, 0, 0, 0);
-        const WString unit(1, c);
-        drawTextW(pDC, unit, &r, DT_CALCRECT);
-        w += r.Width();
-    }
+    for (char16_t c : line)
+        w += unitWidth(pDC, c);
     if (m_logfont.lfItalic)
         w += RoundToInt(std::fabs(m_logfont.lfHeight / 4.0));
     return w;
@@ -316,19 +345,26 @@ BOOL CDrawRect::RecalcLayout()
     const int n = t.GetLength();
     const int W = rcLayout.Width();
     int s = 0;
+    // The width of the piece from s to k: its units' widths and the spacing
+    // between them, kept up to date as k advances and s moves on.
+    int piecePixels = 0, pieceStart = 0;
     for (int k = 0; k < n && m_lines.GetSize() < kLineLimit; ++k) {
-        const WString piece = t.Mid(s, k - s + 1);
-        CRect r = rcLayout;
-        drawTextW(&dc, piece, &r, DT_CALCRECT);
-        r.right += (piece.GetLength() - 1) * m_nCharDis;
-        const int w = r.Width();
+        if (pieceStart != s) {
+            piecePixels = 0;
+            for (int i = s; i < k; ++i)
+                piecePixels += unitWidth(&dc, t[size_t(i)]);
+            pieceStart = s;
+        }
+        piecePixels += unitWidth(&dc, t[size_t(k)]);
+        const int units = k - s + 1;
+        const int w = piecePixels + (units - 1) * m_nCharDis;
         if (w < W)
             continue;
-        if (piece.GetLength() == 1) {
+        if (units == 1) {
             m_lines.Add(t.Mid(s, 1));
             s = k + 1;
         } else if (w > W) {
-            if (piece.GetLength() > 2 && isBreakChar(t[size_t(k)])) {
+            if (units > 2 && isBreakChar(t[size_t(k)])) {
                 m_lines.Add(t.Mid(s, std::max(1, k - s - 1)));
                 s = k - 1;
             } else {
@@ -425,31 +461,37 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
 
 void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
 {
+    // Each unit is drawn at its own place, so that the spacing applies between
+    // all of them, and clipped to the rest of the object as DrawText would
+    // clip it; the clip is set once for the line.
+    const int saved = pDC->SaveDC();
+    pDC->SetTextAlign(TA_LEFT | TA_TOP);
     if (m_bHoriz != 1) {
+        pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
         for (char16_t c : line) {
-            const WString unit(1, c);
-            CRect box = r;
-            drawTextW(pDC, unit, &box, 0);
-            box = r;
-            drawTextW(pDC, unit, &box, DT_CALCRECT);
-            int advance = box.Width();
+            if (r.left < r.right)
+                pDC->TextOut(r.left, r.top, QString(QChar(c)));
+            int advance = unitWidth(pDC, c);
             if (advance > m_logfont.lfHeight)
                 advance = m_logfont.lfHeight;
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
         }
-        return;
+    } else {
+        // The turned font runs downwards from the right edge of the column
+        // (DrawText's right alignment in a box widened by the unit).
+        const int right0 = r.right;
+        int widest = 0;
+        for (char16_t c : line)
+            widest = std::max(widest, unitWidth(pDC, c));
+        pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
+        for (char16_t c : line) {
+            const int w = unitWidth(pDC, c);
+            if (r.top < r.bottom)
+                pDC->TextOut(right0, r.top, QString(QChar(c)));
+            r.top = std::min(r.top + w + m_nCharDis, r.bottom);
+        }
     }
-    const int right0 = r.right;
-    for (char16_t c : line) {
-        const WString unit(1, c);
-        CRect box(0, 0, 0, 0);
-        drawTextW(pDC, unit, &box, DT_CALCRECT);
-        const int w = box.Width();
-        r.right = right0 + w;
-        CRect draw = r;
-        drawTextW(pDC, unit, &draw, DT_RIGHT);
-        r.top = std::min(r.top + w + m_nCharDis, r.bottom);
-    }
+    pDC->RestoreDC(saved);
 }
 
 // --- drawing ---

@@ -58,6 +58,21 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
     return img;
 }
 
+// Curves as closed polygons: one-pixel strokes then follow the rules of lines.
+QPainterPath Flattened(const QPainterPath& curve)
+{
+    QPainterPath out;
+    for (QPolygonF poly : curve.toSubpathPolygons()) {
+        // On whole device pixels, as the platform keeps them; 4.9999 must not
+        // fall into the pixel above.
+        for (QPointF& p : poly)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+        out.addPolygon(poly);
+        out.closeSubpath();
+    }
+    return out;
+}
+
 QRect NormRect(QPoint a, QPoint b)
 {
     // Device rectangle of the pixels from a (inclusive) to b (exclusive).
@@ -960,6 +975,34 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
     QRectF frame(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
     if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
         frame.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
+    // The common case, a one-pixel solid frame over a solid or no fill, as
+    // plain rectangle fills.
+    const bool plainRop = m_rop2 == R2_COPYPEN;
+    const bool solidPen = w == 1 && (m_logPen.lopnStyle == PS_SOLID || m_logPen.lopnStyle == PS_INSIDEFRAME);
+    if (plainRop && CanDraw() && (solidPen || !PenVisible()) && m_logBrush.lbStyle != BS_HATCHED) {
+        const QRect inner = solidPen ? dev.adjusted(1, 1, -1, -1) : dev;
+        if (solidPen && BrushVisible()) {
+            // The frame colour under all, the fill over its inside.
+            m_painter->fillRect(dev, ToQColor(m_logPen.lopnColor));
+            if (!inner.isEmpty())
+                m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+            return TRUE;
+        }
+        if (BrushVisible() && !inner.isEmpty())
+            m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+        if (solidPen) {
+            const QColor c = ToQColor(m_logPen.lopnColor);
+            m_painter->fillRect(QRect(dev.left(), dev.top(), dev.width(), 1), c);
+            if (dev.height() > 1)
+                m_painter->fillRect(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
+            if (dev.height() > 2) {
+                m_painter->fillRect(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
+                if (dev.width() > 1)
+                    m_painter->fillRect(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
+            }
+        }
+        return TRUE;
+    }
     QPainterPath stroke;
     stroke.addRect(frame);
     if (m_overlay && (m_rop2 == R2_XORPEN || m_rop2 == R2_NOT)) {
@@ -994,8 +1037,11 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
     QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
     if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
         box.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
-    QPainterPath stroke;
-    stroke.addEllipse(box);
+    const QPainterPath stroke = Flattened([&] {
+        QPainterPath e;
+        e.addEllipse(box);
+        return e;
+    }());
     if (RouteToOverlay(stroke, true))
         return TRUE;
     QPainterPath fill;
@@ -1012,8 +1058,11 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int cx, int cy)
         return TRUE;
     const double rx = std::abs(cx * ScaleX()) / 2.0, ry = std::abs(cy * ScaleY()) / 2.0;
     QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
-    QPainterPath stroke;
-    stroke.addRoundedRect(box, rx, ry);
+    const QPainterPath stroke = Flattened([&] {
+        QPainterPath e;
+        e.addRoundedRect(box, rx, ry);
+        return e;
+    }());
     if (RouteToOverlay(stroke, true))
         return TRUE;
     FillDevicePath(stroke.translated(0.5, 0.5));

@@ -2,8 +2,12 @@
 // Shared between the parts of the device context.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QRawFont>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include "platform/dc.h"
 
@@ -30,6 +34,32 @@ struct RealizedFont {
     double angle = 0;    // degrees, counter-clockwise (the escapement)
     bool vertical = false;
     bool italic = false;
+
+    // Glyphs are looked up one character at a time, without shaping, as the
+    // platform draws text; the results are kept.
+    QRawFont raw;
+    struct Glyph {
+        quint32 index = 0;  // 0: the face lacks the character
+        double advance = 0;
+    };
+    Glyph GlyphOf(char16_t c) const;
+    // True when every unit of the text has a glyph in the face (then the
+    // advances are filled in).
+    bool Glyphs(const QString& text, std::vector<quint32>* indexes, std::vector<double>* advances) const;
+
+    // A glyph rendered in a colour, placed by offset from its origin on the baseline.
+    struct GlyphImage {
+        QImage image;
+        QPoint offset;
+    };
+    const GlyphImage& ImageOf(quint32 glyph, QRgb color, bool antialias) const;
+
+private:
+    mutable QMutex m_mutex;
+    // 256 pages of 256 characters, made when first needed.
+    mutable std::unique_ptr<Glyph[]> m_pages[256];
+    mutable std::unique_ptr<bool[]> m_known[256];
+    mutable QHash<quint64, GlyphImage> m_images;
 };
 
 std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY);

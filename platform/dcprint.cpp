@@ -69,7 +69,6 @@ int CPrinterDC::StartPage()
         return -1;
     ++m_pages;
     m_pageOpen = true;
-    // Each page starts with the platform's fresh state of the context.
     return 1;
 }
 

@@ -1,5 +1,7 @@
 // Fonts from LOGFONT and text output and measuring.
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QHash>
 #include <QMutex>
 #include <algorithm>
@@ -81,10 +83,96 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY
     rf->angle = lf.lfEscapement / 10.0;
     rf->vertical = face.vertical;
     rf->italic = lf.lfItalic != 0;
+    // Direct glyph drawing only where the face itself has the style; synthetic
+    // bold and slant go through the painter's text drawing.
+    QRawFont raw = QRawFont::fromFont(font);
+    const bool synthetic = (font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold) ||
+                           (font.italic() && raw.style() == QFont::StyleNormal);
+    if (raw.isValid() && !synthetic)
+        rf->raw = raw;
     if (cache.size() > 512)
         cache.clear();
     cache.insert(key, rf);
     return rf;
+}
+
+RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
+{
+    QMutexLocker lock(&m_mutex);
+    const int page = c >> 8, slot = c & 0xFF;
+    if (!m_pages[page]) {
+        m_pages[page].reset(new Glyph[256]);
+        m_known[page].reset(new bool[256]());
+    }
+    if (m_known[page][slot])
+        return m_pages[page][slot];
+    Glyph g;
+    if (raw.isValid() && raw.supportsCharacter(QChar(c))) {
+        const QList<quint32> idx = raw.glyphIndexesForString(QString(QChar(c)));
+        if (idx.size() == 1 && idx[0] != 0) {
+            g.index = idx[0];
+            const QList<QPointF> adv = raw.advancesForGlyphIndexes(idx);
+            g.advance = adv.isEmpty() ? 0 : adv[0].x();
+        }
+    }
+    if (g.index == 0)
+        g.advance = metrics.horizontalAdvance(QChar(c));
+    m_pages[page][slot] = g;
+    m_known[page][slot] = true;
+    return g;
+}
+
+const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color, bool antialias) const
+{
+    QMutexLocker lock(&m_mutex);
+    const quint64 key = (quint64(glyph) << 32) | (quint64(color & 0xFFFFFF) << 1) | (antialias ? 1 : 0);
+    if (auto it = m_images.constFind(key); it != m_images.constEnd())
+        return it.value();
+    if (m_images.size() > 4096)
+        m_images.clear();
+    GlyphImage g;
+    const QRectF box = raw.boundingRect(glyph);
+    if (!box.isEmpty()) {
+        const int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
+        const int w = int(std::ceil(box.right())) + 1 - left, h = int(std::ceil(box.bottom())) + 1 - top;
+        g.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        g.image.fill(Qt::transparent);
+        QPainter p(&g.image);
+        p.setRenderHint(QPainter::TextAntialiasing, antialias);
+        p.setPen(QColor::fromRgb(color));
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(0, 0)});
+        p.drawGlyphRun(QPointF(-left, -top), run);
+        p.end();
+        g.offset = QPoint(left, top);
+    }
+    return *m_images.insert(key, g);
+}
+
+bool RealizedFont::Glyphs(const QString& text, std::vector<quint32>* indexes, std::vector<double>* advances) const
+{
+    if (!raw.isValid())
+        return false;
+    const int n = int(text.size());
+    if (indexes)
+        indexes->resize(size_t(n));
+    if (advances)
+        advances->resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isSurrogate(c))
+            return false;
+        const Glyph g = GlyphOf(c);
+        if (g.index == 0)
+            return false;
+        if (indexes)
+            (*indexes)[size_t(i)] = g.index;
+        if (advances)
+            (*advances)[size_t(i)] = g.advance;
+    }
+    return true;
 }
 
 const RealizedFont& CDC::Font() const
@@ -100,7 +188,10 @@ namespace {
 // Device advances of each unit (surrogate pairs advance on their first unit).
 std::vector<double> Advances(const RealizedFont& f, const QString& text)
 {
-    std::vector<double> adv(size_t(text.size()), 0.0);
+    std::vector<double> adv;
+    if (f.Glyphs(text, nullptr, &adv))
+        return adv;
+    adv.assign(size_t(text.size()), 0.0);
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
             adv[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
@@ -134,7 +225,7 @@ CSize CDC::GetTextExtent(const QString& text) const
 {
     const RealizedFont& f = Font();
     double w;
-    if (m_charExtra != 0 || f.vertical) {
+    if (m_charExtra != 0 || f.vertical || f.raw.isValid()) {
         const std::vector<double> adv = Advances(f, text);
         w = 0;
         for (double a : adv)
@@ -175,6 +266,48 @@ QString CDC::GetTextFace() const
     return GetFaceName(m_logFont);
 }
 
+namespace {
+
+void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const std::vector<quint32>& glyphs,
+                const std::vector<double>& adv)
+{
+    // On raster devices, unturned and without lines through the text, each
+    // glyph is blitted from a rendered copy at a whole pixel, as the platform
+    // places glyphs; elsewhere (PDF, printers) the glyphs go out as text.
+    const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && !f.font.underline() && !f.font.strikeOut() && p->worldTransform().type() <= QTransform::TxTranslate) {
+        const QRgb color = p->pen().color().rgb();
+        const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
+        double x = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color, aa);
+            const QPoint at(int(std::floor(baseline.x() + x + 0.5)) + g.offset.x(),
+                            int(std::floor(baseline.y() + 0.5)) + g.offset.y());
+            x += adv[i];
+            if (g.image.isNull())
+                continue;
+            p->drawImage(at, g.image);
+        }
+        return;
+    }
+    QList<QPointF> positions;
+    positions.reserve(qsizetype(adv.size()));
+    double x = 0;
+    for (double a : adv) {
+        positions << QPointF(x, 0);
+        x += a;
+    }
+    QGlyphRun run;
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+    run.setPositions(positions);
+    run.setUnderline(f.font.underline());
+    run.setStrikeOut(f.font.strikeOut());
+    p->drawGlyphRun(baseline, run);
+}
+
+}  // namespace
+
 // Draws a run whose cell's top-left (TA_TOP | TA_LEFT) is at ref, in device
 // pixels; dxDevice gives the advance of each unit, or null for the font's own.
 void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
@@ -183,11 +316,16 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         return;
     const RealizedFont& f = Font();
     const double extra = double(m_charExtra) * std::abs(ScaleX());
-    const bool perUnit = dxDevice || extra != 0 || f.vertical;
+    std::vector<quint32> glyphs;
     std::vector<double> adv;
+    const bool direct = f.Glyphs(text, &glyphs, &adv) && !(f.vertical && std::any_of(text.begin(), text.end(), [](QChar c) {
+                            return IsUprightInVertical(c.unicode());
+                        }));
+    const bool perUnit = dxDevice || extra != 0 || f.vertical || direct;
     double width = 0;
     if (perUnit) {
-        adv = Advances(f, text);
+        if (!direct)
+            adv = Advances(f, text);
         for (size_t i = 0; i < adv.size(); ++i) {
             if (dxDevice)
                 adv[i] = dxDevice[i];
@@ -211,6 +349,15 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
     else if (v == TA_BOTTOM)
         oy = -f.cell;
 
+    if (direct && f.angle == 0) {
+        // Unturned: straight onto the device, no painter state to save.
+        const QPointF origin = ref + QPointF(ox, oy);
+        if (m_bkMode == OPAQUE)
+            m_painter->fillRect(QRectF(origin.x(), origin.y(), width, f.cell), ToQColor(m_bkColor));
+        m_painter->setPen(ToQColor(m_textColor));
+        DrawGlyphs(m_painter, origin + QPointF(0, f.ascent), f, glyphs, adv);
+        return;
+    }
     m_painter->save();
     m_painter->translate(ref);
     if (f.angle != 0)
@@ -218,8 +365,13 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
     m_painter->translate(ox, oy);
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(QRectF(0, 0, width, f.cell), ToQColor(m_bkColor));
-    m_painter->setFont(f.font);
     m_painter->setPen(ToQColor(m_textColor));
+    if (direct) {
+        DrawGlyphs(m_painter, QPointF(0, f.ascent), f, glyphs, adv);
+        m_painter->restore();
+        return;
+    }
+    m_painter->setFont(f.font);
     if (!perUnit) {
         m_painter->drawText(QPointF(0, f.ascent), text);
     } else {
@@ -275,10 +427,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT, const RECT* rect, const QString& text, 
 
 int CDC::DrawTextLine(const QString& line, int x, int y, bool draw)
 {
-    const int w = GetTextExtent(line).cx;
-    if (draw)
-        DrawRun(ToDevice(x, y), line, nullptr);
-    return w;
+    if (!draw)
+        return GetTextExtent(line).cx;
+    DrawRun(ToDevice(x, y), line, nullptr);
+    return 0;
 }
 
 int CDC::DrawText(const QString& input, RECT* rect, UINT format)
@@ -295,6 +447,8 @@ int CDC::DrawText(const QString& input, RECT* rect, UINT format)
         one.remove(u'\r');
         one.remove(u'\n');
         lines << one;
+    } else if (!text.contains(u'\r') && !text.contains(u'\n')) {
+        lines << text;
     } else {
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -358,12 +512,17 @@ int CDC::DrawText(const QString& input, RECT* rect, UINT format)
         else if (format & DT_BOTTOM)
             y = rect->bottom - lineHeight;
     }
-    m_painter->save();
-    if (!(format & DT_NOCLIP)) {
+    // Clipped to the rectangle unless asked not to; text that lies inside it
+    // anyway is drawn without a clip.
+    const int left = std::min(rect->left, rect->right), right = std::max(rect->left, rect->right);
+    const bool inside = f.angle == 0 && !f.vertical && !f.italic && maxWidth <= right - left &&
+                        y >= rect->top && y + height <= rect->bottom;
+    const bool clip = !(format & DT_NOCLIP) && !inside;
+    if (clip) {
         const QPoint a = ToDevice(rect->left, rect->top), b = ToDevice(rect->right, rect->bottom);
-        const QRect clip(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                         QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
-        m_painter->setClipRect(clip, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                        QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+        m_painter->setClipRect(box, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     const UINT align = m_textAlign;
     m_textAlign = TA_LEFT | TA_TOP;
@@ -377,6 +536,7 @@ int CDC::DrawText(const QString& input, RECT* rect, UINT format)
         y += lineHeight;
     }
     m_textAlign = align;
-    m_painter->restore();
+    if (clip)
+        ApplyClip();
     return height;
 }

@@ -105,6 +105,7 @@ CTable::~CTable()
     m_pGrid = nullptr;
     m_colBreaks.clear();
     m_rowBreaks.clear();
+    ClearAll();
 }
 
 // ---------------------------------------------------------------- size and cells
@@ -114,19 +115,28 @@ int CTable::GetColCount() const { return m_pGrid ? m_pGrid->GetMaxCols() - 1 : 0
 void CTable::SetRowCount(int n) { m_pGrid->SetMaxRows(n); }
 void CTable::SetColCount(int n) { m_pGrid->SetMaxCols(n + 1); }
 
-QString CTable::GetCell(int row, int col) const
+// Cells go between the grid and wide strings as the text conversions do,
+// ending at a first zero unit, without an intermediate copy.
+WString CTable::GetCell(int row, int col) const
 {
-    return m_pGrid->CellText(col + 2, row + 1);
+    if (m_pGrid->HasFormula(col + 2, row + 1))
+        return WStringFromCString(m_pGrid->CellText(col + 2, row + 1));
+    if (!m_pGrid->Store().contains(col + 2, row + 1))
+        return {};
+    QStringView v = m_pGrid->Store().textView(col + 2, row + 1);
+    const char16_t* p = v.utf16();
+    return WString(p, size_t(std::find(p, p + v.size(), u'\0') - p));
 }
 
-void CTable::SetCell(int row, int col, const QString& text)
+void CTable::SetCell(int row, int col, const WString& text)
 {
-    m_pGrid->SetCellText(col + 2, row + 1, text);
+    size_t n = text.find(u'\0');
+    m_pGrid->SetCellText(col + 2, row + 1, QStringView(text.data(), qsizetype(n == WString::npos ? text.size() : n)));
 }
 
 void CTable::SetCellText(int row, int col, const QString& text)
 {
-    SetCell(row, col, text);
+    m_pGrid->SetCellText(col + 2, row + 1, text);
 }
 
 void CTable::copyFont(int fromCol, int fromRow, int col1, int row1, int col2, int row2)
@@ -428,22 +438,22 @@ BOOL CTable::NewTable(int rows, int cols)
 
 // ---------------------------------------------------------------- current record
 
-QString CTable::GetCurrentRowCell(int col) const
+WString CTable::GetCurrentRowCell(int col)
 {
     return GetCell(m_nCurRow, col);
 }
 
-void CTable::SetCurrentRowCell(int col, const QString& text)
+void CTable::SetCurrentRowCell(int col, const WString& text)
 {
     SetCell(m_nCurRow, col, text);
 }
 
-QString CTable::GetCheckedRowCell(int n, int col) const
+WString CTable::GetCheckedRowCell(int n, int col) const
 {
     if (n < 1)
         return {};
     int row = GetCheckedRow(n);
-    return row < 0 ? QString() : GetCell(row, col);
+    return row < 0 ? WString() : GetCell(row, col);
 }
 
 // ---------------------------------------------------------------- page breaks

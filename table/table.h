@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "objects/services.h"
+#include "objects/undo.h"
+#include "objects/wstring.h"
 #include "platform/memblock.h"
 #include "platform/object.h"
 #include "platform/wintypes.h"
@@ -48,7 +51,9 @@ constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
 // "表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。": an addition or insertion beyond the limits.
 void ReportTableTooLarge();
 
-class CTable : public CObject {
+// The table's own undo actions are recorded through its CUndoHistory base;
+// the layout objects reach the current record through CObjectTable.
+class CTable : public CObject, public CUndoHistory, public CObjectTable {
     ORV_DECLARE_SERIAL(CTable)
 public:
     // For dynamic creation: no grid and no document; the print settings stay
@@ -70,13 +75,13 @@ public:
     CLayboardDoc* GetDocument() const { return m_pDoc; }
 
     int GetRowCount() const;
-    int GetColCount() const;
+    int GetColCount() const override;
     void SetRowCount(int n);
     void SetColCount(int n);
 
-    QString GetCell(int row, int col) const;
-    void SetCell(int row, int col, const QString& text);
-    // The importers' entry; the same as SetCell (text is Unicode in memory).
+    WString GetCell(int row, int col) const;
+    void SetCell(int row, int col, const WString& text);
+    // The importers' entry, with the text as they read it.
     void SetCellText(int row, int col, const QString& text);
 
     BOOL AddRow();
@@ -102,9 +107,9 @@ public:
 
     int GetCurrentRow() const { return m_nCurRow; }
     void SetCurrentRow(int row) { m_nCurRow = row; }
-    QString GetCurrentRowCell(int col) const;
-    void SetCurrentRowCell(int col, const QString& text);
-    QString GetCheckedRowCell(int n, int col) const;
+    WString GetCurrentRowCell(int col) override;
+    void SetCurrentRowCell(int col, const WString& text) override;
+    WString GetCheckedRowCell(int n, int col) const;
 
     QList<int>* GetColBreaks() { return &m_colBreaks; }
     QList<int>* GetRowBreaks() { return &m_rowBreaks; }

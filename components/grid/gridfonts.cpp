@@ -11,7 +11,7 @@ const QFont& GridFontCache::font(const CellFormat& f, double scale)
         QFont font(FontNames::name(f.fontName));
         font.setPixelSize(pixels);
         font.setBold(f.bold);
-        it = m_fonts.insert(key, font);
+        it = m_fonts.emplace(key, font).first;
     }
-    return *it;
+    return it->second;
 }

@@ -132,7 +132,13 @@ void SpreadGrid::SetSheet(SpreadSheet* sheet)
         m_conn[0] = connect(sheet, &SpreadSheet::SheetChanged, viewport(), qOverload<>(&QWidget::update));
         m_conn[1] = connect(sheet, &SpreadSheet::LayoutChanged, this, &SpreadGrid::sheetLayoutChanged);
         m_conn[2] = connect(sheet, &SpreadSheet::ButtonClicked, this, &SpreadGrid::ButtonClicked);
-        m_conn[3] = connect(sheet, &QObject::destroyed, this, [this] { SetSheet(nullptr); });
+        m_conn[3] = connect(sheet, &QObject::destroyed, this, [this] {
+            // The sheet went first: show nothing rather than a stale picture.
+            if (m_editor)
+                m_editor->hide();
+            m_sheet = nullptr;
+            sheetLayoutChanged();
+        });
     }
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);

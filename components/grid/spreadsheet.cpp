@@ -131,7 +131,7 @@ QString SpreadSheet::CellText(int col, int row) const
     return m_store.text(col, row);
 }
 
-void SpreadSheet::SetCellText(int col, int row, const QString& text)
+void SpreadSheet::SetCellText(int col, int row, QStringView text)
 {
     if (!m_store.contains(col, row))
         return;
@@ -642,12 +642,16 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
     if (col < 0 || col > GetMaxCols())
         return widest;
     GridFontCache fonts;
+    const QFont* last = nullptr;
+    std::optional<QFontMetricsF> metrics;
     for (int r = 0; r <= GetMaxRows(); ++r) {
         QString t = CellText(col, r);
         if (t.isEmpty())
             continue;
-        const CellFormat& f = FormatAt(col, r);
-        QFontMetricsF fm(fonts.font(f, 1.0));
+        const QFont& font = fonts.font(FormatAt(col, r), 1.0);
+        if (&font != last)
+            metrics.emplace(font), last = &font;
+        const QFontMetricsF& fm = *metrics;
         double w = 0;
         for (QStringView line : QStringView(t).split(u'\n'))
             w = std::max(w, fm.horizontalAdvance(line.toString()));
@@ -663,12 +667,17 @@ double SpreadSheet::GetMaxTextRowHeight(int row) const
     if (row < 0 || row > GetMaxRows())
         return tallest;
     GridFontCache fonts;
+    const QFont* last = nullptr;
+    std::optional<QFontMetricsF> metrics;
     for (int c = 0; c <= GetMaxCols(); ++c) {
         QString t = CellText(c, row);
         if (t.isEmpty())
             continue;
         const CellFormat& f = FormatAt(c, row);
-        QFontMetricsF fm(fonts.font(f, 1.0));
+        const QFont& font = fonts.font(f, 1.0);
+        if (&font != last)
+            metrics.emplace(font), last = &font;
+        const QFontMetricsF& fm = *metrics;
         double h;
         if (f.multiLine) {
             double w = std::max(1.0, GetColWidth(c) * kPixelsPerWidthUnit - 4);

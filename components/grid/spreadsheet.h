@@ -182,7 +182,7 @@ public:
     const CellStore& Store() const { return m_store; }
     const CellFormat& FormatAt(int col, int row) const { return m_formats.get(m_store.format(col, row)); }
     QString CellText(int col, int row) const;  // a formula cell shows its result
-    void SetCellText(int col, int row, const QString& text);  // one cell, no events
+    void SetCellText(int col, int row, QStringView text);  // one cell, no events
     bool HasFormula(int col, int row) const;
     // The value of a formula cell; nullopt when it fails.
     std::optional<double> FormulaResult(int col, int row);

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <unistd.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -16,10 +19,9 @@
 
 #include "components/xls/biff8.h"
 #include "components/xls/xlsfile.h"
+#include "platform/tempdir.h"
 
 namespace xls {
-
-void EnsureGsf();
 
 namespace {
 
@@ -74,12 +76,12 @@ bool ReadWorkbookStream(const QString& path, std::string* out, size_t maxBytes =
     // The stream's size comes from the file; libgsf has checked it against
     // the sectors the file holds, so reading it in pieces is bounded.
     out->clear();
-    while (out->size() < want) {
-        const size_t chunk = std::min<size_t>(want - out->size(), size_t(1) << 20);
-        const guint8* p = gsf_input_read(stream.get(), chunk, nullptr);
-        if (!p)
+    out->resize(want);
+    for (size_t at = 0; at < want;) {
+        const size_t chunk = std::min<size_t>(want - at, size_t(1) << 22);
+        if (!gsf_input_read(stream.get(), chunk, reinterpret_cast<guint8*>(out->data() + at)))
             return false;
-        out->append(reinterpret_cast<const char*>(p), chunk);
+        at += chunk;
     }
     return true;
 }
@@ -91,6 +93,86 @@ bool IsBof8(const std::string& s, size_t pos, int dt)
         return false;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
     return Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
+}
+
+// The shared strings from the SST record at pos and its CONTINUE records:
+// every string the table counts, with its formatting runs and its extra
+// data, must lie within those records. A string's characters go on in the
+// next CONTINUE after a fresh flags byte; its header never splits.
+bool CheckSst(const std::string& s, size_t pos)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    std::vector<std::pair<size_t, size_t>> segs; // body start, body end
+    for (size_t at = pos; s.size() - at >= 4;) {
+        const uint16_t id = Le16(base + at);
+        const uint16_t len = Le16(base + at + 2);
+        if ((at != pos && id != kContinue) || s.size() - at - 4 < len)
+            break;
+        segs.emplace_back(at + 4, at + 4 + len);
+        at += 4 + len;
+    }
+    if (segs.empty() || segs[0].second - segs[0].first < 8)
+        return false;
+    const uint32_t unique = Le32(base + segs[0].first + 4);
+    size_t seg = 0, p = segs[0].first + 8;
+    auto avail = [&] { return segs[seg].second - p; };
+    auto next = [&] {
+        if (++seg >= segs.size())
+            return false;
+        p = segs[seg].first;
+        return true;
+    };
+    // n bytes of runs or extra data, which may go on in later records
+    auto skip = [&](uint64_t n) {
+        while (n > 0) {
+            if (avail() == 0 && !next())
+                return false;
+            const size_t k = size_t(std::min<uint64_t>(n, avail()));
+            p += k;
+            n -= k;
+        }
+        return true;
+    };
+    for (uint32_t i = 0; i < unique; ++i) {
+        if (avail() == 0 && !next())
+            return false;
+        if (avail() < 3)
+            return false;
+        uint32_t cch = Le16(base + p);
+        unsigned flags = base[p + 2];
+        p += 3;
+        if (flags & ~0x0Du)
+            return false;
+        uint32_t runs = 0, ext = 0;
+        if (flags & 0x08) {
+            if (avail() < 2)
+                return false;
+            runs = Le16(base + p);
+            p += 2;
+        }
+        if (flags & 0x04) {
+            if (avail() < 4)
+                return false;
+            ext = Le32(base + p);
+            p += 4;
+        }
+        while (cch > 0) {
+            if (avail() == 0) {
+                if (!next() || avail() < 1 || (base[p] & ~1u))
+                    return false;
+                flags = base[p++];
+            }
+            const size_t cb = (flags & 1) ? 2 : 1;
+            const size_t k = std::min<size_t>(cch, avail() / cb);
+            if (k == 0)
+                return false;
+            p += k * cb;
+            cch -= uint32_t(k);
+        }
+        if (!skip(uint64_t(runs) * 4) || !skip(ext))
+            return false;
+    }
+    return true;
 }
 
 // Walks the records from pos to the matching EOF; each record must lie in the
@@ -131,8 +213,22 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
                 return false;
             *declaredCells += uint64_t(r1) * c1;
         } else if (depth == 1 && globals && id == kSst) {
-            // Each string takes at least three bytes of the stream.
-            if (len < 8 || Le32(b + 4) > s.size() / 3)
+            if (!CheckSst(s, pos))
+                return false;
+        } else if (depth == 1 && globals && (id == kFormat || id == kFont)) {
+            // FORMAT: index, then a string with a 16-bit count; FONT: 14
+            // bytes, then a string with an 8-bit count.
+            const bool font = id == kFont;
+            const unsigned at = font ? 14 : 2;
+            if (len < at + (font ? 2 : 3))
+                return false;
+            const unsigned cch = font ? b[at] : Le16(b + at);
+            const unsigned flags = b[at + (font ? 1 : 2)];
+            if (at + (font ? 2 : 3) + cch * ((flags & 1) ? 2u : 1u) > len)
+                return false;
+        } else if (!globals && id == kLabel) {
+            // row, column, XF, then a string with a 16-bit count
+            if (len < 9 || 9 + Le16(b + 6) * ((b[8] & 1) ? 2u : 1u) > len)
                 return false;
         }
         pos += 4 + len;
@@ -158,19 +254,34 @@ bool CheckStream(const std::string& s)
     return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
 }
 
-// A checked workbook stream, then FreeXL over the file.
+// FreeXL over a checked workbook stream. FreeXL parses the compound file on
+// its own and trusts its directory (a name length of the root entry alone
+// overruns its buffers), so it never sees the file given: only a fresh
+// compound file that libgsf writes around the stream we have checked.
 Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
 {
     *handle = nullptr;
+    const QString copy = MakeUniqueTempPath(QStringLiteral("xlsread"), QStringLiteral("xls"));
+    if (copy.isEmpty())
+        return Result::Damaged;
+    const QByteArray name = QFile::encodeName(copy);
     {
         std::string s;
         if (!ReadWorkbookStream(path, &s) || !IsBof8(s, 0, kDtGlobals))
             return Result::NotWorkbook;
         if (!CheckStream(s))
             return Result::Damaged;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string* parts[] = {&s};
+        if (fd < 0)
+            return Result::Damaged;
+        if (!WriteCompoundFd(fd, name.constData(), parts, 1, false, true)) {
+            ::unlink(name.constData());
+            return Result::Damaged;
+        }
     }
-    const QByteArray name = QFile::encodeName(path);
     const int rc = infoOnly ? freexl_open_info(name.constData(), handle) : freexl_open(name.constData(), handle);
+    ::unlink(name.constData()); // FreeXL has read what it needs
     // FreeXL 1.0.6 can report success without a handle (a string spread over
     // three or more records); asking for the version catches that too.
     unsigned int version = 0;
@@ -243,8 +354,8 @@ bool HasValue(const FreeXL_CellValue& v)
 // same string, and sheets repeat numbers, so both are converted once.
 class CellConverter {
 public:
-    // For a cell that HasValue.
-    void Convert(const FreeXL_CellValue& v, QString* text, bool* numeric, double* value)
+    // The text of a cell that HasValue; valid until the next call.
+    const QString& Convert(const FreeXL_CellValue& v, bool* numeric, double* value)
     {
         *numeric = false;
         *value = 0;
@@ -252,32 +363,33 @@ public:
         case FREEXL_CELL_INT:
             *numeric = true;
             *value = v.value.int_value;
-            *text = Number(*value);
-            return;
+            return Number(*value);
         case FREEXL_CELL_DOUBLE:
             *numeric = true;
             *value = v.value.double_value;
-            *text = Number(*value);
-            return;
+            return Number(*value);
         case FREEXL_CELL_SST_TEXT: {
-            auto it = m_strings.constFind(v.value.text_value);
-            if (it == m_strings.constEnd())
-                it = m_strings.insert(v.value.text_value, QString::fromUtf8(v.value.text_value));
-            *text = it.value();
-            return;
+            if (v.value.text_value == m_lastSst)
+                return *m_lastSstText;
+            auto it = m_strings.find(v.value.text_value);
+            if (it == m_strings.end())
+                it = m_strings.emplace(v.value.text_value, QString::fromUtf8(v.value.text_value)).first;
+            m_lastSst = v.value.text_value;
+            m_lastSstText = &it->second;
+            return it->second;
         }
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_TIME:
-            *text = QString::fromUtf8(v.value.text_value);
-            return;
+            m_other = QString::fromUtf8(v.value.text_value);
+            return m_other;
         default: // dates
-            *text = DateText(v.value.text_value);
-            return;
+            m_other = DateText(v.value.text_value);
+            return m_other;
         }
     }
 
 private:
-    QString Number(double d)
+    const QString& Number(double d)
     {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -296,7 +408,11 @@ private:
     };
     static constexpr size_t kSlots = 4093;
     std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
-    QHash<const char*, QString> m_strings;
+    // Node-based, so the cached texts stay where they are.
+    std::unordered_map<const char*, QString> m_strings;
+    const char* m_lastSst = nullptr;
+    const QString* m_lastSstText = nullptr;
+    QString m_other;
 };
 
 } // namespace
@@ -372,14 +488,13 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
     }
     sink.SetUsedSize(lastCol + 1, lastRow + 1);
     CellConverter conv;
-    QString text;
     bool numeric;
     double value;
     for (int row = 0; row <= lastRow; ++row) {
         for (int col = 0; col <= lastCol; ++col) {
             freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
             if (HasValue(v)) {
-                conv.Convert(v, &text, &numeric, &value);
+                const QString& text = conv.Convert(v, &numeric, &value);
                 sink.SetCell(row, col, text, numeric, value);
             }
         }

@@ -282,46 +282,27 @@ bool ValidSheetName(const QString& s)
     return true;
 }
 
-// Writes the pieces of the workbook stream into a compound file at path.
-bool WriteCompound(const QString& target, const std::string* parts[], int nParts)
+} // namespace
+
+// Writes the pieces of the workbook stream into a compound file over an open
+// descriptor; false on any failure.
+bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts, bool sync,
+                     bool bigSectors)
 {
     EnsureGsf();
-    QString path = target;
-    const QFileInfo fi(target);
-    if (fi.isSymLink())
-        path = fi.symLinkTarget();
-    const QFileInfo real(path);
-    QByteArray tmpName = QFile::encodeName(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0)
-        return false;
-    // Keep the permissions of the file replaced; a new file gets the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
     FILE* f = fdopen(fd, "wb");
     if (!f) {
         ::close(fd);
-        ::unlink(tmpName.constData());
         return false;
     }
-    GsfOutput* sink = gsf_output_stdio_new_FILE(tmpName.constData(), f, TRUE);
+    GsfOutput* sink = gsf_output_stdio_new_FILE(name, f, TRUE);
     if (!sink) {
         fclose(f);
-        ::unlink(tmpName.constData());
         return false;
     }
-    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    GsfOutfile* ole = gsf_outfile_msole_new_full(sink, bigSectors ? 4096 : 512, 64);
     GsfOutput* child = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;
-    ok = ok && child;
+    bool ok = child != nullptr;
     for (int i = 0; ok && i < nParts; ++i) {
         const std::string& p = *parts[i];
         for (size_t at = 0; ok && at < p.size();) {
@@ -343,8 +324,40 @@ bool WriteCompound(const QString& target, const std::string* parts[], int nParts
         ok = gsf_output_close(sink) && ok;
     g_object_unref(sink);
     ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
+    if (sync)
+        ok = fsync(fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
+    return ok;
+}
+
+namespace {
+
+// Writes the workbook into a temporary file beside the target and renames it
+// over the target once complete.
+bool WriteCompound(const QString& target, const std::string* const parts[], int nParts)
+{
+    QString path = target;
+    const QFileInfo fi(target);
+    if (fi.isSymLink())
+        path = fi.symLinkTarget();
+    const QFileInfo real(path);
+    QByteArray tmpName = QFile::encodeName(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
+                                           QStringLiteral(".XXXXXX"));
+    const int fd = mkstemp(tmpName.data());
+    if (fd < 0)
+        return false;
+    // Keep the permissions of the file replaced; a new file gets the usual ones.
+    struct stat st;
+    mode_t mode;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    ok = WriteCompoundFd(fd, tmpName.constData(), parts, nParts, true) && ok;
     if (ok)
         ok = ::rename(tmpName.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok)

@@ -10,6 +10,13 @@
 
 #include "components/xls/xlsfile.h"
 
+// libgsf 1.14.50 loses a directory entry when it gives up on a damaged
+// compound file, and FreeXL 1.0.6 a few bytes when it gives up on a damaged
+// workbook; those leaks are theirs (every handle we get is closed). Full
+// stacks let the suppressions see through glib's allocator.
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\nleak:libfreexl.so\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 class NullSink : public xls::CellSink {
 public:

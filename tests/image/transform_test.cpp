@@ -69,24 +69,39 @@ TEST(Rotate90, ThreeByTwoTurnedByQuarterTurns)
     }
 }
 
-TEST(Rotate90, EveryDepthMovesItsPixels)
+TEST(Rotate90, EveryDepthAndSizeMovesItsPixels)
 {
-    // A 9 x 3 picture (rows not a whole number of bytes at 1 and 4 bits) turned
-    // by 90 and back by 270 is itself again, and a 90 turn puts each pixel at
-    // (h - 1 - y, x).
-    for (int bits : {1, 4, 8, 16, 32}) {
-        SCOPED_TRACE(bits);
-        const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFF : (1u << bits) - 1;
-        auto value = [mask](int x, int y) { return std::uint32_t(x * 7 + y * 3 + 1) & mask; };
-        const std::vector<RGBQUAD> table = bits <= 8 ? GreyTable(1 << bits) : std::vector<RGBQUAD>{};
+    // Each turn puts every pixel where the turn says; turning on round the
+    // circle gives the picture back. Sizes: rows not a whole number of bytes at
+    // 1 and 4 bits; several tiles with and without row padding at 24 bits.
+    struct Case { int bits, w, h; };
+    const Case cases[] = {{1, 9, 3}, {4, 9, 3}, {8, 9, 3}, {16, 9, 3}, {32, 9, 3},
+                          {24, 9, 3}, {24, 130, 70}, {24, 132, 68}, {24, 1, 5}, {24, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.w << " x " << c.h);
+        const std::uint32_t mask = c.bits >= 32 ? 0xFFFFFFFF : c.bits == 24 ? 0xFFFFFF : (1u << c.bits) - 1;
+        auto value = [mask](int x, int y) { return std::uint32_t(x * 7 + y * 0x10003 + 1) & mask; };
+        const std::vector<RGBQUAD> table = c.bits <= 8 ? GreyTable(1 << c.bits) : std::vector<RGBQUAD>{};
         CImage img;
-        Set(img, MakeDib(9, 3, bits, table, value));
+        Set(img, MakeDib(c.w, c.h, c.bits, table, value));
         const QByteArray before = BlockBytes(img.GetDib());
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k * 90);
+            CImage t;
+            ASSERT_TRUE(t.SetDib(img.GetDib()));
+            ASSERT_TRUE(t.Rotate90(k * 90));
+            ASSERT_EQ(t.GetWidth(), k == 2 ? c.w : c.h);
+            bool same = true;
+            for (int y = 0; y < c.h && same; ++y) {
+                for (int x = 0; x < c.w && same; ++x) {
+                    const int tx = k == 1 ? c.h - 1 - y : k == 2 ? c.w - 1 - x : y;
+                    const int ty = k == 1 ? x : k == 2 ? c.h - 1 - y : c.w - 1 - x;
+                    same = Pixel(t.GetDib(), tx, ty) == value(x, y);
+                    EXPECT_TRUE(same) << x << "," << y;
+                }
+            }
+        }
         ASSERT_TRUE(img.Rotate90(90));
-        ASSERT_EQ(img.GetWidth(), 3);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 9; ++x)
-                ASSERT_EQ(Pixel(img.GetDib(), 3 - 1 - y, x), value(x, y)) << x << "," << y;
         ASSERT_TRUE(img.Rotate90(270));
         EXPECT_EQ(BlockBytes(img.GetDib()), before);
         ASSERT_TRUE(img.Rotate90(180));

@@ -659,3 +659,40 @@ TEST(DeviceContext, Cursors)
     EXPECT_EQ(LoadStandardCursor(IDC_SIZEALL)->shape(), Qt::SizeAllCursor);
     EXPECT_EQ(LoadStandardCursor(12345)->shape(), Qt::ArrowCursor);
 }
+
+TEST(DeviceContext, ImageContextAndPixels)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        CImageDC dc(&img);
+        Zoom(dc, 2, 1);
+        dc.FillSolidRect(CRect(1, 1, 3, 3), kRed);
+        EXPECT_EQ(dc.GetBkColor(), kRed);  // as the platform leaves it
+        dc.SetPixel(8, 8, kBlue);
+        EXPECT_EQ(dc.GetPixel(1, 1), kRed);
+        EXPECT_EQ(dc.GetPixel(8, 8), kBlue);
+        EXPECT_EQ(dc.GetPixel(0, 0), kWhite);
+        EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 20);
+    }
+    EXPECT_EQ(At(img, 2, 2), kRed);
+    EXPECT_EQ(At(img, 5, 5), kRed);
+    EXPECT_EQ(At(img, 6, 6), kWhite);
+    EXPECT_EQ(At(img, 16, 16), kBlue);
+}
+
+TEST(DeviceContext, EllipseAndRoundRectStayInTheirBox)
+{
+    const QImage img = Render(60, 40, [](CDC& dc) {
+        CBrush red(kRed);
+        dc.SelectObject(&red);
+        dc.Ellipse(5, 5, 25, 35);
+        dc.RoundRect(30, 5, 55, 35, 10, 10);
+    });
+    EXPECT_EQ(InkBox(img.copy(0, 0, 28, 40)), QRect(QPoint(5, 5), QPoint(24, 34)));
+    EXPECT_EQ(InkBox(img.copy(28, 0, 32, 40)).translated(28, 0), QRect(QPoint(30, 5), QPoint(54, 34)));
+    EXPECT_EQ(At(img, 15, 20), kRed);
+    EXPECT_EQ(At(img, 5, 5), kWhite);   // outside the ellipse's curve
+    EXPECT_EQ(At(img, 30, 5), kWhite);  // the rounded corner
+    EXPECT_EQ(At(img, 42, 5), kBlack);
+}

@@ -5,6 +5,10 @@
 #include "platform/stringtable.h"
 #include "table/table.h"
 
+// Cells are wide strings; the tests write their texts as QStrings.
+WString W(const QString& s) { return WStringFromCString(s); }
+bool operator==(const WString& a, const QString& b) { return CStringFromWString(a) == b; }
+
 namespace {
 struct Fixture {
     SpreadSheet grid;
@@ -20,7 +24,7 @@ struct Fixture {
     {
         for (int r = 0; r < table.GetRowCount(); ++r)
             for (int c = 0; c < table.GetColCount(); ++c)
-                table.SetCell(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+                table.SetCell(r, c, W(QStringLiteral("%1,%2").arg(r).arg(c)));
     }
     // Selects table rows first..last as the view does (whole grid rows).
     void selectRows(int first, int last) { grid.SetSelection(-1, first + 1, -1, last + 1); }
@@ -37,7 +41,7 @@ TEST(Table, NewTableSizesChecksAndFormats)
     EXPECT_EQ(f.grid.CellText(1, 1), QStringLiteral("1"));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            EXPECT_TRUE(f.table.GetCell(r, c).isEmpty());
+            EXPECT_TRUE(f.table.GetCell(r, c).empty());
     const CellFormat& cell = f.grid.FormatAt(3, 2);
     EXPECT_EQ(cell.maxLength, 2000);
     EXPECT_EQ(FontNames::name(cell.fontName), QStringLiteral(u"ＭＳ Ｐゴシック"));
@@ -46,7 +50,7 @@ TEST(Table, NewTableSizesChecksAndFormats)
     EXPECT_EQ(f.grid.FormatAt(1, 2).type, CellTypeCheckBox);
     EXPECT_EQ(f.grid.GetStartingRowNumber(), 1);
 
-    f.table.SetCell(1, 0, QStringLiteral("表ソ～"));
+    f.table.SetCell(1, 0, W(QStringLiteral("表ソ～")));
     EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("表ソ～"));
     EXPECT_EQ(f.grid.CellText(2, 2), QStringLiteral("表ソ～"));
 
@@ -87,7 +91,7 @@ TEST(Table, RowLimit)
     EXPECT_FALSE(f.table.GetRowCheck(65534));  // an added row is not checked
 
     Fixture g(65534, 1);
-    g.table.SetCell(0, 0, QStringLiteral("first"));
+    g.table.SetCell(0, 0, W(QStringLiteral("first")));
     EXPECT_TRUE(g.table.InsertRow(0));
     EXPECT_EQ(g.table.GetRowCount(), 65535);
     EXPECT_EQ(g.table.GetCell(1, 0), QStringLiteral("first"));
@@ -115,12 +119,12 @@ TEST(Table, InsertRowKeepsTheCurrentRecord)
         f.label();
         f.grid.SetRowHeight(c.insertAt, 30);  // the row above the new one, or the header
         f.table.SetCurrentRow(c.current);
-        QString record = f.table.GetCurrentRowCell(0);
+        WString record = f.table.GetCurrentRowCell(0);
         ASSERT_TRUE(f.table.InsertRow(c.insertAt));
         EXPECT_EQ(f.table.GetCurrentRow(), c.expected) << c.insertAt;
         EXPECT_EQ(f.table.GetCurrentRowCell(0), record);
         EXPECT_TRUE(f.table.GetRowCheck(c.insertAt));
-        EXPECT_TRUE(f.table.GetCell(c.insertAt, 0).isEmpty());
+        EXPECT_TRUE(f.table.GetCell(c.insertAt, 0).empty());
         EXPECT_EQ(f.grid.GetRowHeight(c.insertAt + 1), 30);
     }
     Fixture f(3, 3);
@@ -129,7 +133,7 @@ TEST(Table, InsertRowKeepsTheCurrentRecord)
     ASSERT_TRUE(f.table.InsertColumn(1));
     EXPECT_EQ(f.table.GetCurrentRow(), 1);
     EXPECT_EQ(f.table.GetCell(1, 0), QStringLiteral("1,0"));
-    EXPECT_TRUE(f.table.GetCell(1, 1).isEmpty());
+    EXPECT_TRUE(f.table.GetCell(1, 1).empty());
     EXPECT_EQ(f.table.GetCell(1, 2), QStringLiteral("1,1"));
     EXPECT_EQ(f.table.GetCell(1, 3), QStringLiteral("1,2"));
     EXPECT_FALSE(f.table.InsertRow(-1));  // never into the header row
@@ -176,7 +180,7 @@ TEST(Table, DeleteUsesTheSelectedBlocks)
     EXPECT_EQ(f.table.GetRowCount(), 4);
     QStringList left;
     for (int r = 0; r < 4; ++r)
-        left << f.table.GetCell(r, 0);
+        left << CStringFromWString(f.table.GetCell(r, 0));
     EXPECT_EQ(left, (QStringList{"0,0", "5,0", "6,0", "7,0"}));
 
     f.grid.SetSelection(-1, 1, -1, 1);  // whole rows: skipped by column deletion
@@ -208,8 +212,8 @@ TEST(Table, CheckMarksAndCheckedRows)
     EXPECT_EQ(f.table.GetCheckedRow(4), 5);
     EXPECT_EQ(f.table.GetCheckedRow(5), -1);
     EXPECT_EQ(f.table.GetCheckedRowCell(2, 1), QStringLiteral("2,1"));
-    EXPECT_TRUE(f.table.GetCheckedRowCell(5, 1).isEmpty());
-    EXPECT_TRUE(f.table.GetCheckedRowCell(0, 1).isEmpty());
+    EXPECT_TRUE(f.table.GetCheckedRowCell(5, 1).empty());
+    EXPECT_TRUE(f.table.GetCheckedRowCell(0, 1).empty());
     // Only "1" is checked.
     f.grid.SetCellText(1, 5, QStringLiteral("yes"));
     EXPECT_FALSE(f.table.GetRowCheck(4));
@@ -296,7 +300,7 @@ TEST(Table, DefaultsAndADetachedTableLeavesTheShownOneAlone)
     ASSERT_TRUE(loading->OwnsGrid());
     EXPECT_NE(loading->GetGrid(), &shown.grid);
     loading->NewTable(5, 5);
-    loading->SetCell(0, 0, QStringLiteral("new"));
+    loading->SetCell(0, 0, W(QStringLiteral("new")));
     loading.reset();  // a failed load: dropped
     EXPECT_EQ(shown.table.GetRowCount(), 3);
     EXPECT_EQ(shown.table.GetCell(0, 0), QStringLiteral("0,0"));

@@ -1,0 +1,505 @@
+#include "app/mainfrm.h"
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "resources/menus.h"
+#include "resources/resource.h"
+
+namespace {
+
+const QString kEnviron = QStringLiteral("Environ");
+const QString kStatusBarEntry = QStringLiteral("View_StatusBar");
+// The bar state: one binary value in the section under the "BarState\" prefix.
+const QString kBarStateSection = QStringLiteral("BarState\\-Summary");
+const QString kBarStateEntry = QStringLiteral("Layout");
+constexpr int kBarStateVersion = 1;
+constexpr int kRulerThickness = 18;
+constexpr UINT kPaneFirst = 59648;  // the splitter's first-pane identifier
+const char* kColorMenuProperty = "orvColorMenu";
+
+// The colour pop-up's entries: id, label, colour (the window-text entry takes
+// the palette's text colour when the menu is built).
+struct ColorEntry {
+    UINT id;
+    const char* label;
+    COLORREF color;
+};
+const ColorEntry kColors[] = {
+    {32877, "", RGB(0, 0, 0)},          {32878, "濃い赤", RGB(128, 0, 0)},   {32879, "緑", RGB(0, 128, 0)},
+    {32880, "濃い黄", RGB(128, 128, 0)}, {32881, "濃い青", RGB(0, 0, 128)},   {32882, "紫", RGB(128, 0, 128)},
+    {32883, "青緑", RGB(0, 128, 128)},  {32884, "５０％灰色", RGB(128, 128, 128)},
+    {32885, "２５％灰色", RGB(192, 192, 192)}, {32886, "赤", RGB(255, 0, 0)}, {32887, "明るい緑", RGB(0, 255, 0)},
+    {32888, "黄", RGB(255, 255, 0)},    {32889, "青", RGB(0, 0, 255)},       {32890, "ﾋﾟﾝｸ", RGB(255, 0, 255)},
+    {32891, "水色", RGB(0, 255, 255)},  {32892, "白", RGB(255, 255, 255)},   {32893, "黒", RGB(0, 0, 0)},
+    {32894, "その他の色...", RGB(0, 0, 0)},
+};
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QIcon Swatch(UINT id, COLORREF color, COLORREF windowText)
+{
+    QPixmap pm(40, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    if (id == ID_COLOR_OTHER) {
+        // Strips of the bright colours, as the "other colours" entry shows.
+        const int w = 39 / 8;
+        for (int i = 0; i < 8; ++i) {
+            const COLORREF c = i == 7 ? windowText : kColors[9 + i].color;
+            p.setBrush(ToQColor(c));
+            p.drawRect(w * i, 0, w, 11);
+        }
+    } else {
+        p.setBrush(ToQColor(color));
+        p.drawRect(0, 0, 39, 11);
+    }
+    return QIcon(pm);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(ViewFactory layoutView, ViewFactory tableView)
+    : m_layoutFactory(std::move(layoutView)), m_tableFactory(std::move(tableView))
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_bShowStatusBar = GetProfileInt(kEnviron, kStatusBarEntry, 1);
+
+    AddCommand(ID_INIT_BARS, [this] { OnInitBars(); });
+    const auto layoutCheck = [this](UINT id) {
+        return [this, id](CCmdUI* ui) {
+            const int w = GetLayoutPaneWidth(), cw = GetClientWidth();
+            CFrameLayoutView* link = LayoutLink();
+            const bool rulers = link && link->IsRulerShown();
+            const bool alone = w > cw - (rulers ? 28 : 10);
+            const bool half = w == cw / 2;
+            const bool table = w < 2;
+            switch (id) {
+            case ID_LAYOUT_WINDOW: ui->SetCheck(alone); break;
+            case ID_TABLE_WINDOW: ui->SetCheck(table); break;
+            case ID_BOTH_WINDOWS: ui->SetCheck(half); break;
+            default:
+                ui->SetCheck(!half && !table && !(w > cw - (rulers ? 26 : 10)));
+                break;
+            }
+        };
+    };
+    AddCommand(ID_LAYOUT_WINDOW, [this] { OnLayoutWindow(); }, layoutCheck(ID_LAYOUT_WINDOW));
+    AddCommand(ID_TABLE_WINDOW, [this] { OnTableWindow(); }, layoutCheck(ID_TABLE_WINDOW));
+    AddCommand(ID_BOTH_WINDOWS, [this] { OnBothWindows(); }, layoutCheck(ID_BOTH_WINDOWS));
+    AddCommand(ID_SPLIT_WINDOW, [this] { OnSplitWindow(); }, layoutCheck(ID_SPLIT_WINDOW));
+    AddCommand(ID_COLOR_BUTTON, [this] { OnColorButton(); });
+    AddCommand(ID_APP_EXIT, [this] { close(); });
+
+    // Bar toggles. The main toolbar's flag follows the bar's visibility, the
+    // others follow whether the bar's window is visible; the status bar's item
+    // shows its flag as it is.
+    AddToggle(ID_VIEW_TOOLBAR, nullptr, &m_bShowToolBar);
+    AddToggle(ID_VIEW_EDITBAR, nullptr, &m_bShowEditBar);
+    AddToggle(ID_VIEW_IMAGEBAR, nullptr, &m_bShowImageBar);
+    AddToggle(ID_VIEW_DATABAR, nullptr, &m_bShowDataBar);
+    AddToggle(ID_VIEW_OBJECTBAR, nullptr, &m_bShowObjectBar);
+    AddToggle(ID_VIEW_ALIGNBAR, nullptr, &m_bShowAlignBar);
+    AddToggle(ID_VIEW_FONTBAR, nullptr, &m_bShowFontBar);
+    AddCommand(
+        ID_VIEW_STATUS_BAR,
+        [this] {
+            m_bShowStatusBar = !m_bShowStatusBar;
+            ShowControlBar(m_wndStatusBar, m_bShowStatusBar);
+        },
+        [this](CCmdUI* ui) { ui->SetCheck(m_bShowStatusBar); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    WriteProfileInt(kEnviron, kStatusBarEntry, m_bShowStatusBar);
+}
+
+void CMainFrame::AddToggle(UINT id, QToolBar*, BOOL* flag)
+{
+    AddCommand(
+        id,
+        [this, id, flag] {
+            QToolBar* bar = nullptr;
+            switch (id) {
+            case ID_VIEW_TOOLBAR: bar = m_wndToolBar; break;
+            case ID_VIEW_EDITBAR: bar = m_wndEditBar; break;
+            case ID_VIEW_IMAGEBAR: bar = m_wndImageBar; break;
+            case ID_VIEW_DATABAR: bar = m_wndDataBar; break;
+            case ID_VIEW_OBJECTBAR: bar = m_wndObjectBar; break;
+            case ID_VIEW_ALIGNBAR: bar = m_wndAlignBar; break;
+            default: bar = m_wndFontBar; break;
+            }
+            *flag = !*flag;
+            ShowControlBar(bar, *flag);
+        },
+        [this, id, flag](CCmdUI* ui) {
+            QToolBar* bar = GetToolBar(id == ID_VIEW_TOOLBAR ? IDW_TOOLBAR_MAIN
+                                       : id == ID_VIEW_EDITBAR ? IDW_TOOLBAR_EDIT
+                                       : id == ID_VIEW_IMAGEBAR ? IDW_TOOLBAR_IMAGE
+                                       : id == ID_VIEW_DATABAR ? IDW_TOOLBAR_DATA
+                                       : id == ID_VIEW_OBJECTBAR ? IDW_TOOLBAR_OBJECT
+                                       : id == ID_VIEW_ALIGNBAR ? IDW_TOOLBAR_ALIGN
+                                                                : IDW_TOOLBAR_FONT);
+            if (bar)
+                *flag = !bar->isHidden();
+            ui->SetCheck(*flag);
+        });
+}
+
+QToolBar* CMainFrame::CreateToolBar(UINT barId, const QString& title)
+{
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(QString::number(barId));
+    bar->setMovable(true);
+    bar->setFloatable(true);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (UINT id : GetToolbarButtons(barId)) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QString text = GetCommandMenuText(id);
+        QAction* a = CommandAction(id, text.isEmpty() ? GetCommandToolTip(id) : QString());
+        a->setIcon(GetToolbarIcon(id));
+        a->setIconVisibleInMenu(false);
+        a->setToolTip(GetCommandToolTip(id));
+        a->setStatusTip(GetCommandPrompt(id));
+        bar->addAction(a);
+        if (QWidget* button = bar->widgetForAction(a)) {
+            button->setObjectName(QString::number(id));
+            button->setFixedSize(24, 23);
+        }
+    }
+    return bar;
+}
+
+QDockWidget* CMainFrame::CreateRulerBar(UINT barId, Qt::Orientation orientation)
+{
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QString::number(barId));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    auto* body = new QWidget(dock);
+    body->setAutoFillBackground(true);
+    if (orientation == Qt::Horizontal)
+        body->setFixedHeight(kRulerThickness);
+    else
+        body->setFixedWidth(kRulerThickness);
+    dock->setWidget(body);
+    return dock;
+}
+
+BOOL CMainFrame::OnCreate()
+{
+    BuildMainMenu(this, menuBar());
+    InstallAccelerators(this);
+
+    m_wndToolBar = CreateToolBar(IDW_TOOLBAR_MAIN, QStringLiteral("ﾒｲﾝ ﾂｰﾙﾊﾞｰ"));
+    m_wndEditBar = CreateToolBar(IDW_TOOLBAR_EDIT, QStringLiteral("編集 ﾂｰﾙﾊﾞｰ"));
+    m_wndImageBar = CreateToolBar(IDW_TOOLBAR_IMAGE, QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ"));
+    m_wndDataBar = CreateToolBar(IDW_TOOLBAR_DATA, QStringLiteral("ﾃﾞｰﾀﾂｰﾙﾊﾞｰ"));
+    m_wndObjectBar = CreateToolBar(IDW_TOOLBAR_OBJECT, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄﾂｰﾙﾊﾞｰ"));
+    m_wndAlignBar = CreateToolBar(IDW_TOOLBAR_ALIGN, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ整列ﾂｰﾙﾊﾞｰ"));
+    m_wndFontBar = CreateToolBar(IDW_TOOLBAR_FONT, QStringLiteral("ﾌｫﾝﾄ ﾂｰﾙﾊﾞｰ"));
+    m_wndFontBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+
+    // The status bar: the message pane and seven indicators whose texts set
+    // their widths.
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setObjectName(QString::number(IDW_STATUS_BAR));
+    setStatusBar(m_wndStatusBar);
+    const UINT indicators[] = {ID_INDICATOR_IMAGESIZE, ID_INDICATOR_DPI, ID_INDICATOR_DATASIZE, ID_INDICATOR_KANA,
+                               ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (UINT id : indicators) {
+        auto* pane = new QLabel(LoadResString(id), m_wndStatusBar);
+        pane->setObjectName(QString::number(id));
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 6);
+        // The lock states cannot be read on every desktop; their panes show
+        // their names greyed, as an indicator that is off.
+        if (id == ID_INDICATOR_KANA || id == ID_INDICATOR_CAPS || id == ID_INDICATOR_NUM || id == ID_INDICATOR_SCRL)
+            pane->setEnabled(false);
+        m_wndStatusBar->addPermanentWidget(pane);
+        m_panes.push_back(pane);
+    }
+    m_wndStatusBar->showMessage(LoadResString(57345));
+    QObject::connect(m_wndStatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            m_wndStatusBar->showMessage(LoadResString(57345));
+    });
+
+    m_wndVertRuler = CreateRulerBar(IDW_RULER_VERT, Qt::Vertical);
+    m_wndHorzRuler = CreateRulerBar(IDW_RULER_HORZ, Qt::Horizontal);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndVertRuler);
+    addDockWidget(Qt::TopDockWidgetArea, m_wndHorzRuler);
+    setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+
+    // Four rows at the top: main and edit; image and data; object and
+    // alignment; the font bar.
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    addToolBar(Qt::TopToolBarArea, m_wndEditBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndImageBar);
+    addToolBar(Qt::TopToolBarArea, m_wndDataBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndObjectBar);
+    addToolBar(Qt::TopToolBarArea, m_wndAlignBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndFontBar);
+
+    LoadBarState();
+    return TRUE;
+}
+
+BOOL CMainFrame::OnCreateClient(CDocument* doc)
+{
+    m_wndSplitter = new QSplitter(Qt::Horizontal, this);
+    m_wndSplitter->setObjectName(QString::number(kPaneFirst));
+    m_wndSplitter->setChildrenCollapsible(true);
+    m_wndSplitter->setHandleWidth(6);
+    m_wndSplitter->setOpaqueResize(true);
+    if (!m_layoutFactory || !m_tableFactory)
+        return FALSE;
+    m_pLayoutView = m_layoutFactory(m_wndSplitter);
+    m_pTableView = m_pLayoutView ? m_tableFactory(m_wndSplitter) : nullptr;
+    if (!m_pLayoutView || !m_pTableView)
+        return FALSE;
+    for (CView* v : {m_pLayoutView, m_pTableView}) {
+        QWidget* w = v->GetWidget();
+        w->setMinimumWidth(0);
+        m_wndSplitter->addWidget(w);
+        AddView(v, doc);
+    }
+    m_wndSplitter->setSizes({0, 0});
+    setCentralWidget(m_wndSplitter);
+    SetActiveView(m_pLayoutView);
+    return TRUE;
+}
+
+CFrameLayoutView* CMainFrame::LayoutLink() const
+{
+    return dynamic_cast<CFrameLayoutView*>(m_pLayoutView);
+}
+
+QToolBar* CMainFrame::GetToolBar(UINT barId) const
+{
+    switch (barId) {
+    case IDW_TOOLBAR_MAIN: return m_wndToolBar;
+    case IDW_TOOLBAR_EDIT: return m_wndEditBar;
+    case IDW_TOOLBAR_IMAGE: return m_wndImageBar;
+    case IDW_TOOLBAR_DATA: return m_wndDataBar;
+    case IDW_TOOLBAR_OBJECT: return m_wndObjectBar;
+    case IDW_TOOLBAR_ALIGN: return m_wndAlignBar;
+    case IDW_TOOLBAR_FONT: return m_wndFontBar;
+    default: return nullptr;
+    }
+}
+
+void CMainFrame::ShowControlBar(QWidget* bar, BOOL show)
+{
+    if (bar)
+        bar->setVisible(show);
+}
+
+void CMainFrame::SetPaneText(int index, const QString& text)
+{
+    if (index == 0)
+        m_wndStatusBar->showMessage(text);
+    else if (index >= 1 && index <= int(m_panes.size()))
+        m_panes[index - 1]->setText(text);
+}
+
+QString CMainFrame::GetPaneText(int index) const
+{
+    if (index == 0)
+        return m_wndStatusBar->currentMessage();
+    if (index >= 1 && index <= int(m_panes.size()))
+        return m_panes[index - 1]->text();
+    return QString();
+}
+
+void CMainFrame::SaveBarState()
+{
+    WriteProfileBinary(kBarStateSection, kBarStateEntry, saveState(kBarStateVersion));
+}
+
+BOOL CMainFrame::LoadBarState()
+{
+    QByteArray state;
+    if (!GetProfileBinary(kBarStateSection, kBarStateEntry, &state))
+        return FALSE;
+    // A damaged or foreign state is refused by Qt and leaves the bars as they are.
+    return restoreState(state, kBarStateVersion);
+}
+
+void CMainFrame::OnInitBars()
+{
+    LoadBarState();
+    // The rulers are hidden after the state has been applied, so a state saved
+    // with rulers shown does not bring them back at start.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ShowControlBar(m_wndHorzRuler, FALSE);
+            ShowControlBar(m_wndVertRuler, FALSE);
+        },
+        Qt::QueuedConnection);
+    ShowControlBar(m_wndHorzRuler, FALSE);
+    ShowControlBar(m_wndVertRuler, FALSE);
+}
+
+int CMainFrame::GetClientWidth() const
+{
+    return width();
+}
+
+int CMainFrame::GetLayoutPaneWidth() const
+{
+    if (!m_wndSplitter)
+        return 0;
+    const QList<int> sizes = m_wndSplitter->sizes();
+    return sizes.isEmpty() ? 0 : sizes[0];
+}
+
+void CMainFrame::SetLayoutPaneWidth(int width)
+{
+    if (!m_wndSplitter)
+        return;
+    // Column 0 gets the width, clamped by the room the splitter has; column 1
+    // the rest.
+    const int room = std::max(0, m_wndSplitter->width() - m_wndSplitter->handleWidth());
+    const int w = std::clamp(width, 0, room);
+    m_wndSplitter->setSizes({w, room - w});
+}
+
+void CMainFrame::OnLayoutWindow()
+{
+    SetLayoutPaneWidth(GetClientWidth());
+    if (CFrameLayoutView* link = LayoutLink())
+        link->OnFrameLayoutChanged(0);
+}
+
+void CMainFrame::OnTableWindow()
+{
+    SetLayoutPaneWidth(0);
+    if (CFrameLayoutView* link = LayoutLink())
+        link->OnFrameLayoutChanged(1);
+}
+
+void CMainFrame::OnBothWindows()
+{
+    SetLayoutPaneWidth(GetClientWidth() / 2);
+    if (CFrameLayoutView* link = LayoutLink())
+        link->OnFrameLayoutChanged(2);
+}
+
+void CMainFrame::OnSplitWindow()
+{
+    // The keyboard split: arrow keys move the split, Enter keeps it, Escape
+    // goes back to where it was.
+    if (m_bKeyboardSplit || !m_wndSplitter)
+        return;
+    m_bKeyboardSplit = true;
+    m_nSplitStartWidth = GetLayoutPaneWidth();
+    qApp->installEventFilter(this);
+    QCursor::setPos(m_wndSplitter->mapToGlobal(QPoint(m_nSplitStartWidth + m_wndSplitter->handleWidth() / 2,
+                                                      m_wndSplitter->height() / 2)));
+}
+
+void CMainFrame::EndKeyboardSplit(bool accept)
+{
+    m_bKeyboardSplit = false;
+    qApp->removeEventFilter(this);
+    if (!accept) {
+        SetLayoutPaneWidth(m_nSplitStartWidth);
+        return;
+    }
+    if (CFrameLayoutView* link = LayoutLink())
+        link->OnFrameLayoutChanged(3);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bKeyboardSplit) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int step = (key->modifiers() & Qt::ControlModifier) ? 1 : 8;
+            switch (key->key()) {
+            case Qt::Key_Left: SetLayoutPaneWidth(GetLayoutPaneWidth() - step); return true;
+            case Qt::Key_Right: SetLayoutPaneWidth(GetLayoutPaneWidth() + step); return true;
+            case Qt::Key_Return: case Qt::Key_Enter: EndKeyboardSplit(true); return true;
+            case Qt::Key_Escape: EndKeyboardSplit(false); return true;
+            default: return true;
+            }
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            EndKeyboardSplit(true);
+            return true;
+        }
+    }
+    return CFrameWnd::eventFilter(watched, event);
+}
+
+void CMainFrame::OnColorButton()
+{
+    if (!m_wndFontBar)
+        return;
+    QAction* button = CommandAction(ID_COLOR_BUTTON);
+    QWidget* w = m_wndFontBar->widgetForAction(button);
+    if (!w)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setProperty(kColorMenuProperty, true);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const COLORREF windowText = [] {
+        const QColor c = QApplication::palette().color(QPalette::WindowText);
+        return RGB(c.red(), c.green(), c.blue());
+    }();
+    for (const ColorEntry& e : kColors) {
+        QAction* a = menu->addAction(Swatch(e.id, e.id == ID_COLOR_WINDOWTEXT ? windowText : e.color, windowText),
+                                     QString::fromUtf8(e.label));
+        a->setData(e.id);
+        a->setObjectName(QString::number(e.id));
+        QObject::connect(a, &QAction::triggered, this, [this, id = e.id] { SendCommand(id); });
+    }
+    TrackMenu(menu);
+    m_pColorMenu = menu;
+    const QRect r = w->rect();
+    menu->popup(w->mapToGlobal(QPoint(r.left(), r.bottom() + 1)));
+}
+
+void CMainFrame::OnInitMenuPopup(QMenu* menu)
+{
+    // Every menu ends in-place editing first, so its items and their update
+    // handlers see the edit ended; the colour pop-up does not, so a colour can
+    // still reach the text under edit.
+    if (menu && menu->property(kColorMenuProperty).toBool())
+        return;
+    CFrameLayoutView* link = LayoutLink();
+    if (link && GetActiveView() == m_pLayoutView && link->IsDirectEditing())
+        link->EndDirectEdit();
+}
+
+void CMainFrame::OnClose()
+{
+    // Saved even when the close is then cancelled.
+    SaveBarState();
+    CFrameWnd::OnClose();
+}

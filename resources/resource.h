@@ -1,0 +1,192 @@
+#pragma once
+// Command, bar, menu and control ids of the program. The numbers are part of
+// the program's outside behaviour: bar ids key the saved bar state, command
+// ids travel in menus, toolbars, accelerators and posted commands.
+#include "platform/wintypes.h"
+
+// ---- Menus and resources
+constexpr UINT IDR_MAINFRAME = 128;
+constexpr UINT IDR_CONTEXT_OBJECT = 151;  // the layout view's context menu
+
+// ---- Bars (ids are also the keys of the saved bar state)
+constexpr UINT IDW_TOOLBAR_MAIN = 128;
+constexpr UINT IDW_TOOLBAR_EDIT = 297;
+constexpr UINT IDW_TOOLBAR_IMAGE = 138;
+constexpr UINT IDW_TOOLBAR_DATA = 133;
+constexpr UINT IDW_TOOLBAR_OBJECT = 105;
+constexpr UINT IDW_TOOLBAR_ALIGN = 255;
+constexpr UINT IDW_TOOLBAR_FONT = 32778;
+constexpr UINT IDW_STATUS_BAR = 59393;
+constexpr UINT IDW_RULER_VERT = 1065;
+constexpr UINT IDW_RULER_HORZ = 103;
+
+// ---- Status-bar indicators
+constexpr UINT ID_SEPARATOR = 0;
+constexpr UINT ID_INDICATOR_IMAGESIZE = 61456;
+constexpr UINT ID_INDICATOR_DPI = 61447;
+constexpr UINT ID_INDICATOR_DATASIZE = 61448;
+constexpr UINT ID_INDICATOR_KANA = 59142;
+constexpr UINT ID_INDICATOR_CAPS = 59137;
+constexpr UINT ID_INDICATOR_NUM = 59138;
+constexpr UINT ID_INDICATOR_SCRL = 59139;
+
+// ---- Framework commands
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_CLOSE = 57602;
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_FILE_PRINT_SETUP = 57606;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_MRU_FILE1 = 57616;
+constexpr UINT ID_FILE_MRU_FILE4 = 57619;
+constexpr UINT ID_FILE_MRU_FILE16 = 57631;
+constexpr UINT ID_EDIT_CLEAR = 57632;
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_FIND = 57636;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_REPLACE = 57641;
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_EDIT_REDO = 57644;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_HELP_INDEX = 57666;
+constexpr UINT ID_HELP_FINDER = 57667;
+constexpr UINT ID_CONTEXT_HELP = 57669;
+constexpr UINT ID_HELP = 57670;
+constexpr UINT ID_DEFAULT_HELP = 57671;
+constexpr UINT ID_VIEW_TOOLBAR = 59392;
+constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+
+// ---- Frame: window layouts and bar toggles
+constexpr UINT ID_INIT_BARS = 32770;
+constexpr UINT ID_LAYOUT_WINDOW = 32771;
+constexpr UINT ID_TABLE_WINDOW = 32772;
+constexpr UINT ID_BOTH_WINDOWS = 32773;
+constexpr UINT ID_SPLIT_WINDOW = 33052;
+constexpr UINT ID_VIEW_EDITBAR = 33086;
+constexpr UINT ID_VIEW_IMAGEBAR = 32803;
+constexpr UINT ID_VIEW_DATABAR = 32804;
+constexpr UINT ID_VIEW_OBJECTBAR = 32965;
+constexpr UINT ID_VIEW_ALIGNBAR = 33058;
+constexpr UINT ID_VIEW_FONTBAR = 32960;
+constexpr UINT ID_COLOR_BUTTON = 59399;
+
+// ---- Font bar
+constexpr UINT ID_FONT_SIZE_DOWN = 59395;
+constexpr UINT ID_FONT_SIZE_UP = 59394;
+constexpr UINT ID_FONT_SIZE_AUTO = 59396;
+constexpr UINT ID_TEXT_BOLD = 59397;
+constexpr UINT ID_TEXT_ITALIC = 59398;
+constexpr UINT ID_TEXT_UNDERLINE = 59400;
+constexpr UINT ID_FONT_NAME = 59406;
+constexpr UINT ID_FONT_SIZE = 59407;
+
+// ---- Background image
+constexpr UINT ID_ZOOM_IN_TOOL = 118;
+constexpr UINT ID_ZOOM_OUT_TOOL = 119;
+constexpr UINT ID_ZOOM_ACTUAL = 32860;
+constexpr UINT ID_ZOOM_FIT = 32968;
+constexpr UINT ID_FIT_HEIGHT = 32863;
+constexpr UINT ID_SCAN_IMAGE = 32781;
+constexpr UINT ID_SELECT_SOURCE = 32913;
+constexpr UINT ID_LOAD_BACKGROUND = 32984;
+constexpr UINT ID_SAVE_BACKGROUND = 32985;
+constexpr UINT ID_DESKEW = 32787;
+constexpr UINT ID_RESET_DESKEW = 32988;
+constexpr UINT ID_IMAGE_DPI = 33039;
+constexpr UINT ID_ROTATE_LEFT = 32917;
+constexpr UINT ID_ROTATE_180 = 32918;
+constexpr UINT ID_ROTATE_RIGHT = 32919;
+constexpr UINT ID_PRINT_BACKGROUND = 32956;
+constexpr UINT ID_AUTO_RECOGNIZE = 32951;
+
+// ---- Table data
+constexpr UINT ID_NEW_TABLE_DATA = 32777;
+constexpr UINT ID_LOAD_TABLE_DATA = 32981;
+constexpr UINT ID_SAVE_TABLE_DATA = 32986;
+constexpr UINT ID_CLEAR_TABLE_DATA = 33003;
+constexpr UINT ID_AUTOFIT_CELLS = 32776;
+constexpr UINT ID_CELL_SIZE = 32778;
+constexpr UINT ID_TABLE_ZOOM_IN = 32779;
+constexpr UINT ID_TABLE_ZOOM_OUT = 32780;
+constexpr UINT ID_ITEM_NAME_ROW = 32975;
+constexpr UINT ID_TABLE_PRINT = 33042;
+constexpr UINT ID_TABLE_PRINT_PREVIEW = 33041;
+constexpr UINT ID_TABLE_PRINT_SETUP = 33040;
+constexpr UINT ID_PRINT_TABLE_AS_SHOWN = 33054;
+
+// ---- Printing and calibration
+constexpr UINT ID_PRINT_POSITION = 32800;
+constexpr UINT ID_AUTO_PRINT_POSITION = 32954;
+constexpr UINT ID_PRINT_PREVIEW = 32895;
+constexpr UINT ID_PRINT_TO_IMAGE = 32983;
+
+// ---- Edit
+constexpr UINT ID_EDIT_SELECT_ALL = 32875;
+constexpr UINT ID_EDIT_COPY_TEXT = 33002;
+constexpr UINT ID_EDIT_PASTE_TEXT = 33004;
+constexpr UINT ID_EDIT_CLEAR_TEXT = 33000;
+constexpr UINT ID_DELETE_OUTSIDE = 33074;
+constexpr UINT ID_FIX_WORDS = 33044;
+
+// ---- Objects and tools
+constexpr UINT ID_TOOL_SELECT = 32789;
+constexpr UINT ID_TOOL_GUIDE = 33067;
+constexpr UINT ID_TOOL_BULK_TEXT = 33075;
+constexpr UINT ID_TOOL_TEXT = 32788;
+constexpr UINT ID_TOOL_IMAGE = 32958;
+constexpr UINT ID_TOOL_SHAPE = 32949;
+constexpr UINT ID_TOOL_TABLE_RANGE = 32979;
+constexpr UINT ID_TOOL_BARCODE = 32998;
+constexpr UINT ID_CREATE_TABLE_OBJECT = 33055;
+constexpr UINT ID_SHOW_FIELD_INFO = 32801;
+constexpr UINT ID_OBJECT_PROPERTIES = 33009;
+constexpr UINT ID_OBJECT_GENERAL_PROPERTIES = 33092;
+constexpr UINT ID_ATTRIBUTE_DEFAULTS = 33057;
+constexpr UINT ID_SELECT_TEXT_OBJECTS = 33070;
+constexpr UINT ID_SELECT_SHAPE_OBJECTS = 33071;
+constexpr UINT ID_SELECT_IMAGE_OBJECTS = 33072;
+constexpr UINT ID_SELECT_BARCODE_OBJECTS = 33073;
+constexpr UINT ID_BRING_TO_FRONT = 32790;
+constexpr UINT ID_SEND_TO_BACK = 32791;
+constexpr UINT ID_ALIGN_TOP = 32794;
+constexpr UINT ID_ALIGN_BOTTOM = 32795;
+constexpr UINT ID_ALIGN_LEFT = 32796;
+constexpr UINT ID_ALIGN_RIGHT = 32797;
+constexpr UINT ID_SAME_SIZE = 32987;
+constexpr UINT ID_SAME_WIDTH = 32935;
+constexpr UINT ID_SAME_HEIGHT = 32934;
+constexpr UINT ID_CENTER_VERT = 32994;
+constexpr UINT ID_CENTER_HORZ = 32995;
+constexpr UINT ID_DISTRIBUTE_VERT = 32996;
+constexpr UINT ID_DISTRIBUTE_HORZ = 32997;
+constexpr UINT ID_SHAPE_ROTATE_180 = 32993;
+constexpr UINT ID_SHAPE_ROTATE_RIGHT = 32992;
+constexpr UINT ID_SHAPE_ROTATE_LEFT = 32991;
+constexpr UINT ID_FIX_ALL = 32940;
+constexpr UINT ID_TRANSPARENT_ALL = 32946;
+constexpr UINT ID_TRANSPARENT_SELECTED = 32926;
+constexpr UINT ID_FIX_SELECTED = 32936;
+
+// ---- Grid, guides, rulers, units
+constexpr UINT ID_TOGGLE_RULERS = 32989;
+constexpr UINT ID_SHOW_GRID = 32980;
+constexpr UINT ID_GRID_SETTINGS = 32990;
+constexpr UINT ID_SNAP_TO_GRID = 33046;
+constexpr UINT ID_SNAP_CORNER_TL = 33047;
+constexpr UINT ID_SNAP_CORNER_TR = 33048;
+constexpr UINT ID_SNAP_CORNER_BL = 33049;
+constexpr UINT ID_SNAP_CORNER_BR = 33050;
+constexpr UINT ID_NEW_GUIDE = 33061;
+constexpr UINT ID_SHOW_GUIDES = 33062;
+constexpr UINT ID_DELETE_ALL_GUIDES = 33063;
+constexpr UINT ID_LOCK_GUIDES = 33064;
+constexpr UINT ID_SNAP_TO_GUIDE = 33065;
+constexpr UINT ID_UNIT_SETTINGS = 33037;
+
+// ---- Colour menu
+constexpr UINT ID_COLOR_FIRST = 32878;
+constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
+constexpr UINT ID_COLOR_OTHER = 32894;
