@@ -59,7 +59,7 @@ struct TableRecord {
     int curRow = 0;
     int rows = 0, cols = 0;
     std::vector<char> checks;
-    std::vector<QString> cells;  // row by row
+    std::vector<WString> cells;  // row by row
     BOOL border = FALSE, extra = FALSE, grid = FALSE, headerColor = FALSE, dataOnly = FALSE;
     int orientation = 1, pageOrder = 0;
     WORD paper = 0;
@@ -85,9 +85,7 @@ void readRecord(CArchive& ar, TableRecord& rec)
     for (int r = 0; r < rec.rows; ++r) {
         rec.checks[size_t(r)] = readLong(ar) != 0;
         for (int c = 0; c < rec.cols; ++c) {
-            WString text;
-            SerializeWString(ar, text);
-            rec.cells[k++] = CStringFromWString(text);
+            SerializeWString(ar, rec.cells[k++]);
         }
     }
     rec.border = readLong(ar) != 0;
@@ -119,7 +117,7 @@ void CTable::Serialize(CArchive& ar)
         for (int r = 0; r < rows; ++r) {
             ar << int(GetRowCheck(r) ? 1 : 0);
             for (int c = 0; c < cols; ++c) {
-                WString text = WStringFromCString(GetCell(r, c));
+                WString text = GetCell(r, c);
                 SerializeWString(ar, text);
             }
         }

@@ -148,8 +148,8 @@ TEST_F(DocRecordTest, ImageAndTableRecordsFollowTheirFlags)
 
     std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
     ASSERT_TRUE(table->NewTable(2, 2));
-    table->SetCell(0, 0, QStringLiteral("品名"));
-    table->SetCell(1, 1, QStringLiteral("12"));
+    table->SetCell(0, 0, WString(u"品名"));
+    table->SetCell(1, 1, WString(u"12"));
     table->SetRowCheck(1, FALSE);
     table->SetHeaderRow();
     doc->m_pTable = table.release();
@@ -259,7 +259,7 @@ TEST_F(DocRecordTest, WriteThenReadKeepsSettingsObjectsAndGuidesButNotTableRange
 {
     std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
     ASSERT_TRUE(table->NewTable(3, 2));
-    table->SetCell(2, 1, QStringLiteral("ｶﾅ¥\\"));
+    table->SetCell(2, 1, WString(u"ｶﾅ¥\\"));
     doc->m_pTable = table.release();
     AddText(CRect(10, 20, 110, 60), u"一行目\r\n二行目");
     AddText(CRect(200, 20, 300, 60), u"B");
@@ -287,7 +287,7 @@ TEST_F(DocRecordTest, WriteThenReadKeepsSettingsObjectsAndGuidesButNotTableRange
     EXPECT_TRUE(doc->m_guides[0]->IsVertical());
     EXPECT_DOUBLE_EQ(doc->m_guides[0]->GetPosition(), 99.5);
     ASSERT_NE(doc->GetTable(), nullptr);
-    EXPECT_EQ(doc->GetTable()->GetCell(2, 1), QStringLiteral("ｶﾅ¥\\"));
+    EXPECT_EQ(doc->GetTable()->GetCell(2, 1), WString(u"ｶﾅ¥\\"));
     EXPECT_EQ(doc->m_fixWords, (QStringList{QStringLiteral("株式会社"), QStringLiteral("様")}));
     EXPECT_EQ(doc->m_inputHistory, QStringList{QStringLiteral("ｱｲｳ")});
     EXPECT_EQ(doc->m_bShowFieldInfo, TRUE);
