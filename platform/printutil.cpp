@@ -216,7 +216,10 @@ BOOL GetPaperSizeInches(double* pWidth, double* pHeight)
     QPrinter printer(QPrinter::HighResolution);
     if (!CreatePrinterFromDefaults(&printer))
         return FALSE;
-    const QSizeF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
+    // What the device can print on: the page less the printer's own margins.
+    QPageLayout layout = printer.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    const QSizeF mm = layout.paintRect(QPageLayout::Millimeter).size();
     *pWidth = std::lround(mm.width()) / 25.4;
     *pHeight = std::lround(mm.height()) / 25.4;
     return TRUE;
