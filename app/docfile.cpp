@@ -514,13 +514,23 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
         m_pViewLink->ResetDisplayModes();
 
     DeleteContents();
+    // Read from memory (the file mapped where possible): every length in the
+    // file is checked against the bytes left, which a file would ask the
+    // system for each time.
+    QByteArray bytes;
+    if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    else
+        bytes = file.readAll();
     bool ok = true;
     try {
-        CArchive ar(&file, CArchive::load);
+        CArchive ar(&bytes, CArchive::load);
         Serialize(ar);
     } catch (const CArchiveException&) {
         ok = false;
     }
+    bytes = QByteArray();
+    file.close();
     if (!ok) {
         // Nothing of the file stays: an empty, untitled document without a lock.
         DeleteContents();

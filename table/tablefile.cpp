@@ -239,13 +239,22 @@ BOOL CTable::ReadOvt(const QString& path)
         ::close(fd);
         return FALSE;
     }
+    // Read from memory (mapped where possible): the record's lengths are
+    // checked against the bytes left, which a file would ask the system for
+    // each time.
+    QByteArray bytes;
+    if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    else
+        bytes = file.readAll();
     {
-        CArchive ar(&file, CArchive::load);
+        CArchive ar(&bytes, CArchive::load);
         double version = 0;
         ar >> version;
         if (version >= kOvtVersion)
             Serialize(ar);
     }
+    bytes = QByteArray();
     file.close();
     ApplyStandardFormat();
     return TRUE;
