@@ -584,6 +584,41 @@ TEST_F(DocCommandTest, SaveAsIsOfferedOnlyWithImageOrTable)
     EXPECT_TRUE(ui2.m_bEnabled);
 }
 
+// The main window as the document drives it.
+class RecordingFrame : public CFrameWnd {
+public:
+    RecordingFrame()
+    {
+        for (UINT id : {ID_WINDOW_LAYOUT_ONLY, ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE})
+            AddCommand(id, [this, id] { sent.append(id); });
+    }
+    QList<UINT> sent;
+};
+
+TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
+{
+    RecordingFrame frame;
+    app->m_pMainWnd = &frame;
+    MakeSaved(Path("with.ovm"));
+    doc = std::make_unique<CLayboardDoc>();
+    ASSERT_TRUE(doc->OnSaveDocument(Path("without.ovm")));
+
+    doc->SetPathName(QString(), FALSE);
+    ASSERT_TRUE(doc->OnOpenDocument(Path("with.ovm")));
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.sent, (QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE}));
+
+    frame.sent.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("without.ovm")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_ONLY});
+    // The lock went from the first file to the second.
+    EXPECT_FALSE(LockedHere(Path("with.ovm")));
+    EXPECT_TRUE(LockedHere(Path("without.ovm")));
+    app->m_pMainWnd = nullptr;
+}
+
 TEST(DialogFilter, PairsBecomeQtFilters)
 {
     EXPECT_EQ(DialogFilterList(QStringLiteral("Orvantaﾌｧｲﾙ (*.ovm)|*.ovm||")),

@@ -15,92 +15,10 @@
 #include "platform/dc.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
+#include "privatecups.h"
 
 namespace {
-// libcups takes its server once, at its first call: every test of this
-// binary talks to a private scheduler's socket (or to none at all).
-QString& cupsDir()
-{
-    static QString dir;
-    return dir;
-}
-const bool s_cupsServer = [] {
-    QByteArray tmpl = qgetenv("TMPDIR");
-    if (tmpl.isEmpty())
-        tmpl = "/tmp";
-    tmpl += "/orv-cups-XXXXXX";
-    if (char* d = mkdtemp(tmpl.data()))
-        cupsDir() = QString::fromLocal8Bit(d);
-    qputenv("CUPS_SERVER", QFile::encodeName(cupsDir() + QStringLiteral("/cups.sock")));
-    return true;
-}();
-// The scheduler's folder goes with the process.
-struct CupsDirCleanup {
-    ~CupsDirCleanup()
-    {
-        if (!cupsDir().isEmpty())
-            QDir(cupsDir()).removeRecursively();
-    }
-} s_cupsDirCleanup;
-
-// A private cupsd in cupsDir() with one queue; stopped when the test ends.
-class PrivateCups {
-public:
-    bool Start(const QString& queue)
-    {
-        const QString d = cupsDir();
-        for (const char* sub : {"etc", "spool", "cache", "state", "tmp", "log", "out"})
-            QDir().mkpath(d + QLatin1Char('/') + QLatin1String(sub));
-        QFile::setPermissions(d + QStringLiteral("/out"), QFileDevice::Permissions(0x7777));
-        write(d + QStringLiteral("/etc/cupsd.conf"),
-              QStringLiteral("Listen %1/cups.sock\nWebInterface No\nBrowsing Off\nLogLevel warn\n"
-                             "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                             "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n")
-                  .arg(d));
-        write(d + QStringLiteral("/etc/cups-files.conf"),
-              QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-                             "TempDir %1/tmp\nFileDevice Yes\nSystemGroup root\nErrorLog %1/log/error_log\n"
-                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n")
-                  .arg(d));
-        // In the foreground: a child of this process, stopped by its pid.
-        m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                      {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
-                       QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
-        if (!m_cupsd.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !QFileInfo::exists(d + QStringLiteral("/cups.sock")); ++i)
-            QThread::msleep(20);
-        QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                         QStringLiteral("file://%1/out/job.prn").arg(d)};
-        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-        if (QFileInfo::exists(ppd))
-            args << QStringLiteral("-P") << ppd;
-        else
-            args << QStringLiteral("-m") << QStringLiteral("raw");
-        if (QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), args) != 0)
-            return false;
-        // The CUPS default too: it stands in while the program has no printer.
-        return QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), queue}) == 0;
-    }
-    ~PrivateCups()
-    {
-        if (m_cupsd.state() == QProcess::NotRunning)
-            return;
-        m_cupsd.terminate();
-        if (!m_cupsd.waitForFinished(5000))
-            m_cupsd.kill();
-        m_cupsd.waitForFinished(1000);
-    }
-
-private:
-    static void write(const QString& path, const QString& text)
-    {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
-    }
-    QProcess m_cupsd;
-};
+const bool s_cups = PreparePrivateCups();
 
 class PrinterTest : public ::testing::Test {
 protected:

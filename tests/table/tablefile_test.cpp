@@ -9,11 +9,15 @@
 #include "components/grid/spreadsheet.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "platform/profile.h"
+#include "../platform/privatecups.h"
 #include "table/table.h"
 
 namespace {
-// No printer here (the margin check needs one; without it margins stay).
-const bool s_noPrinter = (qputenv("CUPS_SERVER", "/nonexistent-orvanta-test/cups.sock"), true);
+// A private print system, empty until a test starts its scheduler (the
+// margin check needs a printer; without one margins stay as read).
+const bool s_cups = PreparePrivateCups();
 
 struct Bytes {
     QByteArray b;
@@ -168,6 +172,35 @@ TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
         EXPECT_EQ(t->GetColCount(), 1);
         EXPECT_EQ(t->GetCell(0, 0), WString(u"元"));
     }
+}
+
+TEST(TableRecord, MarginsThatDoNotFitThePrintersPageAreReset)
+{
+    QTemporaryDir dir;
+    SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
+    ResetPrinterDeviceDefaults();
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Table")));
+    ASSERT_TRUE(SelectPrinter(QStringLiteral("Orv_Table"), 9, 1));  // A4 portrait
+    auto record = [](double bottom, double left, double right, double top) {
+        Bytes x;
+        x.i32(0).i32(0).i32(0).i32(0);
+        x.i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
+        x.f64(bottom).f64(left).f64(right).f64(top);
+        x.i32(0).i32(0).u8(0).u8(0);
+        return x.b;
+    };
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    Load(*t, record(10, 150, 150, 20));
+    EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginRight, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginTop, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginBottom, 25.4);
+    Load(*t, record(100, 100, 100, 100));
+    EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 100);
+    EXPECT_DOUBLE_EQ(t->m_dMarginTop, 100);
+    ResetPrinterDeviceDefaults();
+    SetProfileFile(QString());
 }
 
 class OvtFileTest : public ::testing::Test {
