@@ -69,6 +69,7 @@ CLayboardDoc::CLayboardDoc()
     m_pPreloadTable = nullptr;
     m_bSkipPreloadTable = FALSE;
     ResetState();
+    RegisterFileCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()
@@ -233,13 +234,6 @@ BOOL CLayboardDoc::OnNewDocument()
     m_dLoadedVersion = kCurrentDocVersion;
     SetModifiedFlag(FALSE);
     return TRUE;
-}
-
-int CLayboardDoc::DoFileSave()
-{
-    if (GetPathName().isEmpty())
-        return 2;
-    return OnSaveDocument(GetPathName()) ? 1 : 0;
 }
 
 BOOL CLayboardDoc::PrepareOpen(const QString& path)
