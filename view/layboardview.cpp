@@ -295,6 +295,13 @@ void CLayboardView::DrawObjects(CDC* pDC, BOOL bPrinting)
             CRect r = obj->GetNormalizedRect();
             pDC->FillRect(&r, &white);
         }
+        // An object wholly outside the area being painted is left out: with
+        // room for any turn of it about its centre, nothing of it can show.
+        CRect reach = obj->GetNormalizedRect();
+        const int margin = std::max(reach.Width(), reach.Height()) / 2 + 8;
+        reach.InflateRect(margin, margin);
+        if (!pDC->RectVisible(&reach))
+            continue;
         obj->Draw(pDC, bPrinting);
     }
 }
