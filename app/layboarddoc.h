@@ -235,7 +235,6 @@ private:
     void EndDirectEdit();
     void ReadDocument(CArchive& ar);
     void WriteDocument(CArchive& ar);
-    // The table data as the objects see it.
     // Deletes the image and table data (both may be of a type not complete
     // in the header).
     void FreeImageAndTable();
