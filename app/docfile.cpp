@@ -2,9 +2,12 @@
 // 2.0 on with the version gates), the framework's open and save steps, New,
 // Open, Save, Save As, closing the main window and the file lock.
 #include "app/docfile.h"
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QSaveFile>
 #include <charconv>
 #include <cstring>
@@ -221,9 +224,11 @@ QString defaultOpenDialog(QWidget* owner, const QString& folder, int filterIndex
     return dlg.selectedFiles().first();
 }
 
-QString defaultSaveAsDialog(QWidget* owner, const QString& proposed, const QString& folder, int*)
+QString defaultSaveAsDialog(QWidget* owner, const QString& proposed, const QString& folder, int* pFormat)
 {
     QFileDialog dlg(owner, QStringLiteral("名前を付けて保存"), folder);
+    // Our own dialog, so that the background image's format can be chosen in it.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -231,8 +236,18 @@ QString defaultSaveAsDialog(QWidget* owner, const QString& proposed, const QStri
     dlg.setNameFilters(DialogFilterList(kSaveAsFilter));
     if (!proposed.isEmpty())
         dlg.selectFile(QFileInfo(proposed).fileName());
+    auto* format = new QComboBox(&dlg);
+    format->addItems({QStringLiteral("BITMAP 形式"), QStringLiteral("JPEG 形式")});
+    format->setCurrentIndex(pFormat && *pFormat == imageJpeg ? 1 : 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(QStringLiteral("背景画像の形式:"), &dlg), row, 0);
+        grid->addWidget(format, row, 1);
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
+    if (pFormat)
+        *pFormat = format->currentIndex() == 1 ? imageJpeg : imageBmp;
     return dlg.selectedFiles().first();
 }
 } // namespace

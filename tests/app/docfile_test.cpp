@@ -1,6 +1,11 @@
 // The document file: the record byte for byte, the version gates, failed
 // saves and opens, and the file commands with the lock.
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QProcess>
 #include <QSaveFile>
 #include <cstdio>
@@ -617,6 +622,45 @@ TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
     EXPECT_FALSE(LockedHere(Path("with.ovm")));
     EXPECT_TRUE(LockedHere(Path("without.ovm")));
     app->m_pMainWnd = nullptr;
+}
+
+TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
+{
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    auto image = std::make_unique<CImage>();
+    QImage pixels(8, 8, QImage::Format_RGB888);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(image->CreateFromBitmap(pixels, 200, 200));
+    doc->m_pImage = image.release();
+    doc->SetPathName(Path("old.ovp"), FALSE);
+    app->m_strTablePath = Path("");
+
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("名前を付けて保存"));
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        for (QComboBox* combo : dlg->findChildren<QComboBox*>())
+            if (combo->findText(QStringLiteral("JPEG 形式")) >= 0)
+                combo->setCurrentIndex(1);
+        name->setText(QStringLiteral("chosen"));
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    EXPECT_EQ(doc->DoSaveAs(), kSaveDone);
+    EXPECT_EQ(proposed, QStringLiteral("old.ovm"));
+    EXPECT_EQ(doc->GetImage()->GetType(), imageJpeg);
+    EXPECT_EQ(doc->GetPathName(), Path("chosen.ovm"));
+    const QByteArray file = ReadAll(Path("chosen.ovm"));
+    ASSERT_FALSE(file.isEmpty());
+    // The image record of a JPEG: type 1, then a JPEG file.
+    const qsizetype at = file.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+    ASSERT_GT(at, 12);
+    EXPECT_EQ(file.mid(at - 12, 4).toHex(), QByteArray("01000000"));
+    EXPECT_EQ(file.mid(at - 8, 4).toHex(), QByteArray("01000000"));
+    FreeImageLibrary();
 }
 
 TEST(DialogFilter, PairsBecomeQtFilters)
