@@ -83,6 +83,10 @@ public:
     void AddToRecentFileList(const QString& path);
     CRecentFileList* GetRecentFileList() { return m_pRecentFileList.get(); }
     void OnOpenRecentFile(UINT id);
+    // The recent files in the menu: the first entry in the list's own item,
+    // the others as items after it; the item's own text while the list is
+    // empty.
+    void OnUpdateRecentFileMenu(CCmdUI* ui);
 
     // Every help request opens the program folder's help file.
     void WinHelp(DWORD data = 0, UINT command = 0);
@@ -148,6 +152,7 @@ private:
     void RegisterShellFileTypes();
 
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    QString m_strRecentPlaceholder;
     std::unique_ptr<CObjectServices> m_pObjectServices;
 };
 

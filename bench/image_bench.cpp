@@ -101,6 +101,18 @@ void BM_DrawOneToOne(benchmark::State& state)
 }
 BENCHMARK(BM_DrawOneToOne)->Unit(benchmark::kMillisecond);
 
+// The whole page at 1/1 onto a page-sized surface (print-to-image, a printer).
+void BM_DrawWholePageOneToOne(benchmark::State& state)
+{
+    QImage canvas(kW, kH, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&canvas);
+        CDC dc(&p);
+        Fix().page->Draw(&dc, CRect(0, 0, kW, kH));
+    }
+}
+BENCHMARK(BM_DrawWholePageOneToOne)->Unit(benchmark::kMillisecond);
+
 // The whole page fitted into a 1080-pixel-high window.
 void BM_DrawFitPage(benchmark::State& state)
 {

@@ -69,3 +69,17 @@ HGLOBAL ImportPackedDib(HGLOBAL hDib)
     GlobalUnlock(hDib);
     return h;
 }
+
+bool IsNormalisedDib(HGLOBAL hDib)
+{
+    DibLayout lay;
+    if (!ValidatePackedDib(hDib, &lay) || std::int64_t(lay.width) * lay.height > kMaxImagePixels)
+        return false;
+    BITMAPINFOHEADER hdr;
+    std::memcpy(&hdr, GlobalLock(hDib), sizeof hdr);
+    GlobalUnlock(hDib);
+    return lay.headerSize == 40 && lay.compression == BI_RGB && !lay.topDown
+           && (lay.bitCount <= 8 || hdr.biClrUsed == 0) && hdr.biXPelsPerMeter >= 0
+           && hdr.biYPelsPerMeter >= 0 && hdr.biClrImportant <= lay.colorCount
+           && hdr.biSizeImage == lay.imageBytes;
+}

@@ -11,3 +11,6 @@
 HGLOBAL ImportPackedDib(const void* data, std::size_t size);
 // The same for a block; the block itself stays the caller's.
 HGLOBAL ImportPackedDib(HGLOBAL hDib);
+// TRUE when the block is already a sound DIB in that form, so that it can be
+// kept as it is.
+bool IsNormalisedDib(HGLOBAL hDib);

@@ -168,18 +168,22 @@ BOOL CImage::LoadFile(const QString& path)
     }
     if (!hLoaded)
         return FALSE;
-    // The library's DIB is checked like any outside DIB before it replaces ours.
-    HGLOBAL hDib = ImportPackedDib(hLoaded);
-    ReleaseDib(hLoaded);
-    if (!hDib)
-        return FALSE;
+    // The library's DIB is checked like any outside DIB before it replaces ours;
+    // one already in our form is kept as it is.
+    HGLOBAL hDib = hLoaded;
+    if (!IsNormalisedDib(hLoaded)) {
+        hDib = ImportPackedDib(hLoaded);
+        ReleaseDib(hLoaded);
+        if (!hDib)
+            return FALSE;
+    }
     const auto* hdr = static_cast<const BITMAPINFOHEADER*>(GlobalLock(hDib));
     const int bits = hdr->biBitCount;
     GlobalUnlock(hDib);
     if (bits != 24) {
         // Out of memory: the DIB stays at its own depth.
         if (HGLOBAL h24 = ConvertDibTo24Bit(hDib)) {
-            GlobalFree(hDib);
+            ReleaseDib(hDib);
             hDib = h24;
         }
     }

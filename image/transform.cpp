@@ -205,6 +205,44 @@ void TurnPixels(int k, const unsigned char* src, std::size_t srcRow, int w, int 
 
 } // namespace
 
+namespace {
+
+// Free rotation, target row by target row: the inverse mapping in 16.16 fixed
+// point, nearest pixel. BPP is the bytes per pixel, 0 for 1 bit, -4 for 4 bits.
+// The sums are kept in 64 bits: the same positions as 32-bit sums wherever
+// those do not overflow, and right beyond it.
+template <int BPP>
+void RotateRows(const unsigned char* src, unsigned char* dst, const DibLayout& lay, std::int64_t S,
+                std::int64_t C)
+{
+    const int w = lay.width, h = lay.height;
+    const int hw = w / 2, hh = h / 2;
+    for (int y = 0; y < h; ++y) {
+        const std::int64_t i = y - hh;
+        std::int64_t fx = -std::int64_t(hw) * C - i * S;
+        std::int64_t fy = -std::int64_t(hw) * S + i * C;
+        unsigned char* d = dst + std::size_t(y) * lay.rowBytes;
+        for (int x = 0; x < w; ++x, fx += C, fy += S) {
+            const std::int64_t sx = (fx >> 16) + hw;
+            const std::int64_t sy = (fy >> 16) + hh;
+            // Outside the picture the white fill stays.
+            if (std::uint64_t(sx) >= std::uint64_t(w) || std::uint64_t(sy) >= std::uint64_t(h))
+                continue;
+            const unsigned char* s = src + std::size_t(sy) * lay.rowBytes;
+            if constexpr (BPP == 0) {
+                SetBit(d, x, GetBit(s, int(sx)));
+            } else if constexpr (BPP == -4) {
+                SetNibble(d, x, GetNibble(s, int(sx)));
+            } else {
+                for (int b = 0; b < BPP; ++b)
+                    d[std::size_t(x) * BPP + b] = s[std::size_t(sx) * BPP + b];
+            }
+        }
+    }
+}
+
+} // namespace
+
 BOOL CImage::Rotate90(int nDegrees)
 {
     // Negative turns count the other way round: -90 is three quarter turns.
@@ -270,32 +308,15 @@ BOOL CImage::Rotate(float fDegrees)
     const double rad = double(fDegrees) * 3.1415926536 / 180.0;
     const std::int64_t S = std::int64_t(std::sin(rad) * 65536.0);
     const std::int64_t C = std::int64_t(std::cos(rad) * 65536.0);
-    const int w = lay.width, h = lay.height;
-    const int hw = w / 2, hh = h / 2;
     const unsigned char* src = p + lay.bitsOffset;
-    const int bpp = bits / 8;
-    // The sums are kept in 64 bits: the same positions as 16.16 fixed point in
-    // 32 bits wherever that does not overflow, and right beyond it.
-    for (int y = 0; y < h; ++y) {
-        const std::int64_t i = y - hh;
-        std::int64_t fx = -std::int64_t(hw) * C - i * S;
-        std::int64_t fy = -std::int64_t(hw) * S + i * C;
-        unsigned char* d = t + std::size_t(y) * lay.rowBytes;
-        for (int x = 0; x < w; ++x, fx += C, fy += S) {
-            const std::int64_t sx = (fx >> 16) + hw;
-            const std::int64_t sy = (fy >> 16) + hh;
-            if (sx < 0 || sx >= w || sy < 0 || sy >= h)
-                continue;
-            const unsigned char* s = src + std::size_t(sy) * lay.rowBytes;
-            switch (bits) {
-            case 1: SetBit(d, x, GetBit(s, int(sx))); break;
-            case 4: SetNibble(d, x, GetNibble(s, int(sx))); break;
-            case 8: case 16: case 24: case 32:
-                std::memcpy(d + std::size_t(x) * bpp, s + std::size_t(sx) * bpp, std::size_t(bpp));
-                break;
-            default: break;
-            }
-        }
+    switch (bits) {
+    case 1: RotateRows<0>(src, t, lay, S, C); break;
+    case 4: RotateRows<-4>(src, t, lay, S, C); break;
+    case 8: RotateRows<1>(src, t, lay, S, C); break;
+    case 16: RotateRows<2>(src, t, lay, S, C); break;
+    case 24: RotateRows<3>(src, t, lay, S, C); break;
+    case 32: RotateRows<4>(src, t, lay, S, C); break;
+    default: break;
     }
     std::memcpy(p + lay.bitsOffset, t, lay.imageBytes);
     GlobalUnlock(hPixels);

@@ -419,8 +419,11 @@ void CDrawObj::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
 CDrawObj* CDrawObj::Clone(CObjectDoc* pDoc)
 {
     CDrawObj* pClone = new CDrawObj(m_position, m_pDocument);
-    if (pDoc)
-        pDoc->AddObject(pClone);
+    // At the document's object limit the copy is not added and not kept.
+    if (pDoc && !pDoc->AddObject(pClone)) {
+        delete pClone;
+        return nullptr;
+    }
     return pClone;
 }
 

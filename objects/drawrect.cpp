@@ -3,6 +3,9 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include "components/grid/spreadsheet.h"
 #include "objects/dates.h"
 #include "objects/numtext.h"
@@ -24,37 +27,53 @@ bool isBreakChar(char16_t c)
 // a piece of text is as wide as its units together: the wrapping measures a
 // line by the same advances that the drawing steps by. Measured once for each
 // font, mapping and unit.
-struct UnitKey {
-    QByteArray font;
+struct FontKey {
+    LOGFONT lf;
     double sx, sy;
-    char16_t unit;
-    bool operator==(const UnitKey& o) const { return unit == o.unit && sx == o.sx && sy == o.sy && font == o.font; }
+    bool operator==(const FontKey& o) const
+    {
+        return sx == o.sx && sy == o.sy && std::memcmp(&lf, &o.lf, sizeof lf) == 0;
+    }
 };
-size_t qHash(const UnitKey& k, size_t seed = 0)
+
+// What is kept for one font and mapping: the cell height and the widths of
+// the units measured so far.
+struct FontWidths {
+    FontKey key;
+    int cellHeight;
+    QHash<char16_t, int> widths;
+};
+
+FontWidths& fontWidths(CDC* pDC)
 {
-    return qHashMulti(seed, k.font, k.sx, k.sy, k.unit);
+    static std::vector<std::unique_ptr<FontWidths>> fonts;
+    static FontWidths* last = nullptr;
+    const FontKey key{pDC->CurrentLogFont(), pDC->ScaleX(), pDC->ScaleY()};
+    if (last && last->key == key)
+        return *last;
+    for (auto& f : fonts)
+        if (f->key == key)
+            return *(last = f.get());
+    if (fonts.size() >= 256) {
+        fonts.clear();
+        last = nullptr;
+    }
+    TEXTMETRIC tm;
+    pDC->GetTextMetrics(&tm);
+    fonts.push_back(std::make_unique<FontWidths>(FontWidths{key, tm.tmHeight, {}}));
+    return *(last = fonts.back().get());
 }
 
 int unitWidth(CDC* pDC, char16_t c)
 {
-    static QHash<UnitKey, int> cache;
-    const LOGFONT& lf = pDC->CurrentLogFont();
-    UnitKey key{QByteArray(reinterpret_cast<const char*>(&lf), sizeof lf), pDC->ScaleX(), pDC->ScaleY(), c};
-    if (auto it = cache.constFind(key); it != cache.constEnd())
+    FontWidths& f = fontWidths(pDC);
+    if (auto it = f.widths.constFind(c); it != f.widths.constEnd())
         return it.value();
     CRect r(0, 0, 0, 0);
     const char16_t unit[1] = {c};
     DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
-    if (cache.size() > 200000)
-        cache.clear();
-    cache.insert(key, r.Width());
+    f.widths.insert(c, r.Width());
     return r.Width();
-}
-
-// DrawText of wide text, always without prefix processing.
-int drawTextW(CDC* pDC, const WString& text, CRect* pRect, UINT format)
-{
-    return DrawTextWide(pDC, text.data(), text.GetLength(), pRect, format | DT_NOPREFIX);
 }
 
 // The C library's atof of a text, in the C locale whatever the user's is: the
@@ -463,27 +482,66 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
 {
     // Each unit is drawn at its own place, so that the spacing applies between
     // all of them, and clipped to the rest of the object as DrawText would
-    // clip it; the clip is set once for the line.
-    const int saved = pDC->SaveDC();
-    pDC->SetTextAlign(TA_LEFT | TA_TOP);
+    // clip it: the clip is set once for the line, and only when the line
+    // reaches beyond the object.
+    const int cell = fontWidths(pDC).cellHeight;
+    const UINT align = pDC->SetTextAlign(TA_LEFT | TA_TOP);
+    int saved = 0;
     if (m_bHoriz != 1) {
-        pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
+        int end = r.left;
+        for (char16_t c : line)
+            end += unitWidth(pDC, c) + m_nCharDis;
+        if (end > r.right || r.top + cell > r.bottom) {
+            saved = pDC->SaveDC();
+            pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
+        }
+        // The place of each unit, and the units that start inside the object.
+        std::vector<int> xs;
+        xs.reserve(line.size() + 1);
         for (char16_t c : line) {
-            if (r.left < r.right)
-                pDC->TextOut(r.left, r.top, QString(QChar(c)));
+            if (r.left >= r.right)
+                break;
+            xs.push_back(r.left);
             int advance = unitWidth(pDC, c);
             if (advance > m_logfont.lfHeight)
                 advance = m_logfont.lfHeight;
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
         }
+        xs.push_back(r.left);
+        const int n = int(xs.size()) - 1;
+        // One run with the distances between the units draws them at the same
+        // device pixels as one call per unit when the mapping rounds them
+        // alike; then the run is taken, else one call per unit.
+        std::vector<int> dx(size_t(std::max(n, 0)));
+        bool same = n > 0 && pDC->ScaleX() > 0;
+        if (same) {
+            const double sx = pDC->ScaleX();
+            int dev = pDC->ToDevice(xs[0], r.top).x();
+            for (int i = 0; i < n && same; ++i) {
+                dx[size_t(i)] = xs[size_t(i + 1)] - xs[size_t(i)];
+                dev += RoundToInt(dx[size_t(i)] * sx);
+                same = i + 1 == n || dev == pDC->ToDevice(xs[size_t(i + 1)], r.top).x();
+            }
+        }
+        if (same) {
+            pDC->ExtTextOut(xs[0], r.top, 0, nullptr, QString::fromStdU16String(line.substr(0, size_t(n))), dx.data());
+        } else {
+            for (int i = 0; i < n; ++i)
+                pDC->TextOut(xs[size_t(i)], r.top, QString(QChar(line[size_t(i)])));
+        }
     } else {
         // The turned font runs downwards from the right edge of the column
         // (DrawText's right alignment in a box widened by the unit).
         const int right0 = r.right;
-        int widest = 0;
-        for (char16_t c : line)
+        int widest = 0, end = r.top;
+        for (char16_t c : line) {
             widest = std::max(widest, unitWidth(pDC, c));
-        pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
+            end += unitWidth(pDC, c) + m_nCharDis;
+        }
+        if (end > r.bottom || right0 - cell < r.left) {
+            saved = pDC->SaveDC();
+            pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
+        }
         for (char16_t c : line) {
             const int w = unitWidth(pDC, c);
             if (r.top < r.bottom)
@@ -491,7 +549,9 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             r.top = std::min(r.top + w + m_nCharDis, r.bottom);
         }
     }
-    pDC->RestoreDC(saved);
+    if (saved)
+        pDC->RestoreDC(saved);
+    pDC->SetTextAlign(align);
 }
 
 // --- drawing ---
@@ -571,8 +631,11 @@ CDrawObj* CDrawRect::Clone(CObjectDoc* pDoc)
 {
     CDrawRect* pClone = new CDrawRect(m_position, m_pDocument);
     pClone->m_nKind = m_nKind;
-    if (pDoc)
-        pDoc->AddObject(pClone);
+    // At the document's object limit the copy is not added and not kept.
+    if (pDoc && !pDoc->AddObject(pClone)) {
+        delete pClone;
+        return nullptr;
+    }
     return pClone;
 }
 

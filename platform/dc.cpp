@@ -570,6 +570,11 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
         return old;
     DetachPainter();
     m_bitmap = bitmap;
+    if (bitmap == DefaultBitmap()) {
+        // The one-pixel bitmap of a fresh memory context: shared, never drawn on.
+        m_caps.width = m_caps.height = 1;
+        return old;
+    }
     auto* p = new QPainter;
     if (!p->begin(&bitmap->Image())) {
         delete p;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QRawFont>
+#include <QVarLengthArray>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ inline QColor ToQColor(COLORREF c)
 }
 
 // A font made for one device height.
+// Glyphs and advances of a run; short runs need no allocation.
+using GlyphList = QVarLengthArray<quint32, 32>;
+using AdvanceList = QVarLengthArray<double, 32>;
+
 struct RealizedFont {
     LOGFONT log{};
     double scaleY = 1;   // device pixels per logical unit when made
@@ -45,7 +50,7 @@ struct RealizedFont {
     Glyph GlyphOf(char16_t c) const;
     // True when every unit of the text has a glyph in the face (then the
     // advances are filled in).
-    bool Glyphs(const QString& text, std::vector<quint32>* indexes, std::vector<double>* advances) const;
+    bool Glyphs(const QString& text, GlyphList* indexes, AdvanceList* advances) const;
 
     // A glyph rendered in a colour, placed by offset from its origin on the baseline.
     struct GlyphImage {

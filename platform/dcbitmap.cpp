@@ -24,7 +24,9 @@ QImage CDC::DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
 
     DWORD masks[3] = {0, 0, 0};
     if (h.biCompression == BI_BITFIELDS)
-        std::memcpy(masks, table, sizeof masks);  // after a 40-byte header; inside later ones
+        // Right after the 40 bytes of the basic header: following it, or
+        // inside the longer headers.
+        std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + 40, sizeof masks);
     else if (h.biCompression != BI_RGB)
         return QImage();
 

@@ -133,7 +133,7 @@ const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color,
     GlyphImage g;
     const QRectF box = raw.boundingRect(glyph);
     if (!box.isEmpty()) {
-        const int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
+        int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
         const int w = int(std::ceil(box.right())) + 1 - left, h = int(std::ceil(box.bottom())) + 1 - top;
         g.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         g.image.fill(Qt::transparent);
@@ -146,20 +146,35 @@ const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color,
         run.setPositions({QPointF(0, 0)});
         p.drawGlyphRun(QPointF(-left, -top), run);
         p.end();
+        // Kept to its ink only: fewer pixels to blend on every use.
+        QRect ink;
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(g.image.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(row[x]))
+                    ink |= QRect(x, y, 1, 1);
+        }
+        if (ink.isEmpty()) {
+            g.image = QImage();
+        } else {
+            g.image = g.image.copy(ink);
+            left += ink.left();
+            top += ink.top();
+        }
         g.offset = QPoint(left, top);
     }
     return *m_images.insert(key, g);
 }
 
-bool RealizedFont::Glyphs(const QString& text, std::vector<quint32>* indexes, std::vector<double>* advances) const
+bool RealizedFont::Glyphs(const QString& text, GlyphList* indexes, AdvanceList* advances) const
 {
     if (!raw.isValid())
         return false;
     const int n = int(text.size());
     if (indexes)
-        indexes->resize(size_t(n));
+        indexes->resize(n);
     if (advances)
-        advances->resize(size_t(n));
+        advances->resize(n);
     for (int i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (QChar::isSurrogate(c))
@@ -168,9 +183,9 @@ bool RealizedFont::Glyphs(const QString& text, std::vector<quint32>* indexes, st
         if (g.index == 0)
             return false;
         if (indexes)
-            (*indexes)[size_t(i)] = g.index;
+            (*indexes)[i] = g.index;
         if (advances)
-            (*advances)[size_t(i)] = g.advance;
+            (*advances)[i] = g.advance;
     }
     return true;
 }
@@ -186,12 +201,13 @@ const RealizedFont& CDC::Font() const
 namespace {
 
 // Device advances of each unit (surrogate pairs advance on their first unit).
-std::vector<double> Advances(const RealizedFont& f, const QString& text)
+AdvanceList Advances(const RealizedFont& f, const QString& text)
 {
-    std::vector<double> adv;
+    AdvanceList adv;
     if (f.Glyphs(text, nullptr, &adv))
         return adv;
-    adv.assign(size_t(text.size()), 0.0);
+    adv.resize(text.size());
+    std::fill(adv.begin(), adv.end(), 0.0);
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
             adv[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
@@ -226,7 +242,7 @@ CSize CDC::GetTextExtent(const QString& text) const
     const RealizedFont& f = Font();
     double w;
     if (m_charExtra != 0 || f.vertical || f.raw.isValid()) {
-        const std::vector<double> adv = Advances(f, text);
+        const AdvanceList adv = Advances(f, text);
         w = 0;
         for (double a : adv)
             w += a;
@@ -268,8 +284,8 @@ QString CDC::GetTextFace() const
 
 namespace {
 
-void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const std::vector<quint32>& glyphs,
-                const std::vector<double>& adv)
+void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const GlyphList& glyphs,
+                const AdvanceList& adv)
 {
     // On raster devices, unturned and without lines through the text, each
     // glyph is blitted from a rendered copy at a whole pixel, as the platform
@@ -316,8 +332,8 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         return;
     const RealizedFont& f = Font();
     const double extra = double(m_charExtra) * std::abs(ScaleX());
-    std::vector<quint32> glyphs;
-    std::vector<double> adv;
+    GlyphList glyphs;
+    AdvanceList adv;
     const bool direct = f.Glyphs(text, &glyphs, &adv) && !(f.vertical && std::any_of(text.begin(), text.end(), [](QChar c) {
                             return IsUprightInVertical(c.unicode());
                         }));
@@ -442,6 +458,7 @@ int CDC::DrawText(const QString& input, RECT* rect, UINT format)
     const int lineHeight = RoundHalfAwayInt(f.cell / std::abs(ScaleY()));
 
     QStringList lines;
+    lines.reserve(1);
     if (format & DT_SINGLELINE) {
         QString one = text;
         one.remove(u'\r');
@@ -490,8 +507,7 @@ int CDC::DrawText(const QString& input, RECT* rect, UINT format)
         lines.clear();
 
     int maxWidth = 0;
-    std::vector<int> widths;
-    widths.reserve(size_t(lines.size()));
+    QVarLengthArray<int, 8> widths;
     for (const QString& l : lines) {
         widths.push_back(GetTextExtent(l).cx);
         maxWidth = std::max(maxWidth, widths.back());

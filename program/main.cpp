@@ -6,8 +6,9 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    CLayboardApp theApp;
+    // The main frame with the layout view and the table pane.
     CLayboardApp::SetFrameFactory(&CreateProgramFrame);
+    CLayboardApp theApp;
     InstallScreenTestSwitches();
     return theApp.Run();
 }

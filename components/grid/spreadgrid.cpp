@@ -937,14 +937,19 @@ bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)
         return false;
     short code = virtualKey(e->key());
     short shift = shiftState(e->modifiers());
+    // A handler may place the active cell itself before the grid's own step:
+    // for Tab it places it so that the step lands on its target; after it
+    // placed it for Enter, the grid does not step again.
+    int activeCol = m_sheet->GetActiveCol(), activeRow = m_sheet->GetActiveRow();
     if (code) {
         QPointer<SpreadGrid> self(this);
         emit KeyDown(&code, shift);
-        if (!self)
+        if (!self || !m_sheet)
             return true;
         if (code == 0)
             return true;
     }
+    bool placed = m_sheet->GetActiveCol() != activeCol || m_sheet->GetActiveRow() != activeRow;
     bool back = e->key() == Qt::Key_Backtab || (shift & 1);
     if (GetEditMode()) {
         switch (e->key()) {
@@ -953,8 +958,10 @@ bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)
             if ((e->modifiers() & Qt::AltModifier) && m_sheet->FormatAt(m_editCol, m_editRow).multiLine)
                 return false;  // a line break inside the cell
             EndEditing(true);
-            if (!(shift & 2))
+            if (!(shift & 2) && !placed)
                 enterStep(false, false);
+            else
+                ShowCell(m_sheet->GetActiveCol(), m_sheet->GetActiveRow());
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -986,7 +993,10 @@ bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)
     case Qt::Key_Tab:
     case Qt::Key_Backtab: enterStep(true, back); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: enterStep(false, false); return true;
+    case Qt::Key_Enter:
+        if (!placed)
+            enterStep(false, false);
+        return true;
     case Qt::Key_F2: StartEditing(); return true;
     case Qt::Key_Space:
         if (m_sheet->FormatAt(m_sheet->GetActiveCol(), m_sheet->GetActiveRow()).type == CellTypeCheckBox) {

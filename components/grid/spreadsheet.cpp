@@ -698,26 +698,6 @@ void SpreadSheet::SetStartingRowNumber(int n)
     changed();
 }
 
-// ---------------------------------------------------------------- Excel
-
-short SpreadSheet::IsExcelFile(const QString&) { return 0; }
-
-BOOL SpreadSheet::GetExcelSheetList(const QString&, QStringList* names, short* count, const QString&,
-                                    short* handle, BOOL)
-{
-    if (names)
-        names->clear();
-    if (count)
-        *count = 0;
-    if (handle)
-        *handle = 0;
-    return FALSE;
-}
-
-BOOL SpreadSheet::ImportExcelSheet(short, int) { return FALSE; }
-
-BOOL SpreadSheet::ExportToExcel(const QString&, const QString&, const QString&) { return FALSE; }
-
 // ---------------------------------------------------------------- printing
 
 static void setBreak(std::vector<int>& list, int at, BOOL on)

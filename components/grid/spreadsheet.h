@@ -25,6 +25,7 @@
 #include "components/grid/calc.h"
 #include "components/grid/cellformat.h"
 #include "components/grid/cellstore.h"
+#include "components/xls/xlsfile.h"
 #include "platform/wintypes.h"
 
 // One selected block. -1 in both columns: whole rows; in both rows: whole
@@ -161,13 +162,19 @@ public:
     void SetStartingRowNumber(int n);
     int GetStartingRowNumber() const { return m_startRowNumber; }
 
-    // --- Excel 97-2003 workbooks, through the xls component (not yet wired:
-    // these fail until it is).
+    // --- Excel 97-2003 workbooks, through the xls component. Worker cell
+    // (c + 1, r + 1) holds the workbook's cell (c, r); numbers come in as
+    // numeric cells (type 12) whose text is the number written plainly.
     short IsExcelFile(const QString& path);  // 307
+    // The handle names an open workbook kept until the sheet is cleared or
+    // destroyed; a call with a known handle lists that workbook again.
     BOOL GetExcelSheetList(const QString& path, QStringList* names, short* count,
                            const QString& logFile, short* handle, BOOL replace);  // 308
     BOOL ImportExcelSheet(short handle, int sheetIndex);  // 309
     BOOL ExportToExcel(const QString& path, const QString& sheet, const QString& logFile);  // 310
+    // Why the last export was refused, for the caller's message; empty when
+    // the caller's own failure message applies.
+    const QString& GetLastExcelError() const { return m_lastExcelError; }
 
     // --- printing: the settings are stored; the print itself and the page
     // count come with the print component.
@@ -226,6 +233,9 @@ private:
 
     CellStore m_store;
     FormatTable m_formats;
+    std::map<short, std::unique_ptr<xls::Workbook>> m_workbooks;
+    short m_nextWorkbook = 0;
+    QString m_lastExcelError;
     std::vector<double> m_colWidths;   // index 0 = header column
     std::vector<double> m_rowHeights;  // index 0 = header row
     std::map<CellKey, Formula> m_formulas;

@@ -21,6 +21,8 @@ constexpr uint16_t kWindow2 = 0x023E;
 constexpr uint16_t kLabelSst = 0x00FD;
 constexpr uint16_t kNumber = 0x0203;
 constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kString = 0x0207;
 
 constexpr uint16_t kVersion8 = 0x0600;
 constexpr uint16_t kDtGlobals = 0x0005;

@@ -5,6 +5,7 @@
 // (row 0 is the workbook's first row); the grid adds its own header offset.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace xls {
 
@@ -48,7 +49,8 @@ public:
     virtual int GetUsedCols() const = 0;
     virtual int GetUsedRows() const = 0;
     // The text of a cell (empty for an empty cell) and whether the cell is
-    // numeric. A numeric cell whose text is a plain decimal number becomes a
+    // numeric. A numeric cell whose text is a number (digits with a sign, a
+    // point or an exponent, as "-1234.5" or "1e3") becomes a
     // number in the workbook; any other text stays text.
     virtual QString GetCellText(int nRow, int nCol, bool* pNumeric) const = 0;
 };
@@ -59,15 +61,17 @@ bool IsWorkbook(const QString& path);
 // The worksheet names in workbook order.
 Result GetSheetNames(const QString& path, QStringList* pNames);
 
-// Imports worksheet nIndex (from 0). On any failure the sink has received
-// nothing at all.
+// Imports worksheet nIndex (from 0). A formula cell gives its last result.
+// On any failure the sink has received nothing at all.
 Result ImportSheet(const QString& path, int nIndex, CellSink& sink);
 
 // An open workbook, for listing its sheets and importing one or more of them
 // without reading the file again (the grid's workbook handle).
+struct FormulaCell;
+
 class Workbook {
 public:
-    Workbook() = default;
+    Workbook();
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
@@ -82,6 +86,8 @@ public:
 private:
     const void* m_handle = nullptr;
     QStringList m_names;
+    // Per sheet, the formulas' last results, which FreeXL does not give.
+    std::vector<std::vector<FormulaCell>> m_formulas;
 };
 
 // Writes a workbook of one sheet through a temporary file in the target's

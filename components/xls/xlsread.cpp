@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,17 @@ bool IsBof8(const std::string& s, size_t pos, int dt)
     return Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
 }
 
+} // namespace
+
+struct FormulaCell {
+    uint16_t row, col;
+    bool numeric;
+    double value;
+    QString text;
+};
+
+namespace {
+
 // The shared strings from the SST record at pos and its CONTINUE records:
 // every string the table counts, with its formatting runs and its extra
 // data, must lie within those records. A string's characters go on in the
@@ -177,9 +189,12 @@ bool CheckSst(const std::string& s, size_t pos)
 
 // Walks the records from pos to the matching EOF; each record must lie in the
 // stream. Worksheet dimensions must fit the format's limits.
+// CheckSubstream's walk also collects the last results of the sheet's
+// formulas, which FreeXL leaves out of its cells.
 bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
-                    uint64_t* declaredCells)
+                    uint64_t* declaredCells, std::vector<FormulaCell>* formulas)
 {
+    bool stringPending = false; // the last formula's text follows in a STRING record
     const auto* base = reinterpret_cast<const unsigned char*>(s.data());
     int depth = 0;
     while (true) {
@@ -226,6 +241,47 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
             const unsigned flags = b[at + (font ? 1 : 2)];
             if (at + (font ? 2 : 3) + cch * ((flags & 1) ? 2u : 1u) > len)
                 return false;
+        } else if (depth == 1 && !globals && id == kFormula) {
+            // row, column, XF, the result (8 bytes), flags, cache, expression
+            if (len < 20)
+                return false;
+            stringPending = false;
+            if (formulas) {
+                const unsigned char* res = b + 6;
+                FormulaCell f{Le16(b), Le16(b + 2), true, 0, QString()};
+                bool has = true;
+                if (Le16(res + 6) == 0xFFFF) {
+                    if (res[0] == 0) { // text, in the STRING record that follows
+                        f.numeric = false;
+                        stringPending = true;
+                    } else if (res[0] == 1) {
+                        f.value = res[2] ? 1 : 0; // as FreeXL gives a plain boolean cell
+                    } else {
+                        has = false; // an error or an empty text
+                    }
+                } else {
+                    std::memcpy(&f.value, res, 8);
+                    has = std::isfinite(f.value);
+                }
+                if (has)
+                    formulas->push_back(f);
+            }
+        } else if (depth == 1 && !globals && id == kString) {
+            if (len < 3)
+                return false;
+            const unsigned cch = Le16(b);
+            const bool wide = b[2] & 1;
+            if (stringPending && 3 + cch * (wide ? 2u : 1u) <= len) {
+                QString& t = formulas->back().text;
+                t.resize(cch);
+                for (unsigned i = 0; i < cch; ++i)
+                    t[i] = QChar(wide ? Le16(b + 3 + 2 * i) : b[3 + i]);
+                if (t.isEmpty())
+                    formulas->pop_back();
+            } else if (stringPending) {
+                formulas->pop_back();
+            }
+            stringPending = false;
         } else if (!globals && id == kLabel) {
             // row, column, XF, then a string with a 16-bit count
             if (len < 9 || 9 + Le16(b + 6) * ((b[8] & 1) ? 2u : 1u) > len)
@@ -235,17 +291,26 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
     }
 }
 
-bool CheckStream(const std::string& s)
+bool CheckStream(const std::string& s, std::vector<std::vector<FormulaCell>>* formulas)
 {
     if (!IsBof8(s, 0, kDtGlobals))
         return false;
     std::vector<uint32_t> offsets;
     uint64_t cells = 0;
-    if (!CheckSubstream(s, 0, true, &offsets, &cells))
+    if (!CheckSubstream(s, 0, true, &offsets, &cells, nullptr))
         return false;
-    for (uint32_t off : offsets) {
-        if (!IsBof8(s, off, -1) || !CheckSubstream(s, off, false, nullptr, &cells))
+    if (formulas)
+        formulas->assign(offsets.size(), {});
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (!IsBof8(s, offsets[i], -1) ||
+            !CheckSubstream(s, offsets[i], false, nullptr, &cells, formulas ? &(*formulas)[i] : nullptr))
             return false;
+    }
+    if (formulas) {
+        for (auto& sheet : *formulas)
+            std::stable_sort(sheet.begin(), sheet.end(), [](const FormulaCell& a, const FormulaCell& b) {
+                return a.row != b.row ? a.row < b.row : a.col < b.col;
+            });
     }
     // FreeXL sets aside memory for every cell that the sheets' dimensions
     // declare, in all sheets at once. A real workbook's sheets are either
@@ -258,7 +323,8 @@ bool CheckStream(const std::string& s)
 // its own and trusts its directory (a name length of the root entry alone
 // overruns its buffers), so it never sees the file given: only a fresh
 // compound file that libgsf writes around the stream we have checked.
-Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
+Result OpenChecked(const QString& path, bool infoOnly, const void** handle,
+                   std::vector<std::vector<FormulaCell>>* formulas = nullptr)
 {
     *handle = nullptr;
     const QString copy = MakeUniqueTempPath(QStringLiteral("xlsread"), QStringLiteral("xls"));
@@ -269,7 +335,7 @@ Result OpenChecked(const QString& path, bool infoOnly, const void** handle)
         std::string s;
         if (!ReadWorkbookStream(path, &s) || !IsBof8(s, 0, kDtGlobals))
             return Result::NotWorkbook;
-        if (!CheckStream(s))
+        if (!CheckStream(s, formulas))
             return Result::Damaged;
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const std::string* parts[] = {&s};
@@ -435,6 +501,7 @@ Result GetSheetNames(const QString& path, QStringList* pNames)
     return n;
 }
 
+Workbook::Workbook() = default;
 Workbook::~Workbook() { Close(); }
 
 void Workbook::Close()
@@ -443,13 +510,14 @@ void Workbook::Close()
         freexl_close(m_handle);
     m_handle = nullptr;
     m_names.clear();
+    m_formulas.clear();
 }
 
 Result Workbook::Open(const QString& path)
 {
     Close();
     const void* h = nullptr;
-    Result r = OpenChecked(path, false, &h);
+    Result r = OpenChecked(path, false, &h, &m_formulas);
     if (r != Result::Ok)
         return r;
     r = ReadNames(h, &m_names);
@@ -486,16 +554,32 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
             }
         }
     }
+    // Formula results fill the cells FreeXL left empty, within the sheet's size.
+    const std::vector<FormulaCell>& formulas = m_formulas[size_t(nIndex)];
+    for (const FormulaCell& f : formulas) {
+        if (f.row < rows && f.col < cols && (f.numeric || !f.text.isEmpty())) {
+            lastRow = std::max(lastRow, int(f.row));
+            lastCol = std::max(lastCol, int(f.col));
+        }
+    }
     sink.SetUsedSize(lastCol + 1, lastRow + 1);
     CellConverter conv;
     bool numeric;
     double value;
+    auto formula = formulas.begin();
     for (int row = 0; row <= lastRow; ++row) {
         for (int col = 0; col <= lastCol; ++col) {
+            while (formula != formulas.end() && (formula->row < row || (formula->row == row && formula->col < col)))
+                ++formula;
             freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
             if (HasValue(v)) {
                 const QString& text = conv.Convert(v, &numeric, &value);
                 sink.SetCell(row, col, text, numeric, value);
+            } else if (formula != formulas.end() && formula->row == row && formula->col == col) {
+                if (formula->numeric)
+                    sink.SetCell(row, col, FormatNumber(formula->value), true, formula->value);
+                else if (!formula->text.isEmpty())
+                    sink.SetCell(row, col, formula->text, false, 0);
             }
         }
     }

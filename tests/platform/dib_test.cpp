@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/dib.h"
 
 namespace {
@@ -105,4 +107,30 @@ TEST(PackedDib, ValidatesOverAMemoryBlock)
     EXPECT_FALSE(ValidatePackedDib(h));
     GlobalFree(h);
     EXPECT_FALSE(ValidatePackedDib(HGLOBAL(nullptr)));
+}
+
+TEST(PackedDib, ConvertsBitFieldsWithEitherHeader)
+{
+    // One 5-6-5 pixel of pure green, with the masks after a 40-byte header and
+    // inside a 124-byte one.
+    for (DWORD headerSize : {40u, 124u}) {
+        std::vector<unsigned char> v(headerSize + (headerSize == 40 ? 12 : 0) + 4, 0);
+        BITMAPINFOHEADER bih{};
+        bih.biSize = headerSize;
+        bih.biWidth = 1;
+        bih.biHeight = 1;
+        bih.biPlanes = 1;
+        bih.biBitCount = 16;
+        bih.biCompression = BI_BITFIELDS;
+        std::memcpy(v.data(), &bih, 40);
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(v.data() + 40, masks, 12);
+        DibLayout l;
+        ASSERT_TRUE(ValidatePackedDib(v.data(), v.size(), &l));
+        v[l.bitsOffset] = 0xE0;
+        v[l.bitsOffset + 1] = 0x07;
+        const QImage img = PackedDibToImage(v.data(), v.size());
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x00FF00u) << headerSize;
+    }
 }

@@ -157,13 +157,14 @@ void JfifResolution(const QByteArray& file, LONG* x, LONG* y)
     }
 }
 
-// Any picture Qt can decode, as a 24-bit bottom-up DIB.
-HGLOBAL DecodeToDib(const QByteArray& file, LONG ppmX, LONG ppmY)
+// A BMP or JPEG picture decoded by Qt, as a 24-bit bottom-up DIB.
+HGLOBAL DecodeToDib(const QByteArray& file, const char* format, LONG ppmX, LONG ppmY)
 {
     QBuffer buf;
     buf.setData(file);
     buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
+    QImageReader reader(&buf, format);
+    reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || std::int64_t(size.width()) * size.height() > kMaxImagePixels)
@@ -358,10 +359,13 @@ IMAGEIO_EXPORT HGLOBAL ExpLoadImage(const char* path)
         if (IsPlainBmp(bytes))
             return PlainBmpToDib(bytes);
         BmpResolution(bytes, &ppmX, &ppmY);
-    } else {
-        JfifResolution(bytes, &ppmX, &ppmY);
+        return DecodeToDib(bytes, "bmp", ppmX, ppmY);
     }
-    return DecodeToDib(bytes, ppmX, ppmY);
+    // Only BMP and JPEG files are image files here.
+    if (!bytes.startsWith("\xFF\xD8\xFF"))
+        return nullptr;
+    JfifResolution(bytes, &ppmX, &ppmY);
+    return DecodeToDib(bytes, "jpeg", ppmX, ppmY);
 }
 
 IMAGEIO_EXPORT int ExpSaveImage(HGLOBAL hDib, const char* path)

@@ -164,6 +164,31 @@ TEST_F(GridWidget, KeyDownComesFirstAndCanConsumeTheKey)
     EXPECT_FALSE(grid.GetEditMode());
 }
 
+TEST_F(GridWidget, HandlersPlaceTheActiveCellForTabAndEnter)
+{
+    // As the table view does: Tab goes to the target's left neighbour so that
+    // the grid's own step lands on the target; Enter goes to the target.
+    sheet.SetEditEnterAction(2);
+    QObject::connect(&grid, &SpreadGrid::KeyDown, [&](short* code, short) {
+        int c = sheet.GetActiveCol(), r = sheet.GetActiveRow();
+        if (*code == 9)
+            sheet.SetActiveCell(c - 1, std::min(r + 1, sheet.GetMaxRows()));
+        else if (*code == 13 && grid.GetEditMode())
+            sheet.SetActiveCell(c, std::min(r + 1, sheet.GetMaxRows()));
+    });
+    click(4, 4);
+    QTest::keyClicks(&grid, "x");
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(sheet.CellText(4, 4), QStringLiteral("x"));
+    EXPECT_EQ(sheet.GetActiveRow(), 5);  // one step, not two
+    EXPECT_EQ(sheet.GetActiveCol(), 4);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(sheet.GetActiveRow(), 6);
+    EXPECT_EQ(sheet.GetActiveCol(), 4);
+    QTest::keyClick(&grid, Qt::Key_Return);  // outside edit mode: the grid's own step
+    EXPECT_EQ(sheet.GetActiveRow(), 7);
+}
+
 TEST_F(GridWidget, CheckBoxClicksToggleAndAreDrawn)
 {
     QSignalSpy buttons(&grid, &SpreadGrid::ButtonClicked);

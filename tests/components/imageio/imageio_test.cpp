@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -233,6 +234,13 @@ TEST_F(ImageIo, FailuresGiveNullOrZero)
 
     ASSERT_TRUE(WriteFile(Path("junk.jpg"), QByteArray("this is no picture")));
     EXPECT_EQ(Load(Path("junk.jpg")), nullptr);
+    // Pictures of other formats are not image files of this library.
+    {
+        QImage png(4, 4, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        ASSERT_TRUE(png.save(Path("png.bmp"), "PNG"));
+        EXPECT_EQ(Load(Path("png.bmp")), nullptr);
+    }
     ASSERT_TRUE(WriteFile(Path("empty.bmp"), QByteArray()));
     EXPECT_EQ(Load(Path("empty.bmp")), nullptr);
 

@@ -173,6 +173,16 @@ TEST_F(XlsTest, FullHeightSheet)
     EXPECT_EQ(out.cells, in);
 }
 
+TEST_F(XlsTest, CellsAwayFromTheFirstRowAndColumn)
+{
+    const CellMap in = {{{3, 2}, T(u"右下"_s)}, {{5, 4}, N("-0.5")}};
+    MapSink out;
+    ASSERT_EQ(RoundTrip(Path("corner.xls"), 6, 7, in, &out), Result::Ok);
+    EXPECT_EQ(out.cells, in);
+    EXPECT_EQ(out.cols, 5);
+    EXPECT_EQ(out.rows, 6);
+}
+
 TEST_F(XlsTest, EmptyGridGivesAnEmptySheet)
 {
     MapSink out;
@@ -280,6 +290,17 @@ TEST_F(XlsTest, ListsSheetsInWorkbookOrder)
     EXPECT_EQ(xls::ImportSheet(Data("sheets3.xls"), 3, out), Result::BadSheetIndex);
     EXPECT_EQ(xls::ImportSheet(Data("sheets3.xls"), -1, out), Result::BadSheetIndex);
     EXPECT_EQ(out.sizeCalls, 0);
+}
+
+// FreeXL leaves formula cells out; their last results still arrive. A
+// percentage is its value; a truth value arrives as 1 as FreeXL gives it.
+TEST_F(XlsTest, FormulaCellsGiveTheirLastResult)
+{
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(Data("formula.xls"), 0, out), Result::Ok);
+    const CellMap want = {{{0, 0}, N("2")}, {{0, 1}, N("7")}, {{0, 3}, N("1")}, {{0, 4}, N("0.5")}};
+    EXPECT_EQ(out.cells, want);
+    EXPECT_EQ(out.cols, 5);
 }
 
 TEST_F(XlsTest, OpenWorkbookImportsSeveralSheets)
@@ -403,6 +424,8 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
         bof + sheetRec(globalsSize + 12) + Rec(0x00FC, Le(1, 4) + Le(0xFFFFFFF, 4)) + eof +
             sheetBof + dims(1, 1) + eof, // more shared strings than bytes
         TwoFullSheets(),                 // memory for two full sheets from a few bytes
+        book(globalsSize, sheetBof + dims(1, 1) + Rec(0x0006, Le(0, 8)) + eof), // a formula cut short
+        book(globalsSize, sheetBof + dims(1, 1) + Rec(0x0204, Le(0, 6) + Le(50, 2) + Le(0, 1) + "abc") + eof), // text past its cell
     };
     for (const QByteArray& b : bad) {
         const QString p = Path("bad.xls");
