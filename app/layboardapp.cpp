@@ -18,6 +18,7 @@
 #include "app/framefactory.h"
 #include "app/layboarddoc.h"
 #include "app/logo.h"
+#include "app/mainfrm.h"
 #include "objects/dates.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
@@ -590,8 +591,18 @@ void CLayboardApp::OnUpdateRecentFileMenu(CCmdUI* ui)
     }
 }
 
+void CLayboardApp::EndLayoutEditing()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !frame->GetLayoutView() || frame->GetActiveView() != frame->GetLayoutView())
+        return;
+    if (auto* view = dynamic_cast<CFrameLayoutView*>(frame->GetLayoutView()); view && view->IsDirectEditing())
+        view->EndDirectEdit();
+}
+
 void CLayboardApp::OnOpenRecentFile(UINT id)
 {
+    EndLayoutEditing();
     if (!m_pRecentFileList)
         return;
     const int n = int(id - ID_FILE_MRU_FILE1);
@@ -674,6 +685,7 @@ void CLayboardApp::WinHelp(DWORD, UINT)
 
 void CLayboardApp::OnFilePrintSetup()
 {
+    EndLayoutEditing();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         AfxMessageBox(IDS_NO_PRINTER);
         return;
@@ -704,6 +716,7 @@ QString CLayboardApp::GetModifiedTimeText() const
 
 void CLayboardApp::OnAppAbout()
 {
+    EndLayoutEditing();
     CAboutDlg dlg(m_pMainWnd);
     dlg.exec();
 }

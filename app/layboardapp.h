@@ -101,6 +101,8 @@ public:
     static void SaveFixWordInit(const QStringList& words);
 
     CLayboardDoc* GetActiveDocument() const;
+    // Ends in-place text editing in the layout view when that view is active.
+    void EndLayoutEditing();
     // The modification time of the program's executable as the About box
     // shows it ("更新日時：2026/12/18、10:15"); empty when there is none.
     QString GetModifiedTimeText() const;

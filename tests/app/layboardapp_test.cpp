@@ -18,6 +18,7 @@
 #include "app/aboutdlg.h"
 #include "app/layboardapp.h"
 #include "app/logo.h"
+#include "app/mainfrm.h"
 #include "app/layboarddoc.h"
 #include "image/image.h"
 #include "apptestenv.h"
@@ -374,15 +375,52 @@ TEST(AppSplash, ShownOnTopCentredUntilTheFrameIsUp)
     app.ExitInstance();
 }
 
-TEST(AppPrinterSetup, WithoutPrintersSaysSo)
+// A layout view that is editing a text in place.
+class EditingLayoutView : public QWidget, public CView, public CFrameLayoutView {
+public:
+    explicit EditingLayoutView(QWidget* parent) : QWidget(parent) {}
+    QWidget* GetWidget() override { return this; }
+    BOOL IsDirectEditing() override { return editing; }
+    void EndDirectEdit() override
+    {
+        editing = FALSE;
+        ++endEdits;
+    }
+    void OnFrameLayoutChanged(int) override {}
+    BOOL IsRulerShown() override { return FALSE; }
+    BOOL editing = FALSE;
+    int endEdits = 0;
+};
+
+class PlainTablePane : public QWidget, public CView {
+public:
+    using QWidget::QWidget;
+    QWidget* GetWidget() override { return this; }
+};
+
+TEST(AppPrinterSetup, EndsInPlaceEditingAndWithoutPrintersSaysSo)
 {
     AppTestEnv env;
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed here";
+    EditingLayoutView* layout = nullptr;
+    CLayboardApp::SetFrameFactory([&layout] {
+        return new CMainFrame([&layout](QWidget* p) -> CView* { return layout = new EditingLayoutView(p); },
+                              [](QWidget* p) -> CView* { return new PlainTablePane(p); });
+    });
     CLayboardApp app;
+    ASSERT_TRUE(startUp(app));
+    ASSERT_NE(layout, nullptr);
+    layout->editing = TRUE;
     app.OnFilePrintSetup();
+    EXPECT_EQ(layout->endEdits, 1);
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_TRUE(env.messages[0].startsWith(QStringLiteral("印刷に関連した作業")));
+    // The recent-file command ends it too, also with nothing to open.
+    layout->editing = TRUE;
+    app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(layout->endEdits, 2);
+    app.ExitInstance();
 }
 
 } // namespace
