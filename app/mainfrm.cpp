@@ -26,7 +26,7 @@ const QString kBarStateSection = QStringLiteral("BarState\\-Summary");
 const QString kBarStateEntry = QStringLiteral("Layout");
 const QString kStatusBarStateEntry = QStringLiteral("StatusBar");
 constexpr int kBarStateVersion = 1;
-constexpr int kRulerThickness = 18;
+constexpr int kRulerThickness = 16;
 constexpr UINT kPaneFirst = 59648;  // the splitter's first-pane identifier
 const char* kColorMenuProperty = "orvColorMenu";
 
@@ -274,7 +274,7 @@ BOOL CMainFrame::OnCreateClient(CDocument* doc)
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
     m_wndSplitter->setObjectName(QString::number(kPaneFirst));
     m_wndSplitter->setChildrenCollapsible(true);
-    m_wndSplitter->setHandleWidth(6);
+    m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
     if (!m_layoutFactory || !m_tableFactory)
         return FALSE;

@@ -239,7 +239,9 @@ void CLayboardView::OnDraw(CDC* pDC)
     }
 
     pDrawDC->FillRect(&rcLogical, &brush);
-    doc->GetImage()->Draw(pDrawDC, rcLogical);
+    // (A test sheet is drawn without a background image.)
+    if (CImage* image = doc->GetImage())
+        image->Draw(pDrawDC, rcLogical);
     if (doc->GetGridPosition() == 1)
         DrawGrid(pDrawDC);
     DrawObjects(pDrawDC, FALSE);

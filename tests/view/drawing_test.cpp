@@ -211,3 +211,21 @@ TEST_F(FrameTest, ZoomAndRulerCommandsFollowTheImage)
     EXPECT_TRUE(frame->SendCommand(32968));
     EXPECT_TRUE(view->m_bFitPage);
 }
+
+TEST_F(FrameTest, LayoutWindowKeepsItsCheckMarkWithRulersShown)
+{
+    GiveImage(doc.get(), 800, 600);
+    Show();
+    view->OnInitialUpdate();
+    const auto check = [this](UINT id) {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(id, &ui);
+        return ui.m_nCheck;
+    };
+    frame->SendCommand(32989);
+    frame->SendCommand(32771);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->GetVertRulerBar()->isVisible());
+    EXPECT_EQ(check(32771), 1) << frame->GetClientWidth() << " " << frame->GetLayoutPaneWidth();
+    EXPECT_EQ(check(33052), 0);
+}

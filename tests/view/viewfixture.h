@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,9 +28,10 @@ inline QRgb SquareColor(int x, int y)
 inline QImage SquaresImage(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, SquareColor(x, y));
+    QPainter p(&img);
+    for (int y = 0; y < h; y += 20)
+        for (int x = 0; x < w; x += 20)
+            p.fillRect(x, y, 20, 20, QColor(SquareColor(x, y)));
     return img;
 }
 
