@@ -29,6 +29,7 @@ namespace {
 constexpr UINT IDS_ASK_SAVE = 61451;
 constexpr UINT IDS_ASK_QUIT = 61454;
 constexpr UINT IDS_SAVE_FAILED = 61667;
+constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;
 
 const double kVersion2_0 = 2.0;
 const double kVersion2_002 = 2.002;
@@ -580,6 +581,7 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
     // failed save leaves the previous file as it was.
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
+    bool lossy = false;
     if (ok) {
         try {
             std::unique_ptr<QIODevice> limited;
@@ -591,6 +593,7 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
             CArchive ar(device, CArchive::store);
             Serialize(ar);
             ar.Flush();
+            lossy = ar.m_bLossyText;
         } catch (const CArchiveException&) {
             ok = false;
         }
@@ -603,6 +606,10 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
         return FALSE;
     m_dLoadedVersion = kCurrentDocVersion;
     SetModifiedFlag(FALSE);
+    // The file's narrow texts (fixed words, printer and font names) are in
+    // code page 932; say so when one of them could not keep a character.
+    if (lossy)
+        AfxMessageBox(IDS_SAVE_LOSSY_TEXT, MB_ICONEXCLAMATION);
     return TRUE;
 }
 

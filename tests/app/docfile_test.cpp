@@ -304,6 +304,20 @@ TEST_F(DocRecordTest, WriteThenReadKeepsSettingsObjectsAndGuidesButNotTableRange
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("in.ovm"));
 }
 
+TEST_F(DocRecordTest, TextsCodePage932CannotHoldAreSavedAsQuestionMarksAndSaid)
+{
+    std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
+    ASSERT_TRUE(table->NewTable(1, 1));
+    doc->m_pTable = table.release();
+    doc->m_fixWords = {QStringLiteral("様")};
+    messages.clear();
+    Save();
+    EXPECT_TRUE(messages.isEmpty());
+    doc->m_fixWords = {QString::fromUtf8("𠮷野家")};
+    Save();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("一部の文字はファイルに保存できないため「?」に置き換えて保存しました。")});
+}
+
 // ---- failed saves and opens
 
 TEST_F(DocRecordTest, FailedSavesLeaveThePreviousFileAndTheDocumentModified)
