@@ -23,16 +23,6 @@ constexpr double kDefaultMargin = 25.4;
     throw CArchiveException(CArchiveException::badData);
 }
 
-class EventPause {
-public:
-    explicit EventPause(SpreadSheet* s) : m_sheet(s), m_was(s->EventsEnabled()) { s->SetEventsEnabled(false); }
-    ~EventPause() { m_sheet->SetEventsEnabled(m_was); }
-
-private:
-    SpreadSheet* m_sheet;
-    bool m_was;
-};
-
 int readLong(CArchive& ar)
 {
     int v;
@@ -139,7 +129,7 @@ void CTable::Serialize(CArchive& ar)
     readRecord(ar, rec);
 
     // The record is sound: the table takes it.
-    EventPause pause(m_pGrid);
+    SpreadEventPause pause(m_pGrid);
     m_bHeaderRow = rec.headerRow;
     m_nCurRow = rec.curRow;
     SetRowCount(rec.rows);
