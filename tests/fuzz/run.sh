@@ -8,7 +8,8 @@ bdir="$top/build-fuzz"
 secs=${FUZZ_SECONDS:-60}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-if [ ! -f "$bdir/CMakeCache.txt" ]; then
+# A configure that failed leaves a cache but no build files: configure again then.
+if [ ! -f "$bdir/build.ninja" ]; then
   san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
   CC=clang CXX=clang++ cmake -S "$top" -B "$bdir" -G Ninja -DORV_FUZZ=ON -DORV_TESTS=OFF -DORV_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$san" -DCMAKE_C_FLAGS="$san" "${launcher[@]}" >/dev/null
