@@ -990,17 +990,24 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
                 m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
             return TRUE;
         }
+        const DirectTarget direct = DirectTargetOf(m_painter);
+        const auto fill = [&](const QRect& r, const QColor& c) {
+            if (direct)
+                FillDirect(direct, r, c);
+            else
+                m_painter->fillRect(r, c);
+        };
         if (BrushVisible() && !inner.isEmpty())
-            m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+            fill(inner, ToQColor(m_logBrush.lbColor));
         if (solidPen) {
             const QColor c = ToQColor(m_logPen.lopnColor);
-            m_painter->fillRect(QRect(dev.left(), dev.top(), dev.width(), 1), c);
+            fill(QRect(dev.left(), dev.top(), dev.width(), 1), c);
             if (dev.height() > 1)
-                m_painter->fillRect(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
+                fill(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
             if (dev.height() > 2) {
-                m_painter->fillRect(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
+                fill(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
                 if (dev.width() > 1)
-                    m_painter->fillRect(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
+                    fill(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
             }
         }
         return TRUE;

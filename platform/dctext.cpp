@@ -294,6 +294,7 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
     if (raster && !f.font.underline() && !f.font.strikeOut() && p->worldTransform().type() <= QTransform::TxTranslate) {
         const QRgb color = p->pen().color().rgb();
         const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
+        const DirectTarget direct = DirectTargetOf(p);
         double x = 0;
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color, aa);
@@ -302,7 +303,10 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
             x += adv[i];
             if (g.image.isNull())
                 continue;
-            p->drawImage(at, g.image);
+            if (direct)
+                BlendDirect(direct, at, g.image);
+            else
+                p->drawImage(at, g.image);
         }
         return;
     }
