@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -17,6 +18,7 @@
 #include "app/framefactory.h"
 #include "app/layboarddoc.h"
 #include "app/logo.h"
+#include "app/mainfrm.h"
 #include "objects/dates.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
@@ -24,14 +26,7 @@
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
-// The object services are defined with the drawing objects.
-#if __has_include("objects/drawobj.h")
-#define ORV_HAVE_OBJECT_SERVICES 1
-#endif
-#if __has_include("image/imagelib.h")
 #include "image/imagelib.h"
-#define ORV_HAVE_IMAGELIB 1
-#endif
 
 namespace {
 constexpr UINT IDS_APP_TITLE = 57344;
@@ -143,13 +138,7 @@ CLayboardApp::CLayboardApp()
     AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     AddCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     AddCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](UINT id) { OnOpenRecentFile(id); },
-                    [this](CCmdUI* ui) {
-                        const int n = int(ui->m_nID - ID_FILE_MRU_FILE1);
-                        const QString name = m_pRecentFileList ? m_pRecentFileList->GetDisplayName(n) : QString();
-                        ui->Enable(!name.isEmpty());
-                        if (!name.isEmpty())
-                            ui->SetText(QStringLiteral("&%1 %2").arg(n + 1).arg(name));
-                    });
+                    [this](CCmdUI* ui) { OnUpdateRecentFileMenu(ui); });
     AddCommand(ID_FILE_NEW, [this] { FileNew(); });
     AddCommand(ID_FILE_OPEN, [this] {
         const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QString(), m_strTablePath,
@@ -170,10 +159,8 @@ CLayboardApp::~CLayboardApp()
     m_hDocMutex = nullptr;
     DestroySplash();
     FreeComponentLibraries();
-#if ORV_HAVE_OBJECT_SERVICES
     if (GetObjectServices() == m_pObjectServices.get())
         SetObjectServices(nullptr);
-#endif
 }
 
 void CLayboardApp::SetProgramDirForTest(const QString& dir)
@@ -209,13 +196,11 @@ void CLayboardApp::LoadComponentLibraries()
 {
     // A library that does not load leaves its entries empty, without a message.
     m_hImageLib = LoadLibraryFrom(m_strProgramDir, QStringLiteral("ImageIO.so"));
-#if ORV_HAVE_IMAGELIB
     if (m_hImageLib) {
         g_pfnExpLoadImage = GetProcAddressAs<PFN_ExpLoadImage>(m_hImageLib, "ExpLoadImage");
         g_pfnExpSaveImage = GetProcAddressAs<PFN_ExpSaveImage>(m_hImageLib, "ExpSaveImage");
         g_pfnExpDestroyImage = GetProcAddressAs<PFN_ExpDestroyImage>(m_hImageLib, "ExpDestroyImage");
     }
-#endif
     m_hRecogLib = LoadLibraryFrom(m_strProgramDir, QStringLiteral("Recog.so"));
     if (m_hRecogLib)
         m_pfnBmptoMem = GetProcAddressAs<PFN_BmptoMem>(m_hRecogLib, "BmptoMem");
@@ -230,11 +215,9 @@ void CLayboardApp::LoadComponentLibraries()
 void CLayboardApp::FreeComponentLibraries()
 {
     if (m_hImageLib) {
-#if ORV_HAVE_IMAGELIB
         g_pfnExpLoadImage = nullptr;
         g_pfnExpSaveImage = nullptr;
         g_pfnExpDestroyImage = nullptr;
-#endif
         FreeLibrary(m_hImageLib);
         m_hImageLib = nullptr;
     }
@@ -263,9 +246,7 @@ BOOL CLayboardApp::InitInstance()
 
     BuildDateFormatList();
     m_pObjectServices = std::make_unique<CAppObjectServices>(this);
-#if ORV_HAVE_OBJECT_SERVICES
     SetObjectServices(m_pObjectServices.get());
-#endif
 
     CreateDataFolders();
     LoadInitPaths();
@@ -568,8 +549,60 @@ void CLayboardApp::AddToRecentFileList(const QString& path)
         m_pRecentFileList->Add(path);
 }
 
+void CLayboardApp::OnUpdateRecentFileMenu(CCmdUI* ui)
+{
+    const int n = int(ui->m_nID - ID_FILE_MRU_FILE1);
+    const QString name = m_pRecentFileList ? m_pRecentFileList->GetDisplayName(n) : QString();
+    auto itemText = [](int i, const QString& text) { return QStringLiteral("&%1 %2").arg(i + 1).arg(text); };
+    if (n != 0 || !ui->m_pMenu || !ui->m_pAction || !m_pMainWnd) {
+        ui->Enable(!name.isEmpty());
+        if (!name.isEmpty())
+            ui->SetText(itemText(n, name));
+        return;
+    }
+    // The first item stands in the menu for the whole list: the entries after
+    // the first are items of their own behind it, made anew each time.
+    QMenu* menu = ui->m_pMenu;
+    if (m_strRecentPlaceholder.isEmpty())
+        m_strRecentPlaceholder = ui->m_pAction->text();
+    for (QAction* a : menu->actions()) {
+        bool ok = false;
+        const UINT id = a->data().toUInt(&ok);
+        if (ok && id > ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16)
+            menu->removeAction(a);
+    }
+    if (name.isEmpty()) {
+        ui->SetText(m_strRecentPlaceholder);
+        ui->Enable(FALSE);
+        return;
+    }
+    ui->SetText(itemText(0, name));
+    ui->Enable(TRUE);
+    const QList<QAction*> items = menu->actions();
+    const qsizetype at = items.indexOf(ui->m_pAction);
+    QAction* before = at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
+    for (int i = 1; i < m_pRecentFileList->GetSize(); ++i) {
+        const QString entry = m_pRecentFileList->GetDisplayName(i);
+        if (entry.isEmpty())
+            break;
+        QAction* a = m_pMainWnd->CommandAction(ID_FILE_MRU_FILE1 + UINT(i), itemText(i, entry));
+        a->setEnabled(true);
+        menu->insertAction(before, a);
+    }
+}
+
+void CLayboardApp::EndLayoutEditing()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !frame->GetLayoutView() || frame->GetActiveView() != frame->GetLayoutView())
+        return;
+    if (auto* view = dynamic_cast<CFrameLayoutView*>(frame->GetLayoutView()); view && view->IsDirectEditing())
+        view->EndDirectEdit();
+}
+
 void CLayboardApp::OnOpenRecentFile(UINT id)
 {
+    EndLayoutEditing();
     if (!m_pRecentFileList)
         return;
     const int n = int(id - ID_FILE_MRU_FILE1);
@@ -652,6 +685,7 @@ void CLayboardApp::WinHelp(DWORD, UINT)
 
 void CLayboardApp::OnFilePrintSetup()
 {
+    EndLayoutEditing();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         AfxMessageBox(IDS_NO_PRINTER);
         return;
@@ -682,6 +716,7 @@ QString CLayboardApp::GetModifiedTimeText() const
 
 void CLayboardApp::OnAppAbout()
 {
+    EndLayoutEditing();
     CAboutDlg dlg(m_pMainWnd);
     dlg.exec();
 }

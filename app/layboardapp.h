@@ -83,6 +83,10 @@ public:
     void AddToRecentFileList(const QString& path);
     CRecentFileList* GetRecentFileList() { return m_pRecentFileList.get(); }
     void OnOpenRecentFile(UINT id);
+    // The recent files in the menu: the first entry in the list's own item,
+    // the others as items after it; the item's own text while the list is
+    // empty.
+    void OnUpdateRecentFileMenu(CCmdUI* ui);
 
     // Every help request opens the program folder's help file.
     void WinHelp(DWORD data = 0, UINT command = 0);
@@ -97,6 +101,8 @@ public:
     static void SaveFixWordInit(const QStringList& words);
 
     CLayboardDoc* GetActiveDocument() const;
+    // Ends in-place text editing in the layout view when that view is active.
+    void EndLayoutEditing();
     // The modification time of the program's executable as the About box
     // shows it ("更新日時：2026/12/18、10:15"); empty when there is none.
     QString GetModifiedTimeText() const;
@@ -148,6 +154,7 @@ private:
     void RegisterShellFileTypes();
 
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    QString m_strRecentPlaceholder;
     std::unique_ptr<CObjectServices> m_pObjectServices;
 };
 

@@ -6,22 +6,10 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
-#if __has_include("objects/drawobj.h")
-#include "objects/drawobj.h"
-#define ORV_HAVE_DRAWOBJ 1
-#endif
-#if __has_include("objects/guideline.h")
-#include "objects/guideline.h"
-#define ORV_HAVE_GUIDELINE 1
-#endif
-#if __has_include("image/image.h")
 #include "image/image.h"
-#define ORV_HAVE_IMAGE 1
-#endif
-#if __has_include("table/table.h")
+#include "objects/drawobj.h"
+#include "objects/guideline.h"
 #include "table/table.h"
-#define ORV_HAVE_TABLE 1
-#endif
 
 namespace {
 constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
@@ -81,17 +69,14 @@ CLayboardDoc::CLayboardDoc()
     m_pPreloadTable = nullptr;
     m_bSkipPreloadTable = FALSE;
     ResetState();
+    RegisterFileCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()
 {
     while (!m_objects.isEmpty()) {
         CDrawObj* pObj = m_objects.takeFirst();
-#if ORV_HAVE_DRAWOBJ
         pObj->Remove();
-#else
-        (void)pObj;
-#endif
     }
     CLayboardApp::SaveFixWordHistory(m_fixWords);
     CLayboardApp::SaveFixWordInit(m_inputHistory);
@@ -103,9 +88,7 @@ CLayboardDoc::~CLayboardDoc()
     ClearRedoGroups();
     ClearUndoGroups();
     FreeImageAndTable();
-#if ORV_HAVE_GUIDELINE
     qDeleteAll(m_guides);
-#endif
     m_guides.clear();
     if (m_hPreDeskewDib)
         GlobalFree(m_hPreDeskewDib);
@@ -195,13 +178,9 @@ void CLayboardDoc::SetModifiedFlag(BOOL bModified)
 
 void CLayboardDoc::FreeImageAndTable()
 {
-#if ORV_HAVE_IMAGE
     delete m_pImage;
-#endif
     m_pImage = nullptr;
-#if ORV_HAVE_TABLE
     delete m_pTable;
-#endif
     m_pTable = nullptr;
 }
 
@@ -215,17 +194,13 @@ void CLayboardDoc::DeleteContents()
         ClearRedoGroups();
     if (!m_undoGroups.isEmpty())
         ClearUndoGroups();
-#if ORV_HAVE_IMAGE
     delete m_pImage;
-#endif
     m_pImage = nullptr;
     if (m_hPreDeskewDib)
         GlobalFree(m_hPreDeskewDib);
     m_hPreDeskewDib = nullptr;
     m_dSkewAngle = 0.0;
-#if ORV_HAVE_TABLE
     delete m_pTable;
-#endif
     m_pTable = nullptr;
     // The search runs over the objects about to go.
     m_pSearchObject = nullptr;
@@ -234,13 +209,9 @@ void CLayboardDoc::DeleteContents()
     while (!m_objects.isEmpty()) {
         CDrawObj* pObj = m_objects.first();
         RemoveObject(pObj);
-#if ORV_HAVE_DRAWOBJ
         pObj->Remove();
-#endif
     }
-#if ORV_HAVE_GUIDELINE
     qDeleteAll(m_guides);
-#endif
     m_guides.clear();
     m_nNextNumber = 0;
     m_pTable = nullptr;
@@ -265,13 +236,6 @@ BOOL CLayboardDoc::OnNewDocument()
     return TRUE;
 }
 
-int CLayboardDoc::DoFileSave()
-{
-    if (GetPathName().isEmpty())
-        return 2;
-    return OnSaveDocument(GetPathName()) ? 1 : 0;
-}
-
 BOOL CLayboardDoc::PrepareOpen(const QString& path)
 {
     // Only documents of ours (and of the earlier editions) are opened; any
@@ -293,7 +257,6 @@ void CLayboardDoc::ReportSaveFailure(const QString&)
 
 // ---- object list
 
-#if ORV_HAVE_DRAWOBJ
 BOOL CLayboardDoc::AddObject(CDrawObj* pObj)
 {
     if (GetObjectCount() > kMaxDocObjects - 1) {
@@ -303,12 +266,16 @@ BOOL CLayboardDoc::AddObject(CDrawObj* pObj)
     m_objects.append(pObj);
     pObj->m_pDocument = this;
     if (pObj->m_nKind == kindText) {
-        // The object is in the list already: a number it brought counts as
-        // taken. Past the highest field number the search goes on from 1, so
-        // numbers freed meanwhile are used again.
+        // The search starts above the last number given, so numbers freed
+        // below it wait for the contents to go. The object is in the list
+        // already: a number it brought counts as taken. Past the highest field
+        // number the search goes on from 1, so numbers freed meanwhile are
+        // used again.
         int n = m_nNextNumber;
-        for (int tries = 0; tries <= kMaxFieldNo + 1 && !IsFieldNumberFree(n); ++tries)
-            n = n >= kMaxFieldNo ? 1 : n + 1;
+        int tries = 0;
+        do
+            n = (n >= kMaxFieldNo || n < 0) ? 1 : n + 1;
+        while (!IsFieldNumberFree(n) && ++tries <= kMaxFieldNo);
         pObj->m_nFieldNo = n;
         m_nNextNumber = n;
     }
@@ -359,32 +326,6 @@ CDrawObj* CLayboardDoc::GetTableObject() const
             return pObj;
     return nullptr;
 }
-#else
-BOOL CLayboardDoc::AddObject(CDrawObj*)
-{
-    return FALSE;
-}
-CDrawObj* CLayboardDoc::ObjectAt(const CPoint&)
-{
-    return nullptr;
-}
-int CLayboardDoc::CountTableRanges() const
-{
-    return 0;
-}
-BOOL CLayboardDoc::IsFieldNumberFree(int nNumber) const
-{
-    return nNumber > 0;
-}
-CDrawObj* CLayboardDoc::GetTextGrid() const
-{
-    return nullptr;
-}
-CDrawObj* CLayboardDoc::GetTableObject() const
-{
-    return nullptr;
-}
-#endif
 
 int CLayboardDoc::GetObjectCount() const
 {
@@ -425,21 +366,15 @@ void CLayboardDoc::ClearRedoGroups()
 
 CObjectTable* CLayboardDoc::GetObjectTable()
 {
-#if ORV_HAVE_TABLE
     return m_pTable;
-#else
-    return nullptr;
-#endif
 }
 
 BOOL CLayboardDoc::GetImageSize(CSize* pSize) const
 {
-#if ORV_HAVE_IMAGE
     if (m_pImage && m_pImage->GetDib()) {
         *pSize = CSize(m_pImage->GetWidth(), m_pImage->GetHeight());
         return TRUE;
     }
-#endif
     *pSize = CSize(0, 0);
     return FALSE;
 }

@@ -14,7 +14,9 @@
 #include "platform/memblock.h"
 #include "platform/wintypes.h"
 
+class CArchive;
 class CDrawObj;
+class CLayoutViewLink;
 class CGuideLine;
 class CImage;
 class CTable;
@@ -64,6 +66,22 @@ public:
     virtual BOOL PrepareOpen(const QString& path);
     void ReportOpenFailure(const QString& path) override;
     void ReportSaveFailure(const QString& path) override;
+
+    // --- the document file and its commands (docfile.cpp) ---
+    void Serialize(CArchive& ar) override;
+    BOOL OnOpenDocument(const QString& path) override;
+    BOOL OnSaveDocument(const QString& path) override;
+    BOOL CanCloseFrame(CFrameWnd* pFrame) override;
+    // 1 saved, 0 failed (already reported), 2 cancelled by the user.
+    int DoSaveAs();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Layout window alone, or beside the table window while table data exists.
+    void UpdateWindowLayout();
+    // The body of an earlier edition's file (version below 2.0).
+    void SerializeEarlierEdition(CArchive& ar);
 
     // --- object list ---
     // FALSE (message 62044, the object not added; the caller deletes it) when
@@ -203,9 +221,20 @@ public:
     int m_nContentsGeneration = 0;
     // Spreadsheet-style names of the first 256 table columns, "A" to "IV".
     QStringList m_columnNames;
+    // The layout view as the document file sees it (set by the view); while
+    // there is none, the view's stored settings are kept here.
+    CLayoutViewLink* m_pViewLink = nullptr;
+    BOOL m_bFitPage = FALSE;
+    int m_nZoomNum = 1;
+    int m_nZoomDen = 1;
 
 private:
-    // The table data as the objects see it.
+    void RegisterFileCommands();
+    // The save question before New and Open: FALSE ends the command.
+    BOOL AskSaveChanges(BOOL* pAnsweredNo);
+    void EndDirectEdit();
+    void ReadDocument(CArchive& ar);
+    void WriteDocument(CArchive& ar);
     // Deletes the image and table data (both may be of a type not complete
     // in the header).
     void FreeImageAndTable();

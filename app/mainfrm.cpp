@@ -24,8 +24,9 @@ const QString kStatusBarEntry = QStringLiteral("View_StatusBar");
 // The bar state: one binary value in the section under the "BarState\" prefix.
 const QString kBarStateSection = QStringLiteral("BarState\\-Summary");
 const QString kBarStateEntry = QStringLiteral("Layout");
+const QString kStatusBarStateEntry = QStringLiteral("StatusBar");
 constexpr int kBarStateVersion = 1;
-constexpr int kRulerThickness = 18;
+constexpr int kRulerThickness = 16;
 constexpr UINT kPaneFirst = 59648;  // the splitter's first-pane identifier
 const char* kColorMenuProperty = "orvColorMenu";
 
@@ -273,7 +274,7 @@ BOOL CMainFrame::OnCreateClient(CDocument* doc)
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
     m_wndSplitter->setObjectName(QString::number(kPaneFirst));
     m_wndSplitter->setChildrenCollapsible(true);
-    m_wndSplitter->setHandleWidth(6);
+    m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
     if (!m_layoutFactory || !m_tableFactory)
         return FALSE;
@@ -338,6 +339,8 @@ QString CMainFrame::GetPaneText(int index) const
 void CMainFrame::SaveBarState()
 {
     WriteProfileBinary(kBarStateSection, kBarStateEntry, saveState(kBarStateVersion));
+    // Qt's state leaves the status bar out; it is part of the bar state here.
+    WriteProfileInt(kBarStateSection, kStatusBarStateEntry, m_wndStatusBar && !m_wndStatusBar->isHidden());
 }
 
 BOOL CMainFrame::LoadBarState()
@@ -345,6 +348,8 @@ BOOL CMainFrame::LoadBarState()
     QByteArray state;
     if (!GetProfileBinary(kBarStateSection, kBarStateEntry, &state))
         return FALSE;
+    if (m_wndStatusBar)
+        m_wndStatusBar->setVisible(GetProfileInt(kBarStateSection, kStatusBarStateEntry, 1) != 0);
     // A damaged or foreign state is refused by Qt and leaves the bars as they are.
     return restoreState(state, kBarStateVersion);
 }
@@ -495,6 +500,18 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu)
     CFrameLayoutView* link = LayoutLink();
     if (link && GetActiveView() == m_pLayoutView && link->IsDirectEditing())
         link->EndDirectEdit();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
+{
+    if (CFrameWnd::OnCmdMsg(id, ui))
+        return TRUE;
+    switch (id) {
+    case ID_ZOOM_IN_TOOL: case ID_ZOOM_OUT_TOOL: case ID_ZOOM_ACTUAL: case ID_ZOOM_FIT: case ID_TOGGLE_RULERS:
+        return m_pLayoutView && m_pLayoutView != GetActiveView() && m_pLayoutView->OnCmdMsg(id, ui);
+    default:
+        return FALSE;
+    }
 }
 
 void CMainFrame::OnClose()

@@ -2,6 +2,7 @@
 // The main window: a splitter with the layout view left and the table view
 // right, seven toolbars, the status bar, the two ruler bars, the window
 // layouts, the bar toggles and the colour pop-up of the font bar.
+#include <QMenu>
 #include <QPointer>
 #include <functional>
 #include "platform/docview.h"
@@ -35,6 +36,9 @@ public:
     BOOL OnCreate() override;
     BOOL OnCreateClient(CDocument* doc) override;
     void OnInitMenuPopup(QMenu* menu) override;
+    // The route, then the layout view for the commands the document hands
+    // over to it (zoom, zoom tools, rulers) while another view is active.
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
 
     // The window layouts and their check rules.
     void OnInitBars();

@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 class QAction;
+class QMenu;
 
 // What an update handler may change on the command's menu item or button.
 class CCmdUI {
@@ -28,6 +29,10 @@ public:
     bool m_bEnableChanged = false, m_bCheckChanged = false, m_bTextChanged = false;
     // Whether some target on the route had an entry for the command.
     bool m_bHandled = false;
+    // While a menu is updated: the menu and the command's item in it (a
+    // handler may add items after it, as the recent-file list does).
+    QMenu* m_pMenu = nullptr;
+    QAction* m_pAction = nullptr;
 };
 
 class CCmdTarget : public CObject {

@@ -297,13 +297,15 @@ void CFrameWnd::applyUI(QAction* action, const CCmdUI& ui)
         action->setText(ui.m_strText);
 }
 
-void CFrameWnd::updateAction(QAction* action)
+void CFrameWnd::updateAction(QAction* action, QMenu* menu)
 {
     bool ok = false;
     const UINT id = action->data().toUInt(&ok);
     if (!ok || id == 0)
         return;
     CCmdUI ui(id);
+    ui.m_pMenu = menu;
+    ui.m_pAction = menu ? action : nullptr;
     UpdateCommandUI(id, &ui);
     applyUI(action, ui);
 }
@@ -312,7 +314,7 @@ void CFrameWnd::UpdateMenu(QMenu* menu)
 {
     for (QAction* a : menu->actions())
         if (!a->menu() && !a->isSeparator())
-            updateAction(a);
+            updateAction(a, menu);
 }
 
 void CFrameWnd::UpdateToolbars()

@@ -137,7 +137,7 @@ protected:
 
 private:
     void applyUI(QAction* action, const CCmdUI& ui);
-    void updateAction(QAction* action);
+    void updateAction(QAction* action, QMenu* menu = nullptr);
     CView* m_pActiveView = nullptr;
     CDocument* m_pDocument = nullptr;
     std::map<UINT, QAction*> m_actions;

@@ -35,18 +35,6 @@ UINT registerClipboardFormat(const QString& name)
     return id;
 }
 
-// Cell events would reach the view for every row while the table fills the
-// grid; they are held back meanwhile.
-class EventPause {
-public:
-    explicit EventPause(SpreadSheet* s) : m_sheet(s), m_was(s->EventsEnabled()) { s->SetEventsEnabled(false); }
-    ~EventPause() { m_sheet->SetEventsEnabled(m_was); }
-
-private:
-    SpreadSheet* m_sheet;
-    bool m_was;
-};
-
 }  // namespace
 
 void ReportTableTooLarge()
@@ -415,7 +403,7 @@ BOOL CTable::NewTable(int rows, int cols)
 {
     if (rows > kTableMaxRows || cols > kTableMaxCols || rows < 0 || cols < 0)
         return FALSE;
-    EventPause pause(m_pGrid);
+    SpreadEventPause pause(m_pGrid);
     SetRowCount(rows);
     SetColCount(cols);
     ApplyStandardFormat();

@@ -22,6 +22,7 @@
 #include "platform/object.h"
 #include "platform/wintypes.h"
 
+class CArchive;
 class SpreadSheet;
 class CLayboardDoc;
 
@@ -116,6 +117,16 @@ public:
 
     // The grid format of every cell of new, loaded and imported table data.
     void ApplyStandardFormat();
+
+    // The table-data record (in documents and table-data files). Loading
+    // checks the whole record before the table changes: a damaged one throws
+    // and leaves the table as it was.
+    void Serialize(CArchive& ar) override;
+    // The table-data file (".ovt"): the version 1.0, then the record.
+    BOOL WriteOvt(const QString& path);
+    // FALSE after a message by cause when the file cannot be opened; a
+    // damaged record throws CArchiveException.
+    BOOL ReadOvt(const QString& path);
 
     // Where the program knows the default printer's first paper code, the
     // table prints on it by default; tests and the application set this.

@@ -262,3 +262,17 @@ constexpr double kDefaultRowHeight = 13.5;
 // Pixels per width unit and per height unit at 100 %.
 constexpr double kPixelsPerWidthUnit = 7.0;
 constexpr double kPixelsPerHeightUnit = 96.0 / 72.0;
+
+// Holds a sheet's cell events back while a program fills it (they would reach
+// the view for every cell), and restores what was set before.
+class SpreadEventPause {
+public:
+    explicit SpreadEventPause(SpreadSheet* s) : m_sheet(s), m_was(s->EventsEnabled()) { s->SetEventsEnabled(false); }
+    ~SpreadEventPause() { m_sheet->SetEventsEnabled(m_was); }
+    SpreadEventPause(const SpreadEventPause&) = delete;
+    SpreadEventPause& operator=(const SpreadEventPause&) = delete;
+
+private:
+    SpreadSheet* m_sheet;
+    bool m_was;
+};

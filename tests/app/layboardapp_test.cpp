@@ -2,13 +2,25 @@
 // and profile.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMenu>
+#include <QScreen>
+#include <cstdio>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include "app/aboutdlg.h"
 #include "app/layboardapp.h"
+#include "app/logo.h"
+#include "app/mainfrm.h"
 #include "app/layboarddoc.h"
+#include "image/image.h"
 #include "apptestenv.h"
 #include "objects/dates.h"
 #include "platform/profile.h"
@@ -320,17 +332,258 @@ TEST(AppAbout, ModificationTimeOfTheProgram)
     EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
     const QDateTime t = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     EXPECT_TRUE(text.endsWith(t.toString(QStringLiteral("HH:mm"))));
+
+    CAboutDlg dlg;
+    auto* label = dlg.findChild<QLabel*>(QStringLiteral("1102"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
 }
 
-TEST(AppPrinterSetup, WithoutPrintersSaysSo)
+TEST(AppPaths, ShortPathOfAMissingFileIsEmpty)
+{
+    AppTestEnv env;
+    CLayboardApp app;
+    EXPECT_EQ(app.GetShortPath(env.Path(QStringLiteral("none.pdf"))), QString());
+    EXPECT_EQ(app.GetShortPath(env.programDir), env.programDir);
+    char buf[260];
+    std::snprintf(buf, sizeof buf, "%s", QFile::encodeName(env.Path(QStringLiteral("none.pdf"))).constData());
+    app.ToShortPathName(buf);
+    EXPECT_STREQ(buf, "");
+    std::snprintf(buf, sizeof buf, "%s", QFile::encodeName(env.programDir).constData());
+    app.ToShortPathName(buf);
+    EXPECT_EQ(QFile::decodeName(buf), env.programDir);
+}
+
+TEST(AppSplash, ShownOnTopCentredUntilTheFrameIsUp)
+{
+    AppTestEnv env;
+    CLayboardApp app;
+    ASSERT_TRUE(app.InitApplication());
+    ASSERT_NE(app.m_pSplash, nullptr);
+    EXPECT_TRUE(app.m_pSplash->isVisible());
+    EXPECT_TRUE(app.m_pSplash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(app.m_pSplash->size(), QSize(400, 337));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(app.m_pSplash->pos(), QPoint(screen.x() + (screen.width() - 400) / 2,
+                                          screen.y() + (screen.height() - 337) / 2));
+    // The bitmap is painted: not one flat colour.
+    const QImage shot = app.m_pSplash->pixmap().toImage();
+    EXPECT_NE(shot.pixel(200, 120), shot.pixel(5, 5));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_pSplash, nullptr);
+    app.ExitInstance();
+}
+
+// A layout view that is editing a text in place.
+class EditingLayoutView : public QWidget, public CView, public CFrameLayoutView {
+public:
+    explicit EditingLayoutView(QWidget* parent) : QWidget(parent) {}
+    QWidget* GetWidget() override { return this; }
+    BOOL IsDirectEditing() override { return editing; }
+    void EndDirectEdit() override
+    {
+        editing = FALSE;
+        ++endEdits;
+    }
+    void OnFrameLayoutChanged(int) override {}
+    BOOL IsRulerShown() override { return FALSE; }
+    BOOL editing = FALSE;
+    int endEdits = 0;
+};
+
+class PlainTablePane : public QWidget, public CView {
+public:
+    using QWidget::QWidget;
+    QWidget* GetWidget() override { return this; }
+};
+
+TEST(AppPrinterSetup, EndsInPlaceEditingAndWithoutPrintersSaysSo)
 {
     AppTestEnv env;
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed here";
+    EditingLayoutView* layout = nullptr;
+    CLayboardApp::SetFrameFactory([&layout] {
+        return new CMainFrame([&layout](QWidget* p) -> CView* { return layout = new EditingLayoutView(p); },
+                              [](QWidget* p) -> CView* { return new PlainTablePane(p); });
+    });
     CLayboardApp app;
+    ASSERT_TRUE(startUp(app));
+    ASSERT_NE(layout, nullptr);
+    layout->editing = TRUE;
     app.OnFilePrintSetup();
+    EXPECT_EQ(layout->endEdits, 1);
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_TRUE(env.messages[0].startsWith(QStringLiteral("印刷に関連した作業")));
+    // The recent-file command ends it too, also with nothing to open.
+    layout->editing = TRUE;
+    app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(layout->endEdits, 2);
+    app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+// An application started with its frame and an untitled document that has a
+// background image (so that it can be modified).
+struct OpenFixture {
+    explicit OpenFixture(AppTestEnv& env)
+    {
+        ok = startUp(app);
+        doc = app.GetActiveDocument();
+        if (doc) {
+            doc->m_pImage = new CImage;
+            doc->SetModifiedFlag(TRUE);
+        }
+    }
+    ~OpenFixture() { app.ExitInstance(); }
+    CLayboardApp app;
+    CLayboardDoc* doc = nullptr;
+    BOOL ok = FALSE;
+};
+
+TEST(AppOpen, CancelKeepsEverything)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    env.answers = {IDCANCEL};
+    EXPECT_EQ(f.app.OpenDocumentFile(env.Path(QStringLiteral("a.ovm"))), nullptr);
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], QStringLiteral("Orvantaﾌｧｲﾙが変更されました。保存しますか？"));
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_NE(f.doc->GetImage(), nullptr);
+}
+
+TEST(AppOpen, NoThenRefusedByThePreOpenCheckStaysModified)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    env.answers = {IDNO};
+    EXPECT_EQ(f.app.OpenDocumentFile(env.Path(QStringLiteral("notes.txt"))), nullptr);
+    EXPECT_EQ(env.messages.size(), 1);
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
+TEST(AppOpen, NoThenFailedOpenKeepsTheChangesMarked)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    env.answers = {IDNO};
+    EXPECT_EQ(f.app.OpenDocumentFile(env.Path(QStringLiteral("missing.ovm"))), nullptr);
+    // The question, then the failure of the read.
+    ASSERT_EQ(env.messages.size(), 2);
+    EXPECT_NE(f.doc->GetImage(), nullptr);
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
+TEST(AppOpen, YesWithAFailedSaveAbandonsTheOpenAfterOneMessage)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    // A path in a folder that does not exist cannot be written.
+    f.doc->SetPathName(env.Path(QStringLiteral("no/such/folder/cur.ovm")), FALSE);
+    env.answers = {IDYES};
+    EXPECT_EQ(f.app.OpenDocumentFile(env.Path(QStringLiteral("b.ovm"))), nullptr);
+    ASSERT_EQ(env.messages.size(), 2);
+    EXPECT_EQ(env.messages[1], QStringLiteral("ﾌｧｲﾙを保存することができません。"));
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
+TEST(AppOpen, TheCurrentPathAgainAsksNothing)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    const QString cur = env.Path(QStringLiteral("cur.ovm"));
+    f.doc->SetPathName(cur, FALSE);
+    EXPECT_EQ(f.app.OpenDocumentFile(cur), f.doc);
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
+TEST(AppOpen, FailedRecentFileIsDroppedFromAnEmptyDocumentOnly)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    f.app.AddToRecentFileList(env.Path(QStringLiteral("gone1.ovm")));
+    f.app.AddToRecentFileList(env.Path(QStringLiteral("gone2.ovm")));
+    // The document holds an image: the failed entry stays.
+    env.answers = {IDNO};
+    f.app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_EQ((*f.app.GetRecentFileList())[0], env.Path(QStringLiteral("gone2.ovm")));
+    // Without image and table data it goes.
+    f.doc->DeleteContents();
+    f.app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_EQ((*f.app.GetRecentFileList())[0], env.Path(QStringLiteral("gone1.ovm")));
+}
+
+TEST(AppOpen, RecentFileMenuHoldsOneItemPerEntry)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    QMenu menu;
+    menu.addAction(f.app.m_pMainWnd->CommandAction(ID_FILE_NEW, QStringLiteral("新規作成")));
+    menu.addAction(f.app.m_pMainWnd->CommandAction(ID_FILE_MRU_FILE1, QStringLiteral("最近使ったﾌｧｲﾙ")));
+    menu.addSeparator();
+    auto texts = [&] {
+        QStringList t;
+        for (QAction* a : menu.actions())
+            t.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "(off)"));
+        return t;
+    };
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "最近使ったﾌｧｲﾙ(off)", "-"}));
+
+    f.app.AddToRecentFileList(QStringLiteral("/d/a.ovm"));
+    f.app.AddToRecentFileList(QStringLiteral("/d/b.ovm"));
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "&1 /d/b.ovm", "&2 /d/a.ovm", "-"}));
+    // Made anew each time, never twice.
+    f.app.m_pMainWnd->UpdateMenu(&menu);
+    EXPECT_EQ(texts(), (QStringList{"新規作成", "&1 /d/b.ovm", "&2 /d/a.ovm", "-"}));
+}
+
+TEST(AppOpen, FilesDroppedOnTheFrameAreOpenedThroughTheApplication)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    EXPECT_TRUE(f.app.m_pMainWnd->acceptDrops());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(env.Path(QStringLiteral("dropped.ovm")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.app.m_pMainWnd, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    env.answers = {IDCANCEL};
+    QApplication::sendEvent(f.app.m_pMainWnd, &drop);
+    // The modified document asked first: the open went the application's way.
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], QStringLiteral("Orvantaﾌｧｲﾙが変更されました。保存しますか？"));
+}
+
+TEST(AppOpen, RecentFileCommandsShowTheirEntries)
+{
+    AppTestEnv env;
+    OpenFixture f(env);
+    ASSERT_TRUE(f.ok && f.doc);
+    f.app.AddToRecentFileList(QStringLiteral("/d/a.ovm"));
+    CCmdUI first(ID_FILE_MRU_FILE1);
+    f.app.OnCmdMsg(ID_FILE_MRU_FILE1, &first);
+    EXPECT_TRUE(first.m_bEnabled);
+    EXPECT_EQ(first.m_strText, QStringLiteral("&1 /d/a.ovm"));
+    CCmdUI second(ID_FILE_MRU_FILE1 + 1);
+    f.app.OnCmdMsg(ID_FILE_MRU_FILE1 + 1, &second);
+    EXPECT_FALSE(second.m_bEnabled);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "objects/dibutil.h"
 
+#include "tests/common/render.h"
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -15,23 +17,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-QImage Render(int w, int h, const std::function<void(CDC&)>& draw)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    CDC dc(&p);
-    draw(dc);
-    p.end();
-    return img;
-}
-
-COLORREF At(const QImage& img, int x, int y)
-{
-    const QRgb p = img.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 // Runs of ink along a row: pairs of first and last x.
 std::vector<std::pair<int, int>> Runs(const QImage& img, int y)

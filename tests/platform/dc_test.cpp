@@ -12,30 +12,14 @@
 #include "platform/fontmap.h"
 #include "platform/overlay.h"
 
+#include "tests/common/render.h"
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-// Draws into a white image of the size and returns it.
-QImage Render(int w, int h, const std::function<void(CDC&)>& draw)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    CDC dc(&p);
-    draw(dc);
-    p.end();
-    return img;
-}
-
-COLORREF At(const QImage& img, int x, int y)
-{
-    const QRgb p = img.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 bool IsInk(const QImage& img, int x, int y)
 {

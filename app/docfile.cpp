@@ -1,0 +1,803 @@
+// The layout document on disk: its record (current format 2.038, read from
+// 2.0 on with the version gates), the framework's open and save steps, New,
+// Open, Save, Save As, closing the main window and the file lock.
+#include "app/docfile.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSaveFile>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <memory>
+#include <set>
+#include "app/layboardapp.h"
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "objects/drawobj.h"
+#include "objects/guideline.h"
+#include "platform/archive.h"
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "table/table.h"
+
+namespace {
+constexpr UINT IDS_ASK_SAVE = 61451;
+constexpr UINT IDS_ASK_QUIT = 61454;
+constexpr UINT IDS_SAVE_FAILED = 61667;
+constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;
+
+const double kVersion2_0 = 2.0;
+const double kVersion2_002 = 2.002;
+const double kVersion2_02 = 2.02;
+const double kVersion2_035 = 2.035;
+
+// The classes a document's object list may hold, all of schema 0; the guide
+// list holds "CGuideLine".
+const char* const kObjectClasses[] = {"CDrawRect", "CKDrawImg", "CKDrawRect", "CDrawBarcode", "CDrawBook",
+                                      "CDrawTempTexts"};
+
+const QString kOpenFilter = QStringLiteral(
+    "全てのOrvantaﾌｧｲﾙ(*.ovm;*.ovd;*.ovp;*.ovb)|*.ovm;*.ovd;*.ovp;*.ovb|Orvantaﾌｧｲﾙ(*.ovm)|*.ovm|"
+    "Orvanta Liteﾌｧｲﾙ(*.ovd)|*.ovd|Orvanta Classicﾌｧｲﾙ(*.ovp)|*.ovp|Orvanta Basicﾌｧｲﾙ(*.ovb)|*.ovb||");
+const QString kSaveAsFilter = QStringLiteral("Orvantaﾌｧｲﾙ (*.ovm)|*.ovm||");
+
+DocFileDialogs& dialogs()
+{
+    static DocFileDialogs d;
+    return d;
+}
+
+qint64& writeLimit()
+{
+    static qint64 limit = -1;
+    return limit;
+}
+
+bool isObjectClass(const CObject* obj)
+{
+    const char* name = obj->GetRuntimeClass()->m_lpszClassName;
+    for (const char* c : kObjectClasses)
+        if (std::strcmp(name, c) == 0)
+            return true;
+    return false;
+}
+
+[[noreturn]] void badData()
+{
+    throw CArchiveException(CArchiveException::badData);
+}
+
+// The leading decimal number of the text, as the C library reads one; 0 when
+// the text does not start with a number.
+double leadingNumber(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double v = 0.0;
+    if (p >= end || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return 0.0;
+    std::from_chars(p, end, v, std::chars_format::fixed);
+    if (!std::isfinite(v))
+        return 0.0;
+    return negative ? -v : v;
+}
+
+// A device name as a device mode holds it: at most 31 bytes of code page 932,
+// cut on a character boundary.
+QString deviceName(const QString& name)
+{
+    QString out = name;
+    while (!out.isEmpty() && toAnsi(out).size() > 31)
+        out.chop(1);
+    return out;
+}
+
+void writeStrings(CArchive& ar, const QStringList& list)
+{
+    ar.WriteCount(DWORD(list.size()));
+    for (const QString& s : list)
+        ar << s;
+}
+
+QStringList readStrings(CArchive& ar)
+{
+    const DWORD n = ar.ReadCount();
+    // Every string takes at least its one-byte length.
+    ar.Require(qint64(n));
+    QStringList list;
+    list.reserve(qsizetype(n));
+    for (DWORD i = 0; i < n; ++i) {
+        QString s;
+        ar >> s;
+        list.append(s);
+    }
+    return list;
+}
+
+BOOL readBool(CArchive& ar)
+{
+    int v;
+    ar >> v;
+    return v != 0 ? TRUE : FALSE;
+}
+
+// Objects read from a list, owned until they are handed over.
+template <class T> struct OwnedList {
+    QList<T*> items;
+    ~OwnedList() { qDeleteAll(items); }
+    QList<T*> take()
+    {
+        QList<T*> out;
+        out.swap(items);
+        return out;
+    }
+};
+
+// Reads an object list of the class (and, for objects, the names of the
+// table). Every element must be new: a reference to an element read before
+// would be owned twice.
+template <class T> QList<T*> readList(CArchive& ar, const CRuntimeClass* cls, bool objects)
+{
+    const DWORD n = ar.ReadCount();
+    // Every element takes at least its two-byte tag.
+    ar.Require(qint64(n) * 2);
+    OwnedList<T> list;
+    std::set<const CObject*> seen;
+    for (DWORD i = 0; i < n; ++i) {
+        CObject* obj = ar.ReadObject(cls);
+        if (!obj || seen.count(obj))
+            badData();
+        seen.insert(obj);
+        if (objects ? !isObjectClass(obj) : std::strcmp(obj->GetRuntimeClass()->m_lpszClassName, "CGuideLine") != 0) {
+            delete obj;
+            badData();
+        }
+        list.items.append(static_cast<T*>(obj));
+    }
+    return list.take();
+}
+
+// A device that fails once a number of bytes went through (tests: a full
+// disk).
+class LimitedDevice : public QIODevice {
+public:
+    LimitedDevice(QIODevice* target, qint64 limit) : m_target(target), m_left(limit) { open(WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (len > m_left)
+            return -1;
+        m_left -= len;
+        return m_target->write(data, len);
+    }
+
+private:
+    QIODevice* m_target;
+    qint64 m_left;
+};
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+bool isDocumentExtension(const QString& path)
+{
+    const QString ext = path.right(3).toLower();
+    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
+        || ext == QLatin1String("ovb");
+}
+
+QString defaultOpenDialog(QWidget* owner, const QString& folder, int filterIndex)
+{
+    QFileDialog dlg(owner, QStringLiteral("Orvantaファイルを開く"), folder);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setDefaultSuffix(QStringLiteral("ovm"));
+    const QStringList filters = DialogFilterList(kOpenFilter);
+    dlg.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dlg.selectNameFilter(filters[filterIndex - 1]);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
+QString defaultSaveAsDialog(QWidget* owner, const QString& proposed, const QString& folder, int* pFormat)
+{
+    QFileDialog dlg(owner, QStringLiteral("名前を付けて保存"), folder);
+    // Our own dialog, so that the background image's format can be chosen in it.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dlg.setDefaultSuffix(QStringLiteral("ovm"));
+    dlg.setNameFilters(DialogFilterList(kSaveAsFilter));
+    if (!proposed.isEmpty())
+        dlg.selectFile(QFileInfo(proposed).fileName());
+    auto* format = new QComboBox(&dlg);
+    format->addItems({QStringLiteral("BITMAP 形式"), QStringLiteral("JPEG 形式")});
+    format->setCurrentIndex(pFormat && *pFormat == imageJpeg ? 1 : 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(QStringLiteral("背景画像の形式:"), &dlg), row, 0);
+        grid->addWidget(format, row, 1);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (pFormat)
+        *pFormat = format->currentIndex() == 1 ? imageJpeg : imageBmp;
+    return dlg.selectedFiles().first();
+}
+} // namespace
+
+void SetDocFileDialogs(DocFileDialogs d)
+{
+    dialogs() = std::move(d);
+}
+
+void SetDocWriteLimitForTest(qint64 bytes)
+{
+    writeLimit() = bytes;
+}
+
+QStringList DialogFilterList(const QString& filter)
+{
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+    }
+    return out;
+}
+
+// ---- the record
+
+void CLayboardDoc::Serialize(CArchive& ar)
+{
+    // The objects' records find the document (and its version) here.
+    ar.m_pDocument = static_cast<CObjectDoc*>(this);
+    if (ar.IsStoring())
+        WriteDocument(ar);
+    else
+        ReadDocument(ar);
+}
+
+void CLayboardDoc::WriteDocument(CArchive& ar)
+{
+    ar << QString::asprintf("%f", m_dVersion);
+    ar << m_nNextNumber;
+    ar << int(m_pViewLink ? m_pViewLink->IsFitPage() != 0 : m_bFitPage != 0);
+    ar << int(m_bPrintBackground != 0);
+
+    PrinterDeviceDefaults dm;
+    if (GetPrinterDeviceDefaults(&dm))
+        ar << deviceName(dm.strDeviceName) << int(dm.nPaperSize) << int(dm.nOrientation);
+    else
+        ar << QString() << int(-1) << int(-1);
+
+    writeStrings(ar, m_fixWords);
+    writeStrings(ar, m_inputHistory);
+
+    if (m_pImage) {
+        ar << int(1);
+        m_pImage->Serialize(ar);
+        // A file without its image must not take the place of the previous
+        // one: the save fails as a whole (and is reported once, by the save).
+        if (!m_pImage->GetSerializeResult())
+            throw CArchiveException(CArchiveException::writeFailed);
+    } else {
+        ar << int(0);
+    }
+    if (m_pTable) {
+        ar << int(1);
+        m_pTable->Serialize(ar);
+    } else {
+        ar << int(0);
+    }
+
+    ar << int(m_bShowFieldInfo != 0);
+    ar << (m_pViewLink ? m_pViewLink->GetZoomDen() : m_nZoomDen);
+    ar << (m_pViewLink ? m_pViewLink->GetZoomNum() : m_nZoomNum);
+    ar << m_dWidthRate << m_dHeightRate << m_dHorMove << m_dVerMove << m_nUnitMode;
+    ar << m_dConfirmedHorMove << m_dConfirmedVerMove << m_nConfirmedUnitMode;
+    ar << m_dObjWidthRate << m_dObjHeightRate << m_dObjHorMove << m_dObjVerMove << m_nStretchFormat;
+
+    // Table ranges are rebuilt from the image, never stored.
+    QList<CDrawObj*> stored;
+    for (CDrawObj* pObj : m_objects)
+        if (pObj->m_nKind != kindTableRange)
+            stored.append(pObj);
+    ar.WriteCount(DWORD(stored.size()));
+    for (CDrawObj* pObj : stored)
+        ar.WriteObject(pObj);
+
+    ar << int(m_bPrintTableAsShown != 0);
+    ar << int(m_bGuideLocked != 0) << int(m_bGridShown != 0) << int(m_bGuidesShown != 0) << int(m_bShowRulers != 0)
+       << int(m_bSnapToGrid != 0) << int(m_bSnapToGuide != 0);
+    ar << DWORD(m_clrGrid) << m_nReserved1 << m_dGridX << m_dGridY << m_nGridPosition << m_nUnit << m_nSnapCorner
+       << m_nReserved2;
+    ar.WriteCount(DWORD(m_guides.size()));
+    for (CGuideLine* pGuide : m_guides)
+        ar.WriteObject(pGuide);
+}
+
+void CLayboardDoc::ReadDocument(CArchive& ar)
+{
+    // A read starts from an empty document; whatever it leaves on failure is
+    // emptied by the open.
+    if (m_pImage || m_pTable || !m_objects.isEmpty() || !m_guides.isEmpty())
+        DeleteContents();
+    ResetState();
+
+    // Whatever happens, the version is the current one afterwards.
+    struct VersionGuard {
+        CLayboardDoc* doc;
+        ~VersionGuard() { doc->m_dVersion = kCurrentDocVersion; }
+    } guard{this};
+
+    QString versionText;
+    ar >> versionText;
+    const double version = leadingNumber(versionText);
+    m_dVersion = version;
+    m_dLoadedVersion = version;
+    if (version < kVersion2_0) {
+        SerializeEarlierEdition(ar);
+        return;
+    }
+
+    int nextNumber;
+    ar >> nextNumber;
+    const BOOL fitPage = readBool(ar);
+    const BOOL printBackground = readBool(ar);
+
+    QString printer;
+    int paper, orientation;
+    ar >> printer >> paper >> orientation;
+    // The stored numbers are device-mode fields of 16 bits.
+    SelectPrinter(printer, short(paper & 0xFFFF), short(orientation & 0xFFFF));
+
+    QStringList fixWords = readStrings(ar);
+    QStringList inputHistory = readStrings(ar);
+
+    std::unique_ptr<CImage> image;
+    if (readBool(ar)) {
+        image = std::make_unique<CImage>();
+        image->Serialize(ar);
+        if (!image->GetDib())
+            badData();
+    }
+    std::unique_ptr<CTable> table;
+    if (readBool(ar)) {
+        // Built apart; it becomes the document's table only with the whole file.
+        table = CTable::CreateDetached(this);
+        table->Serialize(ar);
+    }
+
+    const BOOL showFieldInfo = readBool(ar);
+    int zoomDen, zoomNum, unitMode;
+    double widthRate, heightRate, horMove, verMove;
+    ar >> zoomDen >> zoomNum >> widthRate >> heightRate >> horMove >> verMove >> unitMode;
+    double confirmedHor = m_dConfirmedHorMove, confirmedVer = m_dConfirmedVerMove;
+    int confirmedUnit = m_nConfirmedUnitMode;
+    if (version >= kCurrentDocVersion)
+        ar >> confirmedHor >> confirmedVer >> confirmedUnit;
+    double objWidthRate = m_dObjWidthRate, objHeightRate = m_dObjHeightRate, objHorMove = m_dObjHorMove,
+           objVerMove = m_dObjVerMove;
+    int stretchFormat = m_nStretchFormat, objUnitMode = m_nObjUnitMode;
+    if (version >= kVersion2_035) {
+        ar >> objWidthRate >> objHeightRate >> objHorMove >> objVerMove >> stretchFormat;
+        objUnitMode = stretchFormat;
+    }
+
+    OwnedList<CDrawObj> objects;
+    objects.items = readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
+
+    BOOL printTableAsShown = TRUE;
+    if (version >= kVersion2_002)
+        printTableAsShown = readBool(ar);
+
+    OwnedList<CGuideLine> guides;
+    BOOL guideLocked = m_bGuideLocked, gridShown = m_bGridShown, guidesShown = m_bGuidesShown,
+         showRulers = m_bShowRulers, snapToGrid = m_bSnapToGrid, snapToGuide = m_bSnapToGuide;
+    DWORD gridColor = m_clrGrid;
+    int reserved1 = m_nReserved1, gridPosition = m_nGridPosition, unit = m_nUnit, snapCorner = m_nSnapCorner,
+        reserved2 = m_nReserved2;
+    double gridX = m_dGridX, gridY = m_dGridY;
+    if (version >= kVersion2_02) {
+        guideLocked = readBool(ar);
+        gridShown = readBool(ar);
+        guidesShown = readBool(ar);
+        showRulers = readBool(ar);
+        snapToGrid = readBool(ar);
+        snapToGuide = readBool(ar);
+        ar >> gridColor >> reserved1 >> gridX >> gridY >> gridPosition >> unit >> snapCorner >> reserved2;
+        guides.items = readList<CGuideLine>(ar, RUNTIME_CLASS(CGuideLine), false);
+    }
+
+    // The whole file was read: the document takes it over.
+    m_nNextNumber = nextNumber;
+    if (m_pViewLink)
+        m_pViewLink->SetFitPage(fitPage);
+    m_bFitPage = fitPage;
+    m_bPrintBackground = BYTE(printBackground ? 1 : 0);
+    m_fixWords = fixWords;
+    m_inputHistory = inputHistory;
+    m_pImage = image.release();
+    m_pTable = table.release();
+    m_bShowFieldInfo = showFieldInfo;
+    if (m_pViewLink)
+        m_pViewLink->SetZoom(zoomNum, zoomDen);
+    m_nZoomNum = zoomNum;
+    m_nZoomDen = zoomDen;
+    m_dWidthRate = widthRate;
+    m_dHeightRate = heightRate;
+    m_dHorMove = horMove;
+    m_dVerMove = verMove;
+    m_nUnitMode = unitMode;
+    m_dConfirmedHorMove = confirmedHor;
+    m_dConfirmedVerMove = confirmedVer;
+    m_nConfirmedUnitMode = confirmedUnit;
+    m_dObjWidthRate = objWidthRate;
+    m_dObjHeightRate = objHeightRate;
+    m_dObjHorMove = objHorMove;
+    m_dObjVerMove = objVerMove;
+    m_nStretchFormat = stretchFormat;
+    m_nObjUnitMode = objUnitMode;
+    // Appended as they are: no object limit, each text object keeps its
+    // stored field number.
+    for (CDrawObj* pObj : objects.take()) {
+        pObj->m_pDocument = this;
+        m_objects.append(pObj);
+    }
+    m_bPrintTableAsShown = printTableAsShown;
+    m_bGuideLocked = guideLocked;
+    m_bGridShown = gridShown;
+    m_bGuidesShown = guidesShown;
+    m_bShowRulers = showRulers;
+    m_bSnapToGrid = snapToGrid;
+    m_bSnapToGuide = snapToGuide;
+    m_clrGrid = gridColor;
+    m_nReserved1 = reserved1;
+    m_dGridX = gridX;
+    m_dGridY = gridY;
+    m_nGridPosition = gridPosition;
+    m_nUnit = unit;
+    m_nSnapCorner = snapCorner;
+    m_nReserved2 = reserved2;
+    for (CGuideLine* pGuide : guides.take()) {
+        pGuide->m_pDocument = this;
+        m_guides.append(pGuide);
+    }
+}
+
+void CLayboardDoc::SerializeEarlierEdition(CArchive&)
+{
+    // The earlier editions' layouts are read by their own reader; until it is
+    // there such a file fails to open like any file that is not ours.
+    badData();
+}
+
+// ---- the framework's open and save steps
+
+BOOL CLayboardDoc::OnOpenDocument(const QString& path)
+{
+    if (sameFile(path, GetPathName()))
+        return TRUE;
+    CLayboardApp* app = GetLayboardApp();
+    HDOCLOCK lock = app ? app->LockDocumentFile(path) : nullptr;
+    if (app && !lock)
+        return FALSE;
+    // A file that cannot be opened at all leaves the document and its lock
+    // as they were.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReleaseDocLock(lock);
+        ReportOpenFailure(path);
+        return FALSE;
+    }
+    if (app) {
+        app->UnlockDocumentFile();
+        app->m_hDocMutex = lock;
+    }
+    if (m_pViewLink)
+        m_pViewLink->ResetDisplayModes();
+
+    DeleteContents();
+    // Read from memory (the file mapped where possible): every length in the
+    // file is checked against the bytes left, which a file would ask the
+    // system for each time.
+    QByteArray bytes;
+    if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    else
+        bytes = file.readAll();
+    bool ok = true;
+    try {
+        CArchive ar(&bytes, CArchive::load);
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        ok = false;
+    }
+    bytes = QByteArray();
+    file.close();
+    if (!ok) {
+        // Nothing of the file stays: an empty, untitled document without a lock.
+        DeleteContents();
+        ResetState();
+        m_strPathName.clear();
+        SetTitle(QStringLiteral("無題"));
+        CDocument::SetModifiedFlag(FALSE);
+        ReportOpenFailure(path);
+        if (app) {
+            ReleaseDocLock(app->m_hDocMutex);
+            app->m_hDocMutex = nullptr;
+        }
+        return FALSE;
+    }
+
+    if (m_fixWords.isEmpty())
+        CLayboardApp::LoadFixWordHistory(m_fixWords);
+    if (m_inputHistory.isEmpty())
+        CLayboardApp::LoadFixWordInit(m_inputHistory);
+    if (m_pTable && app && app->m_pMainWnd)
+        app->m_pMainWnd->PostCommand(ID_TABLE_AUTO_CELL_SIZE);
+    SetTitle(QFileInfo(path).fileName());
+    SetModifiedFlag(FALSE);
+    UpdateWindowLayout();
+    Recalculate(FALSE);
+    return TRUE;
+}
+
+BOOL CLayboardDoc::OnSaveDocument(const QString& path)
+{
+    // Written beside the target and put in its place only when complete: a
+    // failed save leaves the previous file as it was.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    bool lossy = false;
+    if (ok) {
+        try {
+            std::unique_ptr<QIODevice> limited;
+            QIODevice* device = &file;
+            if (writeLimit() >= 0) {
+                limited = std::make_unique<LimitedDevice>(&file, writeLimit());
+                device = limited.get();
+            }
+            CArchive ar(device, CArchive::store);
+            Serialize(ar);
+            ar.Flush();
+            lossy = ar.m_bLossyText;
+        } catch (const CArchiveException&) {
+            ok = false;
+        }
+    }
+    if (ok)
+        ok = file.commit();
+    else
+        file.cancelWriting();
+    if (!ok)
+        return FALSE;
+    m_dLoadedVersion = kCurrentDocVersion;
+    SetModifiedFlag(FALSE);
+    // The file's narrow texts (fixed words, printer and font names) are in
+    // code page 932; say so when one of them could not keep a character.
+    if (lossy)
+        AfxMessageBox(IDS_SAVE_LOSSY_TEXT, MB_ICONEXCLAMATION);
+    return TRUE;
+}
+
+// ---- saving
+
+int CLayboardDoc::DoFileSave()
+{
+    if (!IsModified())
+        return kSaveDone;
+    const QString path = GetPathName();
+    const QString ext = path.mid(path.lastIndexOf(QLatin1Char('.')) + 1);
+    if (!path.isEmpty() && IsCurrentFormat()
+        && ext.compare(QLatin1String("ovd"), Qt::CaseInsensitive) != 0) {
+        if (OnSaveDocument(path))
+            return kSaveDone;
+        AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);
+        return kSaveFailed;
+    }
+    return DoSaveAs();
+}
+
+int CLayboardDoc::DoSaveAs()
+{
+    CLayboardApp* app = GetLayboardApp();
+    QString proposed = GetPathName();
+    const QString ext = QFileInfo(proposed).suffix();
+    if (ext.size() == 3
+        && (ext.compare(QLatin1String("ovp"), Qt::CaseInsensitive) == 0
+            || ext.compare(QLatin1String("ovb"), Qt::CaseInsensitive) == 0
+            || ext.compare(QLatin1String("ovd"), Qt::CaseInsensitive) == 0))
+        proposed = proposed.left(proposed.size() - 3) + QStringLiteral("ovm");
+
+    int format = m_pImage ? m_pImage->GetType() : imageBmp;
+    QWidget* owner = app ? app->m_pMainWnd : nullptr;
+    const QString folder = app ? app->m_strTablePath : QString();
+    const QString chosen = dialogs().saveAs ? dialogs().saveAs(owner, proposed, folder, &format)
+                                            : defaultSaveAsDialog(owner, proposed, folder, &format);
+    if (chosen.isEmpty())
+        return kSaveCancelled;
+    if (m_pImage)
+        m_pImage->SetType(format);
+    if (app)
+        app->m_strTablePath = folderOf(chosen);
+
+    // The target's lock is taken before anything is written: a file another
+    // instance has open is never written over.
+    const bool samePath = sameFile(chosen, GetPathName()) && app && app->m_hDocMutex;
+    HDOCLOCK lock = nullptr;
+    if (app && !samePath && isDocumentExtension(DocLockName(chosen))) {
+        lock = app->LockDocumentFile(chosen);
+        if (!lock)
+            return kSaveFailed;  // "このファイルは既に開いています。" was shown
+    }
+    if (!OnSaveDocument(chosen)) {
+        if (lock)
+            ReleaseDocLock(lock);
+        AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);
+        return kSaveFailed;
+    }
+    if (app && !samePath) {
+        app->UnlockDocumentFile();
+        app->m_hDocMutex = lock;
+    }
+    SetPathName(chosen, TRUE);
+    SetTitle(QFileInfo(chosen).fileName());
+    return kSaveDone;
+}
+
+// ---- commands
+
+void CLayboardDoc::RegisterFileCommands()
+{
+    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); }, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) { ui->Enable(IsModified()); });
+    AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); },
+               [this](CCmdUI* ui) { ui->Enable(m_pImage != nullptr || m_pTable != nullptr); });
+}
+
+void CLayboardDoc::EndDirectEdit()
+{
+    if (m_pViewLink && m_pViewLink->IsDirectEditing())
+        m_pViewLink->EndDirectEdit();
+}
+
+BOOL CLayboardDoc::AskSaveChanges(BOOL* pAnsweredNo)
+{
+    if (pAnsweredNo)
+        *pAnsweredNo = FALSE;
+    if (!IsModified())
+        return TRUE;
+    switch (AfxMessageBox(IDS_ASK_SAVE, MB_YESNOCANCEL)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        // A failure was reported by the save.
+        return DoFileSave() == kSaveDone;
+    default:
+        if (pAnsweredNo)
+            *pAnsweredNo = TRUE;
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+}
+
+void CLayboardDoc::OnFileNew()
+{
+    EndDirectEdit();
+    if (!AskSaveChanges(nullptr))
+        return;
+    if (m_pViewLink)
+        m_pViewLink->ResetDisplayModes();
+    if (CLayboardApp* app = GetLayboardApp())
+        app->FileNew();
+    UpdateWindowLayout();
+}
+
+void CLayboardDoc::OnFileOpen()
+{
+    EndDirectEdit();
+    BOOL answeredNo = FALSE;
+    if (!AskSaveChanges(&answeredNo))
+        return;
+    CLayboardApp* app = GetLayboardApp();
+    QWidget* owner = app ? app->m_pMainWnd : nullptr;
+    const QString folder = app ? app->m_strTablePath : QString();
+    const int filterIndex = app ? app->m_nTableFilter : 1;
+    const QString chosen = dialogs().open ? dialogs().open(owner, folder, filterIndex)
+                                          : defaultOpenDialog(owner, folder, filterIndex);
+    if (chosen.isEmpty()) {
+        if (answeredNo)
+            CDocument::SetModifiedFlag(TRUE);
+        return;
+    }
+    if (app)
+        app->m_strTablePath = folderOf(chosen);
+    if (!sameFile(chosen, GetPathName()) && app)
+        app->OpenDocumentFile(chosen);
+    SetModifiedFlag(FALSE);
+}
+
+void CLayboardDoc::OnFileSave()
+{
+    EndDirectEdit();
+    DoFileSave();
+}
+
+void CLayboardDoc::OnFileSaveAs()
+{
+    EndDirectEdit();
+    DoSaveAs();
+}
+
+BOOL CLayboardDoc::CanCloseFrame(CFrameWnd*)
+{
+    EndDirectEdit();
+    CLayboardApp* app = GetLayboardApp();
+    if (IsModified()) {
+        switch (AfxMessageBox(IDS_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES: {
+            if (DoFileSave() != kSaveDone)
+                return FALSE;
+            if (app) {
+                // The saved file stays locked until the program has ended.
+                if (!app->m_hDocMutex && !GetPathName().isEmpty())
+                    app->m_hDocMutex = app->LockDocumentFile(GetPathName());
+                app->AddToRecentFileList(GetPathName());
+            }
+            return TRUE;
+        }
+        default:
+            if (app)
+                app->UnlockDocumentFile();
+            return TRUE;
+        }
+    }
+    if (AfxMessageBox(IDS_ASK_QUIT, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
+    if (app)
+        app->UnlockDocumentFile();
+    return TRUE;
+}
+
+void CLayboardDoc::UpdateWindowLayout()
+{
+    CLayboardApp* app = GetLayboardApp();
+    if (app && app->m_pMainWnd)
+        app->m_pMainWnd->SendCommand(m_pTable ? ID_WINDOW_LAYOUT_AND_TABLE : ID_WINDOW_LAYOUT_ONLY);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The document's side of the file commands: what the document file needs of
+// the layout view, and the file dialogs (replaceable in tests).
+#include <QString>
+#include <functional>
+#include "platform/wintypes.h"
+
+class QWidget;
+
+// Command ids of the document's file commands and the frame's layouts.
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_WINDOW_LAYOUT_ONLY = 32771;
+constexpr UINT ID_WINDOW_LAYOUT_AND_TABLE = 32773;
+constexpr UINT ID_TABLE_AUTO_CELL_SIZE = 32776;
+
+// Results of DoFileSave and DoSaveAs.
+constexpr int kSaveFailed = 0;
+constexpr int kSaveDone = 1;
+constexpr int kSaveCancelled = 2;
+
+// The layout view as the document file sees it (the view registers itself);
+// without one the document keeps the view's stored settings itself.
+class CLayoutViewLink {
+public:
+    virtual ~CLayoutViewLink() = default;
+    virtual BOOL IsFitPage() const = 0;
+    virtual void SetFitPage(BOOL bFit) = 0;
+    virtual int GetZoomNum() const = 0;
+    virtual int GetZoomDen() const = 0;
+    virtual void SetZoom(int nNum, int nDen) = 0;
+    virtual void ResetDisplayModes() = 0;
+    virtual BOOL IsDirectEditing() const = 0;
+    virtual void EndDirectEdit() = 0;
+};
+
+// The file dialogs of Open and Save As. Each returns the chosen path, empty
+// when the user cancelled.
+struct DocFileDialogs {
+    // (owner, initial folder, filter index counted from 1)
+    std::function<QString(QWidget*, const QString&, int)> open;
+    // (owner, proposed path, initial folder, in/out: image format 0 BMP, 1 JPEG)
+    std::function<QString(QWidget*, const QString&, const QString&, int*)> saveAs;
+};
+// Empty members use the program's own dialogs.
+void SetDocFileDialogs(DocFileDialogs dialogs);
+
+// Tests: the saves that follow fail after this many bytes of the file were
+// written (as on a full disk); -1 writes normally.
+void SetDocWriteLimitForTest(qint64 bytes);
+
+// A dialog filter of the form "text|patterns|...||" as Qt's file dialogs take
+// it: one "text (patterns)" entry per pair, patterns separated by spaces.
+QStringList DialogFilterList(const QString& filter);

@@ -1,0 +1,125 @@
+// The layout view: an A4 background at 200 dpi with 2000 text objects,
+// repainted whole at zoom 1/1 in a 1920 x 1080 window, and scrolled (only the
+// uncovered rows are repainted).
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "objects/drawrect.h"
+#include "platform/profile.h"
+#include "view/layboardview.h"
+
+namespace {
+
+constexpr int kObjects = 2000;
+const char16_t* const kTexts[] = {
+    u"東京都千代田区丸の内一丁目",
+    u"株式会社サンプル商事",
+    u"大阪府大阪市北区梅田",
+    u"請求書番号１２３４５",
+};
+
+// Counts the pixels each paint covers.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                pixels += qint64(r.width()) * r.height();
+        return false;
+    }
+    qint64 pixels = 0;
+};
+
+struct Page {
+    QTemporaryDir dir;
+    std::unique_ptr<CLayboardDoc> doc;
+    std::unique_ptr<CLayboardView> view;
+
+    explicit Page(int objects = kObjects)
+    {
+        SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
+        doc = std::make_unique<CLayboardDoc>();
+        QImage form(1654, 2339, QImage::Format_RGB32);  // A4 at 200 dpi
+        form.fill(QColor(250, 250, 240));
+        for (int y = 0; y < form.height(); y += 40)
+            for (int x = 0; x < form.width(); ++x)
+                form.setPixel(x, y, qRgb(120, 120, 160));
+        auto* image = new CImage;
+        image->CreateFromBitmap(form, 200, 200);
+        doc->m_pImage = image;
+        // 2000 objects over the visible part of the page: 40 columns of 50 rows.
+        for (int i = 0; i < objects; ++i) {
+            const int x = (i % 40) * 41, y = (i / 40) * 21;
+            auto* o = new CDrawRect(CRect(x, y, x + 120, y + 20), doc.get());
+            o->m_logfont.lfHeight = 12;
+            o->m_text = WString(kTexts[i % 4]);
+            doc->AddObject(o);
+            o->RecalcLayout();
+        }
+        view = std::make_unique<CLayboardView>();
+        doc->AddView(view.get());
+        view->resize(1920, 1080);
+        view->show();
+        view->OnInitialUpdate();
+        QApplication::processEvents();
+    }
+    ~Page()
+    {
+        view.reset();
+        doc.reset();
+        SetProfileFile(QString());
+    }
+};
+
+void BM_RepaintWholeView(benchmark::State& state)
+{
+    Page page(int(state.range(0)));
+    QWidget* vp = page.view->viewport();
+    for (auto _ : state)
+        vp->repaint();
+    state.counters["client_px"] = double(vp->width()) * vp->height();
+}
+// With 2000 objects, and the background alone (what the view itself costs).
+BENCHMARK(BM_RepaintWholeView)->Arg(kObjects)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollByFortyRows(benchmark::State& state)
+{
+    Page page;
+    QWidget* vp = page.view->viewport();
+    PaintCounter counter;
+    vp->installEventFilter(&counter);
+    int step = 40;
+    qint64 paints = 0;
+    for (auto _ : state) {
+        CPoint pos = page.view->GetScrollPosition();
+        if (pos.y + step > page.view->GetTotalSize().cy - vp->height() || pos.y + step < 0)
+            step = -step;
+        pos.y += step;
+        page.view->ScrollToPosition(pos);
+        QApplication::processEvents();
+        ++paints;
+    }
+    // Share of the client area repainted per scroll step (40 rows of 1080 is 0.037).
+    state.counters["repainted_share"] =
+        paints ? double(counter.pixels) / paints / (double(vp->width()) * vp->height()) : 0;
+}
+BENCHMARK(BM_ScrollByFortyRows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

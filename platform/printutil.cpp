@@ -1,0 +1,226 @@
+#include "platform/printutil.h"
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+#include "platform/dc.h"
+#include "platform/profile.h"
+
+namespace {
+const QString kWindowsSection = QStringLiteral("Windows");
+const QString kDeviceEntry = QStringLiteral("Device");
+// The driver part of the "Device" value of a CUPS queue; the queue is its own
+// port.
+const QString kDriver = QStringLiteral("CUPS");
+constexpr int kMaxDeviceName = 31;
+
+struct DeviceMode {
+    bool valid = false;
+    QString printer;  // the full queue name the settings belong to
+    PrinterDeviceDefaults defaults;
+};
+
+DeviceMode& deviceMode()
+{
+    static DeviceMode mode;
+    return mode;
+}
+
+bool isInstalled(const QString& name)
+{
+    return !name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name);
+}
+
+// The queue the application's printer settings follow: the program's current
+// printer when it is installed, else the CUPS default.
+QString currentQueue()
+{
+    QString name;
+    GetDefaultPrinterName(name);
+    if (isInstalled(name))
+        return name;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+short defaultPaperCode(const QPrinterInfo& info)
+{
+    const int code = PageSizeToPaperCode(info.defaultPageSize());
+    return short(code > 0 ? code : DMPAPER_A4);
+}
+} // namespace
+
+QPageSize::PageSizeId PaperCodeToPageSize(int code)
+{
+    if (code <= 0)
+        return QPageSize::Custom;
+    return QPageSize::id(code);
+}
+
+int PageSizeToPaperCode(const QPageSize& size)
+{
+    if (!size.isValid())
+        return 0;
+    // Sizes a queue names by its own key still match a standard size when
+    // their points agree.
+    QPageSize::PageSizeId id = size.id();
+    if (id == QPageSize::Custom)
+        id = QPageSize::id(size.sizePoints(), QPageSize::FuzzyMatch);
+    if (id == QPageSize::Custom)
+        return 0;
+    return QPageSize::windowsId(id);
+}
+
+int GetPrinterList(QStringList& names, QStringList& ports)
+{
+    // Both lists are filled afresh: entries of an earlier call would otherwise
+    // pass for printers.
+    names = QPrinterInfo::availablePrinterNames();
+    ports = names;
+    return int(names.size());
+}
+
+int GetPaperList(const QString& printer, const QString&, QStringList* names, QList<WORD>* codes)
+{
+    if (names)
+        names->clear();
+    if (codes)
+        codes->clear();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    if (info.isNull())
+        return 0;
+    int n = 0;
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        const int code = PageSizeToPaperCode(size);
+        if (code <= 0 || code > 0xFFFF)
+            continue;
+        if (codes) {
+            if (codes->contains(WORD(code)))
+                continue;
+            codes->append(WORD(code));
+        }
+        if (names)
+            names->append(size.name().left(64));
+        ++n;
+    }
+    return n;
+}
+
+void GetDefaultPrinterName(QString& name)
+{
+    const QString device = GetProfileString(kWindowsSection, kDeviceEntry);
+    const qsizetype comma = device.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return;
+    name = device.left(comma);
+}
+
+void SetDefaultPrinterDevice(const QString& printer, const QString& portsValue)
+{
+    const qsizetype first = portsValue.indexOf(QLatin1Char(','));
+    if (first < 0)
+        return;
+    const QString driver = portsValue.left(first);
+    const QString rest = portsValue.mid(first + 1);
+    const qsizetype second = rest.indexOf(QLatin1Char(','));
+    if (second < 0)
+        return;
+    const QString port = rest.left(second);
+    WriteProfileString(kWindowsSection, kDeviceEntry, QStringLiteral("%1,%2,%3").arg(printer, driver, port));
+}
+
+QString GetPrinterPortsValue(const QString& printer)
+{
+    if (!isInstalled(printer))
+        return QString();
+    return QStringLiteral("%1,%2,15,45").arg(kDriver, printer);
+}
+
+void SetDefaultPrinter(const QString& printer)
+{
+    const QString ports = GetPrinterPortsValue(printer);
+    if (!ports.isEmpty())
+        SetDefaultPrinterDevice(printer, ports);
+}
+
+BOOL GetPrinterDeviceDefaults(PrinterDeviceDefaults* pDefaults)
+{
+    DeviceMode& mode = deviceMode();
+    const QString queue = currentQueue();
+    if (queue.isEmpty()) {
+        mode = DeviceMode();
+        return FALSE;
+    }
+    if (!mode.valid || mode.printer != queue) {
+        // The settings follow a new current printer: its own defaults.
+        const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+        mode.valid = true;
+        mode.printer = queue;
+        mode.defaults.strDeviceName = queue.left(kMaxDeviceName);
+        mode.defaults.nPaperSize = defaultPaperCode(info);
+        mode.defaults.nOrientation = DMORIENT_PORTRAIT;
+    }
+    if (pDefaults)
+        *pDefaults = mode.defaults;
+    return TRUE;
+}
+
+void ResetPrinterDeviceDefaults()
+{
+    deviceMode() = DeviceMode();
+}
+
+BOOL SelectPrinter(const QString& printer, short paper, short orientation)
+{
+    BOOL found = FALSE;
+    if (!printer.isEmpty() && isInstalled(printer)) {
+        SetDefaultPrinter(printer);
+        found = TRUE;
+    }
+    if (!GetPrinterDeviceDefaults(nullptr))
+        return FALSE;
+    if (paper >= 0 && orientation >= 0) {
+        deviceMode().defaults.nPaperSize = paper;
+        deviceMode().defaults.nOrientation = orientation;
+    }
+    return found;
+}
+
+BOOL CreatePrinterFromDefaults(QPrinter* printer)
+{
+    PrinterDeviceDefaults dm;
+    if (!GetPrinterDeviceDefaults(&dm))
+        return FALSE;
+    printer->setPrinterName(deviceMode().printer);
+    const QPageSize::PageSizeId id = PaperCodeToPageSize(dm.nPaperSize);
+    if (id != QPageSize::Custom)
+        printer->setPageSize(QPageSize(id));
+    printer->setPageOrientation(dm.nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                       : QPageLayout::Portrait);
+    return TRUE;
+}
+
+CSize GetPhysicalPageSize(CDC* pDC)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!CreatePrinterFromDefaults(&printer))
+        return CSize(0, 0);
+    const QSizeF inches = printer.pageLayout().fullRect(QPageLayout::Inch).size();
+    const int dpiX = pDC ? pDC->GetDeviceCaps(LOGPIXELSX) : 96;
+    const int dpiY = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+    return CSize(int(std::lround(inches.width() * dpiX)), int(std::lround(inches.height() * dpiY)));
+}
+
+BOOL GetPaperSizeInches(double* pWidth, double* pHeight)
+{
+    *pWidth = *pHeight = 0.0;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!CreatePrinterFromDefaults(&printer))
+        return FALSE;
+    // What the device can print on: the page less the printer's own margins.
+    QPageLayout layout = printer.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    const QSizeF mm = layout.paintRect(QPageLayout::Millimeter).size();
+    *pWidth = std::lround(mm.width()) / 25.4;
+    *pHeight = std::lround(mm.height()) / 25.4;
+    return TRUE;
+}

@@ -1,0 +1,251 @@
+// The table-data record and the table-data file (".ovt").
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+#include "components/grid/spreadsheet.h"
+#include "objects/wstring.h"
+#include "platform/archive.h"
+#include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "table/table.h"
+
+namespace {
+constexpr double kOvtVersion = 1.0;
+constexpr double kDefaultMargin = 25.4;
+
+[[noreturn]] void badData()
+{
+    throw CArchiveException(CArchiveException::badData);
+}
+
+int readLong(CArchive& ar)
+{
+    int v;
+    ar >> v;
+    return v;
+}
+
+QList<int> readBreaks(CArchive& ar, int limit)
+{
+    const int n = readLong(ar);
+    if (n < 0 || n > limit)
+        badData();
+    ar.Require(qint64(n) * 4);
+    QList<int> breaks;
+    breaks.reserve(n);
+    for (int i = 0; i < n; ++i)
+        breaks.append(readLong(ar));
+    return breaks;
+}
+
+// Everything of a record, read and checked before the table takes it.
+struct TableRecord {
+    BOOL headerRow = FALSE;
+    int curRow = 0;
+    int rows = 0, cols = 0;
+    std::vector<char> checks;
+    std::vector<WString> cells;  // row by row
+    BOOL border = FALSE, extra = FALSE, grid = FALSE, headerColor = FALSE, dataOnly = FALSE;
+    int orientation = 1, pageOrder = 0;
+    WORD paper = 0;
+    double bottom = 0, left = 0, right = 0, top = 0;
+    QList<int> colBreaks, rowBreaks;
+};
+
+void readRecord(CArchive& ar, TableRecord& rec)
+{
+    rec.headerRow = readLong(ar) != 0;
+    rec.curRow = readLong(ar);
+    rec.rows = readLong(ar);
+    rec.cols = readLong(ar);
+    if (rec.rows < 0 || rec.rows > kTableMaxRows || rec.cols < 0 || rec.cols > kTableMaxCols)
+        badData();
+    if (rec.curRow < 0 || rec.curRow >= std::max(rec.rows, 1))
+        badData();
+    // Each row holds at least its mark and a 4-byte count per cell.
+    ar.Require(qint64(rec.rows) * (4 + qint64(rec.cols) * 4));
+    rec.checks.resize(size_t(rec.rows));
+    rec.cells.resize(size_t(rec.rows) * size_t(rec.cols));
+    size_t k = 0;
+    for (int r = 0; r < rec.rows; ++r) {
+        rec.checks[size_t(r)] = readLong(ar) != 0;
+        for (int c = 0; c < rec.cols; ++c) {
+            SerializeWString(ar, rec.cells[k++]);
+        }
+    }
+    rec.border = readLong(ar) != 0;
+    rec.extra = readLong(ar) != 0;
+    rec.grid = readLong(ar) != 0;
+    rec.headerColor = readLong(ar) != 0;
+    rec.dataOnly = readLong(ar) != 0;
+    rec.orientation = readLong(ar);
+    rec.pageOrder = readLong(ar);
+    ar >> rec.paper;
+    ar >> rec.bottom >> rec.left >> rec.right >> rec.top;
+    for (double m : {rec.bottom, rec.left, rec.right, rec.top})
+        if (!std::isfinite(m))
+            badData();
+    rec.colBreaks = readBreaks(ar, kTableMaxCols);
+    rec.rowBreaks = readBreaks(ar, kTableMaxRows);
+    QByteArray reserved;
+    reserved = ar.ReadStringBytes();
+    reserved = ar.ReadStringBytes();
+}
+} // namespace
+
+void CTable::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const int rows = GetRowCount();
+        const int cols = GetColCount();
+        ar << int(m_bHeaderRow ? 1 : 0) << m_nCurRow << rows << cols;
+        for (int r = 0; r < rows; ++r) {
+            ar << int(GetRowCheck(r) ? 1 : 0);
+            for (int c = 0; c < cols; ++c) {
+                WString text = GetCell(r, c);
+                SerializeWString(ar, text);
+            }
+        }
+        ar << int(m_bPrintBorder != 0) << int(m_bPrintExtra != 0) << int(m_bPrintGrid != 0)
+           << int(m_bPrintHeaderColor != 0) << int(m_bPrintDataOnly != 0);
+        ar << m_nOrientation << m_nPageOrder << WORD(m_nPaperSize);
+        ar << m_dMarginBottom << m_dMarginLeft << m_dMarginRight << m_dMarginTop;
+        ar << int(m_colBreaks.size());
+        for (int b : m_colBreaks)
+            ar << b;
+        ar << int(m_rowBreaks.size());
+        for (int b : m_rowBreaks)
+            ar << b;
+        ar << QString() << QString();
+        return;
+    }
+
+    TableRecord rec;
+    readRecord(ar, rec);
+
+    // The record is sound: the table takes it.
+    SpreadEventPause pause(m_pGrid);
+    m_bHeaderRow = rec.headerRow;
+    m_nCurRow = rec.curRow;
+    SetRowCount(rec.rows);
+    SetColCount(rec.cols);
+    ApplyStandardFormat();
+    size_t k = 0;
+    for (int r = 0; r < rec.rows; ++r) {
+        const BOOL mark = rec.checks[size_t(r)] ? TRUE : FALSE;
+        SetRowCheck(r, mark);
+        if (r == 0)
+            m_bRow0Check = mark;
+        for (int c = 0; c < rec.cols; ++c)
+            SetCell(r, c, rec.cells[k++]);
+    }
+    m_bPrintBorder = rec.border;
+    m_bPrintExtra = rec.extra;
+    m_bPrintGrid = rec.grid;
+    m_bPrintHeaderColor = rec.headerColor;
+    m_bPrintDataOnly = rec.dataOnly;
+    m_nOrientation = rec.orientation;
+    m_nPageOrder = rec.pageOrder;
+    m_nPaperSize = rec.paper;
+    m_dMarginBottom = rec.bottom;
+    m_dMarginLeft = rec.left;
+    m_dMarginRight = rec.right;
+    m_dMarginTop = rec.top;
+
+    // Margins that do not fit the printer's page are reset; without a printer
+    // there is no page to check them against.
+    double widthIn = 0, heightIn = 0;
+    if (GetPaperSizeInches(&widthIn, &heightIn)) {
+        const double width = widthIn * 25.4, height = heightIn * 25.4;
+        if (m_dMarginLeft + m_dMarginRight > width || m_dMarginTop + m_dMarginBottom > height)
+            m_dMarginLeft = m_dMarginRight = m_dMarginTop = m_dMarginBottom = kDefaultMargin;
+    }
+    m_colBreaks.append(rec.colBreaks);
+    m_rowBreaks.append(rec.rowBreaks);
+
+    if (m_bHeaderRow)
+        SetHeaderRow();
+    else
+        m_pGrid->SetStartingRowNumber(1);
+}
+
+BOOL CTable::WriteOvt(const QString& path)
+{
+    // Written beside the target and put in its place only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FALSE;
+    try {
+        CArchive ar(&file, CArchive::store);
+        ar << kOvtVersion;
+        Serialize(ar);
+        ar.Flush();
+    } catch (const CArchiveException&) {
+        file.cancelWriting();
+        return FALSE;
+    }
+    return file.commit() ? TRUE : FALSE;
+}
+
+BOOL CTable::ReadOvt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && QFileInfo(path).isDir()) {
+        // A folder opens here but is no file to read.
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+            AfxMessageBox(QStringLiteral("ファイルが見つかりません。"));
+            break;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            AfxMessageBox(QStringLiteral("ファイルアクセスが禁止になります。"));
+            break;
+        case EBADF:
+            AfxMessageBox(QStringLiteral("不正なファイルハンドルを使用しています。"));
+            break;
+        case EBUSY:
+        case ETXTBSY:
+            AfxMessageBox(QStringLiteral("ほかのアプリケ-ションで利用されているためアクセスできません。"));
+            break;
+        default:
+            break;
+        }
+        return FALSE;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FALSE;
+    }
+    // Read from memory (mapped where possible): the record's lengths are
+    // checked against the bytes left, which a file would ask the system for
+    // each time.
+    QByteArray bytes;
+    if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    else
+        bytes = file.readAll();
+    {
+        CArchive ar(&bytes, CArchive::load);
+        double version = 0;
+        ar >> version;
+        if (version >= kOvtVersion)
+            Serialize(ar);
+    }
+    bytes = QByteArray();
+    file.close();
+    ApplyStandardFormat();
+    return TRUE;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A private world for the document-file tests: profile, lock folder and
+// files in one temporary folder, message boxes answered and recorded, an
+// application object for the lock and a document; and a builder that writes
+// the expected bytes field by field.
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include "app/docfile.h"
+#include "app/layboardapp.h"
+#include "app/layboarddoc.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+
+// Little-endian fields as the archive writes them.
+struct Bytes {
+    QByteArray b;
+    Bytes& u8(int v)
+    {
+        b.append(char(v & 0xFF));
+        return *this;
+    }
+    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
+    Bytes& i32(qint64 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8(int((quint64(v) >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& f64(double d)
+    {
+        quint64 v;
+        std::memcpy(&v, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            u8(int((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    // A narrow string shorter than 255 bytes.
+    Bytes& str(const QByteArray& s)
+    {
+        u8(int(s.size()));
+        b.append(s);
+        return *this;
+    }
+    Bytes& raw(const QByteArray& s)
+    {
+        b.append(s);
+        return *this;
+    }
+    // A new-class tag with its schema and name.
+    Bytes& newClass(int schema, const QByteArray& name)
+    {
+        u16(0xFFFF).u16(schema).u16(int(name.size()));
+        b.append(name);
+        return *this;
+    }
+};
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+inline void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class DocFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir().mkpath(Path(QStringLiteral("run")));
+        QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_oldRun = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path(QStringLiteral("run"))));
+        SetProfileFile(Path(QStringLiteral("profile.ini")));
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return answers.isEmpty() ? IDOK : answers.takeFirst();
+        });
+        app = std::make_unique<CLayboardApp>();
+        app->m_nUnlockDelayMs = 0;
+        doc = std::make_unique<CLayboardDoc>();
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        app.reset();
+        SetDocFileDialogs({});
+        SetDocWriteLimitForTest(-1);
+        SetMessageBoxHook({});
+        SetProfileFile(QString());
+        if (m_oldRun.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_oldRun);
+    }
+    QString Path(const QString& rel) const { return m_dir.filePath(rel); }
+    QString Path(const char* rel) const { return m_dir.filePath(QString::fromUtf8(rel)); }
+
+    std::unique_ptr<CLayboardApp> app;
+    std::unique_ptr<CLayboardDoc> doc;
+    QStringList messages;
+    QList<int> answers;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldRun;
+};

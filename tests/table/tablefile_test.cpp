@@ -1,0 +1,262 @@
+// The table-data record byte for byte, its checks on reading, and the
+// table-data file.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include "components/grid/spreadsheet.h"
+#include "platform/archive.h"
+#include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "platform/profile.h"
+#include "../platform/privatecups.h"
+#include "table/table.h"
+
+namespace {
+// A private print system, empty until a test starts its scheduler (the
+// margin check needs a printer; without one margins stay as read).
+const bool s_cups = PreparePrivateCups();
+
+struct Bytes {
+    QByteArray b;
+    Bytes& u8(int v)
+    {
+        b.append(char(v & 0xFF));
+        return *this;
+    }
+    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
+    Bytes& i32(qint64 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8(int((quint64(v) >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& f64(double d)
+    {
+        quint64 v;
+        std::memcpy(&v, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            u8(int((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& cell(const QString& s)
+    {
+        i32(s.size());
+        for (QChar c : s)
+            u16(c.unicode());
+        return *this;
+    }
+    // Fields 6 to 21 at the defaults of a new table.
+    Bytes& defaultTail()
+    {
+        i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
+        f64(25.4).f64(25.4).f64(25.4).f64(25.4);
+        return i32(0).i32(0).u8(0).u8(0);
+    }
+};
+
+QByteArray Store(CTable& t)
+{
+    QByteArray bytes;
+    CArchive ar(&bytes, CArchive::store);
+    t.Serialize(ar);
+    return bytes;
+}
+
+void Load(CTable& t, const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    CArchive ar(&copy, CArchive::load);
+    t.Serialize(ar);
+}
+
+TEST(TableRecord, ItemNameRowMarksAndCellsInFieldOrder)
+{
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(t->NewTable(2, 3));
+    t->SetCell(0, 0, WString(u"品名"));
+    t->SetCell(0, 2, WString(u"単価"));
+    t->SetCell(1, 1, WString(u"ｱ"));
+    t->SetRowCheck(1, FALSE);
+    t->SetHeaderRow();
+    t->SetCurrentRow(1);
+
+    Bytes x;
+    x.i32(1).i32(1).i32(2).i32(3);
+    x.i32(1).cell(QStringLiteral("品名")).cell(QString()).cell(QStringLiteral("単価"));
+    x.i32(0).cell(QString()).cell(QStringLiteral("ｱ")).cell(QString());
+    x.defaultTail();
+    EXPECT_EQ(Store(*t).toHex(), x.b.toHex());
+
+    std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
+    Load(*back, x.b);
+    EXPECT_TRUE(back->HasHeaderRow());
+    EXPECT_EQ(back->GetRowCount(), 2);
+    EXPECT_EQ(back->GetColCount(), 3);
+    EXPECT_EQ(back->GetCell(0, 2), WString(u"単価"));
+    EXPECT_EQ(back->GetCell(1, 1), WString(u"ｱ"));
+    EXPECT_TRUE(back->GetRowCheck(0));
+    EXPECT_FALSE(back->GetRowCheck(1));
+    EXPECT_EQ(back->GetCurrentRow(), 1);
+    EXPECT_EQ(Store(*back).toHex(), x.b.toHex());
+}
+
+TEST(TableRecord, PrintSettingsBreaksAndLongCellsReadBack)
+{
+    const QString longCell(2001, QChar(u'字'));
+    Bytes x;
+    x.i32(0).i32(0).i32(1).i32(1).i32(1).cell(longCell);
+    // border, extra, grid, header colour, data only (reversed), landscape,
+    // across then down, B5, margins bottom, left, right, top.
+    x.i32(0).i32(1).i32(0).i32(0).i32(1).i32(2).i32(2).u16(13);
+    x.f64(10).f64(11).f64(12).f64(13);
+    x.i32(2).i32(3).i32(1).i32(1).i32(40);
+    x.u8(0).u8(0);
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    Load(*t, x.b);
+    EXPECT_EQ(t->GetCell(0, 0).size(), 2000u);
+    EXPECT_FALSE(t->m_bPrintBorder);
+    EXPECT_TRUE(t->m_bPrintExtra);
+    EXPECT_FALSE(t->m_bPrintGrid);
+    EXPECT_FALSE(t->m_bPrintHeaderColor);
+    EXPECT_TRUE(t->m_bPrintDataOnly);
+    EXPECT_EQ(t->m_nOrientation, 2);
+    EXPECT_EQ(t->m_nPageOrder, 2);
+    EXPECT_EQ(t->m_nPaperSize, 13);
+    EXPECT_DOUBLE_EQ(t->m_dMarginBottom, 10);
+    EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 11);
+    EXPECT_DOUBLE_EQ(t->m_dMarginRight, 12);
+    EXPECT_DOUBLE_EQ(t->m_dMarginTop, 13);
+    EXPECT_EQ(t->m_colBreaks, (QList<int>{3, 1}));
+    EXPECT_EQ(t->m_rowBreaks, QList<int>{40});
+    EXPECT_EQ(t->GetGrid()->GetStartingRowNumber(), 1);
+}
+
+TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
+{
+    std::unique_ptr<CTable> src = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(src->NewTable(3, 2));
+    src->SetCell(2, 1, WString(u"末尾"));
+    const QByteArray good = Store(*src);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    auto patched = [&](int offset, qint64 value) {
+        QByteArray b = good;
+        QByteArray v = Bytes().i32(value).b;
+        b.replace(offset, 4, v);
+        return b;
+    };
+    const Case cases[] = {
+        {"truncated", good.left(good.size() - 1)},
+        {"cut in a cell", good.left(40)},
+        {"negative rows", patched(8, -1)},
+        {"too many rows", patched(8, 65536)},
+        {"too many columns", patched(12, 260)},
+        {"rows beyond the data", patched(8, 60000)},
+        {"current record outside", patched(4, 7)},
+        {"absurd cell length", patched(20, 0x7FFFFFFF)},
+        {"absurd break count", patched(good.size() - 10, 0x40000000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->NewTable(1, 1));
+        t->SetCell(0, 0, WString(u"元"));
+        EXPECT_THROW(Load(*t, c.bytes), CArchiveException);
+        EXPECT_EQ(t->GetRowCount(), 1);
+        EXPECT_EQ(t->GetColCount(), 1);
+        EXPECT_EQ(t->GetCell(0, 0), WString(u"元"));
+    }
+}
+
+TEST(TableRecord, MarginsThatDoNotFitThePrintersPageAreReset)
+{
+    QTemporaryDir dir;
+    SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
+    ResetPrinterDeviceDefaults();
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Table")));
+    ASSERT_TRUE(SelectPrinter(QStringLiteral("Orv_Table"), 9, 1));  // A4 portrait
+    auto record = [](double bottom, double left, double right, double top) {
+        Bytes x;
+        x.i32(0).i32(0).i32(0).i32(0);
+        x.i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
+        x.f64(bottom).f64(left).f64(right).f64(top);
+        x.i32(0).i32(0).u8(0).u8(0);
+        return x.b;
+    };
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    Load(*t, record(10, 150, 150, 20));
+    EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginRight, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginTop, 25.4);
+    EXPECT_DOUBLE_EQ(t->m_dMarginBottom, 25.4);
+    Load(*t, record(100, 100, 100, 100));
+    EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 100);
+    EXPECT_DOUBLE_EQ(t->m_dMarginTop, 100);
+    ResetPrinterDeviceDefaults();
+    SetProfileFile(QString());
+}
+
+class OvtFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxHook({}); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir dir;
+    QStringList messages;
+};
+
+TEST_F(OvtFileTest, WriteThenReadIsTheVersionThenTheRecord)
+{
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(t->NewTable(2, 2));
+    t->SetCell(1, 0, WString(u"値"));
+    ASSERT_TRUE(t->WriteOvt(Path("a.ovt")));
+    QFile f(Path("a.ovt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.left(8).toHex(), Bytes().f64(1.0).b.toHex());
+    EXPECT_EQ(bytes.mid(8).toHex(), Store(*t).toHex());
+
+    std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
+    EXPECT_TRUE(back->ReadOvt(Path("a.ovt")));
+    EXPECT_EQ(back->GetCell(1, 0), WString(u"値"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(OvtFileTest, OlderVersionsLoadNothingAndOpenFailuresSayWhy)
+{
+    for (double version : {0.5, std::nan("")}) {
+        QFile f(Path("old.ovt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Bytes().f64(version).i32(1).b);
+        f.close();
+        std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+        EXPECT_TRUE(t->ReadOvt(Path("old.ovt")));
+        EXPECT_EQ(t->GetRowCount(), 0);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    EXPECT_FALSE(t->ReadOvt(Path("missing.ovt")));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.ovt"));
+    EXPECT_FALSE(t->ReadOvt(Path("folder.ovt")));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("ファイルが見つかりません。"),
+                                     QStringLiteral("ファイルアクセスが禁止になります。")}));
+    // A folder that cannot be written to gives FALSE without a message.
+    EXPECT_FALSE(t->WriteOvt(Path("no/such/folder/x.ovt")));
+    EXPECT_EQ(messages.size(), 2);
+}
+} // namespace

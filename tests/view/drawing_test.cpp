@@ -1,0 +1,231 @@
+// What the layout view paints: the background image, the grid dots, the
+// objects and the selection handles, read back from the rendered window.
+#include <QDockWidget>
+#include <QMenu>
+#include <QTimer>
+#include "objects/recogobj.h"
+#include "viewfixture.h"
+
+namespace {
+
+QImage Grab(CLayboardView* view)
+{
+    QApplication::processEvents();
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb Rgb(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The colour of client pixel (x, y) at the zoom: the image pixel it shows.
+QRgb ImageAt(int x, int y, int num, int den)
+{
+    return SquareColor(x * den / num, y * den / num);
+}
+
+} // namespace
+
+TEST_F(FrameTest, PaintsImageGridObjectsAndHandlesAtTwoZooms)
+{
+    GiveImage(doc.get(), 1200, 900);
+    doc->m_bGridShown = TRUE;  // behind the objects, every 10 image pixels
+    CDrawRect* selected = AddText(doc.get(), CRect(100, 100, 300, 200));
+    CDrawRect* other = AddText(doc.get(), CRect(400, 100, 500, 160));
+    Show();
+    view->Select(selected, FALSE);
+    ASSERT_GT(view->GetClientRect().Width(), 600);
+
+    struct Zoom {
+        int num, den;
+    } zooms[] = {{1, 1}, {1, 2}};
+    for (const Zoom& z : zooms) {
+        SCOPED_TRACE(z.den);
+        view->SetZoom(z.num, z.den, FALSE);
+        view->ApplyZoom();
+        view->ScrollToPosition(CPoint(0, 0));
+        const QImage img = Grab(view);
+        const auto at = [&](int docX, int docY) { return img.pixel(docX * z.num / z.den, docY * z.num / z.den); };
+        // The image between grid dots and objects.
+        EXPECT_EQ(img.pixel(13, 17), ImageAt(13, 17, z.num, z.den));
+        EXPECT_EQ(img.pixel(57, 33), ImageAt(57, 33, z.num, z.den));
+        // Grid dots, in the grid colour, every 10 image pixels (5 screen
+        // pixels at 1/2), not between them.
+        EXPECT_EQ(at(40, 60), Rgb(doc->GetGridColor()));
+        EXPECT_EQ(at(600, 400), Rgb(doc->GetGridColor()));
+        EXPECT_NE(img.pixel(40 * z.num / z.den + 2, 60 * z.num / z.den), Rgb(doc->GetGridColor()));
+        // The objects over the grid: the selected one in its selected fill,
+        // the other in its own.
+        EXPECT_EQ(at(200, 150), Rgb(CDrawRect::kSelectedFill));
+        EXPECT_NE(at(450, 130), Rgb(CDrawRect::kSelectedFill));
+        EXPECT_NE(at(450, 130), ImageAt(450 * z.num / z.den, 130 * z.num / z.den, z.num, z.den));
+        // The handle at the selected object's top-left corner: a white square
+        // with a black border, in client pixels whatever the zoom.
+        CPoint corner(100, 100);
+        view->DocToClient(corner);
+        EXPECT_EQ(img.pixel(corner.x, corner.y), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(corner.x - 3, corner.y - 3), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(corner.x - 3, corner.y + 2), qRgb(0, 0, 0));
+        // The unselected object has none.
+        CPoint otherCorner(400, 100);
+        view->DocToClient(otherCorner);
+        EXPECT_NE(img.pixel(otherCorner.x - 3, otherCorner.y - 3), qRgb(0, 0, 0));
+        // Grey beyond the image.
+        const CSize total = view->GetTotalSize();
+        if (total.cx + 5 < view->GetClientRect().Width())
+            EXPECT_EQ(img.pixel(total.cx + 2, 5), qRgb(160, 160, 160));
+    }
+    (void)other;
+}
+
+TEST_F(FrameTest, GridDotsStayFourScreenPixelsApart)
+{
+    GiveImage(doc.get(), 400, 300);
+    doc->m_bGridShown = TRUE;
+    doc->m_nGridPosition = 0;
+    doc->m_dGridX = doc->m_dGridY = 4.0;
+    Show();
+    view->SetZoom(1, 2, FALSE);
+    view->ApplyZoom();
+    const QImage img = Grab(view);
+    const QRgb grid = Rgb(doc->GetGridColor());
+    // Every 8 image pixels: client 0, 4, 8, ...
+    for (int x : {0, 4, 8, 40})
+        EXPECT_EQ(img.pixel(x, 12), grid) << x;
+    for (int x : {2, 6, 10})
+        EXPECT_NE(img.pixel(x, 12), grid) << x;
+}
+
+TEST_F(FrameTest, EmptyDocumentPaintsGreyAndDropsTheSelection)
+{
+    Show();
+    CDrawRect* obj = AddText(doc.get(), CRect(10, 10, 60, 60));
+    view->m_selection.append(obj);
+    const QImage img = Grab(view);
+    EXPECT_EQ(img.pixel(20, 20), qRgb(160, 160, 160));
+    EXPECT_EQ(img.pixel(img.width() - 2, img.height() - 2), qRgb(160, 160, 160));
+    EXPECT_TRUE(view->m_selection.isEmpty());
+}
+
+TEST_F(FrameTest, ScrollingRepaintsOnlyWhatWasUncovered)
+{
+    GiveImage(doc.get(), 3000, 3000);
+    Show();
+    Grab(view);
+    PaintSpy spy(view->viewport());
+    view->ScrollToPosition(CPoint(0, 40));
+    const QRegion painted = spy.Flush();
+    const QRect client(0, 0, view->GetClientRect().Width(), view->GetClientRect().Height());
+    EXPECT_EQ(painted, QRegion(QRect(0, client.height() - 40, client.width(), 40)));
+    // And what shows is the image scrolled by 40 rows.
+    const QImage img = Grab(view);
+    EXPECT_EQ(img.pixel(15, 5), SquareColor(15, 45));
+    EXPECT_EQ(img.pixel(15, client.height() - 5), SquareColor(15, client.height() - 5 + 40));
+}
+
+namespace {
+bool g_menuShown = false;
+void ArmPopupCloser()
+{
+    g_menuShown = false;
+    QTimer::singleShot(100, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            g_menuShown = popup->objectName() == QLatin1String("menu151");
+            popup->close();
+        }
+    });
+}
+} // namespace
+
+TEST_F(FrameTest, ContextMenuOnObjectsEmptySpaceAndTableRanges)
+{
+    GiveImage(doc.get(), 800, 600);
+    CDrawRect* obj = AddText(doc.get(), CRect(100, 100, 200, 150));
+    auto* range = new CRecogObj(CRect(300, 100, 400, 200), doc.get());
+    range->m_nKind = kindTableRange;
+    ASSERT_TRUE(doc->AddObject(range));
+    Show();
+    QWidget* vp = view->viewport();
+    const auto rightClick = [&](QPoint p) {
+        ArmPopupCloser();
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, p, vp->mapToGlobal(p));
+        QApplication::sendEvent(vp, &ev);
+    };
+    // On an object: it becomes the only selection and the menu shows.
+    rightClick(QPoint(150, 120));
+    EXPECT_TRUE(g_menuShown);
+    EXPECT_EQ(view->m_selection, (QList<CDrawObj*>{obj}));
+    // On a table range: nothing.
+    rightClick(QPoint(350, 150));
+    EXPECT_FALSE(g_menuShown);
+    EXPECT_EQ(view->m_selection, (QList<CDrawObj*>{obj}));
+    // On empty space: the menu, and no object stays selected.
+    rightClick(QPoint(600, 400));
+    EXPECT_TRUE(g_menuShown);
+    EXPECT_TRUE(view->m_selection.isEmpty());
+}
+
+TEST_F(FrameTest, ContextMenuOfAnEmptyDocumentShowsNothing)
+{
+    Show();
+    ArmPopupCloser();
+    QWidget* vp = view->viewport();
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(50, 50), vp->mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(vp, &ev);
+    EXPECT_FALSE(g_menuShown);
+}
+
+TEST_F(FrameTest, ZoomAndRulerCommandsFollowTheImage)
+{
+    Show();
+    const auto state = [this](UINT id) {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(id, &ui);
+        return std::make_pair(ui.m_bHandled && ui.m_bEnabled, ui.m_nCheck);
+    };
+    for (UINT id : {118u, 119u, 32860u, 32968u, 32989u})
+        EXPECT_FALSE(state(id).first) << id;
+    GiveImage(doc.get(), 800, 600);
+    view->OnInitialUpdate();
+    EXPECT_TRUE(state(118).first);
+    EXPECT_TRUE(state(32968).first);
+    EXPECT_TRUE(state(32989).first);
+    EXPECT_EQ(state(32989).second, 0);
+    frame->SendCommand(118);
+    EXPECT_EQ(state(118).second, 1);
+    EXPECT_EQ(state(119).second, 0);
+    // Rulers on: the bars show; the table window alone takes them away.
+    frame->SendCommand(32989);
+    QApplication::processEvents();
+    EXPECT_TRUE(doc->IsRulerShown());
+    EXPECT_TRUE(frame->GetHorzRulerBar()->isVisible());
+    EXPECT_TRUE(frame->GetVertRulerBar()->isVisible());
+    frame->SendCommand(32772);
+    EXPECT_FALSE(doc->IsRulerShown());
+    EXPECT_FALSE(frame->GetHorzRulerBar()->isVisible());
+    // From the table pane the zoom still reaches the layout view.
+    frame->SendCommand(32771);
+    frame->SetActiveView(frame->GetTableView());
+    EXPECT_TRUE(state(32968).first);
+    EXPECT_TRUE(frame->SendCommand(32968));
+    EXPECT_TRUE(view->m_bFitPage);
+}
+
+TEST_F(FrameTest, LayoutWindowKeepsItsCheckMarkWithRulersShown)
+{
+    GiveImage(doc.get(), 800, 600);
+    Show();
+    view->OnInitialUpdate();
+    const auto check = [this](UINT id) {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(id, &ui);
+        return ui.m_nCheck;
+    };
+    frame->SendCommand(32989);
+    frame->SendCommand(32771);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->GetVertRulerBar()->isVisible());
+    EXPECT_EQ(check(32771), 1) << frame->GetClientWidth() << " " << frame->GetLayoutPaneWidth();
+    EXPECT_EQ(check(33052), 0);
+}

@@ -1,0 +1,115 @@
+// The real program on a real X server (Xvfb, the xcb platform), as a person
+// starts it: the screen is grabbed once the window has settled and read for
+// what a person sees.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kScreenW = 1280, kScreenH = 1024;
+const QRgb kMarker = qRgb(255, 0, 255);
+
+// The background: a marker square at the top-left corner, then bands whose
+// colour tells the image column and row.
+QRgb BackgroundAt(int x, int y)
+{
+    if (x < 40 && y < 40)
+        return kMarker;
+    return qRgb(60 + (x / 50) % 4 * 40, 60 + (y / 50) % 4 * 40, 200);
+}
+
+QImage Background(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, BackgroundAt(x, y));
+    return img;
+}
+
+bool Near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+} // namespace
+
+TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    // A person's desktop has a window manager: it is the one that maximises.
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || wm.isEmpty())
+        GTEST_SKIP() << "xvfb-run or openbox is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
+    const QString png = dir.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("ORV_TEST_BACKGROUND"), bmp);
+    env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    proc.setProcessChannelMode(QProcess::MergedChannels);
+    // timeout ends xvfb-run, and with it the server and the program, if the
+    // program never gets as far as the screenshot.
+    proc.start(QStringLiteral("timeout"), {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
+                      QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
+                      QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("\"$0\" & sleep 1; exec \"$1\""), wm, QStringLiteral(ORV_BIN_DIR "/orvanta")});
+    ASSERT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
+    ASSERT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
+    QImage shot(png);
+    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep));
+
+    // The layout pane's top-left corner: the first marker pixel.
+    int ox = -1, oy = -1;
+    for (int y = 0; y < kScreenH && oy < 0; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            if (shot.pixel(x, y) == kMarker) {
+                ox = x;
+                oy = y;
+                break;
+            }
+    ASSERT_GE(ox, 0) << "the background image is not on the screen";
+    // Maximised: the pane starts at the left edge of the screen, below the
+    // menu bar and four rows of toolbars.
+    EXPECT_LE(ox, 2);
+    EXPECT_GT(oy, 4 * 22 + 18);
+    EXPECT_LT(oy, 300);
+    // The image at 100 %, across the whole width and down to the bottom,
+    // where the scroll bar and the status bar end it.
+    // (Away from the grid dots every 10 image pixels and the text object.)
+    for (QPoint p : {QPoint(203, 307), QPoint((kScreenW - 40 - ox) / 10 * 10 + 3, 63), QPoint(77, (kScreenH - oy - 80) / 10 * 10 + 5)}) {
+        const QRgb seen = shot.pixel(ox + p.x(), oy + p.y());
+        EXPECT_TRUE(Near(seen, BackgroundAt(p.x(), p.y())))
+            << p.x() << "," << p.y() << " shows " << QColor(seen).name().toStdString();
+    }
+    // The bottom rows are the status bar, not the image.
+    const QRgb bottom = shot.pixel(kScreenW / 2, kScreenH - 5);
+    EXPECT_FALSE(Near(bottom, BackgroundAt(kScreenW / 2 - ox, kScreenH - 5 - oy)));
+    // Above the pane: menu bar and toolbars, in the window's colour with the
+    // dark pixels of their texts and pictures.
+    int dark = 0;
+    for (int y = 0; y < oy; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            if (qGray(shot.pixel(x, y)) < 80)
+                ++dark;
+    EXPECT_GT(dark, 500);
+}

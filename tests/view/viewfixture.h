@@ -1,0 +1,146 @@
+#pragma once
+// A layout document with a background image of coloured 20-pixel squares,
+// shown in the layout view, either alone (a widget of a fixed client size,
+// no scroll bars) or inside the whole main frame.
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "image/image.h"
+#include "objects/drawrect.h"
+#include "platform/profile.h"
+#include "view/layboardview.h"
+#include "view/programframe.h"
+
+// The colour of image pixel (x, y): one colour per 20 x 20 square.
+inline QRgb SquareColor(int x, int y)
+{
+    const int i = x / 20, j = y / 20;
+    return qRgb((i * 37) % 200 + 40, (j * 53) % 200 + 40, ((i + j) * 29) % 200 + 40);
+}
+
+inline QImage SquaresImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    for (int y = 0; y < h; y += 20)
+        for (int x = 0; x < w; x += 20)
+            p.fillRect(x, y, 20, 20, QColor(SquareColor(x, y)));
+    return img;
+}
+
+inline void GiveImage(CLayboardDoc* doc, int w, int h)
+{
+    auto* image = new CImage;
+    ASSERT_TRUE(image->CreateFromBitmap(SquaresImage(w, h), 200, 200));
+    delete doc->m_pImage;
+    doc->m_pImage = image;
+}
+
+inline CDrawRect* AddText(CLayboardDoc* doc, const CRect& r)
+{
+    auto* obj = new CDrawRect(r, doc);
+    EXPECT_TRUE(doc->AddObject(obj));
+    return obj;
+}
+
+// Records the areas the view's window paints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_widget && e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    // Paints what is pending and returns it.
+    QRegion Flush()
+    {
+        region = QRegion();
+        QApplication::processEvents();
+        m_widget->repaint(QRegion());  // nothing more than what is pending
+        QApplication::processEvents();
+        return region;
+    }
+    QRegion region;
+
+private:
+    QWidget* m_widget;
+};
+
+class ProfileFixture : public ::testing::Test {
+protected:
+    void SetUp() override { SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini"))); }
+    void TearDown() override { SetProfileFile(QString()); }
+    QTemporaryDir m_dir;
+};
+
+// The view alone, client area of a fixed size.
+class LoneViewTest : public ProfileFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        doc = std::make_unique<CLayboardDoc>();
+        view = std::make_unique<CLayboardView>();
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        doc->AddView(view.get());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        doc.reset();
+        ProfileFixture::TearDown();
+    }
+    void Show(int cw, int ch)
+    {
+        view->resize(cw, ch);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_EQ(view->GetClientRect(), CRect(0, 0, cw, ch));
+        view->OnInitialUpdate();
+    }
+    std::unique_ptr<CLayboardDoc> doc;
+    std::unique_ptr<CLayboardView> view;
+};
+
+// The whole main frame with its two panes.
+class FrameTest : public ProfileFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        doc = std::make_unique<CLayboardDoc>();
+        frame.reset(static_cast<CMainFrame*>(CreateProgramFrame()));
+        ASSERT_TRUE(frame->LoadFrame(doc.get()));
+        view = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        doc.reset();
+        ProfileFixture::TearDown();
+    }
+    void Show(int w = 1000, int h = 760)
+    {
+        frame->resize(w, h);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->InitialUpdateFrame(doc.get(), TRUE);
+        frame->SendCommand(32770);
+        frame->SendCommand(32771);
+        QApplication::processEvents();
+    }
+    std::unique_ptr<CLayboardDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+    CLayboardView* view = nullptr;
+};

@@ -1,0 +1,163 @@
+#pragma once
+// The layout view: the background image at an integer zoom ratio with the
+// objects, the grid and the guide lines over it; the selection of objects and
+// of guide lines; the exact mapping between window pixels and document
+// coordinates (pixels of the background image); scrolling and zoom; the link
+// to the rulers; the context menu.
+#include <QList>
+#include "app/mainfrm.h"
+#include "objects/services.h"
+#include "objects/wstringcoll.h"
+#include "platform/scrollview.h"
+
+class CDrawObj;
+class CGuideLine;
+class CLayboardDoc;
+class CMainFrame;
+class CDrawTextPropSheet;
+class CDrawBookPropSheet;
+
+// Lists handed with hints 2 and 3 (the selections are such lists too).
+class CDrawObjPtrList : public CObject, public QList<CDrawObj*> {
+};
+class CGuidePtrList : public CObject, public QList<CGuideLine*> {
+};
+
+enum UpdateHint {
+    hintRedrawAll = 0,
+    hintRedrawItem = 1,
+    hintRedrawList = 2,
+    hintDropFromSelection = 3,
+};
+
+class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView {
+public:
+    explicit CLayboardView(QWidget* parent = nullptr);
+    ~CLayboardView() override;
+
+    CLayboardDoc* GetDocument() const;
+    CMainFrame* GetMainFrame() const;
+
+    // --- the framework's view ---
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnPrepareDC(CDC* pDC, BOOL bPrinting = FALSE) override;
+    void OnDraw(CDC* pDC) override;
+
+    // --- coordinates (in place) ---
+    void ClientToDoc(CPoint& point) override;
+    void ClientToDoc(CRect& rect);
+    void DocToClient(CPoint& point) override;
+    void DocToClient(CRect& rect) override;
+
+    // --- redrawing ---
+    void NotifyUpdate(CView* pSender, int nHint, CObject* pItem, BOOL bGuide) override;
+    virtual void OnUpdateHint(CView* pSender, int nHint, CObject* pItem, BOOL bGuide);
+    void InvalidateObject(CDrawObj* pObj) override;
+    void InvalGuide(CGuideLine* pGuide) override;
+    void InvalidateAll() override { Invalidate(TRUE); }
+    void DrawObjects(CDC* pDC, BOOL bPrinting);
+    void DrawGrid(CDC* pDC);
+
+    // --- selection ---
+    virtual BOOL IsSelected(const CObject* pItem, BOOL bGuide) const override;
+    void Select(CDrawObj* pObj, BOOL bAdd) override;
+    void SelectWithinRect(CRect rect, BOOL bAdd);
+    void Deselect(CDrawObj* pObj);
+    void RemoveFromSelection(CDrawObj* pObj) override;
+    void RemoveGuideFromSelection(CGuideLine* pGuide);
+    BOOL IsDraggingSelection() const;
+
+    // --- zoom and scrolling ---
+    void ZoomActualSize();
+    void ZoomFitPage();
+    void RefitPage() { ZoomFitPage(); }
+    void ApplyZoom();
+    void KeepSelectionInView(int cx, int cy);
+    void UpdateScrollSizes();
+    void ScrollToObject(CDrawObj* pObj) override;
+    void OnUpdateZoomActual(CCmdUI* pCmdUI);
+    void OnUpdateZoomFit(CCmdUI* pCmdUI);
+    void FitHeight();
+    // The zoom as the document file stores it.
+    void SetZoom(int nNum, int nDen, BOOL bFitPage);
+
+    // --- rulers ---
+    void ToggleRulers();
+    void OnUpdateRulers(CCmdUI* pCmdUI);
+    void ShowRulerBars(BOOL bShow);
+    void UpdateRulerScale();
+    void SyncRulers();
+    void OnFrameLayoutChanged(int nLayout) override;
+
+    // --- in-place editing (the editor comes with its own code) ---
+    BOOL IsDirectEditing() override { return m_bDirectEditing; }
+    void EndDirectEdit() override { m_bDirectEditing = FALSE; }
+    BOOL IsDirectEditObject(CDrawObj* pObj) override;
+    BOOL IsRulerShown() override;
+
+    // --- what the objects see of the view ---
+    int GetZoomNum() const override { return m_nZoomNum; }
+    int GetZoomDen() const override { return m_nZoomDen; }
+    CPoint GetScrollPosition() const override { return CScrollView::GetScrollPosition(); }
+    CSize GetTotalSize() const override { return CScrollView::GetTotalSize(); }
+    CRect GetClientRect() const override { return CScrollView::GetClientRect(); }
+    void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
+    void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
+
+    // --- small state operations ---
+    void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
+    BOOL IsNewUndoStep() const { return m_bNewUndoStep; }
+    CPoint GetLastClickPoint() const { return m_ptLastClick; }
+    void SetLastClickPoint(CPoint pt) { m_ptLastClick = pt; }
+    void SetDragMode(int n) { m_nDragMode = n; }
+    int GetDragMode() const { return m_nDragMode; }
+    void SetGuideDrag(BOOL b) { m_bGuideDrag = b; }
+    BOOL IsGuideDrag() const { return m_bGuideDrag; }
+    void ResetDisplayModes()
+    {
+        m_bAllFixed = FALSE;
+        m_bAllTransparent = FALSE;
+    }
+
+    // --- members, in this order ---
+    CDrawTextPropSheet* m_pTextSheet = nullptr;
+    CDrawBookPropSheet* m_pBookSheet = nullptr;
+    BOOL m_bFitPage = FALSE;
+    CDrawObjPtrList m_selection;
+    CGuidePtrList m_guideSelection;
+    int m_nZoomDen = 1;
+    int m_nZoomNum = 1;
+    BOOL m_bTestSheet = FALSE;
+    BOOL m_bActive = FALSE;
+    WORD m_nFoundRects = 0;
+    BOOL m_bGuideDrag = FALSE;
+    BOOL m_bRulerGuidePending = FALSE;
+    BOOL m_bRulerGuideVertical = FALSE;
+    int m_nTextDblClickMode = 0;
+    CWStringList m_savedTexts;
+    BOOL m_bNewUndoStep = TRUE;
+    int m_nDragMode = 0;
+    BOOL m_bAllTransparent = FALSE;
+    CPoint m_ptLastClick{0, 0};
+    BOOL m_bAllFixed = FALSE;
+    CRect m_rcEdit;
+    // Whether the in-place editor is open (its window comes with the editor).
+    BOOL m_bDirectEditing = FALSE;
+
+protected:
+    void OnScroll(BOOL bHorz) override;
+    void OnEndScroll(BOOL bHorz) override;
+    void OnSize(int cx, int cy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    BOOL HasImage() const;
+    CSize ImageSize() const;
+    // A client device context prepared for the screen.
+    void PrepareClientDC(CDC* pDC);
+    void ShowContextMenu(const QPoint& globalPos);
+};
