@@ -80,7 +80,7 @@ public:
     QStringList GetDateFormatDisplayList() const;
 
     CDocument* OpenDocumentFile(const QString& path) override;
-    void AddToRecentFileList(const QString& path);
+    void AddToRecentFileList(const QString& path) override;
     CRecentFileList* GetRecentFileList() { return m_pRecentFileList.get(); }
     void OnOpenRecentFile(UINT id);
     // The recent files in the menu: the first entry in the list's own item,

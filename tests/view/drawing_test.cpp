@@ -73,8 +73,9 @@ TEST_F(FrameTest, PaintsImageGridObjectsAndHandlesAtTwoZooms)
         EXPECT_NE(img.pixel(otherCorner.x - 3, otherCorner.y - 3), qRgb(0, 0, 0));
         // Grey beyond the image.
         const CSize total = view->GetTotalSize();
-        if (total.cx + 5 < view->GetClientRect().Width())
+        if (total.cx + 5 < view->GetClientRect().Width()) {
             EXPECT_EQ(img.pixel(total.cx + 2, 5), qRgb(160, 160, 160));
+        }
     }
     (void)other;
 }
