@@ -37,13 +37,33 @@ struct FontKey {
 };
 
 // What is kept for one font and mapping: the cell height and the widths of
-// the units measured so far.
+// the units measured so far, in 256 pages of 256 units made when first needed
+// (-1: not measured yet).
 struct FontWidths {
     FontKey key;
     int cellHeight;
-    QHash<char16_t, int> widths;
+    std::unique_ptr<int[]> pages[256];
+
+    int Width(CDC* pDC, char16_t c)
+    {
+        std::unique_ptr<int[]>& page = pages[c >> 8];
+        if (!page) {
+            page.reset(new int[256]);
+            std::fill_n(page.get(), 256, -1);
+        }
+        int& w = page[c & 0xFF];
+        if (w < 0) {
+            CRect r(0, 0, 0, 0);
+            const char16_t unit[1] = {c};
+            DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
+            w = r.Width();
+        }
+        return w;
+    }
 };
 
+// The widths of the context's font and mapping; a loop over many units asks
+// once and measures with the result.
 FontWidths& fontWidths(CDC* pDC)
 {
     static std::vector<std::unique_ptr<FontWidths>> fonts;
@@ -60,20 +80,11 @@ FontWidths& fontWidths(CDC* pDC)
     }
     TEXTMETRIC tm;
     pDC->GetTextMetrics(&tm);
-    fonts.push_back(std::make_unique<FontWidths>(FontWidths{key, tm.tmHeight, {}}));
+    auto f = std::make_unique<FontWidths>();
+    f->key = key;
+    f->cellHeight = tm.tmHeight;
+    fonts.push_back(std::move(f));
     return *(last = fonts.back().get());
-}
-
-int unitWidth(CDC* pDC, char16_t c)
-{
-    FontWidths& f = fontWidths(pDC);
-    if (auto it = f.widths.constFind(c); it != f.widths.constEnd())
-        return it.value();
-    CRect r(0, 0, 0, 0);
-    const char16_t unit[1] = {c};
-    DrawTextWide(pDC, unit, 1, &r, DT_CALCRECT | DT_NOPREFIX);
-    f.widths.insert(c, r.Width());
-    return r.Width();
 }
 
 // The C library's atof of a text, in the C locale whatever the user's is: the
@@ -218,9 +229,10 @@ CRect CDrawRect::GetLayoutRect(CRect rc) const
 
 int CDrawRect::MeasureTextWidth(CDC* pDC, const WString& line) const
 {
+    FontWidths& widths = fontWidths(pDC);
     int w = 0;
     for (char16_t c : line)
-        w += unitWidth(pDC, c);
+        w += widths.Width(pDC, c);
     if (m_logfont.lfItalic)
         w += RoundToInt(std::fabs(m_logfont.lfHeight / 4.0));
     return w;
@@ -367,14 +379,15 @@ BOOL CDrawRect::RecalcLayout()
     // The width of the piece from s to k: its units' widths and the spacing
     // between them, kept up to date as k advances and s moves on.
     int piecePixels = 0, pieceStart = 0;
+    FontWidths& widths = fontWidths(&dc);
     for (int k = 0; k < n && m_lines.GetSize() < kLineLimit; ++k) {
         if (pieceStart != s) {
             piecePixels = 0;
             for (int i = s; i < k; ++i)
-                piecePixels += unitWidth(&dc, t[size_t(i)]);
+                piecePixels += widths.Width(&dc, t[size_t(i)]);
             pieceStart = s;
         }
-        piecePixels += unitWidth(&dc, t[size_t(k)]);
+        piecePixels += widths.Width(&dc, t[size_t(k)]);
         const int units = k - s + 1;
         const int w = piecePixels + (units - 1) * m_nCharDis;
         if (w < W)
@@ -484,13 +497,14 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
     // all of them, and clipped to the rest of the object as DrawText would
     // clip it: the clip is set once for the line, and only when the line
     // reaches beyond the object.
-    const int cell = fontWidths(pDC).cellHeight;
+    FontWidths& widths = fontWidths(pDC);
+    const int cell = widths.cellHeight;
     const UINT align = pDC->SetTextAlign(TA_LEFT | TA_TOP);
     int saved = 0;
     if (m_bHoriz != 1) {
         int end = r.left;
         for (char16_t c : line)
-            end += unitWidth(pDC, c) + m_nCharDis;
+            end += widths.Width(pDC, c) + m_nCharDis;
         if (end > r.right || r.top + cell > r.bottom) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
@@ -502,7 +516,7 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             if (r.left >= r.right)
                 break;
             xs.push_back(r.left);
-            int advance = unitWidth(pDC, c);
+            int advance = widths.Width(pDC, c);
             if (advance > m_logfont.lfHeight)
                 advance = m_logfont.lfHeight;
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
@@ -524,7 +538,7 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             }
         }
         if (same) {
-            pDC->ExtTextOut(xs[0], r.top, 0, nullptr, QString::fromStdU16String(line.substr(0, size_t(n))), dx.data());
+            pDC->ExtTextOut(xs[0], r.top, 0, nullptr, QString(reinterpret_cast<const QChar*>(line.data()), n), dx.data());
         } else {
             for (int i = 0; i < n; ++i)
                 pDC->TextOut(xs[size_t(i)], r.top, QString(QChar(line[size_t(i)])));
@@ -535,15 +549,15 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
         const int right0 = r.right;
         int widest = 0, end = r.top;
         for (char16_t c : line) {
-            widest = std::max(widest, unitWidth(pDC, c));
-            end += unitWidth(pDC, c) + m_nCharDis;
+            widest = std::max(widest, widths.Width(pDC, c));
+            end += widths.Width(pDC, c) + m_nCharDis;
         }
         if (end > r.bottom || right0 - cell < r.left) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
         }
         for (char16_t c : line) {
-            const int w = unitWidth(pDC, c);
+            const int w = widths.Width(pDC, c);
             if (r.top < r.bottom)
                 pDC->TextOut(right0, r.top, QString(QChar(c)));
             r.top = std::min(r.top + w + m_nCharDis, r.bottom);

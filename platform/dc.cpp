@@ -974,40 +974,49 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
         return TRUE;
     // The fill covers the pixels from left/top up to but not including
     // right/bottom; the frame lies on the outermost of them.
-    QPainterPath fill;
-    fill.addRect(dev);
-    int w = PenVisible() ? DevicePenWidth() : 0;
-    QRectF frame(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
-    if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
-        frame.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
+    const int w = PenVisible() ? DevicePenWidth() : 0;
     // The common case, a one-pixel solid frame over a solid or no fill, as
     // plain rectangle fills.
     const bool plainRop = m_rop2 == R2_COPYPEN;
     const bool solidPen = w == 1 && (m_logPen.lopnStyle == PS_SOLID || m_logPen.lopnStyle == PS_INSIDEFRAME);
     if (plainRop && CanDraw() && (solidPen || !PenVisible()) && m_logBrush.lbStyle != BS_HATCHED) {
         const QRect inner = solidPen ? dev.adjusted(1, 1, -1, -1) : dev;
-        if (solidPen && BrushVisible()) {
-            // The frame colour under all, the fill over its inside.
+        if (solidPen && BrushVisible() && !IsRaster(m_painter)) {
+            // On vector devices the frame colour under all and the fill over
+            // its inside, so no seam shows between them at any resolution;
+            // on raster ones the inside and the four sides, each pixel once.
             m_painter->fillRect(dev, ToQColor(m_logPen.lopnColor));
             if (!inner.isEmpty())
                 m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
             return TRUE;
         }
+        const DirectTarget direct = DirectTargetOf(m_painter);
+        const auto fill = [&](const QRect& r, const QColor& c) {
+            if (direct)
+                FillDirect(direct, r, c);
+            else
+                m_painter->fillRect(r, c);
+        };
         if (BrushVisible() && !inner.isEmpty())
-            m_painter->fillRect(inner, ToQColor(m_logBrush.lbColor));
+            fill(inner, ToQColor(m_logBrush.lbColor));
         if (solidPen) {
             const QColor c = ToQColor(m_logPen.lopnColor);
-            m_painter->fillRect(QRect(dev.left(), dev.top(), dev.width(), 1), c);
+            fill(QRect(dev.left(), dev.top(), dev.width(), 1), c);
             if (dev.height() > 1)
-                m_painter->fillRect(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
+                fill(QRect(dev.left(), dev.bottom(), dev.width(), 1), c);
             if (dev.height() > 2) {
-                m_painter->fillRect(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
+                fill(QRect(dev.left(), dev.top() + 1, 1, dev.height() - 2), c);
                 if (dev.width() > 1)
-                    m_painter->fillRect(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
+                    fill(QRect(dev.right(), dev.top() + 1, 1, dev.height() - 2), c);
             }
         }
         return TRUE;
     }
+    QPainterPath fill;
+    fill.addRect(dev);
+    QRectF frame(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
+    if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
+        frame.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
     QPainterPath stroke;
     stroke.addRect(frame);
     if (m_overlay && (m_rop2 == R2_XORPEN || m_rop2 == R2_NOT)) {

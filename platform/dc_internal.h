@@ -89,5 +89,22 @@ struct CDC::State {
     std::optional<QPainterPath> clip;
 };
 
+// The image under a painter, where writing its pixels straight gives what the
+// raster engine would: a 32-bit image whose pixels are premultiplied colours,
+// no clip but at most one rectangle of the system's, a shift by whole pixels,
+// plain source-over. Else empty.
+struct DirectTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QPoint shift;  // device pixels of the painter's origin
+    QRect bounds;  // the device pixels that may be drawn
+    explicit operator bool() const { return bits != nullptr; }
+};
+DirectTarget DirectTargetOf(QPainter* p);
+// An opaque colour over a rectangle in the painter's coordinates.
+void FillDirect(const DirectTarget& target, const QRect& rect, QColor color);
+// A premultiplied image blended source-over at a point of the painter's.
+void BlendDirect(const DirectTarget& target, QPoint at, const QImage& image);
+
 // The default bitmap of a memory context (one black pixel).
 CBitmap* DefaultBitmap();

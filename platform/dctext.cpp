@@ -284,25 +284,30 @@ QString CDC::GetTextFace() const
 
 namespace {
 
+// In the colour; the painter's pen is set only where the painter draws the
+// glyphs itself.
 void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const GlyphList& glyphs,
-                const AdvanceList& adv)
+                const AdvanceList& adv, const QColor& color)
 {
     // On raster devices, unturned and without lines through the text, each
     // glyph is blitted from a rendered copy at a whole pixel, as the platform
     // places glyphs; elsewhere (PDF, printers) the glyphs go out as text.
     const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
     if (raster && !f.font.underline() && !f.font.strikeOut() && p->worldTransform().type() <= QTransform::TxTranslate) {
-        const QRgb color = p->pen().color().rgb();
         const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
+        const DirectTarget direct = DirectTargetOf(p);
         double x = 0;
         for (size_t i = 0; i < glyphs.size(); ++i) {
-            const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color, aa);
+            const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color.rgb(), aa);
             const QPoint at(int(std::floor(baseline.x() + x + 0.5)) + g.offset.x(),
                             int(std::floor(baseline.y() + 0.5)) + g.offset.y());
             x += adv[i];
             if (g.image.isNull())
                 continue;
-            p->drawImage(at, g.image);
+            if (direct)
+                BlendDirect(direct, at, g.image);
+            else
+                p->drawImage(at, g.image);
         }
         return;
     }
@@ -319,6 +324,7 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
     run.setPositions(positions);
     run.setUnderline(f.font.underline());
     run.setStrikeOut(f.font.strikeOut());
+    p->setPen(color);
     p->drawGlyphRun(baseline, run);
 }
 
@@ -370,8 +376,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         const QPointF origin = ref + QPointF(ox, oy);
         if (m_bkMode == OPAQUE)
             m_painter->fillRect(QRectF(origin.x(), origin.y(), width, f.cell), ToQColor(m_bkColor));
-        m_painter->setPen(ToQColor(m_textColor));
-        DrawGlyphs(m_painter, origin + QPointF(0, f.ascent), f, glyphs, adv);
+        DrawGlyphs(m_painter, origin + QPointF(0, f.ascent), f, glyphs, adv, ToQColor(m_textColor));
         return;
     }
     m_painter->save();
@@ -383,7 +388,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         m_painter->fillRect(QRectF(0, 0, width, f.cell), ToQColor(m_bkColor));
     m_painter->setPen(ToQColor(m_textColor));
     if (direct) {
-        DrawGlyphs(m_painter, QPointF(0, f.ascent), f, glyphs, adv);
+        DrawGlyphs(m_painter, QPointF(0, f.ascent), f, glyphs, adv, ToQColor(m_textColor));
         m_painter->restore();
         return;
     }

@@ -1,0 +1,76 @@
+// Text and rectangles written straight into 32-bit images must give the very
+// pixels of the painter's own drawing, which a clip forces.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/dc.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    QImage::Format format;
+    QPoint shift;
+    COLORREF text;
+};
+
+void DrawScene(QImage& img, const Case& c, bool clipped)
+{
+    img.fill(QColor(250, 240, 200));
+    QPainter p(&img);
+    p.translate(c.shift);
+    if (clipped)
+        p.setClipRect(QRect(-100, -100, 1000, 1000));  // all of it, yet the painter draws
+    CDC dc(&p);
+    CPen pen(PS_SOLID, 0, RGB(0, 0, 128));
+    CBrush brush(RGB(228, 255, 228));
+    LOGFONT lf{};
+    lf.lfHeight = 15;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    SetFaceName(lf, QStringLiteral("ＭＳ Ｐゴシック"));
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&pen);
+    dc.SelectObject(&brush);
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(c.text);
+    for (int i = 0; i < 6; ++i) {
+        CRect r(-5 + i * 31, 4 + i * 17, 120 + i * 31, 30 + i * 17);  // overlapping, past the left edge
+        dc.Rectangle(&r);
+        dc.TextOut(r.left + 2, r.top + 2, QStringLiteral("請求書 Wave, fi ｶﾅ１２"));
+    }
+    dc.Rectangle(200, 150, 201, 190);
+    dc.Rectangle(210, 150, 212, 152);
+    dc.TextOut(190, 185, QStringLiteral("端の文字"));  // past the bottom and right edges
+}
+
+TEST(DirectDrawing, SamePixelsAsThePainter)
+{
+    const Case cases[] = {
+        {"rgb32", QImage::Format_RGB32, QPoint(0, 0), RGB(0, 0, 0)},
+        {"rgb32 shifted", QImage::Format_RGB32, QPoint(7, -3), RGB(200, 30, 30)},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, QPoint(0, 0), RGB(90, 90, 90)},
+        {"premultiplied shifted", QImage::Format_ARGB32_Premultiplied, QPoint(-4, 9), RGB(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage direct(230, 200, c.format), painted(230, 200, c.format);
+        DrawScene(direct, c, false);
+        DrawScene(painted, c, true);
+        int differ = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                if (direct.pixel(x, y) != painted.pixel(x, y) && differ++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
+        // The scene drew: frame, fill and ink are there.
+        EXPECT_EQ(direct.pixel(10 + c.shift.x(), 4 + c.shift.y()), QColor(0, 0, 128).rgb());
+        EXPECT_EQ(direct.pixel(10 + c.shift.x(), 6 + c.shift.y()), QColor(228, 255, 228).rgb());
+    }
+}
+
+}  // namespace
