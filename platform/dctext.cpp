@@ -297,7 +297,7 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
         const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
         const DirectTarget direct = DirectTargetOf(p);
         double x = 0;
-        for (size_t i = 0; i < glyphs.size(); ++i) {
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color.rgb(), aa);
             const QPoint at(int(std::floor(baseline.x() + x + 0.5)) + g.offset.x(),
                             int(std::floor(baseline.y() + 0.5)) + g.offset.y());
@@ -348,7 +348,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
     if (perUnit) {
         if (!direct)
             adv = Advances(f, text);
-        for (size_t i = 0; i < adv.size(); ++i) {
+        for (qsizetype i = 0; i < adv.size(); ++i) {
             if (dxDevice)
                 adv[i] = dxDevice[i];
             else
