@@ -400,12 +400,41 @@ QRect CDC::DeviceBounds() const
     return QRect(0, 0, m_caps.width, m_caps.height);
 }
 
+namespace {
+
+// Whether a clip leaves every pixel of an area drawable: its outline runs only
+// along the sides of its bounds and encloses them once (what a rectangle, or
+// rectangles intersected, give), and those bounds hold the area.
+bool ClipCovers(const QPainterPath& clip, const QRectF& area)
+{
+    const QRectF box = clip.boundingRect();
+    if (!box.contains(area))
+        return false;
+    const QPolygonF poly = clip.toFillPolygon();
+    double twiceArea = 0;
+    for (qsizetype i = 0; i < poly.size(); ++i) {
+        const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+        if ((a.x() != box.left() && a.x() != box.right()) || (a.y() != box.top() && a.y() != box.bottom()))
+            return false;
+        if (a.x() != b.x() && a.y() != b.y())
+            return false;
+        twiceArea += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::abs(twiceArea) == 2 * box.width() * box.height();
+}
+
+}  // namespace
+
 void CDC::ApplyClip()
 {
     if (!m_painter || !m_painter->isActive())
         return;
     if (m_clip && m_baseClip)
         m_painter->setClipPath(m_baseClip->intersected(*m_clip));
+    else if (m_clip && ClipCovers(*m_clip, QRectF(DeviceBounds())))
+        // A clip that leaves the whole device drawable changes no pixel; without
+        // it the painter takes its faster unclipped paths.
+        m_painter->setClipping(false);
     else if (m_clip)
         m_painter->setClipPath(*m_clip);
     else if (m_baseClip)

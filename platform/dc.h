@@ -346,6 +346,8 @@ protected:
     QImage* SourceImage();
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
                          DWORD rop, const std::optional<QRgb>& key);
+    void DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
+                             DWORD rop, bool raster);
 
     QPainter* m_painter;
     bool m_ownsPainter = false;

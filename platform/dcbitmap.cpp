@@ -131,20 +131,43 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
 {
     if (!CanDraw() || dest.isEmpty() || src.isEmpty() || image.isNull())
         return;
-    QImage img = image;
     QRect from = src;
+    QImage keyed;
     if (key) {
         // Exactly the key colour becomes transparent; nothing near it does.
-        img = image.copy(src).convertToFormat(QImage::Format_ARGB32);
+        keyed = image.copy(src).convertToFormat(QImage::Format_ARGB32);
         const QRgb k = *key & 0xFFFFFF;
-        for (int y = 0; y < img.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < keyed.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x)
                 if ((row[x] & 0xFFFFFF) == k)
                     row[x] = 0;
         }
-        from = img.rect();
+        from = keyed.rect();
     }
+    // A reference, not a copy: see StretchBlt.
+    const QImage& img = key ? keyed : image;
+    const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && !key && rop == SRCCOPY && mirrorY && !mirrorX && dest.size() == from.size() && img.depth() >= 8 &&
+        m_stretchMode != HALFTONE && m_baseTransform.type() <= QTransform::TxTranslate && img.rect().contains(from)) {
+        // Bottom-up rows at 1:1 (the screen's background): flip only the rows
+        // drawn, rather than have the painter turn the whole picture over.
+        QImage rows(img.constBits() + from.top() * img.bytesPerLine() + from.left() * (img.depth() / 8), from.width(),
+                    from.height(), img.bytesPerLine(), img.format());
+        rows.setColorTable(img.colorTable());
+        m_painter->save();
+        m_painter->setWorldTransform(m_baseTransform);
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter->drawImage(dest.topLeft(), rows.mirrored(false, true));
+        m_painter->restore();
+        return;
+    }
+    DrawImageDeviceSlow(dest, img, from, mirrorX, mirrorY, rop, raster);
+}
+
+void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
+                              DWORD rop, bool raster)
+{
     m_painter->save();
     QTransform t;
     t.translate(dest.left() + (mirrorX ? dest.width() : 0), dest.top() + (mirrorY ? dest.height() : 0));
@@ -152,7 +175,6 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
     m_painter->setWorldTransform(t * m_baseTransform);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
     m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
-    const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
     if (raster)
         m_painter->setCompositionMode(ModeForRop(rop));
     // Vector devices are rasterised later, and rasterisers take an image that
@@ -237,9 +259,14 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
                      QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
     const QRect from(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
                      QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
-    // A copy when source and destination are the same image.
-    const QImage source = (src == this) ? simg->copy(from) : *simg;
-    DrawImageDevice(dest, source, src == this ? source.rect() : from, mirrorX, mirrorY, rop, std::nullopt);
+    // A copy when source and destination are the same image. Else none: an
+    // image being painted on would be copied whole by its copy constructor.
+    if (src == this) {
+        const QImage source = simg->copy(from);
+        DrawImageDevice(dest, source, source.rect(), mirrorX, mirrorY, rop, std::nullopt);
+    } else {
+        DrawImageDevice(dest, *simg, from, mirrorX, mirrorY, rop, std::nullopt);
+    }
     return TRUE;
 }
 
