@@ -225,14 +225,13 @@ void CLayboardView::OnDraw(CDC* pDC)
         return;
 
     CDC memDC;
-    CBitmap bitmap;
     CDC* pDrawDC = pDC;
     CBitmap* pOldBitmap = nullptr;
     if (!pDC->IsPrinting() && memDC.CreateCompatibleDC(pDC)
-        && bitmap.CreateCompatibleBitmap(pDC, rcDevice.Width(), rcDevice.Height())) {
+        && PrepareBackBuffer(pDC, rcDevice.Width(), rcDevice.Height())) {
         OnPrepareDC(&memDC, FALSE);
         memDC.OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
-        pOldBitmap = memDC.SelectObject(&bitmap);
+        pOldBitmap = memDC.SelectObject(&m_backBuffer);
         memDC.SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
         memDC.IntersectClipRect(&rcLogical);
         pDrawDC = &memDC;
@@ -284,6 +283,16 @@ void CLayboardView::OnDraw(CDC* pDC)
         frame->GetHorzRulerBar()->widget()->update();
         frame->GetVertRulerBar()->widget()->update();
     }
+}
+
+BOOL CLayboardView::PrepareBackBuffer(CDC* pDC, int width, int height)
+{
+    if (m_backBuffer.IsCreated() && m_backBuffer.GetBitmapDimension() == CSize(width, height)) {
+        m_backBuffer.Image().fill(Qt::black);
+        return TRUE;
+    }
+    m_backBuffer.DeleteObject();
+    return m_backBuffer.CreateCompatibleBitmap(pDC, width, height);
 }
 
 void CLayboardView::DrawObjects(CDC* pDC, BOOL bPrinting)

@@ -8,6 +8,7 @@
 #include "app/mainfrm.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
+#include "platform/gdiobj.h"
 #include "platform/scrollview.h"
 
 class CDrawObj;
@@ -160,4 +161,9 @@ private:
     // A client device context prepared for the screen.
     void PrepareClientDC(CDC* pDC);
     void ShowContextMenu(const QPoint& globalPos);
+    // The back buffer of the last paint, black again: a fresh one of that size
+    // would cost more in new memory than the whole drawing.
+    BOOL PrepareBackBuffer(CDC* pDC, int width, int height);
+
+    CBitmap m_backBuffer;
 };
