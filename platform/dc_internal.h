@@ -105,6 +105,9 @@ DirectTarget DirectTargetOf(QPainter* p);
 void FillDirect(const DirectTarget& target, const QRect& rect, QColor color);
 // A premultiplied image blended source-over at a point of the painter's.
 void BlendDirect(const DirectTarget& target, QPoint at, const QImage& image);
+// A 24-bit picture (bytes blue, green, red) copied upside down at a point of
+// the painter's: its last row at the top.
+void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture);
 
 // The default bitmap of a memory context (one black pixel).
 CBitmap* DefaultBitmap();

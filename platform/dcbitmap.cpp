@@ -158,7 +158,11 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
         m_painter->save();
         m_painter->setWorldTransform(m_baseTransform);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_painter->drawImage(dest.topLeft(), rows.mirrored(false, true));
+        const DirectTarget direct = DirectTargetOf(m_painter);
+        if (direct && rows.format() == QImage::Format_BGR888)
+            CopyUpsideDownDirect(direct, dest.topLeft(), rows);
+        else
+            m_painter->drawImage(dest.topLeft(), rows.mirrored(false, true));
         m_painter->restore();
         return;
     }

@@ -168,3 +168,15 @@ void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
             fill(d, r.width(), pixel);
     }
 }
+
+void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture)
+{
+    const QPoint to = at + target.shift;
+    const QRect r = QRect(to, picture.size()).intersected(target.bounds);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* s = picture.constScanLine(picture.height() - 1 - (y - to.y())) + 3 * (r.left() - to.x());
+        quint32* d = reinterpret_cast<quint32*>(target.bits + y * target.stride) + r.left();
+        for (int x = 0; x < r.width(); ++x, s += 3)
+            d[x] = 0xff000000u | quint32(s[2]) << 16 | quint32(s[1]) << 8 | s[0];
+    }
+}
