@@ -45,7 +45,7 @@ QString RenumberFieldRefs(const QString& expr, int nOld, int nNew)
     return e;
 }
 
-WString FormatNumberDisplay(const WString& text, const NumberFormatSpec& spec, double* pValue, BOOL* pFormatted)
+WString FormatNumberDisplay(const WString& text, const NumberFormatSpec& format, double* pValue, BOOL* pFormatted)
 {
     if (pFormatted)
         *pFormatted = FALSE;
@@ -74,8 +74,8 @@ WString FormatNumberDisplay(const WString& text, const NumberFormatSpec& spec, d
     if (p >= 15)
         return text;
 
-    WString d = FormatNumber(v, spec.nDecimals, spec.nRoundMode, spec.bThousands, spec.bCurrency, spec.nCurrency);
-    if (!spec.bThousands && !spec.bCurrency && v != 0) {
+    WString d = FormatNumber(v, format.nDecimals, format.nRoundMode, format.bThousands, format.bCurrency, format.nCurrency);
+    if (!format.bThousands && !format.bCurrency && v != 0) {
         if (v < 0)
             d = lead + d.Mid(1);
         else

@@ -31,10 +31,10 @@ struct NumberFormatSpec {
     int nCurrency = 0;
 };
 
-// The display of a number text: formatted by the spec, the leading zeros
+// The display of a number text: formatted as the number format says, the leading zeros
 // (and sign) kept when neither separators nor a currency sign are asked for.
 // Text that is not a number, and a number with 15 or more characters before
 // its point, comes back unchanged and *pFormatted (when given) is FALSE.
 // *pValue receives the text's value.
-WString FormatNumberDisplay(const WString& text, const NumberFormatSpec& spec, double* pValue = nullptr,
+WString FormatNumberDisplay(const WString& text, const NumberFormatSpec& format, double* pValue = nullptr,
                             BOOL* pFormatted = nullptr);

@@ -97,8 +97,8 @@ TEST(CalcExpr, NumberDisplayTable)
         {u"1.2.3", 2, 0, 0, 0, u"1.2.3"},  // not a number: at most one point
     };
     for (const Case& c : cases) {
-        NumberFormatSpec spec{c.decimals, 0, c.thousands, c.currency, c.currencyKind};
-        EXPECT_EQ(QString::fromStdU16String(FormatNumberDisplay(W(c.text), spec)), QString::fromUtf16(c.expect))
+        NumberFormatSpec format{c.decimals, 0, c.thousands, c.currency, c.currencyKind};
+        EXPECT_EQ(QString::fromStdU16String(FormatNumberDisplay(W(c.text), format)), QString::fromUtf16(c.expect))
             << QString::fromUtf16(c.text).toStdString();
     }
 }
