@@ -15,50 +15,8 @@
 #include "app/layboarddoc.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "tests/common/bytes.h"
 
-// Little-endian fields as the archive writes them.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v)
-    {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& i32(qint64 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8(int((quint64(v) >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& f64(double d)
-    {
-        quint64 v;
-        std::memcpy(&v, &d, 8);
-        for (int i = 0; i < 8; ++i)
-            u8(int((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    // A narrow string shorter than 255 bytes.
-    Bytes& str(const QByteArray& s)
-    {
-        u8(int(s.size()));
-        b.append(s);
-        return *this;
-    }
-    Bytes& raw(const QByteArray& s)
-    {
-        b.append(s);
-        return *this;
-    }
-    // A new-class tag with its schema and name.
-    Bytes& newClass(int schema, const QByteArray& name)
-    {
-        u16(0xFFFF).u16(schema).u16(int(name.size()));
-        b.append(name);
-        return *this;
-    }
-};
 
 inline QByteArray ReadAll(const QString& path)
 {

@@ -8,55 +8,10 @@
 #include "objfakes.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
+#include "tests/common/bytes.h"
 
 namespace {
 
-// Little-endian bytes as the records lay them out.
-struct Bytes {
-    QByteArray b;
-    Bytes& i32(qint64 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((quint64(v) >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& u16(unsigned v)
-    {
-        b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-        return *this;
-    }
-    Bytes& u8(unsigned v)
-    {
-        b.append(char(v));
-        return *this;
-    }
-    Bytes& f64(double v)
-    {
-        char raw[8];
-        std::memcpy(raw, &v, 8);
-        b.append(raw, 8);
-        return *this;
-    }
-    // The short CString form (below 255 bytes).
-    Bytes& cstr(const QByteArray& s)
-    {
-        u8(unsigned(s.size()));
-        b.append(s);
-        return *this;
-    }
-    Bytes& wstr(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s)
-            u16(c.unicode());
-        return *this;
-    }
-    Bytes& raw(const QByteArray& s)
-    {
-        b.append(s);
-        return *this;
-    }
-};
 
 // The values of a base record; those a version does not carry keep the
 // defaults of the default constructor or the gates.
@@ -94,12 +49,12 @@ QByteArray baseRecord(const BaseValues& v, double version)
     r.i32((DWORD(v.fix) << 16) | DWORD(v.same)).i32((DWORD(v.trans) << 16) | DWORD(v.horiz));
     r.i32(v.autoSize).i32(v.lines).i32(v.charDis);
     if (version >= 1.0)
-        r.i32(v.lineDis).i32(v.fieldNo).cstr(v.expr).cstr(v.spare).i32(v.round).i32(v.decimals).i32(v.replace);
+        r.i32(v.lineDis).i32(v.fieldNo).str(v.expr).str(v.spare).i32(v.round).i32(v.decimals).i32(v.replace);
     r.raw(logFontBytes(v));
     if (version >= 2.001)
         r.wstr(v.text);
     else
-        r.cstr(toAnsi(v.text));
+        r.str(toAnsi(v.text));
     if (version >= 2.02)
         r.i32(v.keep);
     return r.b;
@@ -118,7 +73,7 @@ QByteArray textPart(const TextValues& t, double version)
     if (version >= 2.0)
         r.i32(t.currency).i32(t.thousands).i32(t.currencyKind);
     if (version >= 2.021)
-        r.i32(t.autoDate).cstr(t.dateFormat);
+        r.i32(t.autoDate).str(t.dateFormat);
     return r.b;
 }
 
@@ -408,7 +363,7 @@ TEST_F(Records, UnsoundRecordsAreRefused)
 
     // A text record that names another kind.
     QByteArray kind = baseRecord(BaseValues(), 2.038);
-    kind += Bytes().u16(2).i32(0).i32(0).i32(0).i32(0).cstr("yyyy").b;
+    kind += Bytes().u16(2).i32(0).i32(0).i32(0).i32(0).str("yyyy").b;
     CDrawRect obj;
     QByteArray data = kind;
     CArchive ar(&data, CArchive::load);

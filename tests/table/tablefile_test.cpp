@@ -13,49 +13,21 @@
 #include "platform/profile.h"
 #include "../platform/privatecups.h"
 #include "table/table.h"
+#include "tests/common/bytes.h"
 
 namespace {
 // A private print system, empty until a test starts its scheduler (the
 // margin check needs a printer; without one margins stay as read).
 const bool s_cups = PreparePrivateCups();
 
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(int v)
-    {
-        b.append(char(v & 0xFF));
-        return *this;
-    }
-    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& i32(qint64 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8(int((quint64(v) >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& f64(double d)
-    {
-        quint64 v;
-        std::memcpy(&v, &d, 8);
-        for (int i = 0; i < 8; ++i)
-            u8(int((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& cell(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s)
-            u16(c.unicode());
-        return *this;
-    }
-    // Fields 6 to 21 at the defaults of a new table.
-    Bytes& defaultTail()
-    {
-        i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
-        f64(25.4).f64(25.4).f64(25.4).f64(25.4);
-        return i32(0).i32(0).u8(0).u8(0);
-    }
-};
+
+// Fields 6 to 21 at the defaults of a new table.
+void DefaultTail(Bytes& x)
+{
+    x.i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
+    x.f64(25.4).f64(25.4).f64(25.4).f64(25.4);
+    x.i32(0).i32(0).u8(0).u8(0);
+}
 
 QByteArray Store(CTable& t)
 {
@@ -85,9 +57,9 @@ TEST(TableRecord, ItemNameRowMarksAndCellsInFieldOrder)
 
     Bytes x;
     x.i32(1).i32(1).i32(2).i32(3);
-    x.i32(1).cell(QStringLiteral("品名")).cell(QString()).cell(QStringLiteral("単価"));
-    x.i32(0).cell(QString()).cell(QStringLiteral("ｱ")).cell(QString());
-    x.defaultTail();
+    x.i32(1).wstr(QStringLiteral("品名")).wstr(QString()).wstr(QStringLiteral("単価"));
+    x.i32(0).wstr(QString()).wstr(QStringLiteral("ｱ")).wstr(QString());
+    DefaultTail(x);
     EXPECT_EQ(Store(*t).toHex(), x.b.toHex());
 
     std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
@@ -107,7 +79,7 @@ TEST(TableRecord, PrintSettingsBreaksAndLongCellsReadBack)
 {
     const QString longCell(2001, QChar(u'字'));
     Bytes x;
-    x.i32(0).i32(0).i32(1).i32(1).i32(1).cell(longCell);
+    x.i32(0).i32(0).i32(1).i32(1).i32(1).wstr(longCell);
     // border, extra, grid, header colour, data only (reversed), landscape,
     // across then down, B5, margins bottom, left, right, top.
     x.i32(0).i32(1).i32(0).i32(0).i32(1).i32(2).i32(2).u16(13);
