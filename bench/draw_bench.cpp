@@ -31,8 +31,9 @@ CRect Cell(int i)
     return CRect(x, y, x + 160, y + 24);  // room for the text
 }
 
-// The text as one DrawText call per rectangle.
-void BM_TextRectangles(benchmark::State& state)
+// One frame: 2000 framed and filled rectangles, each with its text drawn by
+// drawText into the rectangle.
+void DrawFrames(benchmark::State& state, void (*drawText)(CDC&, CRect&))
 {
     QImage img(1920, 1080, QImage::Format_RGB32);
     CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
@@ -50,44 +51,32 @@ void BM_TextRectangles(benchmark::State& state)
         for (int i = 0; i < 2000; ++i) {
             CRect r = Cell(i);
             dc.Rectangle(&r);
-            dc.DrawText(kText, &r, DT_NOPREFIX);
+            drawText(dc, r);
         }
         p.end();
         benchmark::DoNotOptimize(img.constBits());
     }
+}
+
+// The text as one DrawText call per rectangle.
+void BM_TextRectangles(benchmark::State& state)
+{
+    DrawFrames(state, [](CDC& dc, CRect& r) { dc.DrawText(kText, &r, DT_NOPREFIX); });
 }
 BENCHMARK(BM_TextRectangles)->Unit(benchmark::kMillisecond);
 
 // The text one character at a time, measured and drawn as the text layout does.
 void BM_TextRectanglesByCharacter(benchmark::State& state)
 {
-    QImage img(1920, 1080, QImage::Format_RGB32);
-    CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
-    CBrush brush(RGB(228, 255, 228));
-    CFont font;
-    for (auto _ : state) {
-        img.fill(Qt::white);
-        QPainter p(&img);
-        CDC dc(&p);
-        Setup(dc, font);
-        dc.SelectObject(&pen);
-        dc.SelectObject(&brush);
-        dc.SelectObject(&font);
-        dc.SetBkMode(TRANSPARENT);
-        for (int i = 0; i < 2000; ++i) {
-            CRect r = Cell(i);
-            dc.Rectangle(&r);
-            for (int k = 0; k < kText.size(); ++k) {
-                const QString c = kText.mid(k, 1);
-                dc.DrawText(c, &r, DT_NOPREFIX);
-                CRect m = r;
-                dc.DrawText(c, &m, DT_NOPREFIX | DT_CALCRECT);
-                r.left = std::min(r.right, r.left + m.Width());
-            }
+    DrawFrames(state, [](CDC& dc, CRect& r) {
+        for (int k = 0; k < kText.size(); ++k) {
+            const QString c = kText.mid(k, 1);
+            dc.DrawText(c, &r, DT_NOPREFIX);
+            CRect m = r;
+            dc.DrawText(c, &m, DT_NOPREFIX | DT_CALCRECT);
+            r.left = std::min(r.right, r.left + m.Width());
         }
-        p.end();
-        benchmark::DoNotOptimize(img.constBits());
-    }
+    });
 }
 BENCHMARK(BM_TextRectanglesByCharacter)->Unit(benchmark::kMillisecond);
 
