@@ -21,3 +21,11 @@ inline COLORREF At(const QImage& img, int x, int y)
     const QRgb p = img.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }
+
+// Zoom num/den under the anisotropic mapping, as the view sets it.
+inline void Zoom(CDC& dc, int num, int den)
+{
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(den, den);
+    dc.SetViewportExt(num, num);
+}

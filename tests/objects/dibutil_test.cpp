@@ -78,13 +78,6 @@ COLORREF Quadrants(int x, int y)
     return y == 0 ? kGreen : x < 2 ? kRed : kBlue;
 }
 
-void Zoom(CDC& dc, int num, int den)
-{
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(den, den);
-    dc.SetViewportExt(num, num);
-}
-
 }  // namespace
 
 TEST(DibUtil, ColorCountPaletteAndBits)

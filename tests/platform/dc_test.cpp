@@ -37,13 +37,6 @@ QRect InkBox(const QImage& img)
     return box;
 }
 
-void Zoom(CDC& dc, int num, int den)
-{
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(den, den);
-    dc.SetViewportExt(num, num);
-}
-
 }  // namespace
 
 TEST(DeviceContext, RectangleLeavesOutRightAndBottomEdges)
