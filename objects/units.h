@@ -4,6 +4,7 @@
 // mapping lands a logical point on the same device pixel as the drawing does,
 // rounding half away from zero after forming the product in double.
 #include "objects/numtext.h"
+#include "platform/dc.h"
 #include "platform/geometry.h"
 
 enum UnitCode { unitMillimetre = 0, unitInch = 1, unitPoint = 2, unitCentimetre = 3, unitPixel = 4 };
@@ -31,7 +32,6 @@ struct CMappingValues {
     CPoint viewportOrg;
     CSize viewportExt{1, 1};
 };
-constexpr int kMapModeAnisotropic = 8;
 
 // One coordinate, logical to device and back, in MM_ANISOTROPIC. A zero
 // extent on the dividing side maps every coordinate to the other origin.
@@ -62,7 +62,7 @@ template <class DC> CMappingValues MappingOf(DC* pDC)
 template <class DC> void LPtoDPExactRect(DC* pDC, CRect* pRect)
 {
     const CMappingValues m = MappingOf(pDC);
-    if (m.nMapMode == kMapModeAnisotropic)
+    if (m.nMapMode == MM_ANISOTROPIC)
         LPtoDPExactRect(m, pRect);
     else
         pDC->LPtoDP(pRect);
@@ -70,7 +70,7 @@ template <class DC> void LPtoDPExactRect(DC* pDC, CRect* pRect)
 template <class DC> void LPtoDPExactPoints(DC* pDC, CPoint* pPoints, int nCount)
 {
     const CMappingValues m = MappingOf(pDC);
-    if (m.nMapMode == kMapModeAnisotropic)
+    if (m.nMapMode == MM_ANISOTROPIC)
         LPtoDPExactPoints(m, pPoints, nCount);
     else
         pDC->LPtoDP(pPoints, nCount);
@@ -78,7 +78,7 @@ template <class DC> void LPtoDPExactPoints(DC* pDC, CPoint* pPoints, int nCount)
 template <class DC> void DPtoLPExactRect(DC* pDC, CRect* pRect)
 {
     const CMappingValues m = MappingOf(pDC);
-    if (m.nMapMode == kMapModeAnisotropic)
+    if (m.nMapMode == MM_ANISOTROPIC)
         DPtoLPExactRect(m, pRect);
     else
         pDC->DPtoLP(pRect);
@@ -86,7 +86,7 @@ template <class DC> void DPtoLPExactRect(DC* pDC, CRect* pRect)
 template <class DC> void DPtoLPExactPoints(DC* pDC, CPoint* pPoints, int nCount)
 {
     const CMappingValues m = MappingOf(pDC);
-    if (m.nMapMode == kMapModeAnisotropic)
+    if (m.nMapMode == MM_ANISOTROPIC)
         DPtoLPExactPoints(m, pPoints, nCount);
     else
         pDC->DPtoLP(pPoints, nCount);

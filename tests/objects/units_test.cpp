@@ -47,7 +47,7 @@ TEST(Units, RulerSteps)
 TEST(ExactMapping, RoundsHalfAwayFromZeroAfterTheProduct)
 {
     CMappingValues m;
-    m.nMapMode = kMapModeAnisotropic;
+    m.nMapMode = MM_ANISOTROPIC;
     m.windowExt = {2, 2};
     m.viewportExt = {3, 3};
     struct Case { LONG in; LONG out; };
@@ -95,7 +95,7 @@ struct FakeDC {
 
 TEST(ExactMapping, OtherModesUseTheContextsOwnConversion)
 {
-    FakeDC aniso{kMapModeAnisotropic}, text{1};
+    FakeDC aniso{MM_ANISOTROPIC}, text{1};
     CRect r(1, 1, -1, -1), r2 = r;
     LPtoDPExactRect(&aniso, &r);
     LPtoDPExactRect(&text, &r2);
