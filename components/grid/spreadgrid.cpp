@@ -103,6 +103,7 @@ const QColor kHeaderBack(236, 236, 236);
 const QColor kGridLine(208, 208, 208);
 const QColor kSelection(51, 122, 215, 70);
 const QColor kActiveFrame(20, 60, 140);
+const QColor kMarkedHeader(255, 214, 120);
 
 }  // namespace
 
@@ -450,10 +451,21 @@ void SpreadGrid::paintText(QPainter& p, const CellFormat& f, const QRect& inner,
     p.restore();
 }
 
+void SpreadGrid::SetMarkedRow(int row)
+{
+    if (row == m_markedRow)
+        return;
+    m_markedRow = row;
+    viewport()->update();
+}
+
 void SpreadGrid::paintHeader(QPainter& p, int col, int row, const QRect& r)
 {
     const CellFormat& f = m_sheet->FormatAt(col, row);
-    p.fillRect(r, f.back == kNoColour ? kHeaderBack : toColor(f.back));
+    if (col == 0 && row > 0 && row == m_markedRow)
+        p.fillRect(r, kMarkedHeader);
+    else
+        p.fillRect(r, f.back == kNoColour ? kHeaderBack : toColor(f.back));
     p.setPen(QColor(170, 170, 170));
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.bottomLeft(), r.bottomRight());

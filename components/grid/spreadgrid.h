@@ -55,6 +55,10 @@ public:
     int TopRow() const;
     int LeftCol() const;
 
+    // The row whose header is marked (the current record); 0 for none.
+    void SetMarkedRow(int row);
+    int MarkedRow() const { return m_markedRow; }
+
 signals:
     void Click(int col, int row);                              // 5
     void BlockSelected(int col, int row, int col2, int row2);  // 2
@@ -102,6 +106,7 @@ private:
     void sheetLayoutChanged();
 
     QPointer<SpreadSheet> m_sheet;
+    int m_markedRow = 0;
     QMetaObject::Connection m_conn[4];
     double m_zoom = 1.0;
     GridFontCache m_fonts;
