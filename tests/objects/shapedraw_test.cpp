@@ -97,6 +97,23 @@ TEST_F(ShapeDrawing, RectangleUnturnedTurnedAndOnAPrinter)
                  {{270, 195, kBlue}, {120, 120, kWhite}, {232, 129, kRed}, {438, 186, kRed}, {452, 186, kWhite}});
 }
 
+TEST_F(ShapeDrawing, AnisotropicPrinterMapping)
+{
+    // A calibrated printer scales x and y apart: 3 and 2 device pixels a unit.
+    auto s = Make(CRect(20, 20, 120, 70), shapeDiamond);
+    const QImage img = Render(400, 160, [&](CDC& dc) {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(1, 1);
+        dc.SetViewportExt(3, 2);
+        s->Draw(&dc, TRUE);
+    });
+    // The diamond's left and right tips at (20, 45) and (120, 45), its top
+    // and bottom at (70, 20) and (70, 70), in units; the pen of 5 units is
+    // 15 device pixels wide.
+    ExpectPixels(img, {{62, 90, kRed}, {54, 90, kRed}, {50, 90, kWhite}, {210, 90, kBlue}, {358, 90, kRed},
+                       {369, 90, kWhite}, {210, 42, kRed}, {210, 30, kWhite}, {210, 138, kRed}, {100, 50, kWhite}});
+}
+
 TEST_F(ShapeDrawing, DashedOutlineRunsOnAroundACorner)
 {
     // Top edge 97 long, from the top-right corner leftwards: dashes of 10
