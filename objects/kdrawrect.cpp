@@ -12,10 +12,11 @@
 ORV_IMPLEMENT_SERIAL(CKDrawRect, CDrawObj, 0)
 
 namespace {
-// Limits of what a record may hold besides the coordinates: the corner size
-// and the unrotated sides within twice the coordinate range, dashes and pen
-// widths a figure can be drawn with.
-constexpr double kMaxSide = 2.0 * kMaxCoord;
+// Limits of what a record may hold besides the coordinates: the sides of
+// the unrotated figure and its corner size (an ellipse is drawn with a vertex
+// per pixel column: 100000 pixels are some four metres at 600 dpi), dashes
+// and pen widths a figure can be drawn with.
+constexpr double kMaxSide = 100000;
 constexpr int kMaxDash = 10000;
 constexpr int kMaxPenWidth = 10000;
 
@@ -239,6 +240,7 @@ void CKDrawRect::Serialize(CArchive& ar)
     checkData(sideOk(height) && sideOk(width) && sideOk(radius));
     for (const CDPoint& p : corners)
         checkData(coordOk(p.x) && coordOk(p.y));
+    checkData(PointDistance(corners[0], corners[1]) <= kMaxSide && PointDistance(corners[0], corners[3]) <= kMaxSide);
     for (double m : slope)
         checkData(std::isfinite(m));
     checkData(coordOk(rotation.x) && coordOk(rotation.y) && coordOk(rounding.x) && coordOk(rounding.y));
