@@ -325,3 +325,20 @@ TEST_F(ImageObject, UnsoundRecordsAreRefused)
     CKDrawImg obj;
     EXPECT_THROW(load(obj, old.b, 1.0), CArchiveException);
 }
+
+TEST_F(ImageObject, ClippedPictureUnderAZoomedMapping)
+{
+    CKDrawImg obj(CRect(220, 220, 20, 20), nullptr);
+    obj.m_nClipShape = clipEllipse;
+    obj.m_bKeepPictureAspect = FALSE;
+    SetPicture(obj, 8, 8, [](int, int) { return kRed; });
+    const QImage img = Render(140, 140, [&](CDC& dc) {
+        dc.FillSolidRect(CRect(0, 0, 140, 140), kBlue);
+        Zoom(dc, 1, 2);
+        obj.Draw(&dc, TRUE);
+    });
+    EXPECT_EQ(At(img, 60, 60), kRed);
+    EXPECT_EQ(At(img, 11, 60), kRed);
+    EXPECT_EQ(At(img, 13, 13), kBlue);
+    EXPECT_EQ(At(img, 111, 60), kBlue);
+}
