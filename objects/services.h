@@ -174,11 +174,16 @@ public:
 
     // The handle the select tool hit when the current drag began.
     virtual int GetDragHandle() const { return 0; }
+    // The select tool goes on dragging another handle (a line's ends exchanged).
+    virtual void SetDragHandle(int nHandle) {}
     // The current tool becomes the select tool.
     virtual void SetSelectTool() {}
 
     // The bulk-text dialog: rows and columns in, the confirmed ones out.
     virtual BOOL RunBulkTextDialog(int* pRows, int* pCols) { return FALSE; }
+    // The shape attribute sheet on a list holding only this new shape; TRUE
+    // when it was confirmed (it has then given the shape its kind).
+    virtual BOOL RunShapeSheet(CDrawObj* pShape) { return FALSE; }
 
     // The barcode library's entry points (each may be NULL).
     virtual BarcodeEntries GetBarcodeEntries() const { return BarcodeEntries(); }
