@@ -1,6 +1,6 @@
 // 2000 layout objects drawn at zoom 1/1 into a 1920 x 1080 image, as a full
-// repaint of a busy layout: text, image (clipped to figures) and barcode
-// objects in equal shares. Every barcode is rendered once, on the first
+// repaint of a busy layout: text, shape, image (clipped to figures) and
+// barcode objects, a quarter each. Every barcode is rendered once, on the first
 // frame, and its bitmap reused by every later one ("rerendered" counts the
 // barcodes whose bitmap changed after the first frame).
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "objects/drawbarcode.h"
 #include "objects/drawimg.h"
 #include "objects/drawrect.h"
+#include "objects/kdrawrect.h"
 #include "platform/dc.h"
 #include "platform/library.h"
 
@@ -48,7 +49,7 @@ std::vector<std::unique_ptr<CDrawObj>> MakeObjects(int only)
     picture.fill(QColor(40, 120, 200));
     for (int i = 0; i < 2000; ++i) {
         const CRect r = Cell(i);
-        switch (only < 0 ? i % 3 : only == 3 ? 1 : only) {
+        switch (only < 0 ? i % 4 : only == 4 ? 1 : only) {
         case 0: {
             auto t = std::make_unique<CDrawRect>(r, nullptr);
             t->SetText(u"請求書番号１２３", FALSE);
@@ -58,8 +59,14 @@ std::vector<std::unique_ptr<CDrawObj>> MakeObjects(int only)
         case 1: {
             auto img = std::make_unique<CKDrawImg>(r, nullptr);
             img->m_image.CreateFromBitmap(picture, 96, 96);
-            img->m_nClipShape = only == 3 ? clipNone : (i / 3) % 5;
+            img->m_nClipShape = only == 4 ? clipNone : (i / 4) % 5;
             objects.push_back(std::move(img));
+            break;
+        }
+        case 3: {
+            auto shape = std::make_unique<CKDrawRect>(r, nullptr);
+            shape->SetShape(shapeRectangle + (i / 4) % 6);
+            objects.push_back(std::move(shape));
             break;
         }
         default: {
@@ -107,9 +114,9 @@ void BM_MixedObjects(benchmark::State& state)
     state.counters["rerendered"] = rerendered;
     SetObjectServices(nullptr);
 }
-// Argument -1: the three kinds in equal shares; 0, 1, 2: text, image or
-// barcode objects alone; 3: image objects without a clip figure.
-BENCHMARK(BM_MixedObjects)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Argument -1: the four kinds a quarter each; 0, 1, 2, 3: text, image,
+// barcode or shape objects alone; 4: image objects without a clip figure.
+BENCHMARK(BM_MixedObjects)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
