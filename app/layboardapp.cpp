@@ -80,6 +80,14 @@ public:
     {
         return m_app->m_dateFormats.isEmpty() ? CObjectServices::GetDateFormats() : m_app->m_dateFormats;
     }
+    BarcodeEntries GetBarcodeEntries() const override
+    {
+        BarcodeEntries e;
+        e.pfnGetBarcodeWidth = m_app->m_pfnGetBarcodeWidth;
+        e.pfnBarcodeDisplay2 = m_app->m_pfnBarcodeDisplay2;
+        e.pfnBarcodeDisplay = m_app->m_pfnBarcodeDisplay;
+        return e;
+    }
 
 private:
     CLayboardApp* m_app;

@@ -82,6 +82,21 @@ QString GetColumnName(int nColumn)
     return name;
 }
 
+void CheckRecord(bool ok)
+{
+    checkData(ok);
+}
+
+void WriteLogFontRecord(CArchive& ar, const LOGFONT& lf)
+{
+    writeLogFont(ar, lf);
+}
+
+void ReadLogFontRecord(CArchive& ar, LOGFONT& lf)
+{
+    readLogFont(ar, lf);
+}
+
 void RestorePen(CDC* pDC, CPen* pOld)
 {
     if (pOld)
@@ -434,6 +449,48 @@ CDrawObj* CDrawObj::Clone(CObjectDoc* pDoc)
 void CDrawObj::Remove()
 {
     delete this;
+}
+
+void CDrawObj::DrawSizingMarks(CDC* pDC, int nState)
+{
+    if (nState != 1 && nState != 2)
+        return;
+    for (int i = 1; i <= 8; ++i) {
+        const CPoint p = GetHandle(i);
+        pDC->Rectangle(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
+    }
+}
+
+void CDrawObj::RepaintIn(CObjectView* pView)
+{
+    if (pView)
+        pView->InvalidateObject(this);
+    else
+        Invalidate();
+}
+
+void DrawDragLine(CDC* pDC, int x1, int y1, int x2, int y2)
+{
+    const int oldRop = pDC->SetROP2(R2_XORPEN);
+    CBrush* oldBrush = pDC->GetCurrentBrush();
+    pDC->SelectStockObject(HOLLOW_BRUSH);
+    CPen pen(PS_DOT, 0, RGB(0, 0, 0));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y2);
+    RestorePen(pDC, oldPen);
+    RestoreBrush(pDC, oldBrush);
+    pDC->SetROP2(oldRop);
+}
+
+void CDrawObj::RemoveCancelledCreation()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveObject(this);
+    if (CObjectView* pView = GetView())
+        pView->RemoveFromSelection(this);
+    Invalidate();
+    Remove();
 }
 
 void CDrawObj::DrawDragOutline(CDC* pDC)
