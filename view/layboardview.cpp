@@ -54,11 +54,14 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     };
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
+    RegisterPrintCommands();
+    LoadTableLinkPrint();
 }
 
 CLayboardView::~CLayboardView()
 {
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
+    SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
@@ -203,6 +206,10 @@ void CLayboardView::OnDraw(CDC* pDC)
     CLayboardDoc* doc = GetDocument();
     if (!doc)
         return;
+    if (pDC->IsPrinting()) {
+        DrawPrintedPage(pDC);
+        return;
+    }
     if (!HasImage() && !m_bTestSheet) {
         const CRect client = GetClientRect();
         const CRect grey(0, 0, int(double(client.Width()) * m_nZoomDen / m_nZoomNum),
