@@ -201,6 +201,7 @@ void CPrintPosDlg::OnInitDialog()
     if (!m_pDoc || !m_pDoc->GetImage())
         return;
     m_sizePage = GetPhysicalPageSize(nullptr);
+    m_bUpdating = TRUE;
     for (auto [spin, edit] : {std::pair{m_pHScaleSpin, m_pHScale}, std::pair{m_pVScaleSpin, m_pVScale}}) {
         spin->setRange(100, 10000);
         int pos = RoundToInt(Value(edit) * 1000);
@@ -209,6 +210,7 @@ void CPrintPosDlg::OnInitDialog()
         SetSpin(spin, pos);
         edit->setText(TrimZerosKeepDecimal(QString::asprintf("%f", pos / 1000.0)));
     }
+    m_bUpdating = FALSE;
     UpdatePositionRanges(m_pUnit->currentIndex());
     // The preview has the printable area's proportions inside the frame.
     double w = 0, h = 0;
