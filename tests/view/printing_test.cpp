@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <QComboBox>
 #include <QFile>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,9 +202,12 @@ TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
     const QString withImage = PrintToPdf(QStringLiteral("image.pdf"));
     const QStringList images =
         RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), withImage}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // One image per page, the same picture: stored once.
-    EXPECT_EQ(images.size(), 2 + 3);
-    EXPECT_LT(QFileInfo(withImage).size(), 2 * QFileInfo(pdf).size() + 400000);
+    // One image on each page, all of them the same object: stored once.
+    ASSERT_EQ(images.size(), 2 + 3);
+    QSet<QString> objects;
+    for (int i = 2; i < images.size(); ++i)
+        objects.insert(images[i].simplified().section(QLatin1Char(' '), 10, 10));
+    EXPECT_EQ(objects.size(), 1) << images.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
