@@ -71,6 +71,7 @@ CLayboardDoc::CLayboardDoc()
     ResetState();
     RegisterFileCommands();
     RegisterBindingCommands();
+    RegisterTableCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()

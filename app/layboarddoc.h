@@ -176,6 +176,13 @@ public:
     void Recalculate(BOOL bNoRedraw) override;
     void RecordCreation(CDrawObj* pObj) override;
 
+    // --- table data (doctable.cpp) ---
+    // New table data of the size the user gives (the new-data command).
+    void OnNewTableData();
+    // Takes the table over as the document's table data (the old one is
+    // deleted) and shows it.
+    void ReplaceTable(CTable* pTable);
+
     // --- members, in this order ---
     CTableView* m_pTableView = nullptr;   // set by the table view
     CLayboardView* m_pView = nullptr;     // set by the layout view
@@ -262,6 +269,7 @@ private:
     void WriteFieldCell(FieldSheet& sheet, CDrawObj* pObj);
     void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
     BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
+    void RegisterTableCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();
