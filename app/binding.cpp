@@ -310,6 +310,18 @@ void CLayboardDoc::SetPrintPosition(double horizontal, double vertical, int unit
 
 void CLayboardDoc::RegisterBindingCommands()
 {
+    for (UINT id : {ID_FILE_PRINT, ID_PRINT_PREVIEW, ID_PRINT_TO_IMAGE, ID_PRINT_POSITION, ID_AUTO_PRINT_POSITION,
+                    ID_PRINT_BACKGROUND, ID_CREATE_TABLE_OBJECT})
+        AddCommand(
+            id,
+            [this, id] {
+                if (m_pLayoutCommands)
+                    m_pLayoutCommands->OnCmdMsg(id, nullptr);
+            },
+            [this](CCmdUI* ui) {
+                if (!m_pLayoutCommands || !m_pLayoutCommands->OnCmdMsg(ui->m_nID, ui))
+                    ui->Enable(FALSE);
+            });
     AddCommand(
         ID_PRINT_TABLE_AS_SHOWN,
         [this] {

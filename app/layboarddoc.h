@@ -162,6 +162,9 @@ public:
     // Print scales are kept within 0.100 to 10.000; others read as 1.0.
     static BOOL IsValidPrintRate(double rate);
     static double CheckedPrintRate(double rate);
+    // The layout view's print, calibration and table-object commands: the
+    // document receives them and hands them on (set by the layout view).
+    CCmdTarget* m_pLayoutCommands = nullptr;
     // While set, calculated fields leave the table alone (during a print
     // merge the table's current row must not take the pages' values).
     BOOL m_bNoTableWrite = FALSE;

@@ -66,6 +66,7 @@ CLayboardView::~CLayboardView()
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
             doc->m_pObjectView = nullptr;
+            doc->m_pLayoutCommands = nullptr;
         }
     }
 }
@@ -115,6 +116,7 @@ void CLayboardView::OnInitialUpdate()
     if (doc) {
         doc->m_pView = this;
         doc->m_pObjectView = this;
+        doc->m_pLayoutCommands = this;
     }
     m_selection.clear();
     if (HasImage()) {
