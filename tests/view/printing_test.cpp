@@ -398,3 +398,101 @@ TEST_F(PrintJobTest, PrintPositionDialogShowsSignsAndReciprocals)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    QRectF paint;
+    QStringList shown;
+    int scans = 0;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        shown << dlg->objectName();
+        return IDOK;
+    };
+    d.print = [&](QPrinter* p, int nMin, int nMax, QWidget*) {
+        EXPECT_EQ(nMax, 1);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint = p->pageLayout().paintRectPoints();
+        EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A4);
+        return TRUE;
+    };
+    SetPrintDialogs(d);
+    SetTestSheetScanStarter([&] {
+        ++scans;
+        return TRUE;
+    });
+    view->OnAutoPrintPos();
+    SetTestSheetScanStarter({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("220"), QStringLiteral("221")}));
+    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(view->IsTestSheetDue());
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The rectangle's edges 2 inches right of and below the printable
+    // corner, 2 x 3 inches, its inside white; nothing of the records.
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("sheet"))});
+    const QImage page(m_dir.filePath(QStringLiteral("sheet.png")));
+    ASSERT_FALSE(page.isNull());
+    const int x0 = RoundToInt(paint.left() * 100 / 72), y0 = RoundToInt(paint.top() * 100 / 72);
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x0 + x, y0 + y)) < 128; };
+    EXPECT_TRUE(dark(200, 350));
+    EXPECT_TRUE(dark(400, 350));
+    EXPECT_TRUE(dark(300, 200));
+    EXPECT_TRUE(dark(300, 500));
+    EXPECT_FALSE(dark(300, 350));
+    EXPECT_FALSE(dark(250, 150));
+    EXPECT_TRUE(ReadWords(pdf).value(0).isEmpty());
+
+    // Cancel at the scan step ends the flow.
+    shown.clear();
+    d.run = [&](QDialog* dlg) {
+        shown << dlg->objectName();
+        return dlg->objectName() == QLatin1String("221") ? IDCANCEL : IDOK;
+    };
+    SetPrintDialogs(d);
+    view->OnAutoPrintPos();
+    EXPECT_FALSE(view->IsTestSheetDue());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, PrintPositionPreviewShowsTheImageAndObjectsWhereTheyPrint)
+{
+    doc->m_bPrintBackground = 1;
+    QImage shot;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        dlg->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        auto* preview = dlg->findChild<QWidget*>(QStringLiteral("1255"));
+        shot = preview->grab().toImage();
+        // Zooming in shows the scroll bars; 6 is the limit.
+        auto* zoomIn = dlg->findChild<QPushButton*>(QStringLiteral("1439"));
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(zoomIn, Qt::LeftButton);
+        EXPECT_FALSE(zoomIn->isEnabled());
+        EXPECT_TRUE(dlg->findChild<QWidget*>(QStringLiteral("1441"))->isVisible());
+        return IDCANCEL;
+    };
+    SetPrintDialogs(d);
+    const double before = doc->m_dHorMove;
+    view->OnPrintPosition();
+    EXPECT_EQ(doc->m_dHorMove, before);
+    EXPECT_FALSE(doc->m_bPrintPosPending);
+    ASSERT_FALSE(shot.isNull());
+    // The page is A4 and the 1000 x 1400 picture at 200 dpi covers its
+    // upper-left part: coloured squares there, white paper at the far corner.
+    EXPECT_NE(shot.pixel(3, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(shot.width() - 3, shot.height() - 3), qRgb(255, 255, 255));
+}
+
+} // namespace
