@@ -496,3 +496,30 @@ TEST_F(PrintJobTest, PrintPositionPreviewShowsTheImageAndObjectsWhereTheyPrint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, PreviewDrawsThePagesOfThePrintAndRestoresTheTexts)
+{
+    const QStringList before = Texts();
+    const QString pdf = m_dir.filePath(QStringLiteral("preview.pdf"));
+    doc->m_bPrintPosPending = TRUE;
+    view->m_bTestSheet = TRUE;
+    PrintDialogs d;
+    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint(p);
+    };
+    SetPrintDialogs(d);
+    view->PrintPreview();
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_NE(Find(pages[2], Record(3, 1)), nullptr);
+    EXPECT_FALSE(view->m_bTestSheet);
+    EXPECT_EQ(Texts(), before);
+    // No calibration question after a preview.
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
