@@ -104,8 +104,8 @@ void CLayboardDoc::SetCurrentRecord(int nRecord)
 
 WString CLayboardDoc::FieldCellText(CDrawObj* pObj)
 {
-    auto* rect = static_cast<CDrawRect*>(pObj);
-    return NormalizeNumberText(rect->FormatValue());
+    const auto* rect = dynamic_cast<const CDrawRect*>(pObj);
+    return NormalizeNumberText(rect ? rect->FormatValue() : pObj->GetText());
 }
 
 void CLayboardDoc::WriteFieldCell(FieldSheet& sheet, CDrawObj* pObj)
