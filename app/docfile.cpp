@@ -456,8 +456,8 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
         m_pViewLink->SetZoom(zoomNum, zoomDen);
     m_nZoomNum = zoomNum;
     m_nZoomDen = zoomDen;
-    m_dWidthRate = widthRate;
-    m_dHeightRate = heightRate;
+    m_dWidthRate = CheckedPrintRate(widthRate);
+    m_dHeightRate = CheckedPrintRate(heightRate);
     m_dHorMove = horMove;
     m_dVerMove = verMove;
     m_nUnitMode = unitMode;

@@ -13,32 +13,11 @@ void CLayboardDoc::RegisterTableCommands()
     AddCommand(ID_NEW_TABLE_DATA, [this] { OnNewTableData(); });
 }
 
-void CLayboardDoc::ApplyRecord(BOOL, BOOL, int, int, int, int, BOOL bNoModify)
-{
-    for (CDrawObj* pObj : m_objects) {
-        auto* text = dynamic_cast<CDrawRect*>(pObj);
-        if (!text || text->m_nKind != kindText || text->m_nColumn < 1)
-            continue;
-        if (!m_pTable || text->m_nColumn > m_pTable->GetColCount()) {
-            text->m_nColumn = 0;
-            text->SetText(WString(), FALSE);
-        } else {
-            text->SetText(m_pTable->GetCurrentRowCell(text->m_nColumn - 1), FALSE);
-        }
-        if (m_pObjectView)
-            m_pObjectView->InvalidateObject(text);
-    }
-    Recalculate(FALSE);
-    if (m_pObjectView)
-        m_pObjectView->InvalidateAll();
-    if (!bNoModify)
-        SetModifiedFlag(TRUE);
-}
-
 void CLayboardDoc::ReplaceTable(CTable* pTable)
 {
     delete m_pTable;
     m_pTable = pTable;
+    CheckColumnBindings();
     UpdateAllViews(nullptr);
     UpdateWindowLayout();
 }

@@ -70,6 +70,7 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterBindingCommands();
     RegisterTableCommands();
 }
 
@@ -144,8 +145,8 @@ void CLayboardDoc::ResetState()
 void CLayboardDoc::LoadPrintSettings()
 {
     m_nStretchFormat = GetProfileInt(kPrintSection, QStringLiteral("StretchFormat"), 0);
-    m_dWidthRate = profileDouble(QStringLiteral("WidthRate"), "1.0");
-    m_dHeightRate = profileDouble(QStringLiteral("HeightRate"), "1.0");
+    m_dWidthRate = CheckedPrintRate(profileDouble(QStringLiteral("WidthRate"), "1.0"));
+    m_dHeightRate = CheckedPrintRate(profileDouble(QStringLiteral("HeightRate"), "1.0"));
     m_dHorMove = profileDouble(QStringLiteral("HorMove"), "0.0");
     m_dVerMove = profileDouble(QStringLiteral("VerMove"), "0.0");
     m_nUnitMode = profileIntFromString(QStringLiteral("UnitMode"), "0");
@@ -378,11 +379,6 @@ BOOL CLayboardDoc::GetImageSize(CSize* pSize) const
     }
     *pSize = CSize(0, 0);
     return FALSE;
-}
-
-void CLayboardDoc::Recalculate(BOOL)
-{
-    // The calculated fields are computed by the table binding code.
 }
 
 void CLayboardDoc::RecordCreation(CDrawObj*)

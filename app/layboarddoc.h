@@ -141,6 +141,35 @@ public:
     void LoadPrintSettings();
     void SavePrintSettings();
 
+    // --- table binding, calculated fields and records (binding.cpp) ---
+    // Pages of a layout print.
+    int GetPrintPageCount() const;
+    // Nothing changes while the table data has no rows.
+    void SetCurrentRecord(int nRecord);
+    // Bound text objects from the table's current row, then the calculated
+    // fields and the table object; the arguments go to the table object.
+    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify);
+    void CheckColumnBindings();
+    // Text objects from a block of table cells (left/top/right/bottom = first
+    // column/first row/last column/last row, 0-based); the number made.
+    int CreateTextBlock(const CRect& cells, int x, int y, int cx, int cy, int gapX, int gapY);
+    void RenumberField(int nOld, int nNew);
+
+    // --- print-position calibration ---
+    // The offsets in inches.
+    void GetPrintOffset(double* pHorizontal, double* pVertical) const;
+    // Offsets in the unit; both scales become 1.0.
+    void SetPrintPosition(double horizontal, double vertical, int unit);
+    // Print scales are kept within 0.100 to 10.000; others read as 1.0.
+    static BOOL IsValidPrintRate(double rate);
+    static double CheckedPrintRate(double rate);
+    // The layout view's print, calibration and table-object commands: the
+    // document receives them and hands them on (set by the layout view).
+    CCmdTarget* m_pLayoutCommands = nullptr;
+    // While set, calculated fields leave the table alone (during a print
+    // merge the table's current row must not take the pages' values).
+    BOOL m_bNoTableWrite = FALSE;
+
     // --- what the layout objects see of the document ---
     CObjectView* GetView() override { return m_pObjectView; }
     CObjectTable* GetObjectTable() override;
@@ -151,12 +180,7 @@ public:
     void Recalculate(BOOL bNoRedraw) override;
     void RecordCreation(CDrawObj* pObj) override;
 
-    // --- table data and its records (doctable.cpp) ---
-    // Fills the bound text objects from the table's current row (a binding
-    // beyond the table's columns is dropped), recalculates and marks the
-    // document modified unless bNoModify. The first six arguments name the
-    // cells for the table object: all cells (TRUE, FALSE, -1, -1, -1, -1).
-    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify);
+    // --- table data (doctable.cpp) ---
     // New table data of the size the user gives (the new-data command).
     void OnNewTableData();
     // Takes the table over as the document's table data (the old one is
@@ -243,6 +267,12 @@ public:
 
 private:
     void RegisterFileCommands();
+    void RegisterBindingCommands();
+    struct FieldSheet;
+    static WString FieldCellText(CDrawObj* pObj);
+    void WriteFieldCell(FieldSheet& sheet, CDrawObj* pObj);
+    void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
+    BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
     void RegisterTableCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);

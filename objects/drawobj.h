@@ -79,6 +79,14 @@ public:
     virtual BOOL RecalcLayout() { return FALSE; }
     virtual void SetText(const WString& text, BOOL bWriteBack) {}
 
+    // The table object (kind 5) pages through the table data; other kinds
+    // ignore these. FillFromTable refills it from the table (a cell range or
+    // all), CreateCells shows the checked records of the document's current
+    // page (bPaged) or the display rows.
+    virtual void FillFromTable(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) {}
+    virtual void CreateCells(BOOL bPaged) {}
+    virtual int GetRowsPerPage() const { return 1; }
+
     // --- undo of rectangles and texts ---
     void BeginAction(int nKind, std::uintptr_t dwParam) override;
     void RecordAction(int nKind, std::uintptr_t dwParam) override;

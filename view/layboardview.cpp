@@ -54,15 +54,19 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     };
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
+    RegisterPrintCommands();
+    LoadTableLinkPrint();
 }
 
 CLayboardView::~CLayboardView()
 {
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
+    SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
             doc->m_pObjectView = nullptr;
+            doc->m_pLayoutCommands = nullptr;
         }
     }
 }
@@ -112,6 +116,7 @@ void CLayboardView::OnInitialUpdate()
     if (doc) {
         doc->m_pView = this;
         doc->m_pObjectView = this;
+        doc->m_pLayoutCommands = this;
     }
     m_selection.clear();
     if (HasImage()) {
@@ -203,6 +208,10 @@ void CLayboardView::OnDraw(CDC* pDC)
     CLayboardDoc* doc = GetDocument();
     if (!doc)
         return;
+    if (pDC->IsPrinting()) {
+        DrawPrintedPage(pDC);
+        return;
+    }
     if (!HasImage() && !m_bTestSheet) {
         const CRect client = GetClientRect();
         const CRect grey(0, 0, int(double(client.Width()) * m_nZoomDen / m_nZoomNum),

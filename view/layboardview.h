@@ -16,6 +16,9 @@ class CGuideLine;
 class CLayboardDoc;
 class CMainFrame;
 class CDrawTextPropSheet;
+class CImage;
+struct CPrintInfo;
+class QPrinter;
 class CDrawBookPropSheet;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
@@ -107,6 +110,35 @@ public:
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
     void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
 
+    // --- printing, print to image and calibration (printing.cpp) ---
+    void PrintLayout();
+    void PrintPreview();
+    void SavePrintImage();
+    BOOL RenderPrintImage(const QString& strPath);
+    // Page range and print dialog (none in preview); FALSE when cancelled.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    // The page's record and the calibrated (or test-sheet) mapping.
+    void OnPreparePrinterDC(CDC* pDC, CPrintInfo* pInfo);
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The printer branch of OnDraw.
+    void DrawPrintedPage(CDC* pDC);
+    void DrawTestSheet(CDC* pDC);
+    void SaveObjectTexts();
+    void RestoreObjectTexts();
+    void MergeRecordTexts(int nRecord);
+    // The framework's print command: dialog, pages, end. TRUE when at least
+    // one page was printed.
+    BOOL RunPrintJob();
+    // Draws the job's pages on the printer (printing and preview alike).
+    void PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo);
+    void OnAutoPrintPos();
+    // The scan of a printed test sheet; clears the test-sheet state.
+    void AnalyzeTestSheet(CImage* pScan);
+    BOOL IsTestSheetDue() const { return m_bTestSheet; }
+    void OnPrintPosition();
+    void LoadTableLinkPrint();
+    void SaveTableLinkPrint();
+
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
     BOOL IsNewUndoStep() const { return m_bNewUndoStep; }
@@ -146,6 +178,9 @@ public:
     CRect m_rcEdit;
     // Whether the in-place editor is open (its window comes with the editor).
     BOOL m_bDirectEditing = FALSE;
+    // The TableLinkPrint settings, kept for the table printing.
+    int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
+    int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
 
 protected:
     void OnScroll(BOOL bHorz) override;
@@ -156,6 +191,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void RegisterPrintCommands();
+    // Ends in-place editing; FALSE after the message when there is no printer.
+    BOOL BeginPrinterCommand(UINT nNoPrinterMessage);
     BOOL HasImage() const;
     CSize ImageSize() const;
     // A client device context prepared for the screen.
