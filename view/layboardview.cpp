@@ -689,28 +689,6 @@ void CLayboardView::ShowRulerBars(BOOL bShow)
     UpdateRulerScale();
 }
 
-void CLayboardView::UpdateRulerScale()
-{
-    CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
-        return;
-    // The scales themselves are the ruler bars' own drawing.
-    SyncRulers();
-    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetHorzRulerBar()) {
-        frame->GetHorzRulerBar()->widget()->update();
-        frame->GetVertRulerBar()->widget()->update();
-    }
-}
-
-void CLayboardView::SyncRulers()
-{
-    CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
-        return;
-    // The ruler bars take the visible spans from sx to min(sx + client width,
-    // W) and sy to min(sy + client height, H) once they draw their scales.
-}
-
 void CLayboardView::OnFrameLayoutChanged(int nLayout)
 {
     CLayboardDoc* doc = GetDocument();

@@ -14,6 +14,7 @@
 class CDrawObj;
 class CGuideLine;
 class CLayboardDoc;
+class CRulerBar;
 class CMainFrame;
 class CDrawTextPropSheet;
 class CImage;
@@ -93,6 +94,10 @@ public:
     void ShowRulerBars(BOOL bShow);
     void UpdateRulerScale();
     void SyncRulers();
+    // The frame's ruler bars (made on first use); nullptr without a frame.
+    CRulerBar* GetRulerBar(BOOL bVertical) const;
+    // The red marks at the mouse, in client coordinates.
+    void SetRulerCursor(CPoint point);
     void OnFrameLayoutChanged(int nLayout) override;
 
     // --- in-place editing (the editor comes with its own code) ---
