@@ -210,6 +210,14 @@ void CZoomToolBar::OnZoomCloseUp()
     m_bApplying = false;
 }
 
+void CZoomToolBar::OnZoomKillFocus()
+{
+    if (m_wndZoomCombo->IsTyped())
+        OnZoomCloseUp();
+    else
+        UpdateZoomText();
+}
+
 void CZoomToolBar::ZoomIn()
 {
     CTableView* view = View();
