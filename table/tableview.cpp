@@ -1,5 +1,6 @@
 #include "table/tableview.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -137,6 +138,11 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     connect(g, &SpreadGrid::MouseMove, this, [this](short b, short s, int x, int y) { OnGridMouseMove(b, s, x, y); });
     connect(g, &SpreadGrid::MouseUp, this, [this](short b, short s, int x, int y) { OnGridMouseUp(b, s, x, y); });
     RegisterCommands();
+    // Another program taking the clipboard ends the table's hold on its block.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (CTable* t = Table(); t && !QGuiApplication::clipboard()->ownsClipboard())
+            m_pBlockOps->FreeClipboardData(t);
+    });
 }
 
 CTableView::~CTableView()

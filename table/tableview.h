@@ -10,6 +10,8 @@
 // Grid coordinates throughout: row 0 and column 0 are the headers, column 1
 // the check marks, data from column 2 and row 1 (row 1 is the item-name row
 // while that is on).
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include "components/grid/spreadgrid.h"
@@ -196,7 +198,7 @@ private:
     std::unique_ptr<CTableViewHost> m_ownedHost;
     CTableBlockOps m_defaultOps;
     CTableBlockOps* m_pBlockOps = &m_defaultOps;
-    QMenu* m_pLastMenu = nullptr;
+    QPointer<QMenu> m_pLastMenu;
     // While the check column's header checks or unchecks every row: the
     // document applies the record once, after the last row.
     bool m_bFillingChecks = false;

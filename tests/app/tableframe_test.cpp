@@ -276,9 +276,11 @@ TEST_F(TableFrameTest, ZoomStepsAndTypedZoomFromTheToolbar)
     QString shown;
     combo->GetComboText(shown);
     EXPECT_EQ(shown, QStringLiteral("100%"));
-    grid()->setFocus();
+    // The data menu's zoom also while the layout is the active view.
+    ASSERT_EQ(frame->GetActiveView(), layout);
     frame->SendCommand(ID_TABLE_ZOOM_IN);
     EXPECT_EQ(tableView->GetZoomPercent(), 150);
+    grid()->setFocus();
     combo->GetComboText(shown);
     EXPECT_EQ(shown, QStringLiteral("150%"));
     frame->SendCommand(ID_TABLE_ZOOM_OUT);
@@ -332,4 +334,48 @@ TEST_F(TableFrameTest, SeenAsAPersonTenRecordsThreeCheckedCurrentMarked)
         for (int x = name.left(); x <= name.right(); ++x)
             dark += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(dark, 20);
+}
+
+TEST_F(TableFrameTest, ContextMenusByPlaceAndNoneOutsideTheData)
+{
+    GiveTable(4, 2);
+    grid()->setFocus();
+    auto menuAt = [this](QPoint p) -> QString {
+        if (QMenu* old = tableView->GetLastContextMenu())
+            old->hide();
+        QTest::mousePress(viewport(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(viewport(), Qt::RightButton, {}, p);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport()->mapToGlobal(p));
+        QApplication::sendEvent(viewport(), &menuEvent);
+        QMenu* menu = tableView->GetLastContextMenu();
+        const QString id = menu && menu->isVisible() ? menu->objectName() : QString();
+        if (!menu || !menu->isVisible())
+            return QString();
+        if (menu)
+            menu->close();
+        return id;
+    };
+    EXPECT_EQ(menuAt(at(0, 2)), QStringLiteral("168"));
+    EXPECT_EQ(menuAt(at(3, 0)), QStringLiteral("171"));
+    EXPECT_EQ(menuAt(at(2, 3)), QStringLiteral("210"));
+    // The check column, the corner and the empty area beyond the cells.
+    EXPECT_EQ(menuAt(at(1, 2)), QString());
+    EXPECT_EQ(menuAt(at(0, 0)), QString());
+    const QRect last = grid()->CellRect(3, 4);
+    EXPECT_EQ(menuAt(last.bottomRight() + QPoint(20, 20)), QString());
+    // With the item-name row on, its row.
+    frame->SendCommand(ID_ITEM_NAME_ROW);
+    ASSERT_TRUE(table()->HasHeaderRow());
+    EXPECT_EQ(menuAt(at(0, 1)), QString());
+    EXPECT_EQ(menuAt(at(2, 1)), QString());
+    EXPECT_EQ(menuAt(at(0, 2)), QStringLiteral("168"));
+    // The cell menu's items, in order, with their shortcut hints; with no
+    // table action to undo or redo, those two show the plain texts.
+    menuAt(at(2, 3));
+    QStringList texts;
+    for (QAction* a : tableView->GetLastContextMenu()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("元に戻す\tCtrl+Z"), QStringLiteral("繰り返す\tShift+Ctrl+Z"),
+                                  QString(), QStringLiteral("ｺﾋﾟｰ(&C)\tCtrl+C"), QStringLiteral("貼り付け(&P)\tCtrl+V"),
+                                  QStringLiteral("削除(&D)\tDEL"), QStringLiteral("切り取り(&X)\tCtrl+X")}));
 }
