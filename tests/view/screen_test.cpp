@@ -41,43 +41,59 @@ bool Near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-} // namespace
-
-TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
+// The real program on its own X server with a window manager (a person's
+// desktop has one: it is the one that maximises), with the environment and
+// arguments given; the screenshot it saved once its window had settled, null
+// when it never got so far.
+QImage RunProgram(QTemporaryDir& dir, const QStringList& args, const QList<std::pair<QString, QString>>& extraEnv = {})
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    // A person's desktop has a window manager: it is the one that maximises.
     const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || wm.isEmpty())
-        GTEST_SKIP() << "xvfb-run or openbox is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
     const QString png = dir.filePath(QStringLiteral("screen.png"));
-    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("ORV_TEST_BACKGROUND"), bmp);
     env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     QProcess proc;
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
     // timeout ends xvfb-run, and with it the server and the program, if the
     // program never gets as far as the screenshot.
-    proc.start(QStringLiteral("timeout"), {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
-                      QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
-                      QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("\"$0\" & sleep 1; exec \"$1\""), wm, QStringLiteral(ORV_BIN_DIR "/orvanta")});
-    ASSERT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
-    QImage shot(png);
+    QStringList command = {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("\"$0\" & sleep 1; exec \"$@\""), wm,
+                           QStringLiteral(ORV_BIN_DIR "/orvanta")};
+    command += args;
+    proc.start(QStringLiteral("timeout"), command);
+    EXPECT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+bool HasScreenTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+} // namespace
+
+TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
+{
+    if (!HasScreenTools())
+        GTEST_SKIP() << "xvfb-run or openbox is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
+    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
+    QImage shot = RunProgram(dir, {}, {{QStringLiteral("ORV_TEST_BACKGROUND"), bmp}});
     ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
-    shot = shot.convertToFormat(QImage::Format_RGB32);
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
 
@@ -117,41 +133,9 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
     EXPECT_GT(dark, 500);
 }
 
-namespace {
-
-// The program started on a document, on a maximised window; the screenshot.
-QImage RunProgramOn(const QString& document, QTemporaryDir& dir)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    const QString png = dir.filePath(QStringLiteral("screen.png"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
-    QProcess proc;
-    proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(QStringLiteral("timeout"), {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
-                      QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
-                      QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("\"$0\" & sleep 1; exec \"$1\" \"$2\""), wm, QStringLiteral(ORV_BIN_DIR "/orvanta"),
-                      document});
-    EXPECT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
-    QImage shot(png);
-    EXPECT_FALSE(shot.isNull()) << proc.readAll().toStdString();
-    return shot.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
-
 TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarked)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (!HasScreenTools())
         GTEST_SKIP() << "xvfb-run or openbox is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -173,7 +157,7 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
         doc.m_pTable = table.release();
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    const QImage shot = RunProgramOn(path, dir);
+    const QImage shot = RunProgram(dir, {path});
     ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
