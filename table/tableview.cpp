@@ -658,8 +658,11 @@ int CTableView::AutoFitCells()
     // Wide columns first, so that wrapped texts take their natural number
     // of lines before the heights are measured. Closing the window stops
     // the fitting between steps; the sizes set so far stay.
+    // The texts' widths do not change with the cell sizes: measured once.
+    std::vector<double> widths(size_t(std::max(cols + 1, 0)), 0.0);
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        s->SetColWidth(c, 4 * s->GetMaxTextColWidth(c));
+        widths[size_t(c)] = s->GetMaxTextColWidth(c);
+        s->SetColWidth(c, 4 * widths[size_t(c)]);
         dlg.SetPos(c);
     }
     for (int r = 0; r <= rows && !dlg.IsCancelled(); ++r) {
@@ -667,7 +670,7 @@ int CTableView::AutoFitCells()
         dlg.SetPos(cols + r);
     }
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        s->SetColWidth(c, s->GetMaxTextColWidth(c));
+        s->SetColWidth(c, widths[size_t(c)]);
         dlg.SetPos(cols + rows + c);
     }
     m_wndGrid->setVisible(shown || Sheet() == s);
