@@ -66,47 +66,6 @@ void SetCursorCell(SpreadSheet* s, int col, int row)
 
 }  // namespace
 
-// ---------------------------------------------------------------- default block operations
-
-void CTableBlockOps::CopyBlock(CTable*, int, int, int, int) {}
-
-void CTableBlockOps::CutBlock(CTable* table, int row1, int col1, int row2, int col2)
-{
-    CopyBlock(table, row1, col1, row2, col2);
-    for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c)
-            table->SetCell(r, c, WString());
-}
-
-void CTableBlockOps::ClearBlock(CTable* table, int row1, int col1, int row2, int col2)
-{
-    // The grid's selected blocks, else the given one, within the data.
-    SpreadSheet* g = table->GetGrid();
-    std::vector<SpreadBlock> blocks = g->Blocks();
-    if (blocks.empty())
-        blocks.push_back({col1 + 2, row1 + 1, col2 + 2, row2 + 1});
-    for (SpreadBlock b : blocks) {
-        int c1 = b.col < 0 ? 2 : std::max(b.col, 2), c2 = b.col2 < 0 ? g->GetMaxCols() : b.col2;
-        int r1 = b.row < 0 ? 1 : std::max(b.row, table->HasHeaderRow() ? 2 : 1),
-            r2 = b.row2 < 0 ? g->GetMaxRows() : b.row2;
-        c2 = std::min(c2, g->GetMaxCols());
-        r2 = std::min(r2, g->GetMaxRows());
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c)
-                table->SetCell(r - 1, c - 2, WString());
-    }
-}
-
-BOOL CTableBlockOps::PasteBlock(CTable*, int, int, LONG*, LONG*)
-{
-    return FALSE;
-}
-
-BOOL CTableBlockOps::CanPaste(CTable*)
-{
-    return FALSE;
-}
-
 // ---------------------------------------------------------------- construction
 
 CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent), m_pHost(host)
@@ -141,18 +100,13 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     // Another program taking the clipboard ends the table's hold on its block.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         if (CTable* t = Table(); t && !QGuiApplication::clipboard()->ownsClipboard())
-            m_pBlockOps->FreeClipboardData(t);
+            t->FreeClipboardData();
     });
 }
 
 CTableView::~CTableView()
 {
     m_dlgLoadProgress.reset();
-}
-
-void CTableView::SetBlockOps(CTableBlockOps* ops)
-{
-    m_pBlockOps = ops ? ops : &m_defaultOps;
 }
 
 CTable* CTableView::Table() const
@@ -278,7 +232,7 @@ void CTableView::RegisterCommands()
     AddCommand(ID_TABLE_CUT, [this] { OnTableCut(); }, always);
     AddCommand(ID_TABLE_CLEAR, [this] { OnTableClear(); }, always);
     AddCommand(ID_TABLE_PASTE, [this] { OnTablePaste(); },
-               [this](CCmdUI* ui) { ui->Enable(Table() && m_pBlockOps->CanPaste(Table())); });
+               [this](CCmdUI* ui) { ui->Enable(Table() && Table()->CanPaste()); });
     auto colsBelowMax = [this](CCmdUI* ui) { ui->Enable(!Table() || Table()->GetColCount() < kTableMaxCols); };
     AddCommand(ID_INSERT_COLUMN, [this] { OnInsertColumn(); }, colsBelowMax);
     AddCommand(ID_ADD_COLUMN, [this] { OnAddColumn(); }, colsBelowMax);
@@ -362,7 +316,7 @@ void CTableView::OnTableCopy()
         return;
     const int row1 = std::max(m_nSelRow1, 1);
     SelectBlock(m_nSelCol1, m_nSelCol2, row1, m_nSelRow2);
-    m_pBlockOps->CopyBlock(Table(), row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->CopyBlock(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     m_nMenuRow = m_nMenuCol = 0;
 }
 
@@ -372,7 +326,7 @@ void CTableView::OnTableCut()
         return;
     const int row1 = std::max(m_nSelRow1, 1);
     SelectBlock(m_nSelCol1, m_nSelCol2, row1, m_nSelRow2);
-    m_pBlockOps->CutBlock(Table(), row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->CutBlock(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     m_nMenuRow = m_nMenuCol = 0;
     if (m_pHost)
         m_pHost->ApplyRecord(FALSE, FALSE, row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
@@ -383,7 +337,7 @@ void CTableView::OnTableClear()
 {
     if (SelectionRefused())
         return;
-    m_pBlockOps->ClearBlock(Table(), m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->ClearBlock(m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     if (m_pHost)
         m_pHost->ApplyRecord(FALSE, FALSE, m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
     m_nMenuRow = m_nMenuCol = 0;
@@ -396,7 +350,8 @@ void CTableView::OnTablePaste()
         return;
     SpreadSheet* s = Sheet();
     LONG rows = 0, cols = 0;
-    if (!m_pBlockOps->PasteBlock(Table(), m_nSelRow1 - 1, m_nSelCol1 - 2, &rows, &cols) || rows < 1 || cols < 1)
+    Table()->PasteBlock(m_nSelRow1 - 1, m_nSelCol1 - 2, &rows, &cols);
+    if (rows < 1 || cols < 1)
         return;
     SetCursorCell(s, 1, 0);
     const float size = s->GetFontSize();

@@ -49,23 +49,6 @@ public:
     virtual void RegisterTableView(class CTableView* view, SpreadSheet* calcSheet) = 0;
 };
 
-// The cell-block clipboard of the table data: what the view's copy, cut,
-// clear and paste commands call, in table coordinates (rows from 0, columns
-// from 0). The table's files and clipboard code installs the full one; the
-// default clears cells and has no clipboard.
-class CTableBlockOps {
-public:
-    virtual ~CTableBlockOps() = default;
-    virtual void CopyBlock(CTable* table, int row1, int col1, int row2, int col2);
-    virtual void CutBlock(CTable* table, int row1, int col1, int row2, int col2);
-    virtual void ClearBlock(CTable* table, int row1, int col1, int row2, int col2);
-    // Pastes with the block's first cell at (row, col); FALSE when nothing
-    // was pasted, else the block's size.
-    virtual BOOL PasteBlock(CTable* table, int row, int col, LONG* rows, LONG* cols);
-    virtual BOOL CanPaste(CTable* table);
-    virtual void FreeClipboardData(CTable* table) {}
-};
-
 class CTableView : public QWidget, public CView, public CTableProgress {
 public:
     explicit CTableView(QWidget* parent = nullptr, CTableViewHost* host = nullptr);
@@ -84,8 +67,6 @@ public:
         m_pHost = m_ownedHost.get();
     }
     CTableViewHost* GetHost() const { return m_pHost; }
-    // The view does not own the operations; NULL goes back to the default.
-    void SetBlockOps(CTableBlockOps* ops);
 
     // --- what other parts call
     // Progress of table loading: 1..100 shows the load window (the first
@@ -196,8 +177,6 @@ private:
 
     CTableViewHost* m_pHost = nullptr;
     std::unique_ptr<CTableViewHost> m_ownedHost;
-    CTableBlockOps m_defaultOps;
-    CTableBlockOps* m_pBlockOps = &m_defaultOps;
     QPointer<QMenu> m_pLastMenu;
     // While the check column's header checks or unchecks every row: the
     // document applies the record once, after the last row.

@@ -223,15 +223,25 @@ TEST_F(TableFrameTest, TableKeysLeaveTheLayoutObjectsAlone)
     QSignalSpy pastes(frame->CommandAction(ID_EDIT_PASTE), &QAction::triggered);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, at(2, 2));
     ASSERT_EQ(frame->GetActiveView(), tableView);
-    QTest::keyClick(grid(), Qt::Key_Delete);
-    EXPECT_EQ(Q(table()->GetCell(1, 0)), QString());
+    // The second record's name copied to the third, then cleared there, and
+    // the clearing undone: all on the table.
     QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(grid(), Qt::Key_X, Qt::ControlModifier);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, at(2, 3));
     QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Q(table()->GetCell(2, 0)), QString::fromUtf8(kNames[1]));
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(Q(table()->GetCell(2, 0)), QString());
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Q(table()->GetCell(2, 0)), QString::fromUtf8(kNames[1]));
+    QTest::keyClick(grid(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Q(table()->GetCell(2, 0)), QString());
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, at(2, 2));
     QTest::keyClick(grid(), Qt::Key_Right);
     EXPECT_EQ(tableView->m_nSelCol1, 3);
     QTest::keyClick(grid(), Qt::Key_Down);
     EXPECT_EQ(tableView->m_nSelRow1, 3);
+    EXPECT_EQ(grid()->Sheet()->GetActiveCol(), 3);
+    EXPECT_EQ(grid()->Sheet()->GetActiveRow(), 3);
     EXPECT_EQ(clears.count() + copies.count() + cuts.count() + pastes.count(), 0);
     EXPECT_EQ(doc->m_objects.size(), 1);
     EXPECT_TRUE(layout->IsSelected(obj, FALSE));
