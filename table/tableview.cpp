@@ -938,16 +938,34 @@ void CTableView::UpdateGridCursor(bool drag)
     }
 }
 
-void CTableView::OnGridMouseMove(short button, short, int, int)
+CColumnDropTarget* CTableView::DropTargetAt(const QPoint& globalPos) const
 {
-    if ((button & 2) && m_nDragColumn > 1)
-        UpdateGridCursor(true);
+    if (CDocument* doc = GetDocument())
+        for (CView* v : doc->GetViews())
+            if (auto* target = dynamic_cast<CColumnDropTarget*>(v); target && target->IsColumnDropPoint(globalPos))
+                return target;
+    return nullptr;
 }
 
-void CTableView::OnGridMouseUp(short, short, int, int)
+void CTableView::OnGridMouseMove(short button, short, int x, int y)
 {
-    if (m_nDragColumn > 1)
+    if (!(button & 2) || m_nDragColumn < 2)
+        return;
+    UpdateGridCursor(true);
+    // The grid keeps the mouse while the button is held, also over the layout.
+    const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
+    if (CColumnDropTarget* target = DropTargetAt(global))
+        target->ColumnDragOver(global);
+}
+
+void CTableView::OnGridMouseUp(short button, short, int x, int y)
+{
+    if (m_nDragColumn > 1) {
+        const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
+        if (CColumnDropTarget* target = button == 2 ? DropTargetAt(global) : nullptr)
+            target->ColumnDrop(global);
         EndColumnDrag();
+    }
     m_bButtonUp = TRUE;
 }
 
@@ -961,7 +979,6 @@ BOOL CTableView::BindDraggedColumn(CDrawObj* pObj)
 {
     const int column = m_nDragColumn;
     EndColumnDrag();
-    m_bButtonUp = TRUE;
     auto* text = dynamic_cast<CDrawRect*>(pObj);
     if (column < 2 || !text || text->m_nKind != kindText)
         return FALSE;

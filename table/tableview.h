@@ -17,6 +17,7 @@
 #include "components/grid/spreadgrid.h"
 #include "components/grid/spreadsheet.h"
 #include "platform/docview.h"
+#include "table/columndrag.h"
 #include "table/tabledlgs.h"
 
 class CDrawObj;
@@ -83,14 +84,15 @@ public:
     void SelectBlock(int col1, int col2, int row1, int row2);
     BOOL HasTableData() const;
 
-    // --- the column-binding drag, for the layout view: while the right
+    // --- the column-binding drag (the table's half): while the right
     // button dragged from a data column's header, the grid column (2 on);
-    // 0 when no drag runs.
+    // 0 when no drag runs. Over the layout (the document's view that is a
+    // column drop target) the moves and the release go to it.
     int GetDragColumn() const { return m_nDragColumn > 1 ? m_nDragColumn : 0; }
-    // The layout view's right-button release over a text object: binds it
-    // to the dragged column, has the document apply the record, restores
-    // the arrow and ends the drag. FALSE (the drag still ended) when no drag
-    // ran or the object is no text object.
+    // The layout view's drop over a text object: binds it to the dragged
+    // column, has the document apply the record, restores the arrow and ends
+    // the drag. FALSE (the drag still ended) when no drag ran or the object
+    // is no text object.
     BOOL BindDraggedColumn(CDrawObj* pObj);
     void EndColumnDrag();
 
@@ -173,6 +175,8 @@ private:
     void EnterTarget(int* col, int* row) const;
     void FillCheckColumn(const QString& value);
     void UpdateGridCursor(bool drag);
+    // The document's view that takes the column drop at the point.
+    CColumnDropTarget* DropTargetAt(const QPoint& globalPos) const;
     void AttachSheet();
 
     CTableViewHost* m_pHost = nullptr;

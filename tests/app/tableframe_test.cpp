@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "resources/resource.h"
 #include "table/table.h"
+#include "table/columndrag.h"
 #include "table/tableview.h"
 #include "table/zoomtoolbar.h"
 #include "view/layboardview.h"
@@ -34,6 +35,27 @@ const char* const kNames[] = {"佐藤 一郎", "鈴木 花子", "高橋 健", "�
                               "渡辺 真由", "山本 大輔", "中村 彩", "小林 誠", "加藤 由美"};
 const char* const kCities[] = {"東京都", "大阪府", "京都府", "北海道", "福岡県",
                                "愛知県", "神奈川県", "広島県", "宮城県", "沖縄県"};
+
+// A drop target beside the layout: the layout view's part of the drag as the
+// table sees it. While "over", the pointer counts as over it; a drop binds
+// its text object through the table view.
+class DropTarget : public QWidget, public CView, public CColumnDropTarget {
+public:
+    QWidget* GetWidget() override { return this; }
+    BOOL IsColumnDropPoint(const QPoint&) const override { return over; }
+    void ColumnDragOver(const QPoint&) override { ++moves; }
+    void ColumnDrop(const QPoint&) override
+    {
+        ++drops;
+        if (auto* view = dynamic_cast<CTableView*>(tableView))
+            bound = view->BindDraggedColumn(obj);
+    }
+    bool over = false;
+    int moves = 0, drops = 0;
+    BOOL bound = FALSE;
+    CView* tableView = nullptr;
+    CDrawObj* obj = nullptr;
+};
 
 class TableFrameTest : public ::testing::Test {
 protected:
@@ -184,31 +206,45 @@ TEST_F(TableFrameTest, RightDragFromAColumnHeaderBindsATextObject)
     GiveTable();
     CDrawRect* obj = addText(0);
     table()->SetCurrentRow(1);
+    DropTarget target;
+    target.tableView = tableView;
+    target.obj = obj;
+    doc->AddView(&target);
+    auto rightMove = [this](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, viewport()->mapToGlobal(p), Qt::NoButton, Qt::RightButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+    };
     // Released over the grid: no binding, the drag ends.
     QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 0));
     EXPECT_EQ(tableView->GetDragColumn(), 3);
+    rightMove(at(3, 1));
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseRelease(viewport(), Qt::RightButton, {}, at(3, 2));
     EXPECT_EQ(tableView->GetDragColumn(), 0);
+    EXPECT_EQ(target.moves + target.drops, 0);
     EXPECT_EQ(obj->m_nColumn, 0);
+    EXPECT_NE(viewport()->cursor().shape(), Qt::BitmapCursor);
     // A press on a data cell starts no drag.
     QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 2));
     EXPECT_EQ(tableView->GetDragColumn(), 0);
     QTest::mouseRelease(viewport(), Qt::RightButton, {}, at(3, 2));
-    // Released over the text object: the layout view hands it over.
+    // Moved out over the layout's text object and released there.
     QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 0));
-    QMouseEvent move(QEvent::MouseMove, at(3, 1), viewport()->mapToGlobal(at(3, 1)), Qt::NoButton, Qt::RightButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &move);
-    EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
-    EXPECT_TRUE(tableView->BindDraggedColumn(obj));
+    target.over = true;
+    rightMove(at(3, 1) + QPoint(-600, 0));
+    EXPECT_EQ(target.moves, 1);
+    QTest::mouseRelease(viewport(), Qt::RightButton, {}, at(3, 1) + QPoint(-600, 0));
+    EXPECT_EQ(target.drops, 1);
+    EXPECT_TRUE(target.bound);
     EXPECT_EQ(obj->m_nColumn, 2);
     EXPECT_EQ(Q(obj->m_text), QString::fromUtf8(kCities[1]));
     EXPECT_EQ(tableView->GetDragColumn(), 0);
-    EXPECT_NE(viewport()->cursor().shape(), Qt::BitmapCursor);
     // Without a drag nothing is bound.
     CDrawRect* other = addText(0);
     EXPECT_FALSE(tableView->BindDraggedColumn(other));
     EXPECT_EQ(other->m_nColumn, 0);
+    doc->RemoveView(&target);
 }
 
 TEST_F(TableFrameTest, TableKeysLeaveTheLayoutObjectsAlone)
