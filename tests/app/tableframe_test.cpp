@@ -2,6 +2,7 @@
 // commands from the context menus, typing into bound columns, the column
 // binding drag, the table's keys, new table data and the zoom toolbar.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -424,4 +425,44 @@ TEST_F(TableFrameTest, ContextMenusByPlaceAndNoneOutsideTheData)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("元に戻す\tCtrl+Z"), QStringLiteral("繰り返す\tShift+Ctrl+Z"),
                                   QString(), QStringLiteral("ｺﾋﾟｰ(&C)\tCtrl+C"), QStringLiteral("貼り付け(&P)\tCtrl+V"),
                                   QStringLiteral("削除(&D)\tDEL"), QStringLiteral("切り取り(&X)\tCtrl+X")}));
+}
+
+TEST_F(TableFrameTest, LoadOfAFullSizeCsvShowsProgressAndCancelKeepsTheTable)
+{
+    GiveTable();
+    CTable* old = table();
+    // 65535 records of 259 fields.
+    const QString path = m_dir.filePath(QStringLiteral("full.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray row;
+        for (int c = 0; c < kTableMaxCols; ++c)
+            row += c ? ",x" : "x";
+        row += "\r\n";
+        QByteArray all;
+        all.reserve(row.size() * kTableMaxRows);
+        for (int r = 0; r < kTableMaxRows; ++r)
+            all += row;
+        ASSERT_EQ(f.write(all), all.size());
+    }
+    std::unique_ptr<CTable> loading = CTable::CreateDetached(doc.get());
+    loading->SetLoadProgress([this](int percent) { return tableView->ShowProgress(percent); });
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("216") && w->isVisible()) {
+                caption = w->windowTitle();
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+            }
+    });
+    EXPECT_FALSE(loading->ReadFile(path, -1));
+    EXPECT_TRUE(loading->WasLoadCancelled());
+    EXPECT_EQ(caption, QStringLiteral("表ﾃﾞｰﾀを読み込み中。。。"));
+    EXPECT_EQ(tableView->m_dlgLoadProgress, nullptr);
+    // The document's table is the one it had, shown as before.
+    EXPECT_EQ(table(), old);
+    EXPECT_EQ(table()->GetRowCount(), 10);
+    EXPECT_EQ(grid()->Sheet(), old->GetGrid());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
