@@ -1,5 +1,5 @@
 // The table view at its limits: scrolling a full 65535 x 259 table by a page
-// and repainting, and fitting the cells of the largest table the fitting
+// and repainting, zooming it, and fitting the cells of the largest table the fitting
 // accepts (600000 cells: 30000 rows x 20 columns; 65535 x 20 is refused).
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -57,6 +57,20 @@ void BM_ScrollFullTableByAPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollFullTableByAPage)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomFullTable(benchmark::State& state)
+{
+    Host host;
+    host.table = filledTable(kTableMaxRows, kTableMaxCols);
+    CTableView view(nullptr, &host);
+    view.OnInitialUpdate();
+    bool big = false;
+    for (auto _ : state) {
+        view.SetZoom(big ? 100 : 150);
+        big = !big;
+    }
+}
+BENCHMARK(BM_ZoomFullTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_AutoFitSixHundredThousandCells(benchmark::State& state)
 {
