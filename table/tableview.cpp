@@ -76,7 +76,6 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     m_wndGrid->hide();
     m_wndGrid->installEventFilter(this);
     m_wndExcelGrid.setObjectName(QStringLiteral("1236"));
-    m_wndPrintSheet.setObjectName(QStringLiteral("1237"));
     m_wndCalcSheet.setObjectName(QStringLiteral("1238"));
 
     m_nEnterAction = GetProfileInt(kEnviron, kEnterAction, 2);
@@ -302,6 +301,24 @@ void CTableView::ApplyAll()
     if (m_pHost)
         m_pHost->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
     m_wndGrid->SetMarkedRow(Table() ? Table()->GetCurrentRow() + 1 : 0);
+}
+
+void CTableView::TablePrintSetup()
+{
+    if (CTable* t = Table(); t && CTablePrinting::TablePrintSetup(t, window()))
+        m_pHost->SetModifiedFlag(TRUE);
+}
+
+void CTableView::TablePrintPreview()
+{
+    if (CTable* t = Table(); t && CTablePrinting::TablePrintPreview(t, m_nZoom, window()))
+        TablePrint();
+}
+
+void CTableView::TablePrint()
+{
+    if (CTable* t = Table())
+        m_printing.TablePrint(t, m_nZoom, TableSelection{m_nSelCol1, m_nSelCol2, m_nSelRow1, m_nSelRow2}, window());
 }
 
 void CTableView::SelectBlock(int col1, int col2, int row1, int row2)

@@ -19,6 +19,7 @@
 #include "platform/docview.h"
 #include "table/columndrag.h"
 #include "table/tabledlgs.h"
+#include "table/tableprint.h"
 
 class CDrawObj;
 class CTable;
@@ -83,6 +84,11 @@ public:
     int GetZoomPercent() const { return m_nZoom; }
     void SelectBlock(int col1, int col2, int row1, int row2);
     BOOL HasTableData() const;
+    // Table printing: the setup sheet (the document marked modified on OK),
+    // the preview (its print button prints), the print of the view's block.
+    void TablePrintSetup();
+    void TablePrintPreview();
+    void TablePrint();
 
     // --- the column-binding drag (the table's half): while the right
     // button dragged from a data column's header, the grid column (2 on);
@@ -101,7 +107,7 @@ public:
     // --- members (grid coordinates)
     SpreadGrid* m_wndGrid = nullptr;  // control 1144
     SpreadSheet m_wndExcelGrid;       // 1236
-    SpreadSheet m_wndPrintSheet;      // 1237
+    CTablePrinting m_printing;        // the print sheet 1237 and the printer
     SpreadSheet m_wndCalcSheet;       // 1238
     std::unique_ptr<CTableLoadProgressDlg> m_dlgLoadProgress;
     int m_nDragColumn = 0;

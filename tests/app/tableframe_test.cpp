@@ -466,3 +466,25 @@ TEST_F(TableFrameTest, LoadOfAFullSizeCsvShowsProgressAndCancelKeepsTheTable)
     EXPECT_EQ(grid()->Sheet(), old->GetGrid());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
+
+TEST_F(TableFrameTest, TablePrintCommandsRunInTheTableView)
+{
+    CCmdUI ui(ID_TABLE_PRINT_SETUP);
+    frame->UpdateCommandUI(ID_TABLE_PRINT_SETUP, &ui);
+    EXPECT_FALSE(ui.m_bEnabled);
+    GiveTable();
+    frame->UpdateCommandUI(ID_TABLE_PRINT_SETUP, &ui);
+    EXPECT_TRUE(ui.m_bEnabled);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dlg->reject();
+        }
+    });
+    doc->SetModifiedFlag(FALSE);
+    frame->SendCommand(ID_TABLE_PRINT_SETUP);
+    // The setup sheet, or without a printer the table printing's message.
+    EXPECT_TRUE(opened || messages.size() == 1) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(doc->IsModified());
+}
