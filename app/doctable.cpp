@@ -11,6 +11,20 @@
 void CLayboardDoc::RegisterTableCommands()
 {
     AddCommand(ID_NEW_TABLE_DATA, [this] { OnNewTableData(); });
+    // Table printing runs in the table view.
+    auto withTable = [this](CCmdUI* ui) { ui->Enable(m_pTable != nullptr && m_pTableView != nullptr); };
+    AddCommand(ID_TABLE_PRINT_SETUP, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrintSetup();
+    }, withTable);
+    AddCommand(ID_TABLE_PRINT_PREVIEW, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrintPreview();
+    }, withTable);
+    AddCommand(ID_TABLE_PRINT, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrint();
+    }, withTable);
 }
 
 void CLayboardDoc::ReplaceTable(CTable* pTable)

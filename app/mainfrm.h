@@ -37,7 +37,8 @@ public:
     BOOL OnCreateClient(CDocument* doc) override;
     void OnInitMenuPopup(QMenu* menu) override;
     // The route, then the layout view for the commands the document hands
-    // over to it (zoom, zoom tools, rulers) while another view is active.
+    // over to it (zoom, zoom tools, rulers) while another view is active, and
+    // the table view for the table commands of the data menu.
     BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
 
     // The window layouts and their check rules.

@@ -1,5 +1,6 @@
 #include "table/tableview.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -65,47 +66,6 @@ void SetCursorCell(SpreadSheet* s, int col, int row)
 
 }  // namespace
 
-// ---------------------------------------------------------------- default block operations
-
-void CTableBlockOps::CopyBlock(CTable*, int, int, int, int) {}
-
-void CTableBlockOps::CutBlock(CTable* table, int row1, int col1, int row2, int col2)
-{
-    CopyBlock(table, row1, col1, row2, col2);
-    for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c)
-            table->SetCell(r, c, WString());
-}
-
-void CTableBlockOps::ClearBlock(CTable* table, int row1, int col1, int row2, int col2)
-{
-    // The grid's selected blocks, else the given one, within the data.
-    SpreadSheet* g = table->GetGrid();
-    std::vector<SpreadBlock> blocks = g->Blocks();
-    if (blocks.empty())
-        blocks.push_back({col1 + 2, row1 + 1, col2 + 2, row2 + 1});
-    for (SpreadBlock b : blocks) {
-        int c1 = b.col < 0 ? 2 : std::max(b.col, 2), c2 = b.col2 < 0 ? g->GetMaxCols() : b.col2;
-        int r1 = b.row < 0 ? 1 : std::max(b.row, table->HasHeaderRow() ? 2 : 1),
-            r2 = b.row2 < 0 ? g->GetMaxRows() : b.row2;
-        c2 = std::min(c2, g->GetMaxCols());
-        r2 = std::min(r2, g->GetMaxRows());
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c)
-                table->SetCell(r - 1, c - 2, WString());
-    }
-}
-
-BOOL CTableBlockOps::PasteBlock(CTable*, int, int, LONG*, LONG*)
-{
-    return FALSE;
-}
-
-BOOL CTableBlockOps::CanPaste(CTable*)
-{
-    return FALSE;
-}
-
 // ---------------------------------------------------------------- construction
 
 CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent), m_pHost(host)
@@ -116,7 +76,6 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     m_wndGrid->hide();
     m_wndGrid->installEventFilter(this);
     m_wndExcelGrid.setObjectName(QStringLiteral("1236"));
-    m_wndPrintSheet.setObjectName(QStringLiteral("1237"));
     m_wndCalcSheet.setObjectName(QStringLiteral("1238"));
 
     m_nEnterAction = GetProfileInt(kEnviron, kEnterAction, 2);
@@ -137,16 +96,16 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     connect(g, &SpreadGrid::MouseMove, this, [this](short b, short s, int x, int y) { OnGridMouseMove(b, s, x, y); });
     connect(g, &SpreadGrid::MouseUp, this, [this](short b, short s, int x, int y) { OnGridMouseUp(b, s, x, y); });
     RegisterCommands();
+    // Another program taking the clipboard ends the table's hold on its block.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (CTable* t = Table(); t && !QGuiApplication::clipboard()->ownsClipboard())
+            t->FreeClipboardData();
+    });
 }
 
 CTableView::~CTableView()
 {
     m_dlgLoadProgress.reset();
-}
-
-void CTableView::SetBlockOps(CTableBlockOps* ops)
-{
-    m_pBlockOps = ops ? ops : &m_defaultOps;
 }
 
 CTable* CTableView::Table() const
@@ -272,7 +231,7 @@ void CTableView::RegisterCommands()
     AddCommand(ID_TABLE_CUT, [this] { OnTableCut(); }, always);
     AddCommand(ID_TABLE_CLEAR, [this] { OnTableClear(); }, always);
     AddCommand(ID_TABLE_PASTE, [this] { OnTablePaste(); },
-               [this](CCmdUI* ui) { ui->Enable(Table() && m_pBlockOps->CanPaste(Table())); });
+               [this](CCmdUI* ui) { ui->Enable(Table() && Table()->CanPaste()); });
     auto colsBelowMax = [this](CCmdUI* ui) { ui->Enable(!Table() || Table()->GetColCount() < kTableMaxCols); };
     AddCommand(ID_INSERT_COLUMN, [this] { OnInsertColumn(); }, colsBelowMax);
     AddCommand(ID_ADD_COLUMN, [this] { OnAddColumn(); }, colsBelowMax);
@@ -344,6 +303,24 @@ void CTableView::ApplyAll()
     m_wndGrid->SetMarkedRow(Table() ? Table()->GetCurrentRow() + 1 : 0);
 }
 
+void CTableView::TablePrintSetup()
+{
+    if (CTable* t = Table(); t && CTablePrinting::TablePrintSetup(t, window()))
+        m_pHost->SetModifiedFlag(TRUE);
+}
+
+void CTableView::TablePrintPreview()
+{
+    if (CTable* t = Table(); t && CTablePrinting::TablePrintPreview(t, m_nZoom, window()))
+        TablePrint();
+}
+
+void CTableView::TablePrint()
+{
+    if (CTable* t = Table())
+        m_printing.TablePrint(t, m_nZoom, TableSelection{m_nSelCol1, m_nSelCol2, m_nSelRow1, m_nSelRow2}, window());
+}
+
 void CTableView::SelectBlock(int col1, int col2, int row1, int row2)
 {
     if (SpreadSheet* s = Sheet())
@@ -356,7 +333,7 @@ void CTableView::OnTableCopy()
         return;
     const int row1 = std::max(m_nSelRow1, 1);
     SelectBlock(m_nSelCol1, m_nSelCol2, row1, m_nSelRow2);
-    m_pBlockOps->CopyBlock(Table(), row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->CopyBlock(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     m_nMenuRow = m_nMenuCol = 0;
 }
 
@@ -366,7 +343,7 @@ void CTableView::OnTableCut()
         return;
     const int row1 = std::max(m_nSelRow1, 1);
     SelectBlock(m_nSelCol1, m_nSelCol2, row1, m_nSelRow2);
-    m_pBlockOps->CutBlock(Table(), row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->CutBlock(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     m_nMenuRow = m_nMenuCol = 0;
     if (m_pHost)
         m_pHost->ApplyRecord(FALSE, FALSE, row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
@@ -377,7 +354,7 @@ void CTableView::OnTableClear()
 {
     if (SelectionRefused())
         return;
-    m_pBlockOps->ClearBlock(Table(), m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
+    Table()->ClearBlock(m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     if (m_pHost)
         m_pHost->ApplyRecord(FALSE, FALSE, m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
     m_nMenuRow = m_nMenuCol = 0;
@@ -390,7 +367,8 @@ void CTableView::OnTablePaste()
         return;
     SpreadSheet* s = Sheet();
     LONG rows = 0, cols = 0;
-    if (!m_pBlockOps->PasteBlock(Table(), m_nSelRow1 - 1, m_nSelCol1 - 2, &rows, &cols) || rows < 1 || cols < 1)
+    Table()->PasteBlock(m_nSelRow1 - 1, m_nSelCol1 - 2, &rows, &cols);
+    if (rows < 1 || cols < 1)
         return;
     SetCursorCell(s, 1, 0);
     const float size = s->GetFontSize();
@@ -652,8 +630,11 @@ int CTableView::AutoFitCells()
     // Wide columns first, so that wrapped texts take their natural number
     // of lines before the heights are measured. Closing the window stops
     // the fitting between steps; the sizes set so far stay.
+    // The texts' widths do not change with the cell sizes: measured once.
+    std::vector<double> widths(size_t(std::max(cols + 1, 0)), 0.0);
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        s->SetColWidth(c, 4 * s->GetMaxTextColWidth(c));
+        widths[size_t(c)] = s->GetMaxTextColWidth(c);
+        s->SetColWidth(c, 4 * widths[size_t(c)]);
         dlg.SetPos(c);
     }
     for (int r = 0; r <= rows && !dlg.IsCancelled(); ++r) {
@@ -661,7 +642,7 @@ int CTableView::AutoFitCells()
         dlg.SetPos(cols + r);
     }
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        s->SetColWidth(c, s->GetMaxTextColWidth(c));
+        s->SetColWidth(c, widths[size_t(c)]);
         dlg.SetPos(cols + rows + c);
     }
     m_wndGrid->setVisible(shown || Sheet() == s);
@@ -974,16 +955,34 @@ void CTableView::UpdateGridCursor(bool drag)
     }
 }
 
-void CTableView::OnGridMouseMove(short button, short, int, int)
+CColumnDropTarget* CTableView::DropTargetAt(const QPoint& globalPos) const
 {
-    if ((button & 2) && m_nDragColumn > 1)
-        UpdateGridCursor(true);
+    if (CDocument* doc = GetDocument())
+        for (CView* v : doc->GetViews())
+            if (auto* target = dynamic_cast<CColumnDropTarget*>(v); target && target->IsColumnDropPoint(globalPos))
+                return target;
+    return nullptr;
 }
 
-void CTableView::OnGridMouseUp(short, short, int, int)
+void CTableView::OnGridMouseMove(short button, short, int x, int y)
 {
-    if (m_nDragColumn > 1)
+    if (!(button & 2) || m_nDragColumn < 2)
+        return;
+    UpdateGridCursor(true);
+    // The grid keeps the mouse while the button is held, also over the layout.
+    const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
+    if (CColumnDropTarget* target = DropTargetAt(global))
+        target->ColumnDragOver(global);
+}
+
+void CTableView::OnGridMouseUp(short button, short, int x, int y)
+{
+    if (m_nDragColumn > 1) {
+        const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
+        if (CColumnDropTarget* target = button == 2 ? DropTargetAt(global) : nullptr)
+            target->ColumnDrop(global);
         EndColumnDrag();
+    }
     m_bButtonUp = TRUE;
 }
 
@@ -997,7 +996,6 @@ BOOL CTableView::BindDraggedColumn(CDrawObj* pObj)
 {
     const int column = m_nDragColumn;
     EndColumnDrag();
-    m_bButtonUp = TRUE;
     auto* text = dynamic_cast<CDrawRect*>(pObj);
     if (column < 2 || !text || text->m_nKind != kindText)
         return FALSE;

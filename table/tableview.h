@@ -10,12 +10,16 @@
 // Grid coordinates throughout: row 0 and column 0 are the headers, column 1
 // the check marks, data from column 2 and row 1 (row 1 is the item-name row
 // while that is on).
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include "components/grid/spreadgrid.h"
 #include "components/grid/spreadsheet.h"
 #include "platform/docview.h"
+#include "table/columndrag.h"
 #include "table/tabledlgs.h"
+#include "table/tableprint.h"
 
 class CDrawObj;
 class CTable;
@@ -47,23 +51,6 @@ public:
     virtual void RegisterTableView(class CTableView* view, SpreadSheet* calcSheet) = 0;
 };
 
-// The cell-block clipboard of the table data: what the view's copy, cut,
-// clear and paste commands call, in table coordinates (rows from 0, columns
-// from 0). The table's files and clipboard code installs the full one; the
-// default clears cells and has no clipboard.
-class CTableBlockOps {
-public:
-    virtual ~CTableBlockOps() = default;
-    virtual void CopyBlock(CTable* table, int row1, int col1, int row2, int col2);
-    virtual void CutBlock(CTable* table, int row1, int col1, int row2, int col2);
-    virtual void ClearBlock(CTable* table, int row1, int col1, int row2, int col2);
-    // Pastes with the block's first cell at (row, col); FALSE when nothing
-    // was pasted, else the block's size.
-    virtual BOOL PasteBlock(CTable* table, int row, int col, LONG* rows, LONG* cols);
-    virtual BOOL CanPaste(CTable* table);
-    virtual void FreeClipboardData(CTable* table) {}
-};
-
 class CTableView : public QWidget, public CView, public CTableProgress {
 public:
     explicit CTableView(QWidget* parent = nullptr, CTableViewHost* host = nullptr);
@@ -82,8 +69,6 @@ public:
         m_pHost = m_ownedHost.get();
     }
     CTableViewHost* GetHost() const { return m_pHost; }
-    // The view does not own the operations; NULL goes back to the default.
-    void SetBlockOps(CTableBlockOps* ops);
 
     // --- what other parts call
     // Progress of table loading: 1..100 shows the load window (the first
@@ -99,15 +84,21 @@ public:
     int GetZoomPercent() const { return m_nZoom; }
     void SelectBlock(int col1, int col2, int row1, int row2);
     BOOL HasTableData() const;
+    // Table printing: the setup sheet (the document marked modified on OK),
+    // the preview (its print button prints), the print of the view's block.
+    void TablePrintSetup();
+    void TablePrintPreview();
+    void TablePrint();
 
-    // --- the column-binding drag, for the layout view: while the right
+    // --- the column-binding drag (the table's half): while the right
     // button dragged from a data column's header, the grid column (2 on);
-    // 0 when no drag runs.
+    // 0 when no drag runs. Over the layout (the document's view that is a
+    // column drop target) the moves and the release go to it.
     int GetDragColumn() const { return m_nDragColumn > 1 ? m_nDragColumn : 0; }
-    // The layout view's right-button release over a text object: binds it
-    // to the dragged column, has the document apply the record, restores
-    // the arrow and ends the drag. FALSE (the drag still ended) when no drag
-    // ran or the object is no text object.
+    // The layout view's drop over a text object: binds it to the dragged
+    // column, has the document apply the record, restores the arrow and ends
+    // the drag. FALSE (the drag still ended) when no drag ran or the object
+    // is no text object.
     BOOL BindDraggedColumn(CDrawObj* pObj);
     void EndColumnDrag();
 
@@ -116,7 +107,7 @@ public:
     // --- members (grid coordinates)
     SpreadGrid* m_wndGrid = nullptr;  // control 1144
     SpreadSheet m_wndExcelGrid;       // 1236
-    SpreadSheet m_wndPrintSheet;      // 1237
+    CTablePrinting m_printing;        // the print sheet 1237 and the printer
     SpreadSheet m_wndCalcSheet;       // 1238
     std::unique_ptr<CTableLoadProgressDlg> m_dlgLoadProgress;
     int m_nDragColumn = 0;
@@ -190,13 +181,13 @@ private:
     void EnterTarget(int* col, int* row) const;
     void FillCheckColumn(const QString& value);
     void UpdateGridCursor(bool drag);
+    // The document's view that takes the column drop at the point.
+    CColumnDropTarget* DropTargetAt(const QPoint& globalPos) const;
     void AttachSheet();
 
     CTableViewHost* m_pHost = nullptr;
     std::unique_ptr<CTableViewHost> m_ownedHost;
-    CTableBlockOps m_defaultOps;
-    CTableBlockOps* m_pBlockOps = &m_defaultOps;
-    QMenu* m_pLastMenu = nullptr;
+    QPointer<QMenu> m_pLastMenu;
     // While the check column's header checks or unchecks every row: the
     // document applies the record once, after the last row.
     bool m_bFillingChecks = false;

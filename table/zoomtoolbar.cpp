@@ -37,6 +37,9 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // A toolbar box takes the focus when clicked, not as the window's first
+    // focus.
+    setFocusPolicy(Qt::ClickFocus);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { m_bTyped = false; });
 }
@@ -177,7 +180,8 @@ void CZoomToolBar::OnUpdateCmdUI()
 {
     CTableView* view = View();
     m_wndZoomCombo->setEnabled(view && view->HasTableData());
-    if (!m_wndZoomCombo->HasFocus())
+    // What the user is typing stays; a box only holding the focus follows.
+    if (!m_wndZoomCombo->HasFocus() || !m_wndZoomCombo->IsTyped())
         UpdateZoomText();
 }
 
@@ -208,6 +212,14 @@ void CZoomToolBar::OnZoomCloseUp()
             *m_pComboEnterPressed = TRUE;
     }
     m_bApplying = false;
+}
+
+void CZoomToolBar::OnZoomKillFocus()
+{
+    if (m_wndZoomCombo->IsTyped())
+        OnZoomCloseUp();
+    else
+        UpdateZoomText();
 }
 
 void CZoomToolBar::ZoomIn()

@@ -23,6 +23,8 @@ public:
     BOOL SetTextLimit(int n);
     // The box or one of its children has the focus.
     BOOL HasFocus() const;
+    // Something was typed since the text was last set or chosen.
+    bool IsTyped() const { return m_bTyped; }
 
     int m_nTextLimit = 0;
     BOOL m_bEnterPressed = FALSE;
@@ -61,7 +63,9 @@ public:
     // zoom unless the user is typing in it.
     void OnUpdateCmdUI();
     void OnZoomCloseUp();
-    void OnZoomKillFocus() { OnZoomCloseUp(); }
+    // Focus loss applies what was typed; a box left as it was shown (the
+    // focus only passing through) keeps its text without a message.
+    void OnZoomKillFocus();
 
     CBarComboBox* m_wndZoomCombo;
     int m_nCharWidth = 0;

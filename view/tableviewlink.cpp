@@ -1,6 +1,8 @@
 #include "view/tableviewlink.h"
+#include <QPointer>
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
+#include "table/table.h"
 #include "table/tableview.h"
 #include "table/zoomtoolbar.h"
 #include "view/layboardview.h"
@@ -68,5 +70,18 @@ CTableView* CreateLinkedTableView(QWidget* parent)
 {
     auto* view = new CTableView(parent);
     view->AdoptHost(std::make_unique<CTableViewLink>(view));
+    // What the table data reaches of the program: the view's zoom (the
+    // sizes its undo keeps), the document's modified flag, the layout's
+    // redraw. One table view in the program: the latest one made.
+    static QPointer<CTableView> current;
+    current = view;
+    CTable::SetHooks({
+        [] { return current ? current->GetZoomPercent() : 100; },
+        [](CLayboardDoc* doc) { doc->SetModifiedFlag(TRUE); },
+        [](CLayboardDoc* doc) {
+            if (doc->m_pObjectView)
+                doc->m_pObjectView->InvalidateAll();
+        },
+    });
     return view;
 }
