@@ -217,6 +217,9 @@ public:
     CImage* m_pPreloadImage = nullptr;
     CTable* m_pPreloadTable = nullptr;
     BOOL m_bSkipPreloadTable = FALSE;
+    // The first string of an earlier edition's file: its version, or the
+    // table folder of a file without one.
+    QString m_strEarlierFirstString;
     // Counts the deletions of the contents (whether an open got as far).
     int m_nContentsGeneration = 0;
     // Spreadsheet-style names of the first 256 table columns, "A" to "IV".
