@@ -1,5 +1,6 @@
 #include "app/layboarddoc.h"
 #include "app/earlier.h"
+#include "app/tabledata.h"
 #include <QFileInfo>
 #include <charconv>
 #include "app/layboardapp.h"
@@ -71,6 +72,8 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterTableDataCommands();
+    InstallTableHooks();
 }
 
 CLayboardDoc::~CLayboardDoc()

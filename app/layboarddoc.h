@@ -83,6 +83,10 @@ public:
     // The body of an earlier edition's file (version below 2.0).
     void SerializeEarlierEdition(CArchive& ar);
 
+    // --- table-data commands (tabledata.cpp) ---
+    void OnLoadTableData();
+    void OnSaveTableData();
+
     // --- object list ---
     // FALSE (message 62044, the object not added; the caller deletes it) when
     // the document already holds the most objects it may.
@@ -233,6 +237,7 @@ public:
 
 private:
     void RegisterFileCommands();
+    void RegisterTableDataCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

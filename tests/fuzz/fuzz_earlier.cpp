@@ -12,16 +12,6 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
-namespace {
-CLayboardDoc* g_doc = nullptr;
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    g_doc = InitDocumentFuzzer(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -8,7 +8,10 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
-inline CLayboardDoc* InitDocumentFuzzer(int* argc, char*** argv)
+// The fuzzer's document, made once before the first input.
+inline CLayboardDoc* g_doc = nullptr;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("CUPS_SERVER", "/nonexistent-orvanta-fuzz/cups.sock", 1);
     if (!getenv("QT_QPA_PLATFORM"))
@@ -17,5 +20,6 @@ inline CLayboardDoc* InitDocumentFuzzer(int* argc, char*** argv)
     static QTemporaryDir dir;
     SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
     SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
-    return new CLayboardDoc;
+    g_doc = new CLayboardDoc;
+    return 0;
 }
