@@ -561,8 +561,8 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
         SelectPrinter(printer, short(paper & 0xFFFF), short(orientation & 0xFFFF));
         int x, y;
         ar >> x >> y >> unitMode;
-        horMove = -x / 100.0;
-        verMove = -y / 100.0;
+        horMove = -double(x) / 100.0;
+        verMove = -double(y) / 100.0;
         fixWords = readStrings(ar, true);
         inputHistory = readStrings(ar, true);
         ar >> tableFolder;
