@@ -72,6 +72,7 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterTableCommands();
     RegisterTableDataCommands();
     InstallTableHooks();
 }

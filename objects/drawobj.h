@@ -34,6 +34,9 @@ enum DrawObjKind : WORD {
 // Limits of the values a record may hold; a record outside them is refused.
 constexpr int kMaxFieldNo = 9999;
 constexpr int kMaxLines = 9999;
+// Coordinates may lie outside the image, but not so far that widths and sums
+// overflow.
+constexpr LONG kMaxCoord = 10000000;
 
 class CDrawObj : public CObject, public CUndoHistory {
     ORV_DECLARE_SERIAL(CDrawObj)
@@ -150,6 +153,8 @@ protected:
     // The move of MoveTo; bRelayout lays a text out again after a change of
     // size (text objects).
     void MoveToImpl(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL bScroll, bool bTextObject);
+    // Where a move's scroll takes the view so that the point stays in sight.
+    CPoint GetScrollTarget(CObjectView* pView, CPoint point) const;
     // After an undo or redo restored the rectangle (the table object lays its
     // columns out again).
     virtual void OnRectRestored() {}
