@@ -7,6 +7,8 @@
 #include "app/mainfrm.h"
 #include "objects/services.h"
 #include "platform/msgbox.h"
+#include "table/tableview.h"
+#include "table/zoomtoolbar.h"
 
 namespace {
 constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
@@ -57,6 +59,7 @@ void SetTableDataDialogs(TableDataDialogs d)
 void InstallTableHooks()
 {
     CTable::Hooks hooks;
+    hooks.zoomPercent = [](CLayboardDoc* doc) { return doc->m_pTableView ? doc->m_pTableView->GetZoomPercent() : 100; };
     hooks.setModified = [](CLayboardDoc* doc) { doc->SetModifiedFlag(TRUE); };
     hooks.redrawLayout = [](CLayboardDoc* doc) {
         if (CObjectView* view = doc->GetView())
@@ -84,18 +87,23 @@ void CLayboardDoc::OnLoadTableData()
     std::unique_ptr<CTable> table = CTable::CreateDetached(this);
     if (dialogs().progress)
         table->SetLoadProgress(dialogs().progress());
+    else if (CTableView* view = m_pTableView)
+        table->SetLoadProgress([view](int percent) { return view->ShowProgress(percent); });
     if (!table->ReadFile(path, -1))
         return;
     table->SetLoadProgress(nullptr);
-    delete m_pTable;
-    m_pTable = table.release();
-    if (m_pObjectView)
-        m_pObjectView->InvalidateAll();
-    SetModifiedFlag(TRUE);
-    if (app && app->m_pMainWnd)
+    ReplaceTable(table.release());
+    if (m_pTableView) {
+        m_pTableView->SetZoomPercent(100);
+        m_pTableView->AutoFitCells();
+    }
+    if (app && app->m_pMainWnd) {
         app->m_pMainWnd->PostCommand(ID_TABLE_AUTO_CELL_SIZE);
-    UpdateWindowLayout();
-    Recalculate(FALSE);
+        if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
+            if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
+                bar->UpdateZoomText();
+    }
+    ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
 }
 
 void CLayboardDoc::OnSaveTableData()
