@@ -52,3 +52,7 @@ void SetDocWriteLimitForTest(qint64 bytes);
 // A dialog filter of the form "text|patterns|...||" as Qt's file dialogs take
 // it: one "text (patterns)" entry per pair, patterns separated by spaces.
 QStringList DialogFilterList(const QString& filter);
+
+// The version of a document file from its first string (0 when it does not
+// start with a number).
+double LeadingDocVersion(const QString& text);

@@ -1,4 +1,6 @@
 #include "app/layboarddoc.h"
+#include "app/earlier.h"
+#include "app/tabledata.h"
 #include <QFileInfo>
 #include <charconv>
 #include "app/layboardapp.h"
@@ -72,6 +74,8 @@ CLayboardDoc::CLayboardDoc()
     RegisterFileCommands();
     RegisterBindingCommands();
     RegisterTableCommands();
+    RegisterTableDataCommands();
+    InstallTableHooks();
 }
 
 CLayboardDoc::~CLayboardDoc()
@@ -243,8 +247,10 @@ BOOL CLayboardDoc::PrepareOpen(const QString& path)
     // Only documents of ours (and of the earlier editions) are opened; any
     // other file is refused without a message.
     const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
-        || ext == QLatin1String("ovb");
+    if (ext != QLatin1String("ovm") && ext != QLatin1String("ovd") && ext != QLatin1String("ovp")
+        && ext != QLatin1String("ovb"))
+        return FALSE;
+    return PrepareEarlierEdition(*this, path);
 }
 
 void CLayboardDoc::ReportOpenFailure(const QString&)

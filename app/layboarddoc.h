@@ -83,6 +83,10 @@ public:
     // The body of an earlier edition's file (version below 2.0).
     void SerializeEarlierEdition(CArchive& ar);
 
+    // --- table-data commands (tabledata.cpp) ---
+    void OnLoadTableData();
+    void OnSaveTableData();
+
     // --- object list ---
     // FALSE (message 62044, the object not added; the caller deletes it) when
     // the document already holds the most objects it may.
@@ -254,6 +258,9 @@ public:
     CImage* m_pPreloadImage = nullptr;
     CTable* m_pPreloadTable = nullptr;
     BOOL m_bSkipPreloadTable = FALSE;
+    // The first string of an earlier edition's file: its version, or the
+    // table folder of a file without one.
+    QString m_strEarlierFirstString;
     // Counts the deletions of the contents (whether an open got as far).
     int m_nContentsGeneration = 0;
     // Spreadsheet-style names of the first 256 table columns, "A" to "IV".
@@ -274,6 +281,7 @@ private:
     void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
     BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
     void RegisterTableCommands();
+    void RegisterTableDataCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

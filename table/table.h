@@ -218,7 +218,7 @@ public:
     // percent (row and column sizes in undo), the document's modified flag
     // and the redraw of the layout view (both given the table's document).
     struct Hooks {
-        std::function<int()> zoomPercent;
+        std::function<int(CLayboardDoc*)> zoomPercent;
         std::function<void(CLayboardDoc*)> setModified;
         std::function<void(CLayboardDoc*)> redrawLayout;
     };

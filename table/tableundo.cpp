@@ -10,9 +10,9 @@ CTable::Hooks& hooks()
     return h;
 }
 
-int zoomPercent()
+int zoomPercent(CLayboardDoc* doc)
 {
-    const int zoom = hooks().zoomPercent ? hooks().zoomPercent() : 100;
+    const int zoom = hooks().zoomPercent ? hooks().zoomPercent(doc) : 100;
     return zoom > 0 ? zoom : 100;
 }
 
@@ -93,7 +93,7 @@ void CTable::RecordAction(int nKind, std::uintptr_t dwParam)
         auto d = std::make_unique<TABLEBLOCKSUNDO>();
         d->blocks = *reinterpret_cast<const std::vector<Block>*>(dwParam);
         d->nBlocks = int(d->blocks.size());
-        d->nZoom = zoomPercent();
+        d->nZoom = zoomPercent(m_pDoc);
         for (const Block& b : d->blocks) {
             forEachCell(b, [&](int r, int c) { d->texts.push_back(GetCell(r, c)); });
             if (nKind == undoDeleteRows) {
@@ -179,7 +179,7 @@ void CTable::restoreDeleted(TABLEBLOCKSUNDO& d, bool rows)
     }
     // Sizes scaled from the zoom they were taken at to the current one; the
     // kept sizes and zoom stay, so that a later undo scales them alike.
-    const double scale = double(zoomPercent()) / double(d.nZoom);
+    const double scale = double(zoomPercent(m_pDoc)) / double(d.nZoom);
     size_t k = 0;
     for (const Block& b : d.blocks) {
         if (rows) {
