@@ -70,6 +70,8 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterUndoCommands();
+    RegisterGuideCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()
@@ -348,20 +350,6 @@ void CLayboardDoc::RemoveGuide(CGuideLine* pGuide)
     SetModifiedFlag();
 }
 
-// ---- undo group stacks
-
-void CLayboardDoc::ClearUndoGroups()
-{
-    qDeleteAll(m_undoGroups);
-    m_undoGroups.clear();
-}
-
-void CLayboardDoc::ClearRedoGroups()
-{
-    qDeleteAll(m_redoGroups);
-    m_redoGroups.clear();
-}
-
 // ---- what the objects see
 
 CObjectTable* CLayboardDoc::GetObjectTable()
@@ -384,7 +372,10 @@ void CLayboardDoc::Recalculate(BOOL)
     // The calculated fields are computed by the table binding code.
 }
 
-void CLayboardDoc::RecordCreation(CDrawObj*)
+void CLayboardDoc::RecordCreation(CDrawObj* pObj)
 {
-    // The document's undo actions and groups are recorded by the undo code.
+    RecordAction(undoCreate, reinterpret_cast<std::uintptr_t>(new CDrawObjList{pObj}));
+    auto* group = new CUndoGroup;
+    group->append(this);
+    AddUndoGroup(group);
 }
