@@ -100,6 +100,8 @@ public:
     void EndDirectEdit() override { m_bDirectEditing = FALSE; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
     BOOL IsRulerShown() override;
+    int GetDragHandle() const override;
+    void SetSelectTool() override;
 
     // --- what the objects see of the view ---
     int GetZoomNum() const override { return m_nZoomNum; }

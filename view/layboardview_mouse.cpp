@@ -86,6 +86,16 @@ void CLayboardView::OnToolGuide()
     chooseTool(this, toolGuide);
 }
 
+int CLayboardView::GetDragHandle() const
+{
+    return CMouseTool::s_nDragHandle;
+}
+
+void CLayboardView::SetSelectTool()
+{
+    SetCurrentTool(toolSelect);
+}
+
 // ---- small helpers of the tools
 
 void CLayboardView::SetViewCursor(HCURSOR cursor)
