@@ -1,0 +1,316 @@
+// The mouse tools on the real view: creating, selecting, moving, resizing,
+// snapping, guide lines, the column dropped from the table view, and every
+// drag as one undo step.
+#include <QMouseEvent>
+#include "objects/guideline.h"
+#include "objects/recogobj.h"
+#include "platform/cmdtarget.h"
+#include "platform/msgbox.h"
+#include "platform/overlay.h"
+#include "resources/resource.h"
+#include "table/columndrag.h"
+#include "view/mousetool.h"
+#include "viewfixture.h"
+
+namespace {
+
+class MouseTest : public LoneViewTest {
+protected:
+    void SetUp() override
+    {
+        LoneViewTest::SetUp();
+        GiveImage(doc.get(), 800, 600);
+        Show(400, 300);
+        view->m_bActive = TRUE;
+        SetCurrentTool(toolSelect);
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        SetCurrentTool(toolSelect);
+        LoneViewTest::TearDown();
+    }
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods)
+    {
+        QWidget* w = view->viewport();
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
+        QApplication::sendEvent(w, &e);
+    }
+    void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+    }
+    void MoveTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods);
+    }
+    void Release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
+    }
+    // Press, a few moves on the way, release.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Press(from, mods);
+        for (int i = 1; i <= 4; ++i)
+            MoveTo(from + (to - from) * i / 4, mods);
+        Release(to, mods);
+    }
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(MouseTest, TextToolDrawsByDragAndAClickGivesTheNumberBack)
+{
+    SetCurrentTool(toolText);
+    Drag(QPoint(150, 90), QPoint(50, 50));
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    CDrawObj* text = doc->GetObjects().first();
+    EXPECT_EQ(text->m_nKind, kindText);
+    EXPECT_EQ(text->m_position, CRect(50, 50, 150, 90));
+    EXPECT_EQ(text->m_nFieldNo, 1);
+    EXPECT_EQ(GetCurrentTool(), toolText);  // several in a row
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+
+    // A click of 5 pixels makes nothing and ends the tool.
+    Drag(QPoint(200, 200), QPoint(205, 203));
+    EXPECT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(GetCurrentTool(), toolSelect);
+    EXPECT_EQ(AddText(doc.get(), CRect(300, 200, 340, 240))->m_nFieldNo, 2);
+    doc->RemoveObject(doc->GetObjects().last());
+
+    doc->OnEditUndo();
+    EXPECT_TRUE(doc->GetObjects().isEmpty());
+    doc->OnEditRedo();
+    EXPECT_EQ(doc->GetObjects(), CDrawObjList{text});
+}
+
+TEST_F(MouseTest, TableRangeToolAndNarrowObjects)
+{
+    SetCurrentTool(toolTableRange);
+    Drag(QPoint(40, 40), QPoint(41, 100));
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    CDrawObj* range = doc->GetObjects().first();
+    EXPECT_EQ(range->m_nKind, kindTableRange);
+    // Narrower than 3 pixels: 2 pixels wider.
+    EXPECT_EQ(range->m_position, CRect(40, 40, 43, 100));
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+    // A creation tool pressed on an object selects instead.
+    Press(QPoint(41, 60));
+    EXPECT_EQ(GetCurrentTool(), toolSelect);
+    Release(QPoint(41, 60));
+    EXPECT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(view->m_selection, CDrawObjList{range});
+}
+
+TEST_F(MouseTest, ClickCtrlClickAndRubberBandSelect)
+{
+    CDrawRect* a = AddText(doc.get(), CRect(20, 20, 60, 60));
+    CDrawRect* b = AddText(doc.get(), CRect(100, 20, 140, 60));
+    CDrawRect* c = AddText(doc.get(), CRect(100, 150, 140, 190));
+    Drag(QPoint(40, 40), QPoint(40, 40));
+    EXPECT_EQ(view->m_selection, CDrawObjList{a});
+    Drag(QPoint(120, 40), QPoint(120, 40), Qt::ControlModifier);
+    EXPECT_EQ(view->m_selection, (CDrawObjList{a, b}));
+    Drag(QPoint(300, 250), QPoint(300, 250));
+    EXPECT_TRUE(view->m_selection.isEmpty());
+    // The band takes what it touches; the dotted outline goes with the button.
+    Press(QPoint(90, 10));
+    MoveTo(QPoint(150, 100));
+    EXPECT_FALSE(view->GetOverlay()->IsEmpty());
+    MoveTo(QPoint(150, 160));
+    Release(QPoint(150, 160));
+    EXPECT_EQ(view->m_selection, (CDrawObjList{b, c}));
+    EXPECT_TRUE(view->GetOverlay()->IsEmpty());
+    EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
+}
+
+TEST_F(MouseTest, MoveIsOneUndoStepRestoredExactly)
+{
+    CDrawRect* a = AddText(doc.get(), CRect(20, 20, 60, 60));
+    CDrawRect* b = AddText(doc.get(), CRect(100, 20, 140, 60));
+    view->Select(a, FALSE);
+    view->Select(b, TRUE);
+    Drag(QPoint(40, 40), QPoint(70, 60));
+    EXPECT_EQ(a->m_position, CRect(50, 40, 90, 80));
+    EXPECT_EQ(b->m_position, CRect(130, 40, 170, 80));
+    ASSERT_EQ(doc->GetUndoGroups().size(), 1);
+    EXPECT_EQ(doc->GetUndoGroups().first()->size(), 2);
+    CCmdUI ui(ID_EDIT_UNDO);
+    doc->OnUpdateEditUndo(&ui);
+    EXPECT_EQ(ui.m_strText, QString::fromUtf16(u"元に戻す-ｵﾌﾞｼﾞｪｸﾄ移動\tCtrl+Z"));
+    doc->OnEditUndo();
+    EXPECT_EQ(a->m_position, CRect(20, 20, 60, 60));
+    EXPECT_EQ(b->m_position, CRect(100, 20, 140, 60));
+    doc->OnEditRedo();
+    EXPECT_EQ(a->m_position, CRect(50, 40, 90, 80));
+
+    // Out and back to the start: nothing changed, no step.
+    Press(QPoint(60, 50));
+    MoveTo(QPoint(61, 50));
+    MoveTo(QPoint(60, 50));
+    Release(QPoint(60, 50));
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+    EXPECT_EQ(a->GetPending(), nullptr);
+}
+
+TEST_F(MouseTest, EachHandleResizesAndUndoes)
+{
+    const CRect start(100, 100, 200, 160);
+    struct Case {
+        int handle;
+        QPoint at;
+        CRect expected;
+    } const cases[] = {
+        {1, {100, 100}, {110, 110, 200, 160}}, {2, {150, 100}, {100, 110, 200, 160}},
+        {3, {200, 100}, {100, 110, 210, 160}}, {4, {200, 130}, {100, 100, 210, 160}},
+        {5, {200, 160}, {100, 100, 210, 170}}, {6, {150, 160}, {100, 100, 200, 170}},
+        {7, {100, 160}, {110, 100, 200, 170}}, {8, {100, 130}, {110, 100, 200, 160}},
+    };
+    CDrawRect* obj = AddText(doc.get(), start);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.handle);
+        view->Select(obj, FALSE);
+        Drag(k.at, k.at + QPoint(10, 10));
+        EXPECT_EQ(obj->m_position, k.expected);
+        CCmdUI ui(ID_EDIT_UNDO);
+        doc->OnUpdateEditUndo(&ui);
+        EXPECT_EQ(ui.m_strText, QString::fromUtf16(u"元に戻す-ｵﾌﾞｼﾞｪｸﾄｻｲｽﾞ変更\tCtrl+Z"));
+        doc->OnEditUndo();
+        EXPECT_EQ(obj->m_position, start);
+    }
+}
+
+TEST_F(MouseTest, MovesSnapToTheGridAndToGuides)
+{
+    doc->SetSnapToGrid(TRUE);
+    struct Case {
+        int left;
+        std::vector<int> moves;   // mouse x offsets from the press, in turn
+        std::vector<int> lefts;   // the object's left edge after each
+    } const cases[] = {
+        {20, {4, 5}, {20, 30}},
+        {20, {-5, -6}, {20, 10}},
+        {3, {-10}, {-10}},  // below zero the nearest line is -10, not 0
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.left);
+        CDrawRect* obj = AddText(doc.get(), CRect(k.left, 100, k.left + 40, 140));
+        view->Select(obj, FALSE);
+        const QPoint from(k.left + 20, 120);
+        Press(from);
+        for (size_t i = 0; i < k.moves.size(); ++i) {
+            MoveTo(from + QPoint(k.moves[i], 0));
+            EXPECT_EQ(obj->m_position.left, k.lefts[i]) << "move " << i;
+            EXPECT_EQ(obj->m_position.top, 100);
+        }
+        Release(from + QPoint(k.moves.back(), 0));
+        doc->RemoveObject(obj);
+        view->Select(nullptr, FALSE);
+    }
+
+    // A guide line ahead pulls the nearer edge onto it.
+    doc->SetSnapToGrid(FALSE);
+    doc->m_bSnapToGuide = TRUE;
+    doc->AddGuide(146.0, FALSE);
+    CDrawRect* obj = AddText(doc.get(), CRect(20, 100, 60, 140));
+    view->Select(obj, FALSE);
+    Drag(QPoint(40, 120), QPoint(40, 121));
+    EXPECT_EQ(obj->m_position, CRect(20, 106, 60, 146));
+}
+
+TEST_F(MouseTest, ShiftKeepsTheMoveOnOneAxis)
+{
+    CDrawRect* obj = AddText(doc.get(), CRect(20, 20, 60, 60));
+    view->Select(obj, FALSE);
+    Drag(QPoint(40, 40), QPoint(80, 50), Qt::ShiftModifier);
+    EXPECT_EQ(obj->m_position, CRect(60, 20, 100, 60));
+}
+
+TEST_F(MouseTest, GuidesAreDraggedPulledFromTheRulerAndDropped)
+{
+    CGuideLine* guide = doc->AddGuide(150.0, FALSE);
+    doc->SetGuidesShown(TRUE);
+    doc->SetModifiedFlag(FALSE);
+    SetCurrentTool(toolGuide);
+    Drag(QPoint(100, 150), QPoint(100, 170));
+    EXPECT_DOUBLE_EQ(guide->GetPosition(), 170.0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(view->m_guideSelection.size(), 1);
+    EXPECT_EQ(GetCurrentTool(), toolGuide);
+
+    // Out of the vertical ruler and back onto it.
+    doc->SetRulerShown(TRUE);
+    view->StartGuideFromRuler(TRUE);
+    MoveTo(QPoint(80, 100));
+    ASSERT_EQ(doc->GetGuides().size(), 2);
+    CGuideLine* pulled = doc->GetGuides().last();
+    EXPECT_TRUE(pulled->IsVertical());
+    EXPECT_DOUBLE_EQ(pulled->GetPosition(), 80.0);
+    EXPECT_TRUE(pulled->m_bFromRuler);
+    MoveTo(QPoint(60, 100));
+    EXPECT_DOUBLE_EQ(pulled->GetPosition(), 60.0);
+    Release(QPoint(-5, 100));
+    EXPECT_EQ(doc->GetGuides(), CGuideList{guide});
+
+    // Deleting them all is a change to save.
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCmdMsg(ID_DELETE_ALL_GUIDES, nullptr);
+    EXPECT_TRUE(doc->GetGuides().isEmpty());
+    EXPECT_TRUE(view->m_guideSelection.isEmpty());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+namespace {
+// The table view's half of the right-button column drag.
+class FakeColumnSource : public QWidget, public CView, public CColumnDragSource {
+public:
+    QWidget* GetWidget() override { return this; }
+    int GetDragColumn() const override { return column; }
+    void SetDragColumn(int n) override { column = n; }
+    int column = 0;
+};
+} // namespace
+
+TEST_F(MouseTest, ColumnDroppedOnATextObjectBindsIt)
+{
+    FakeColumnSource source;
+    doc->AddView(&source);
+    CDrawRect* text = AddText(doc.get(), CRect(50, 50, 150, 90));
+    CDrawRect* other = AddText(doc.get(), CRect(200, 50, 250, 90));
+    view->Select(other, FALSE);
+    source.column = 4;  // grid column 4: data column 3
+    MoveTo(QPoint(100, 70));
+    EXPECT_EQ(view->viewport()->cursor().pixmap().cacheKey(), LoadCursor(234)->pixmap().cacheKey());
+    EXPECT_TRUE(view->IsColumnDropPoint(view->viewport()->mapToGlobal(QPoint(100, 70))));
+    view->ColumnDrop(view->viewport()->mapToGlobal(QPoint(100, 70)));
+    EXPECT_EQ(text->m_nColumn, 3);
+    EXPECT_EQ(view->m_selection, CDrawObjList{text});
+    EXPECT_EQ(source.column, 0);
+
+    // Dropped on no object: nothing bound, the drag ends all the same.
+    source.column = 3;
+    view->ColumnDrop(view->viewport()->mapToGlobal(QPoint(350, 250)));
+    EXPECT_EQ(other->m_nColumn, 0);
+    EXPECT_EQ(source.column, 0);
+    doc->RemoveView(&source);
+}
+
+TEST_F(MouseTest, ObjectRefusedAtTheLimitIsDiscarded)
+{
+    for (int i = 0; i < kMaxDocObjects; ++i)
+        AddText(doc.get(), CRect(700, 500, 701, 501));
+    SetCurrentTool(toolText);
+    Drag(QPoint(50, 50), QPoint(150, 90));
+    EXPECT_EQ(messages, QStringList{QString::fromUtf16(u"これ以上オブジェクトの作成はできません。")});
+    EXPECT_EQ(doc->GetObjects().size(), kMaxDocObjects);
+    EXPECT_TRUE(view->m_selection.isEmpty());
+    EXPECT_EQ(GetCurrentTool(), toolSelect);
+    EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
+}
