@@ -90,6 +90,14 @@ public:
         if (CFrameLayoutView* view = layoutView())
             view->SetSelectTool();
     }
+    BarcodeEntries GetBarcodeEntries() const override
+    {
+        BarcodeEntries e;
+        e.pfnGetBarcodeWidth = m_app->m_pfnGetBarcodeWidth;
+        e.pfnBarcodeDisplay2 = m_app->m_pfnBarcodeDisplay2;
+        e.pfnBarcodeDisplay = m_app->m_pfnBarcodeDisplay;
+        return e;
+    }
 
 private:
     CFrameLayoutView* layoutView() const

@@ -175,7 +175,8 @@ public:
     double GetVersion() const override { return m_dVersion; }
     BOOL IsCurrentFormat() const { return m_dLoadedVersion >= kCurrentDocVersion; }
     int GetUnit() const { return m_nUnit; }
-    BOOL IsPrintTableAsShown() const { return m_bPrintTableAsShown; }
+    BOOL IsPrintTableAsShown() const override { return m_bPrintTableAsShown; }
+    int GetCurRecord() const override { return m_nCurRecord; }
     BOOL IsSnapToGrid() const { return m_bSnapToGrid; }
     void SetSnapToGrid(BOOL b) { m_bSnapToGrid = b; }
     BOOL IsSnapToGuide() const { return m_bSnapToGuide; }

@@ -444,6 +444,11 @@ WString CTable::GetCheckedRowCell(int n, int col) const
     return row < 0 ? WString() : GetCell(row, col);
 }
 
+double CTable::GetColumnWidth(int col) const
+{
+    return m_pGrid ? m_pGrid->GetColWidth(col + 2) : kDefaultColWidth;
+}
+
 // ---------------------------------------------------------------- page breaks
 
 void CTable::TrimPageBreaks()

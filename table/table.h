@@ -97,7 +97,7 @@ public:
     void SetRowCheck(int row, BOOL check);
     // n = 0: the number of checked records; n > 0: the table row of the n-th
     // checked record, -1 when there are fewer.
-    int GetCheckedRow(int n) const;
+    int GetCheckedRow(int n) const override;
 
     BOOL HasHeaderRow() const { return m_bHeaderRow; }
     void SetHeaderRow();
@@ -105,11 +105,13 @@ public:
 
     BOOL NewTable(int rows, int cols);
 
-    int GetCurrentRow() const { return m_nCurRow; }
+    int GetCurrentRow() const override { return m_nCurRow; }
     void SetCurrentRow(int row) { m_nCurRow = row; }
     WString GetCurrentRowCell(int col) override;
     void SetCurrentRowCell(int col, const WString& text) override;
-    WString GetCheckedRowCell(int n, int col) const;
+    WString GetCheckedRowCell(int n, int col) const override;
+    // The grid's width of a table column, in the grid's unit.
+    double GetColumnWidth(int col) const override;
 
     QList<int>* GetColBreaks() { return &m_colBreaks; }
     QList<int>* GetRowBreaks() { return &m_rowBreaks; }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include "app/layboarddoc.h"
+#include "objects/drawbarcode.h"
+#include "objects/drawbook.h"
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
@@ -152,6 +154,8 @@ CDrawObj* CreateObjectOfKind(int nKind, const CRect& rect, CLayboardDoc* pDoc)
     switch (nKind) {
     case kindText: return new CDrawRect(rect, pDoc);
     case kindTableRange: return new CRecogObj(rect, pDoc);
+    case kindBarcode: return new CDrawBarcode(rect, pDoc);
+    case kindTable: return new CDrawBook(rect, pDoc);
     case kindBulkText: return new CDrawTempTexts(rect, pDoc);
     default: return nullptr;
     }

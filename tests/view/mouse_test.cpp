@@ -314,3 +314,45 @@ TEST_F(MouseTest, ObjectRefusedAtTheLimitIsDiscarded)
     EXPECT_EQ(GetCurrentTool(), toolSelect);
     EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
 }
+
+namespace {
+// The barcode sheet, answered as the test says.
+class SheetServices : public CObjectServices {
+public:
+    BOOL RunBarcodeSheet(CDrawObj*) override
+    {
+        ++sheets;
+        return confirm;
+    }
+    int sheets = 0;
+    BOOL confirm = TRUE;
+};
+} // namespace
+
+TEST_F(MouseTest, DrawnBarcodeOpensItsSheetThatRecordsTheCreation)
+{
+    SheetServices services;
+    SetObjectServices(&services);
+    SetCurrentTool(toolBarcode);
+    Drag(QPoint(50, 50), QPoint(200, 120));
+    EXPECT_EQ(services.sheets, 1);
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(doc->GetObjects().first()->m_nKind, kindBarcode);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+    EXPECT_EQ(GetCurrentTool(), toolBarcode);
+
+    // Cancelled: the object goes, nothing to undo.
+    services.confirm = FALSE;
+    Drag(QPoint(50, 150), QPoint(200, 220));
+    EXPECT_EQ(services.sheets, 2);
+    EXPECT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+    SetObjectServices(nullptr);
+
+    // A second table object is refused silently.
+    AddText(doc.get(), CRect(0, 0, 1, 1))->m_nKind = kindTable;
+    SetCurrentTool(toolTable);
+    Drag(QPoint(250, 50), QPoint(350, 120));
+    EXPECT_EQ(doc->GetObjects().size(), 2);
+    EXPECT_EQ(GetCurrentTool(), toolSelect);
+}
