@@ -12,6 +12,7 @@
 #include "objects/numtext.h"
 #include "objects/recogobj.h"
 #include "objects/temptexts.h"
+#include "platform/archive.h"
 #include "platform/cursors.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"
@@ -67,40 +68,24 @@ void setArrow(CLayboardView* pView)
     pView->SetViewCursor(LoadStandardCursor(IDC_ARROW));
 }
 
-// What a drag started from, object by object, so that its end can tell
-// whether anything changed (the mouse may come back while snapping held the
-// objects elsewhere, or a fixed object never moved).
-struct DragStartState {
-    CRect position;
-    CDPoint corners[4];
-    CDPoint rotation, rounding, center;
-};
-std::map<CDrawObj*, DragStartState>& dragStart()
+// What a drag started from, object by object, as its own record, so that the
+// drag's end can tell whether anything changed: the mouse may come back while
+// snapping held the objects elsewhere, a fixed object never moves, and a
+// table object's column handle changes widths, not the rectangle.
+std::map<CDrawObj*, QByteArray>& dragStart()
 {
-    static std::map<CDrawObj*, DragStartState> m;
+    static std::map<CDrawObj*, QByteArray> m;
     return m;
 }
 
-DragStartState stateOf(const CDrawObj* obj)
+QByteArray stateOf(CDrawObj* obj)
 {
-    DragStartState s;
-    s.position = obj->m_position;
-    std::copy(std::begin(obj->m_ptCorner), std::end(obj->m_ptCorner), s.corners);
-    s.rotation = obj->m_ptRotation;
-    s.rounding = obj->m_ptRounding;
-    s.center = obj->m_ptCenter;
-    return s;
-}
-
-bool sameState(const DragStartState& a, const DragStartState& b)
-{
-    const auto eq = [](const CDPoint& p, const CDPoint& q) { return p.x == q.x && p.y == q.y; };
-    if (a.position != b.position || !eq(a.rotation, b.rotation) || !eq(a.rounding, b.rounding) || !eq(a.center, b.center))
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (!eq(a.corners[i], b.corners[i]))
-            return false;
-    return true;
+    QByteArray bytes;
+    CArchive ar(&bytes, CArchive::store);
+    SetArchiveDocument(ar, obj->m_pDocument);
+    obj->Serialize(ar);
+    ar.Flush();
+    return bytes;
 }
 
 // The rubber band from the button-down point to the last point seen.
@@ -441,7 +426,7 @@ void CSelectionTool::OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint
         bool changed = false;
         for (CDrawObj* obj : pView->m_selection) {
             const auto it = dragStart().find(obj);
-            if (it == dragStart().end() || !sameState(it->second, stateOf(obj)))
+            if (it == dragStart().end() || it->second != stateOf(obj))
                 changed = true;
         }
         if (changed) {

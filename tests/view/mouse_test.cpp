@@ -2,6 +2,7 @@
 // snapping, guide lines, the column dropped from the table view, and every
 // drag as one undo step.
 #include <QMouseEvent>
+#include "objects/drawbook.h"
 #include "objects/guideline.h"
 #include "objects/recogobj.h"
 #include "platform/cmdtarget.h"
@@ -355,4 +356,27 @@ TEST_F(MouseTest, DrawnBarcodeOpensItsSheetThatRecordsTheCreation)
     Drag(QPoint(250, 50), QPoint(350, 120));
     EXPECT_EQ(doc->GetObjects().size(), 2);
     EXPECT_EQ(GetCurrentTool(), toolSelect);
+}
+
+TEST_F(MouseTest, TableColumnHandleDragIsOneUndoStep)
+{
+    auto* book = new CDrawBook(CRect(10, 20, 310, 120), doc.get());
+    ASSERT_TRUE(doc->AddObject(book));
+    book->m_bPending = FALSE;
+    book->m_columns.resize(3);
+    const double widths[3] = {50, 100, 120};
+    for (int i = 0; i < 3; ++i) {
+        book->m_columns[size_t(i)].nColumn = i + 1;
+        book->m_columns[size_t(i)].dWidth = widths[i];
+    }
+    view->Select(book, FALSE);
+    Drag(QPoint(160, 60), QPoint(190, 60));
+    const double moved = book->m_columns[1].dWidth;
+    EXPECT_NE(moved, 100.0);
+    EXPECT_EQ(book->m_position, CRect(10, 20, 310, 120));
+    ASSERT_EQ(doc->GetUndoGroups().size(), 1);
+    doc->OnEditUndo();
+    EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 100.0);
+    doc->OnEditRedo();
+    EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, moved);
 }
