@@ -154,6 +154,9 @@ public:
     // Takes a drawing object's undo base out of every group and document
     // action (the objects of the actions that held it are destroyed).
     void PurgeUndoFor(CUndoHistory* pOwner);
+    // Rotates the shapes of the list by a number of degrees as one undo step;
+    // a list without shapes records nothing.
+    void RotateSelectedShapes(const CDrawObjList& objects, int nDegrees);
     CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
     CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
 

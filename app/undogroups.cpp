@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "app/layboarddoc.h"
 #include "objects/drawobj.h"
+#include "objects/kdrawrect.h"
 #include "platform/archive.h"
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"
@@ -433,4 +434,21 @@ void CLayboardDoc::PurgeUndoFor(CUndoHistory* pOwner)
             DeleteAction(action, undoSide);
         }
     }
+}
+
+void CLayboardDoc::RotateSelectedShapes(const CDrawObjList& objects, int nDegrees)
+{
+    auto* group = new CUndoGroup;
+    for (CDrawObj* obj : objects) {
+        auto* shape = obj->m_nKind == kindShape ? dynamic_cast<CKDrawRect*>(obj) : nullptr;
+        if (!shape)
+            continue;
+        shape->RecordAction(undoShapeRotate, 0);
+        group->append(shape);
+        shape->RotateBy(nDegrees);
+    }
+    if (group->isEmpty())
+        delete group;
+    else
+        AddUndoGroup(group);
 }

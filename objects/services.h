@@ -179,6 +179,8 @@ public:
 
     // The handle the select tool hit when the current drag began.
     virtual int GetDragHandle() const { return 0; }
+    // The select tool goes on dragging another handle (a line's ends exchanged).
+    virtual void SetDragHandle(int nHandle) {}
     // The current tool becomes the select tool.
     virtual void SetSelectTool() {}
 
@@ -196,6 +198,9 @@ public:
     virtual BOOL RunImageObjDialog(CImageObjDialogValues* pValues) { return FALSE; }
     // The last folder (with its trailing separator) and filter index of it.
     virtual void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) {}
+    // The shape attribute sheet on a list holding only this new shape; TRUE
+    // when it was confirmed (it has then given the shape its kind).
+    virtual BOOL RunShapeSheet(CDrawObj* pShape) { return FALSE; }
 };
 
 // Never NULL: the installed services, else the defaults.

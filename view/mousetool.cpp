@@ -9,6 +9,7 @@
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
+#include "objects/kdrawrect.h"
 #include "objects/numtext.h"
 #include "objects/recogobj.h"
 #include "objects/temptexts.h"
@@ -138,6 +139,7 @@ CDrawObj* CreateObjectOfKind(int nKind, const CRect& rect, CLayboardDoc* pDoc)
         return fn(nKind, rect, pDoc);
     switch (nKind) {
     case kindText: return new CDrawRect(rect, pDoc);
+    case kindShape: return new CKDrawRect(rect, pDoc);
     case kindTableRange: return new CRecogObj(rect, pDoc);
     case kindBarcode: return new CDrawBarcode(rect, pDoc);
     case kindTable: return new CDrawBook(rect, pDoc);
@@ -403,6 +405,10 @@ void CSelectionTool::OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint
                 if (r.Height() < 3)
                     r.bottom += 2;
                 obj->SetPosition(r.left, r.top, r.right, r.bottom);
+                // A new shape's geometry follows the rectangle it ends with
+                // (its drawing would do so only at the next paint).
+                if (obj->m_nKind == kindShape)
+                    obj->ResetGeometry(r);
             }
             pView->Invalidate(TRUE);
             break;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include "objects/drawbook.h"
 #include "objects/guideline.h"
+#include "objects/kdrawrect.h"
 #include "objects/recogobj.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
@@ -379,4 +380,57 @@ TEST_F(MouseTest, TableColumnHandleDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 100.0);
     doc->OnEditRedo();
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, moved);
+}
+
+namespace {
+// The shape sheet confirms the new shape as a rectangle.
+class ShapeServices : public CObjectServices {
+public:
+    BOOL RunShapeSheet(CDrawObj* pShape) override
+    {
+        static_cast<CKDrawRect*>(pShape)->SetShape(shapeRectangle);
+        return TRUE;
+    }
+};
+} // namespace
+
+TEST_F(MouseTest, ShapeDrawnThenRotatedByItsHandleAndUndone)
+{
+    ShapeServices services;
+    SetObjectServices(&services);
+    SetCurrentTool(toolShape);
+    Drag(QPoint(100, 100), QPoint(200, 160));
+    SetObjectServices(nullptr);
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    auto* shape = dynamic_cast<CKDrawRect*>(doc->GetObjects().first());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetShape(), shapeRectangle);
+    EXPECT_EQ(shape->GetNormalizedRect(), CRect(100, 100, 200, 160));
+    ASSERT_EQ(doc->GetUndoGroups().size(), 1);
+
+    SetCurrentTool(toolSelect);
+    view->Select(shape, FALSE);
+    const CRect before = shape->m_position;
+    const double angle = shape->GetAngle();
+    const CPoint handle = shape->GetHandle(10);
+    const CPoint centre(150, 130);
+    // A quarter turn: the handle goes from the right of the centre to above it.
+    const int radius = std::abs(handle.x - centre.x) + std::abs(handle.y - centre.y);
+    Drag(QPoint(handle.x, handle.y), QPoint(centre.x, centre.y - radius));
+    EXPECT_NEAR(std::remainder(shape->GetAngle() - angle, 2 * M_PI), M_PI / 2, 0.05);
+    EXPECT_NE(shape->m_position, before);
+    ASSERT_EQ(doc->GetUndoGroups().size(), 2);
+    CCmdUI ui(ID_EDIT_UNDO);
+    doc->OnUpdateEditUndo(&ui);
+    EXPECT_EQ(ui.m_strText, QString::fromUtf16(u"元に戻す-ｵﾌﾞｼﾞｪｸﾄ回転\tCtrl+Z"));
+    doc->OnEditUndo();
+    EXPECT_EQ(shape->m_position, before);
+    EXPECT_NEAR(shape->GetAngle(), angle, 1e-9);
+
+    // The rotation commands' step: shapes only, one group.
+    doc->RotateSelectedShapes(CDrawObjList{shape}, 90);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 2);
+    CDrawRect* text = AddText(doc.get(), CRect(300, 200, 340, 240));
+    doc->RotateSelectedShapes(CDrawObjList{text}, 90);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 2);
 }
