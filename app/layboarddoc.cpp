@@ -72,6 +72,7 @@ CLayboardDoc::CLayboardDoc()
     RegisterFileCommands();
     RegisterUndoCommands();
     RegisterGuideCommands();
+    RegisterTableCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()

@@ -217,6 +217,18 @@ public:
     void Recalculate(BOOL bNoRedraw) override;
     void RecordCreation(CDrawObj* pObj) override;
 
+    // --- table data and its records (doctable.cpp) ---
+    // Fills the bound text objects from the table's current row (a binding
+    // beyond the table's columns is dropped), recalculates and marks the
+    // document modified unless bNoModify. The first six arguments name the
+    // cells for the table object: all cells (TRUE, FALSE, -1, -1, -1, -1).
+    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify);
+    // New table data of the size the user gives (the new-data command).
+    void OnNewTableData();
+    // Takes the table over as the document's table data (the old one is
+    // deleted) and shows it.
+    void ReplaceTable(CTable* pTable);
+
     // --- members, in this order ---
     CTableView* m_pTableView = nullptr;   // set by the table view
     CLayboardView* m_pView = nullptr;     // set by the layout view
@@ -299,6 +311,7 @@ private:
     void RegisterFileCommands();
     void RegisterUndoCommands();
     void RegisterGuideCommands();
+    void RegisterTableCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

@@ -140,8 +140,9 @@ public:
     BOOL IsColumnDropPoint(const QPoint& globalPos) const override;
     void ColumnDragOver(const QPoint& globalPos) override;
     void ColumnDrop(const QPoint& globalPos) override;
-    // The table view's half of the drag, when there is a table view.
-    CColumnDragSource* GetColumnDragSource() const;
+    // The table view's right-button column drag: its grid column, 0 when
+    // none runs (or there is no table view).
+    int GetColumnDrag() const;
     // The tool commands of the view.
     void OnToolText();
     void OnToolSelect();

@@ -10,6 +10,7 @@
 #include "platform/cursors.h"
 #include "platform/overlay.h"
 #include "resources/resource.h"
+#include "table/tableview.h"
 #include "view/layboardview.h"
 #include "view/mousetool.h"
 
@@ -258,7 +259,7 @@ void CLayboardView::OnMouseMove(UINT nFlags, CPoint point)
         SetViewCursor(LoadStandardCursor(IDC_ARROW));
         return;
     }
-    if (CColumnDragSource* source = GetColumnDragSource(); source && source->GetDragColumn() >= 2) {
+    if (GetColumnDrag() >= 2) {
         SetViewCursor(LoadCursor(234));
         return;
     }
@@ -330,17 +331,10 @@ void CLayboardView::OnRButtonDown(UINT, CPoint point)
 
 // ---- the column dropped from the table view
 
-CColumnDragSource* CLayboardView::GetColumnDragSource() const
+int CLayboardView::GetColumnDrag() const
 {
-    if (CFrameWnd* frame = GetParentFrame())
-        if (auto* main = dynamic_cast<CMainFrame*>(frame))
-            if (auto* source = dynamic_cast<CColumnDragSource*>(main->GetTableView()))
-                return source;
-    if (CLayboardDoc* doc = GetDocument())
-        for (CView* v : doc->GetViews())
-            if (auto* source = dynamic_cast<CColumnDragSource*>(v))
-                return source;
-    return nullptr;
+    CLayboardDoc* doc = GetDocument();
+    return doc && doc->m_pTableView ? doc->m_pTableView->GetDragColumn() : 0;
 }
 
 BOOL CLayboardView::IsColumnDropPoint(const QPoint& globalPos) const
@@ -369,23 +363,20 @@ void CLayboardView::OnColumnDrop(CPoint point)
 {
     if (IsDirectEditing())
         EndDirectEdit();
-    CColumnDragSource* source = GetColumnDragSource();
     CLayboardDoc* doc = GetDocument();
-    if (!source || source->GetDragColumn() < 2 || !doc)
+    if (!doc || !doc->m_pTableView || GetColumnDrag() < 2)
         return;
     CPoint local = point;
     ClientToDoc(local);
     CDrawObj* obj = doc->ObjectAt(local);
-    if (auto* text = obj && obj->m_nKind == kindText ? dynamic_cast<CDrawRect*>(obj) : nullptr) {
-        const int column = source->GetDragColumn() - 1;
-        if (text->SetColumn(column)) {
-            // The current record's cell shows in the object at once.
-            if (CObjectTable* table = doc->GetObjectTable())
-                text->SetText(table->GetCurrentRowCell(column - 1), FALSE);
-        }
-        Select(text, FALSE);
+    if (obj && obj->m_nKind == kindText) {
+        // Binds, fills the bound objects from the current record and ends
+        // the drag.
+        doc->m_pTableView->BindDraggedColumn(obj);
+        Select(obj, FALSE);
         Invalidate(TRUE);
+    } else {
+        doc->m_pTableView->EndColumnDrag();
     }
     SetViewCursor(LoadStandardCursor(IDC_ARROW));
-    source->SetDragColumn(0);
 }

@@ -11,6 +11,7 @@
 #include "platform/overlay.h"
 #include "resources/resource.h"
 #include "table/columndrag.h"
+#include "table/tableview.h"
 #include "view/mousetool.h"
 #include "viewfixture.h"
 
@@ -269,39 +270,30 @@ TEST_F(MouseTest, GuidesAreDraggedPulledFromTheRulerAndDropped)
     EXPECT_TRUE(doc->IsModified());
 }
 
-namespace {
-// The table view's half of the right-button column drag.
-class FakeColumnSource : public QWidget, public CView, public CColumnDragSource {
-public:
-    QWidget* GetWidget() override { return this; }
-    int GetDragColumn() const override { return column; }
-    void SetDragColumn(int n) override { column = n; }
-    int column = 0;
-};
-} // namespace
-
 TEST_F(MouseTest, ColumnDroppedOnATextObjectBindsIt)
 {
-    FakeColumnSource source;
-    doc->AddView(&source);
+    CTableView table;
+    doc->m_pTableView = &table;
     CDrawRect* text = AddText(doc.get(), CRect(50, 50, 150, 90));
     CDrawRect* other = AddText(doc.get(), CRect(200, 50, 250, 90));
     view->Select(other, FALSE);
-    source.column = 4;  // grid column 4: data column 3
+    table.m_nDragColumn = 4;  // grid column 4: data column 3
     MoveTo(QPoint(100, 70));
     EXPECT_EQ(view->viewport()->cursor().pixmap().cacheKey(), LoadCursor(234)->pixmap().cacheKey());
-    EXPECT_TRUE(view->IsColumnDropPoint(view->viewport()->mapToGlobal(QPoint(100, 70))));
-    view->ColumnDrop(view->viewport()->mapToGlobal(QPoint(100, 70)));
+    CColumnDropTarget* target = view.get();
+    EXPECT_TRUE(target->IsColumnDropPoint(view->viewport()->mapToGlobal(QPoint(100, 70))));
+    EXPECT_FALSE(target->IsColumnDropPoint(view->viewport()->mapToGlobal(QPoint(-10, 70))));
+    target->ColumnDrop(view->viewport()->mapToGlobal(QPoint(100, 70)));
     EXPECT_EQ(text->m_nColumn, 3);
     EXPECT_EQ(view->m_selection, CDrawObjList{text});
-    EXPECT_EQ(source.column, 0);
+    EXPECT_EQ(table.GetDragColumn(), 0);
 
     // Dropped on no object: nothing bound, the drag ends all the same.
-    source.column = 3;
-    view->ColumnDrop(view->viewport()->mapToGlobal(QPoint(350, 250)));
+    table.m_nDragColumn = 3;
+    target->ColumnDrop(view->viewport()->mapToGlobal(QPoint(350, 250)));
     EXPECT_EQ(other->m_nColumn, 0);
-    EXPECT_EQ(source.column, 0);
-    doc->RemoveView(&source);
+    EXPECT_EQ(table.GetDragColumn(), 0);
+    doc->m_pTableView = nullptr;
 }
 
 TEST_F(MouseTest, ObjectRefusedAtTheLimitIsDiscarded)

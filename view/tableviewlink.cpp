@@ -1,0 +1,72 @@
+#include "view/tableviewlink.h"
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "table/tableview.h"
+#include "table/zoomtoolbar.h"
+#include "view/layboardview.h"
+#include "view/toolnumber.h"
+
+namespace {
+
+class CTableViewLink : public CTableViewHost {
+public:
+    explicit CTableViewLink(CTableView* view) : m_view(view) {}
+
+    CTable* GetTable() override
+    {
+        CLayboardDoc* doc = Doc();
+        return doc ? doc->GetTable() : nullptr;
+    }
+    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) override
+    {
+        if (CLayboardDoc* doc = Doc())
+            doc->ApplyRecord(bAll, bFlag, x1, y1, x2, y2, bNoModify);
+    }
+    void SetModifiedFlag(BOOL bModified) override
+    {
+        if (CLayboardDoc* doc = Doc())
+            doc->SetModifiedFlag(bModified);
+    }
+    BOOL HasBackgroundImage() override
+    {
+        CLayboardDoc* doc = Doc();
+        return doc && doc->GetImage() ? TRUE : FALSE;
+    }
+    BOOL IsDirectEditing() override
+    {
+        CLayboardDoc* doc = Doc();
+        return doc && doc->m_pView ? doc->m_pView->IsDirectEditing() : FALSE;
+    }
+    void EndDirectEdit() override
+    {
+        if (CLayboardDoc* doc = Doc(); doc && doc->m_pView)
+            doc->m_pView->EndDirectEdit();
+    }
+    int GetCurrentTool() override { return ::GetCurrentTool(); }
+    void SetCurrentTool(int tool) override { ::SetCurrentTool(ToolNumber(tool)); }
+    CZoomToolBar* GetZoomToolBar() override
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(m_view->GetParentFrame());
+        return frame ? dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar) : nullptr;
+    }
+    void RegisterTableView(CTableView* view, SpreadSheet* calcSheet) override
+    {
+        if (CLayboardDoc* doc = Doc()) {
+            doc->m_pTableView = view;
+            doc->m_pCalcSheet = calcSheet;
+        }
+    }
+
+private:
+    CLayboardDoc* Doc() const { return dynamic_cast<CLayboardDoc*>(m_view->GetDocument()); }
+    CTableView* m_view;
+};
+
+}  // namespace
+
+CTableView* CreateLinkedTableView(QWidget* parent)
+{
+    auto* view = new CTableView(parent);
+    view->AdoptHost(std::make_unique<CTableViewLink>(view));
+    return view;
+}
