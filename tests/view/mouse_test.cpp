@@ -426,3 +426,42 @@ TEST_F(MouseTest, ShapeDrawnThenRotatedByItsHandleAndUndone)
     doc->RotateSelectedShapes(CDrawObjList{text}, 90);
     EXPECT_EQ(doc->GetUndoGroups().size(), 2);
 }
+
+TEST_F(MouseTest, ShiftPressedDuringTheDragPinsAnAxisUntilReleased)
+{
+    CDrawRect* obj = AddText(doc.get(), CRect(20, 20, 60, 60));
+    view->Select(obj, FALSE);
+    Press(QPoint(40, 40));
+    MoveTo(QPoint(70, 48));
+    EXPECT_EQ(obj->m_position, CRect(50, 28, 90, 68));
+    QTest::keyPress(view.get(), Qt::Key_Shift);
+    EXPECT_EQ(obj->m_position, CRect(50, 20, 90, 60));  // back on the horizontal axis
+    MoveTo(QPoint(80, 50), Qt::ShiftModifier);
+    EXPECT_EQ(obj->m_position, CRect(60, 20, 100, 60));
+    QTest::keyRelease(view.get(), Qt::Key_Shift);
+    EXPECT_EQ(obj->m_position, CRect(60, 30, 100, 70));  // follows the whole drag again
+    Release(QPoint(80, 50));
+    EXPECT_EQ(obj->m_position, CRect(60, 30, 100, 70));
+}
+
+TEST_F(MouseTest, HandlesShowTheirCursorsAndADragOutsideScrollsAndEndsThere)
+{
+    CDrawRect* obj = AddText(doc.get(), CRect(300, 100, 360, 140));
+    view->Select(obj, FALSE);
+    Send(QEvent::MouseMove, QPoint(360, 140), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeFDiagCursor);
+    Send(QEvent::MouseMove, QPoint(330, 100), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeVerCursor);
+
+    // Carried past the right edge the view scrolls after the pointer; the
+    // release out there still ends the drag.
+    Press(QPoint(330, 120));
+    MoveTo(QPoint(380, 120));
+    MoveTo(QPoint(430, 120));
+    EXPECT_GT(view->GetScrollPosition().x, 0);
+    Release(QPoint(430, 120));
+    EXPECT_FALSE(view->HasCapture());
+    EXPECT_EQ(CMouseTool::s_nSelectionMode, selNone);
+    EXPECT_EQ(obj->m_position, CRect(400, 100, 460, 140));
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+}
