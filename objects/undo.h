@@ -97,13 +97,6 @@ public:
     }
     // By place from the head (0 the newest).
     CUndoAction* GetAt(int i) const { return m_items[size_t(i)]; }
-    int Find(const CUndoAction* p) const
-    {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i] == p)
-                return int(i);
-        return -1;
-    }
     CUndoAction* RemoveAt(int i)
     {
         CUndoAction* p = m_items[size_t(i)];

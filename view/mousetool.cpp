@@ -181,7 +181,7 @@ void CMouseTool::OnLButtonUp(CLayboardView* pView, UINT, const CPoint& point)
 {
     const BOOL hadCapture = pView->HasCapture();
     pView->ReleaseCapture();
-    if (std::abs(point.x - s_ptDown.x) < kClickSlop && std::abs(point.y - s_ptDown.y) < kClickSlop)
+    if (IsClick(point))
         s_nCurrentTool = toolSelect;
     const bool opensSheet = m_nTool == toolImage || m_nTool == toolShape || m_nTool == toolBarcode
                          || m_nTool == toolTable || m_nTool == toolBulkText;
@@ -192,6 +192,11 @@ void CMouseTool::OnLButtonUp(CLayboardView* pView, UINT, const CPoint& point)
         obj->OnEditProperties();
     }
     s_nSelectionMode = selNone;
+}
+
+BOOL CMouseTool::IsClick(const CPoint& point)
+{
+    return std::abs(point.x - s_ptDown.x) < kClickSlop && std::abs(point.y - s_ptDown.y) < kClickSlop;
 }
 
 void CMouseTool::OnMouseMove(CLayboardView* pView, UINT, const CPoint& point)
@@ -607,8 +612,7 @@ void CCreateTool::OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint& p
         return;
     }
     CDrawObj* obj = pView->m_selection.last();
-    const bool click = std::abs(point.x - s_ptDown.x) < kClickSlop && std::abs(point.y - s_ptDown.y) < kClickSlop;
-    if (click) {
+    if (IsClick(point)) {
         if (obj->m_nKind == kindText)
             --doc->m_nNextNumber;
         pView->InvalidateObject(obj);

@@ -61,6 +61,8 @@ public:
     // The tool of the current tool number; NULL for the zoom tools.
     static CMouseTool* FindToolByNumber(int nTool);
     static CMouseTool* FindToolByNumber() { return FindToolByNumber(s_nCurrentTool); }
+    // The button came up less than kClickSlop pixels from where it went down.
+    static BOOL IsClick(const CPoint& point);
 
     int m_nTool;
 
