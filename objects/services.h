@@ -186,6 +186,9 @@ public:
 
     // The bulk-text dialog: rows and columns in, the confirmed ones out.
     virtual BOOL RunBulkTextDialog(int* pRows, int* pCols) { return FALSE; }
+    // The shape attribute sheet on a list holding only this new shape; TRUE
+    // when it was confirmed (it has then given the shape its kind).
+    virtual BOOL RunShapeSheet(CDrawObj* pShape) { return FALSE; }
 
     // The barcode library's entry points (each may be NULL).
     virtual BarcodeEntries GetBarcodeEntries() const { return BarcodeEntries(); }
@@ -198,9 +201,6 @@ public:
     virtual BOOL RunImageObjDialog(CImageObjDialogValues* pValues) { return FALSE; }
     // The last folder (with its trailing separator) and filter index of it.
     virtual void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) {}
-    // The shape attribute sheet on a list holding only this new shape; TRUE
-    // when it was confirmed (it has then given the shape its kind).
-    virtual BOOL RunShapeSheet(CDrawObj* pShape) { return FALSE; }
 };
 
 // Never NULL: the installed services, else the defaults.

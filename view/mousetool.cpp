@@ -6,6 +6,7 @@
 #include "app/layboarddoc.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
+#include "objects/drawimg.h"
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
@@ -139,6 +140,7 @@ CDrawObj* CreateObjectOfKind(int nKind, const CRect& rect, CLayboardDoc* pDoc)
         return fn(nKind, rect, pDoc);
     switch (nKind) {
     case kindText: return new CDrawRect(rect, pDoc);
+    case kindImage: return new CKDrawImg(rect, pDoc);
     case kindShape: return new CKDrawRect(rect, pDoc);
     case kindTableRange: return new CRecogObj(rect, pDoc);
     case kindBarcode: return new CDrawBarcode(rect, pDoc);

@@ -330,3 +330,24 @@ TEST_F(Barcode, CreationConfirmedIsRecordedCancelledIsRemoved)
     EXPECT_EQ(doc.created.size(), 1u);
     delete kept;
 }
+
+TEST_F(Barcode, PrintedUnderAZoomedMappingStillDecodes)
+{
+    FakeDoc doc;
+    CDrawBarcode b(CRect(10, 10, 190, 90), &doc);
+    b.m_nType = barcodeJan13;
+    b.m_strData = QStringLiteral("4901234567894");
+    b.m_nSideMargin = 10;
+    for (int zoom : {2, 3}) {
+        SCOPED_TRACE(zoom);
+        const QImage img = Render(200 * zoom, 100 * zoom, [&](CDC& dc) {
+            Zoom(dc, zoom, 1);
+            b.Draw(&dc, TRUE);
+        });
+        EXPECT_EQ(DecodeBarcode(img), QStringLiteral("4901234567894"));
+        // The bars fill the band scaled: the first dark row at the top margin.
+        const std::vector<int> rows = DarkRows(img, 10 * zoom, 190 * zoom);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), (10 + 18) * zoom);  // 80 x 20 / 90, rounded
+    }
+}

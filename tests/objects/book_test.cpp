@@ -320,6 +320,16 @@ TEST_F(Book, ColumnHandlesCountFromTheRight)
     view.num = 2;
     EXPECT_EQ(b.GetHandleRect(11, &view), CRect(119, 40, 121, 240));
     EXPECT_NE(b.GetHandleCursor(10), nullptr);
+
+    // Squares for the eight sizing handles only.
+    view.num = 1;
+    const QImage marks = Render(330, 140, [&](CDC& dc) {
+        dc.SelectStockObject(BLACK_BRUSH);
+        b.DrawSelectionMarks(&dc, 1);
+    });
+    EXPECT_EQ(At(marks, 160, 20), RGB(0, 0, 0)) << "handle 2";
+    EXPECT_EQ(At(marks, 60, 20), RGB(255, 255, 255)) << "no mark on a column boundary";
+    EXPECT_EQ(At(marks, 60, 70), RGB(255, 255, 255));
 }
 
 TEST_F(Book, DraggingAColumnHandleWithCellsFollowingTheObject)

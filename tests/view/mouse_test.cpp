@@ -318,12 +318,17 @@ public:
         ++sheets;
         return confirm;
     }
-    int sheets = 0;
+    BOOL RunImageObjDialog(CImageObjDialogValues*) override
+    {
+        ++imageDialogs;
+        return FALSE;
+    }
+    int sheets = 0, imageDialogs = 0;
     BOOL confirm = TRUE;
 };
 } // namespace
 
-TEST_F(MouseTest, DrawnBarcodeOpensItsSheetThatRecordsTheCreation)
+TEST_F(MouseTest, DrawnBarcodeAndImageOpenTheirSheetsThatRecordTheCreation)
 {
     SheetServices services;
     SetObjectServices(&services);
@@ -339,6 +344,12 @@ TEST_F(MouseTest, DrawnBarcodeOpensItsSheetThatRecordsTheCreation)
     services.confirm = FALSE;
     Drag(QPoint(50, 150), QPoint(200, 220));
     EXPECT_EQ(services.sheets, 2);
+    EXPECT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 1);
+    // The image tool asks for the picture; cancelled, nothing is made.
+    SetCurrentTool(toolImage);
+    Drag(QPoint(250, 150), QPoint(350, 220));
+    EXPECT_EQ(services.imageDialogs, 1);
     EXPECT_EQ(doc->GetObjects().size(), 1);
     EXPECT_EQ(doc->GetUndoGroups().size(), 1);
     SetObjectServices(nullptr);
