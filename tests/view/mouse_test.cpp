@@ -476,3 +476,35 @@ TEST_F(MouseTest, HandlesShowTheirCursorsAndADragOutsideScrollsAndEndsThere)
     EXPECT_EQ(obj->m_position, CRect(400, 100, 460, 140));
     EXPECT_EQ(doc->GetUndoGroups().size(), 1);
 }
+
+TEST_F(MouseTest, CreationPointSnapsToTheNearerOfGridAndGuide)
+{
+    doc->SetSnapToGrid(TRUE);
+    doc->m_bSnapToGuide = TRUE;
+    doc->AddGuide(45.0, TRUE);   // vertical at x = 45
+    doc->AddGuide(122.0, FALSE); // horizontal at y = 122
+    struct Case {
+        CPoint in, out;
+    } const cases[] = {
+        {{43, 97}, {45, 100}},   // grid 3 away on x, guide 2 away: the guide
+        {{70, 120}, {70, 122}},  // on a grid line, 2 from a guide: the guide
+        {{73, 64}, {70, 60}},    // no guide near: the grid
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(view->SnapPoint(k.in), k.out) << k.in.x << "," << k.in.y;
+
+    // A stored spacing of 3 snaps as 4; at 1/4 a spacing of 10 pulls nothing.
+    doc->m_bSnapToGuide = FALSE;
+    doc->m_dGridX = doc->m_dGridY = 3.0;
+    EXPECT_EQ(view->SnapPoint(CPoint(7, 9)), CPoint(8, 8));
+    doc->m_dGridX = doc->m_dGridY = 10.0;
+    view->SetZoom(1, 4, FALSE);
+    EXPECT_EQ(view->SnapPoint(CPoint(73, 64)), CPoint(73, 64));
+
+    // A new text object starts on the snapped point.
+    view->SetZoom(1, 1, FALSE);
+    SetCurrentTool(toolText);
+    Drag(QPoint(73, 64), QPoint(150, 120));
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(doc->GetObjects().first()->GetNormalizedRect().TopLeft(), CPoint(70, 60));
+}
