@@ -80,6 +80,16 @@ public:
     {
         return m_app->m_dateFormats.isEmpty() ? CObjectServices::GetDateFormats() : m_app->m_dateFormats;
     }
+    int GetDragHandle() const override
+    {
+        CFrameLayoutView* view = layoutView();
+        return view ? view->GetDragHandle() : 0;
+    }
+    void SetSelectTool() override
+    {
+        if (CFrameLayoutView* view = layoutView())
+            view->SetSelectTool();
+    }
     BarcodeEntries GetBarcodeEntries() const override
     {
         BarcodeEntries e;
@@ -90,6 +100,11 @@ public:
     }
 
 private:
+    CFrameLayoutView* layoutView() const
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        return frame ? dynamic_cast<CFrameLayoutView*>(frame->GetLayoutView()) : nullptr;
+    }
     CLayboardApp* m_app;
 };
 } // namespace

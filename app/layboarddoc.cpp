@@ -73,6 +73,8 @@ CLayboardDoc::CLayboardDoc()
     ResetState();
     RegisterFileCommands();
     RegisterBindingCommands();
+    RegisterUndoCommands();
+    RegisterGuideCommands();
     RegisterTableCommands();
     RegisterTableDataCommands();
     InstallTableHooks();
@@ -356,20 +358,6 @@ void CLayboardDoc::RemoveGuide(CGuideLine* pGuide)
     SetModifiedFlag();
 }
 
-// ---- undo group stacks
-
-void CLayboardDoc::ClearUndoGroups()
-{
-    qDeleteAll(m_undoGroups);
-    m_undoGroups.clear();
-}
-
-void CLayboardDoc::ClearRedoGroups()
-{
-    qDeleteAll(m_redoGroups);
-    m_redoGroups.clear();
-}
-
 // ---- what the objects see
 
 CObjectTable* CLayboardDoc::GetObjectTable()
@@ -387,7 +375,10 @@ BOOL CLayboardDoc::GetImageSize(CSize* pSize) const
     return FALSE;
 }
 
-void CLayboardDoc::RecordCreation(CDrawObj*)
+void CLayboardDoc::RecordCreation(CDrawObj* pObj)
 {
-    // The document's undo actions and groups are recorded by the undo code.
+    RecordAction(undoCreate, reinterpret_cast<std::uintptr_t>(new CDrawObjList{pObj}));
+    auto* group = new CUndoGroup;
+    group->append(this);
+    AddUndoGroup(group);
 }

@@ -3,6 +3,7 @@
 // objects, guide lines, background image, table data, word lists, print and
 // calibration settings, grid and guide settings, the undo group stacks).
 // The single-document template makes one at start-up; it lives to the end.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ class CDrawObj;
 class CLayoutViewLink;
 class CGuideLine;
 class CImage;
+class CCmdUI;
 class CTable;
 class CTableView;
 class CLayboardView;
@@ -33,6 +35,27 @@ using CDrawObjList = QList<CDrawObj*>;
 using CGuideList = QList<CGuideLine*>;
 // Head (newest) first.
 using CUndoGroupList = QList<CUndoGroup*>;
+
+// The selected objects before an attribute change, each with its archive
+// record as its own serialisation writes it, in selection order.
+struct SelectionSnapshot {
+    CDrawObjList objects;
+    QList<QByteArray> records;
+};
+
+// The data of the document's own actions: the objects created, deleted or
+// pasted (undoCreate, undoDelete, undoPaste, undoDeleteOutside), or a
+// snapshot (undoAttributes).
+struct CObjListUndoData : CUndoData {
+    CDrawObjList objects;
+};
+struct CSnapshotUndoData : CUndoData {
+    explicit CSnapshotUndoData(SelectionSnapshot* p) : pSnapshot(p) {}
+    std::unique_ptr<SelectionSnapshot> pSnapshot;
+};
+
+// The most groups the undo stack holds (the redo stack is filled from it).
+constexpr int kMaxUndoGroups = 30;
 
 // The document format version written by this program.
 constexpr double kCurrentDocVersion = 2.038;
@@ -107,9 +130,50 @@ public:
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
 
-    // --- undo group stacks ---
+    // --- undo group stacks (undogroups.cpp) ---
     void ClearUndoGroups();
     void ClearRedoGroups();
+    // Ends the redo branch and pushes the finished group; the document takes
+    // the group over.
+    void AddUndoGroup(CUndoGroup* pGroup);
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // The document's own actions: undoCreate takes over a new CDrawObjList of
+    // the created objects, undoAttributes a SelectionSnapshot; undoDelete and
+    // undoPaste list the selection; undoDeleteOutside copies a CDrawObjList.
+    void RecordAction(int nKind, std::uintptr_t dwParam) override;
+    void UndoStep() override;
+    void RedoStep() override;
+    void DeleteAction(CUndoAction* pAction, BOOL bUndoSide) override;
+    // The state of the selected objects, for an attribute change's undo.
+    SelectionSnapshot* SnapshotSelection();
+    // Takes one object out of every group and document action before the
+    // caller destroys it.
+    void PurgeObjectUndo(CDrawObj* pObj);
+    // -1 the object is not named by the action, 0 taken out and others
+    // remain, 1 taken out and the action is empty.
+    int RemoveObjectFromAction(CUndoAction* pAction, CDrawObj* pObj);
+    // Takes a drawing object's undo base out of every group and document
+    // action (the objects of the actions that held it are destroyed).
+    void PurgeUndoFor(CUndoHistory* pOwner);
+    // Rotates the shapes of the list by a number of degrees as one undo step;
+    // a list without shapes records nothing.
+    void RotateSelectedShapes(const CDrawObjList& objects, int nDegrees);
+    CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
+    CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
+
+    // --- guide lines (guides.cpp) ---
+    CGuideLine* AddGuide(double dPosition, BOOL bVertical);
+    // The first guide whose band meets the 2 x 2 rectangle around the point.
+    CGuideLine* GuideAt(CPoint point);
+    CGuideLine* FindGuideNearRectX(const CRect& rect);
+    CGuideLine* FindGuideNearRectY(const CRect& rect);
+    CGuideLine* FindGuideNearX(CPoint point);
+    CGuideLine* FindGuideNearY(CPoint point);
+    // Deletes every guide line (the view's guide selection is emptied first).
+    void DeleteAllGuides();
 
     // --- queries and accessors ---
     CImage* GetImage() const { return m_pImage; }
@@ -129,10 +193,12 @@ public:
     BOOL IsGuidesShown() const { return m_bGuidesShown; }
     void SetGuidesShown(BOOL b) { m_bGuidesShown = b; }
     BOOL IsGridShown() const { return m_bGridShown; }
+    // The spacing the grid dots and snapping use: the stored one, but never
+    // below 4 pixels.
     void GetGridSpacing(double& dx, double& dy) const
     {
-        dx = m_dGridX;
-        dy = m_dGridY;
+        dx = m_dGridX > 4.0 ? m_dGridX : 4.0;
+        dy = m_dGridY > 4.0 ? m_dGridY : 4.0;
     }
     COLORREF GetGridColor() const { return m_clrGrid; }
     int GetGridPosition() const { return m_nGridPosition; }
@@ -280,6 +346,8 @@ private:
     void WriteFieldCell(FieldSheet& sheet, CDrawObj* pObj);
     void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
     BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
+    void RegisterUndoCommands();
+    void RegisterGuideCommands();
     void RegisterTableCommands();
     void RegisterTableDataCommands();
     // The save question before New and Open: FALSE ends the command.

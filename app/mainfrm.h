@@ -24,6 +24,10 @@ public:
     virtual void OnFrameLayoutChanged(int nLayout) = 0;
     // The document shows the rulers.
     virtual BOOL IsRulerShown() = 0;
+    // The mouse tools' state as the objects ask for it: the handle the
+    // current drag began on, and the select tool made current.
+    virtual int GetDragHandle() const { return 0; }
+    virtual void SetSelectTool() {}
 };
 
 class CMainFrame : public CFrameWnd {

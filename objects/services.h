@@ -4,6 +4,7 @@
 // frame and tools, and the attribute dialogs. The objects come before all of
 // these, so they see them only through the abstract classes below; the
 // document, the view and the table implement them, and tests use small fakes.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -70,6 +71,10 @@ public:
     // bAdd FALSE first empties the selection (repainting it).
     virtual void Select(CDrawObj* pObj, BOOL bAdd) = 0;
     virtual void RemoveFromSelection(CDrawObj* pObj) = 0;
+    // The selected objects in selection order.
+    virtual QList<CDrawObj*> GetSelectedObjects() const { return {}; }
+    // Guide lines: bAdd FALSE first empties the guide selection; NULL adds none.
+    virtual void SelectGuide(CGuideLine* pGuide, BOOL bAdd) {}
     virtual void ScrollToObject(CDrawObj* pObj) = 0;
     // In-place editing runs and the object heads the selection.
     virtual BOOL IsDirectEditObject(CDrawObj* pObj) = 0;

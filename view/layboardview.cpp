@@ -55,7 +55,9 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
     RegisterPrintCommands();
+    RegisterGridCommands();
     LoadTableLinkPrint();
+    RegisterMouseCommands();
 }
 
 CLayboardView::~CLayboardView()
@@ -254,8 +256,7 @@ void CLayboardView::OnDraw(CDC* pDC)
         DrawGrid(pDrawDC);
     DrawObjects(pDrawDC, FALSE);
     if (doc->IsGuidesShown())
-        for (CGuideLine* guide : doc->GetGuides())
-            guide->Draw(pDrawDC, FALSE);
+        DrawGuides(pDrawDC, pDC->IsPrinting());
     if (doc->GetGridPosition() == 0)
         DrawGrid(pDrawDC);
 

@@ -5,11 +5,14 @@
 // coordinates (pixels of the background image); scrolling and zoom; the link
 // to the rulers; the context menu.
 #include <QList>
+#include <QTimer>
 #include "app/mainfrm.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
+#include "platform/cursors.h"
 #include "platform/gdiobj.h"
 #include "platform/scrollview.h"
+#include "table/columndrag.h"
 
 class CDrawObj;
 class CGuideLine;
@@ -35,7 +38,7 @@ enum UpdateHint {
     hintDropFromSelection = 3,
 };
 
-class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView {
+class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView, public CColumnDropTarget {
 public:
     explicit CLayboardView(QWidget* parent = nullptr);
     ~CLayboardView() override;
@@ -98,6 +101,7 @@ public:
     CRulerBar* GetRulerBar(BOOL bVertical) const;
     // The red marks at the mouse, in client coordinates.
     void SetRulerCursor(CPoint point);
+    void RegisterGridCommands();
     void OnFrameLayoutChanged(int nLayout) override;
 
     // --- in-place editing (the editor comes with its own code) ---
@@ -105,6 +109,8 @@ public:
     void EndDirectEdit() override { m_bDirectEditing = FALSE; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
     BOOL IsRulerShown() override;
+    int GetDragHandle() const override;
+    void SetSelectTool() override;
 
     // --- what the objects see of the view ---
     int GetZoomNum() const override { return m_nZoomNum; }
@@ -143,6 +149,56 @@ public:
     void OnPrintPosition();
     void LoadTableLinkPrint();
     void SaveTableLinkPrint();
+    // --- mouse (layboardview_mouse.cpp; the tools are in mousetool.cpp) ---
+    // The view keeps the pointer while a button drags; a release outside the
+    // window still reaches it.
+    void SetCapture() { m_bCapture = TRUE; }
+    void ReleaseCapture() { m_bCapture = FALSE; }
+    BOOL HasCapture() const { return m_bCapture; }
+    void SetViewCursor(HCURSOR cursor);
+    // Draws or erases (XOR) a dotted focus rectangle in client pixels.
+    void ToggleFocusRect(const CRect& rcClient);
+    // Drops every transient drag figure.
+    void ClearOverlay();
+    // Sends a command through the frame's route (the view first).
+    void SendViewCommand(UINT id);
+    QList<CDrawObj*> GetSelectedObjects() const override { return m_selection; }
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    // Shift pressed or released while a tool drags.
+    void OnShiftKey(BOOL bDown);
+    // A table column dragged with the right button from the table view, over
+    // the view and dropped on it (client pixels).
+    void OnColumnDragOver(CPoint point);
+    void OnColumnDrop(CPoint point);
+    BOOL IsColumnDropPoint(const QPoint& globalPos) const override;
+    void ColumnDragOver(const QPoint& globalPos) override;
+    void ColumnDrop(const QPoint& globalPos) override;
+    // The table view's right-button column drag: its grid column, 0 when
+    // none runs (or there is no table view).
+    int GetColumnDrag() const;
+    // The tool commands of the view.
+    void OnToolText();
+    void OnToolSelect();
+    void OnToolBulkText();
+    void OnToolGuide();
+
+    // --- snapping and guide lines (snapping.cpp) ---
+    // Document coordinates in and out; delta is the mouse's move since the
+    // last point.
+    CPoint SnapMoveRect(CPoint ptDoc, CSize delta);
+    CPoint SnapResizeRect(CPoint ptDoc, CSize delta, int nHandle);
+    CPoint SnapPoint(CPoint ptDoc);
+    void DrawGuides(CDC* pDC, BOOL bPrinting);
+    void SelectGuide(CGuideLine* pGuide, BOOL bAdd) override;
+    void SelectGuidesWithinRect(CRect rcClient, BOOL bAdd);
+    // A ruler's press asks for a new guide line at the next mouse move.
+    BOOL StartGuideFromRuler(BOOL bVertical);
+    BOOL IsGuideFromRuler();
+    void RemoveDraggedGuide();
 
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
@@ -186,6 +242,7 @@ public:
     // The TableLinkPrint settings, kept for the table printing.
     int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
     int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
+    BOOL m_bCapture = FALSE;
 
 protected:
     void OnScroll(BOOL bHorz) override;
@@ -194,6 +251,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void RegisterPrintCommands();
@@ -209,4 +272,11 @@ private:
     BOOL PrepareBackBuffer(CDC* pDC, int width, int height);
 
     CBitmap m_backBuffer;
+    // Moves the drag on while the pointer rests outside the window, so the
+    // view scrolls on.
+    QTimer* m_pAutoScroll = nullptr;
+    UINT m_nLastMoveFlags = 0;
+    CPoint m_ptLastMove;
+    void RegisterMouseCommands();
+    void OnAutoScroll();
 };

@@ -76,7 +76,7 @@ CTableView* CreateLinkedTableView(QWidget* parent)
     static QPointer<CTableView> current;
     current = view;
     CTable::SetHooks({
-        [] { return current ? current->GetZoomPercent() : 100; },
+        [](CLayboardDoc*) { return current ? current->GetZoomPercent() : 100; },
         [](CLayboardDoc* doc) { doc->SetModifiedFlag(TRUE); },
         [](CLayboardDoc* doc) {
             if (doc->m_pObjectView)

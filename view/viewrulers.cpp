@@ -22,6 +22,9 @@ CRulerBar* CLayboardView::GetRulerBar(BOOL bVertical) const
     // The frame made the bars empty; the scales are ours.
     CRulerBar* bar = bVertical ? static_cast<CRulerBar*>(new CVertRulerBar(dock))
                                : static_cast<CRulerBar*>(new CHorzRulerBar(dock));
+    bar->m_onStartGuide = [view = const_cast<CLayboardView*>(this)](BOOL vertical) {
+        view->StartGuideFromRuler(vertical);
+    };
     delete dock->widget();
     dock->setWidget(bar);
     return bar;

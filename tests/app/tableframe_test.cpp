@@ -210,7 +210,10 @@ TEST_F(TableFrameTest, RightDragFromAColumnHeaderBindsATextObject)
     DropTarget target;
     target.tableView = tableView;
     target.obj = obj;
+    // The stand-in goes before the layout view, which takes drops over itself.
+    doc->RemoveView(layout);
     doc->AddView(&target);
+    doc->AddView(layout);
     auto rightMove = [this](QPoint p) {
         QMouseEvent move(QEvent::MouseMove, p, viewport()->mapToGlobal(p), Qt::NoButton, Qt::RightButton,
                          Qt::NoModifier);

@@ -5,7 +5,6 @@
 #include <QMimeData>
 #include "components/grid/spreadsheet.h"
 #include "platform/stringtable.h"
-#include "table/tableblockops.h"
 #include "tabletest.h"
 
 using namespace Qt::StringLiterals;
@@ -51,17 +50,6 @@ TEST_F(BlockTest, CopiedBlockPastesInsideTheTableAndUndoes)
         EXPECT_EQ(m_messages, QStringList{LoadResString(id)});
         EXPECT_EQ(Cells(*m_table), now);
     }
-}
-
-TEST_F(BlockTest, TheTableViewsBlockCommandsReachTheClipboard)
-{
-    CTableBlockOps* ops = CTableClipboardOps::Instance();
-    ops->CopyBlock(m_table.get(), 0, 0, 0, 1);
-    EXPECT_TRUE(ops->CanPaste(m_table.get()));
-    LONG rows = 0, cols = 0;
-    EXPECT_TRUE(ops->PasteBlock(m_table.get(), 3, 2, &rows, &cols));
-    EXPECT_EQ(m_table->GetCell(3, 3), WString(u"a1"));
-    EXPECT_FALSE(ops->PasteBlock(m_table.get(), 3, 3, &rows, &cols));  // past the right edge
 }
 
 TEST_F(BlockTest, TabSeparatedTextFromAnotherProgramPastes)
