@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 #include <cstring>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "objects/dates.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
+#include "app/storedclasses.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/shellreg.h"
@@ -29,12 +33,6 @@
 #include "image/imagelib.h"
 
 namespace {
-constexpr UINT IDS_APP_TITLE = 57344;
-constexpr UINT IDS_ASK_SAVE = 61451;
-constexpr UINT IDS_NO_PRINTER = 62045;
-constexpr UINT ID_HELP_FINDER = 57667;
-constexpr UINT ID_HELP = 57670;
-constexpr UINT ID_DEFAULT_HELP = 57671;
 
 const QString kInitPath = QStringLiteral("InitPath");
 const QString kRecentSection = QStringLiteral("Recent File List");
@@ -238,6 +236,8 @@ void CLayboardApp::FreeComponentLibraries()
 BOOL CLayboardApp::InitInstance()
 {
     // RichEdit and OLE have nothing to load here: both steps succeed.
+    RegisterStoredClasses();
+    LoadQtTranslation();
 
     m_pRecentFileList = std::make_unique<CRecentFileList>(0, kRecentSection, kRecentEntry, kRecentFileCount,
                                                           kRecentDisplayLength);
@@ -297,9 +297,33 @@ BOOL CLayboardApp::InitInstance()
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated)
         return TRUE;
 
-    if (!fileToOpen.isEmpty() && !OpenDocumentFile(fileToOpen))
-        return FALSE;
+    if (!fileToOpen.isEmpty()) {
+        // A file that is not a document is refused as a damaged one is, with
+        // the reason, rather than by ending without a word.
+        CLayboardDoc* doc = GetActiveDocument();
+        if (doc && !doc->PrepareOpen(fileToOpen)) {
+            doc->ReportOpenFailure(fileToOpen);
+            return FALSE;
+        }
+        if (!OpenDocumentFile(fileToOpen))
+            return FALSE;
+    }
     return TRUE;
+}
+
+void CLayboardApp::LoadQtTranslation()
+{
+    // Qt's own dialogs and buttons (Yes, No, Cancel, the file dialog) in
+    // Japanese, as the rest of the program; English when it is not installed.
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(installed = translator);
+    else
+        delete translator;
 }
 
 void CLayboardApp::CreateDataFolders()
@@ -487,8 +511,11 @@ void CLayboardApp::FileNew()
     OnFileNew();
 }
 
-CDocument* CLayboardApp::OpenDocumentFile(const QString& path)
+CDocument* CLayboardApp::OpenDocumentFile(const QString& given)
 {
+    // Kept absolute, so that the recent-file list and the lock name the same
+    // file from any folder.
+    const QString path = given.isEmpty() ? given : QFileInfo(given).absoluteFilePath();
     CLayboardDoc* doc = GetActiveDocument();
     if (!doc)
         return CWinApp::OpenDocumentFile(path);

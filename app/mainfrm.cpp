@@ -276,6 +276,7 @@ BOOL CMainFrame::OnCreateClient(CDocument* doc)
     m_wndSplitter->setChildrenCollapsible(true);
     m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
+    QObject::connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { m_nFixedLayout = -1; });
     if (!m_layoutFactory || !m_tableFactory)
         return FALSE;
     m_pLayoutView = m_layoutFactory(m_wndSplitter);
@@ -394,8 +395,28 @@ void CMainFrame::SetLayoutPaneWidth(int width)
     m_wndSplitter->setSizes({w, room - w});
 }
 
+int CMainFrame::FixedLayoutWidth() const
+{
+    switch (m_nFixedLayout) {
+    case 0: return GetClientWidth();
+    case 1: return 0;
+    default: return GetClientWidth() / 2;
+    }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    CFrameWnd::resizeEvent(event);
+    // A window that is maximised or resized after a layout command (the
+    // window manager maximises the window after start-up opened a document)
+    // keeps that layout rather than sharing the new width between the panes.
+    if (m_nFixedLayout >= 0 && !m_bKeyboardSplit)
+        SetLayoutPaneWidth(FixedLayoutWidth());
+}
+
 void CMainFrame::OnLayoutWindow()
 {
+    m_nFixedLayout = 0;
     SetLayoutPaneWidth(GetClientWidth());
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(0);
@@ -403,6 +424,7 @@ void CMainFrame::OnLayoutWindow()
 
 void CMainFrame::OnTableWindow()
 {
+    m_nFixedLayout = 1;
     SetLayoutPaneWidth(0);
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(1);
@@ -410,6 +432,7 @@ void CMainFrame::OnTableWindow()
 
 void CMainFrame::OnBothWindows()
 {
+    m_nFixedLayout = 2;
     SetLayoutPaneWidth(GetClientWidth() / 2);
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(2);
@@ -436,6 +459,7 @@ void CMainFrame::EndKeyboardSplit(bool accept)
         SetLayoutPaneWidth(m_nSplitStartWidth);
         return;
     }
+    m_nFixedLayout = -1;
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(3);
 }

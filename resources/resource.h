@@ -7,6 +7,7 @@
 // ---- Menus and resources
 constexpr UINT IDR_MAINFRAME = 128;
 constexpr UINT IDR_CONTEXT_OBJECT = 151;  // the layout view's context menu
+constexpr UINT IDB_SPLASH = 208;
 
 // ---- Bars (ids are also the keys of the saved bar state)
 constexpr UINT IDW_TOOLBAR_MAIN = 128;
@@ -190,3 +191,13 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 constexpr UINT ID_COLOR_FIRST = 32878;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
+
+// ---- Strings of the string table
+constexpr UINT IDS_APP_TITLE = 57344;
+constexpr UINT IDS_ASK_SAVE = 61451;
+constexpr UINT IDS_ASK_QUIT = 61454;
+constexpr UINT IDS_SAVE_FAILED = 61667;
+constexpr UINT IDS_LOAD_FAILED = 61668;
+constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
+constexpr UINT IDS_NO_PRINTER = 62045;
+constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;

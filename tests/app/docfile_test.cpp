@@ -608,7 +608,7 @@ class RecordingFrame : public CFrameWnd {
 public:
     RecordingFrame()
     {
-        for (UINT id : {ID_WINDOW_LAYOUT_ONLY, ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE})
+        for (UINT id : {ID_LAYOUT_WINDOW, ID_BOTH_WINDOWS, ID_AUTOFIT_CELLS})
             AddCommand(id, [this, id] { sent.append(id); });
     }
     QList<UINT> sent;
@@ -624,14 +624,14 @@ TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
 
     doc->SetPathName(QString(), FALSE);
     ASSERT_TRUE(doc->OnOpenDocument(Path("with.ovm")));
-    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE});
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_BOTH_WINDOWS});
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.sent, (QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE}));
+    EXPECT_EQ(frame.sent, (QList<UINT>{ID_BOTH_WINDOWS, ID_AUTOFIT_CELLS}));
 
     frame.sent.clear();
     ASSERT_TRUE(doc->OnOpenDocument(Path("without.ovm")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_ONLY});
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_LAYOUT_WINDOW});
     // The lock went from the first file to the second.
     EXPECT_FALSE(LockedHere(Path("with.ovm")));
     EXPECT_TRUE(LockedHere(Path("without.ovm")));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "app/storedclasses.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QTemporaryDir dir;
     SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
     SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
+    RegisterStoredClasses();
     g_doc = new CLayboardDoc;
     return 0;
 }

@@ -39,11 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Loading a text object lays it out, which needs the fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
-    // Keep the classes linked.
-    (void)RUNTIME_CLASS(CDrawRect);
-    (void)RUNTIME_CLASS(CDrawTempTexts);
-    (void)RUNTIME_CLASS(CGuideLine);
-    (void)RUNTIME_CLASS(CRecogObj);
+    for (const CRuntimeClass* cls : {RUNTIME_CLASS(CDrawObj), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawTempTexts),
+                                     RUNTIME_CLASS(CGuideLine), RUNTIME_CLASS(CRecogObj)})
+        CRuntimeClass::Register(cls);
     return 0;
 }
 

@@ -1,14 +1,11 @@
-// The real program on a real X server (Xvfb, the xcb platform), as a person
-// starts it: the screen is grabbed once the window has settled and read for
-// what a person sees.
+// The real program on a real X server (Xvfb, the xcb platform, a window
+// manager), as a person starts it: the screen is grabbed once the window has
+// settled and read for what a person sees.
 #include <QColor>
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "programdocs.h"
+#include "tests/common/screensession.h"
 
 namespace {
 
@@ -38,55 +35,50 @@ bool Near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
+// The first marker pixel on the screen: the layout pane's top-left corner.
+QPoint MarkerAt(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == kMarker)
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
 } // namespace
 
 TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    // A person's desktop has a window manager: it is the one that maximises.
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || wm.isEmpty())
-        GTEST_SKIP() << "xvfb-run or openbox is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
-    const QString png = dir.filePath(QStringLiteral("screen.png"));
-    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("ORV_TEST_BACKGROUND"), bmp);
-    env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
-    QProcess proc;
-    proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::MergedChannels);
-    // timeout ends xvfb-run, and with it the server and the program, if the
-    // program never gets as far as the screenshot.
-    proc.start(QStringLiteral("timeout"), {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
-                      QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
-                      QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("\"$0\" & sleep 1; exec \"$1\""), wm, QStringLiteral(ORV_BIN_DIR "/orvanta")});
-    ASSERT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
-    QImage shot(png);
-    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
-    shot = shot.convertToFormat(QImage::Format_RGB32);
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    // A document with the background, its grid and a text object, opened as
+    // a person opens one: named on the command line.
+    const QString path = s.Path(QStringLiteral("form.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));
+        doc.m_bGridShown = TRUE;
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^form\\.ovm")).isEmpty()) << s.Output().toStdString();
+    // Settled: the window manager has maximised the window (the marker sits
+    // at the screen's left edge) and the picture is painted down to the
+    // bottom of the pane.
+    QImage shot = s.GrabWhen([](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        if (o.x() < 0 || o.x() > 2)
+            return false;
+        const int y = (kScreenH - o.y() - 80) / 10 * 10 + 5;
+        return Near(img.pixel(o.x() + 77, o.y() + y), BackgroundAt(77, y));
+    });
+    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH)) << s.Output().toStdString();
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
 
-    // The layout pane's top-left corner: the first marker pixel.
-    int ox = -1, oy = -1;
-    for (int y = 0; y < kScreenH && oy < 0; ++y)
-        for (int x = 0; x < kScreenW; ++x)
-            if (shot.pixel(x, y) == kMarker) {
-                ox = x;
-                oy = y;
-                break;
-            }
+    const int ox = MarkerAt(shot).x(), oy = MarkerAt(shot).y();
     ASSERT_GE(ox, 0) << "the background image is not on the screen";
     // Maximised: the pane starts at the left edge of the screen, below the
     // menu bar and four rows of toolbars.
