@@ -269,7 +269,13 @@ QStringList DialogFilterList(const QString& filter)
             break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+        // The name's own list of patterns gives way to Qt's, which the
+        // dialog reads (and shows once).
+        QString name = parts[i];
+        if (name.endsWith(QLatin1Char(')')) && name.lastIndexOf(QLatin1Char('(')) > 0
+            && name.mid(name.lastIndexOf(QLatin1Char('('))).contains(QLatin1Char('*')))
+            name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
+        out.append(QStringLiteral("%1 (%2)").arg(name, patterns));
     }
     return out;
 }

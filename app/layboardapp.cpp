@@ -8,8 +8,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QLibraryInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QThread>
@@ -27,6 +25,7 @@
 #include "objects/textsearch.h"
 #include "app/storedclasses.h"
 #include "platform/msgbox.h"
+#include "platform/printsetupdlg.h"
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
@@ -159,6 +158,8 @@ CLayboardApp::~CLayboardApp()
     FreeComponentLibraries();
     if (GetObjectServices() == m_pObjectServices.get())
         SetObjectServices(nullptr);
+    // The frame wrote its settings as it went.
+    FlushProfile();
 }
 
 void CLayboardApp::SetProgramDirForTest(const QString& dir)
@@ -446,6 +447,7 @@ int CLayboardApp::ExitInstance()
     if (!m_strProgramDir.isEmpty())
         SaveInitPaths();
     CWinApp::ExitInstance();
+    FlushProfile();
     return 0;
 }
 
@@ -490,7 +492,9 @@ BOOL CLayboardApp::UnlockDocumentFile()
     if (!m_hDocMutex)
         return 0;
     const BOOL ok = ReleaseDocLock(m_hDocMutex);
-    if (m_nUnlockDelayMs > 0)
+    if (m_waitAfterUnlock)
+        m_waitAfterUnlock(m_nUnlockDelayMs);
+    else if (m_nUnlockDelayMs > 0)
         QThread::msleep(m_nUnlockDelayMs);
     m_hDocMutex = nullptr;
     return ok;
@@ -717,18 +721,11 @@ void CLayboardApp::OnFilePrintSetup()
         AfxMessageBox(IDS_NO_PRINTER);
         return;
     }
-    QPrinter printer;
-    const QString current = m_strDefaultPrinter.section(QLatin1Char(','), 0, 0);
-    const QString device = GetProfileString(QStringLiteral("Windows"), QStringLiteral("Device"));
-    const QString name = device.isEmpty() ? current : device.section(QLatin1Char(','), 0, 0);
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
-    QPrintDialog dlg(&printer, m_pMainWnd);
+    // Setup only: the chosen printer and its settings become the program's
+    // current ones; nothing is printed.
+    CPrintSetupDialog dlg(m_pMainWnd);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    // The chosen printer becomes the program's current printer.
-    WriteProfileString(QStringLiteral("Windows"), QStringLiteral("Device"),
-                       QStringLiteral("%1,CUPS,%1").arg(printer.printerName()));
     if (CLayboardDoc* doc = GetActiveDocument(); doc && doc->GetImage())
         doc->SetModifiedFlag(TRUE);
 }

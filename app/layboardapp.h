@@ -128,6 +128,8 @@ public:
     static void SetFrameFactory(FrameFactory factory);
     // Milliseconds UnlockDocumentFile waits.
     int m_nUnlockDelayMs = 1000;
+    // Stands in for that wait (it gets the milliseconds).
+    std::function<void(int)> m_waitAfterUnlock;
 
 private:
     void CreateDataFolders();

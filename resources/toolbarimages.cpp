@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <map>
 #include "resources/menus.h"
 #include "resources/resource.h"
@@ -135,7 +136,69 @@ void DrawStyleLetter(QPainter& p, const char* letter, bool bold, bool italic, bo
 
 } // namespace
 
+namespace {
+
+// The standard commands take the desktop's icons by their freedesktop names.
+const char* ThemeIconName(UINT id)
+{
+    switch (id) {
+    case ID_FILE_NEW: return "document-new";
+    case ID_FILE_OPEN: return "document-open";
+    case ID_FILE_SAVE: return "document-save";
+    case ID_FILE_PRINT: return "document-print";
+    case ID_PRINT_PREVIEW: return "document-print-preview";
+    case ID_EDIT_CUT: return "edit-cut";
+    case ID_EDIT_COPY: return "edit-copy";
+    case ID_EDIT_PASTE: return "edit-paste";
+    case ID_EDIT_UNDO: return "edit-undo";
+    case ID_EDIT_REDO: return "edit-redo";
+    case ID_EDIT_FIND: return "edit-find";
+    case ID_EDIT_REPLACE: return "edit-find-replace";
+    case ID_ZOOM_IN_TOOL: return "zoom-in";
+    case ID_ZOOM_OUT_TOOL: return "zoom-out";
+    case ID_EDIT_CLEAR: return "edit-delete";
+    default: return nullptr;
+    }
+}
+
+// Without a desktop (no theme set, or one without these names) the icons
+// come from the theme the program's package list installs.
+void EnsureIconTheme()
+{
+    static const bool done = [] {
+        if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
+            // Some platforms look in the program's resources only.
+            QStringList paths = QIcon::themeSearchPaths();
+            for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                                QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+                if (!paths.contains(dir))
+                    paths.append(dir);
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            if (!QIcon::hasThemeIcon(QStringLiteral("document-open")))
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon DrawnIcon(UINT id);
+
+} // namespace
+
 QIcon GetToolbarIcon(UINT id)
+{
+    const char* themeName = ThemeIconName(id);
+    if (!themeName)
+        return DrawnIcon(id);
+    EnsureIconTheme();
+    return QIcon::fromTheme(QString::fromLatin1(themeName), DrawnIcon(id));
+}
+
+namespace {
+
+QIcon DrawnIcon(UINT id)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -169,3 +232,5 @@ QIcon GetToolbarIcon(UINT id)
     p.end();
     return QIcon(pm);
 }
+
+} // namespace

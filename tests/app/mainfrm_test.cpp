@@ -129,6 +129,13 @@ TEST_F(MainFrameTest, FirstStartHasFourToolbarRowsHiddenRulersAndTheStatusBar)
     EXPECT_EQ(frame->GetToolBar(IDW_TOOLBAR_MAIN)->actions().size(), 15);
     EXPECT_EQ(frame->GetToolBar(IDW_TOOLBAR_IMAGE)->actions().size(), 16);
     EXPECT_EQ(frame->GetToolBar(IDW_TOOLBAR_FONT)->actions().size(), 12);
+    // Standard commands show the desktop's icons, the others pictures of ours.
+    for (UINT id : {ID_FILE_OPEN, ID_EDIT_UNDO, ID_EDIT_FIND}) {
+        const QIcon icon = frame->CommandAction(id)->icon();
+        EXPECT_FALSE(icon.name().isEmpty()) << id;
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << id;
+    }
+    EXPECT_TRUE(frame->CommandAction(ID_TOOL_TEXT)->icon().name().isEmpty());
 
     EXPECT_FALSE(frame->GetHorzRulerBar()->isVisible());
     EXPECT_FALSE(frame->GetVertRulerBar()->isVisible());

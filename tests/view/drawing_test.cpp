@@ -127,15 +127,25 @@ TEST_F(FrameTest, ScrollingRepaintsOnlyWhatWasUncovered)
 
 namespace {
 bool g_menuShown = false;
+// Closes the pop-up menu as soon as it shows, however late that is.
+class PopupCloser : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                g_menuShown = menu->objectName() == QLatin1String("menu151");
+                QMetaObject::invokeMethod(menu, &QWidget::close, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
 void ArmPopupCloser()
 {
+    static PopupCloser closer;
+    static const bool installed = (qApp->installEventFilter(&closer), true);
+    (void)installed;
     g_menuShown = false;
-    QTimer::singleShot(100, [] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            g_menuShown = popup->objectName() == QLatin1String("menu151");
-            popup->close();
-        }
-    });
 }
 } // namespace
 
