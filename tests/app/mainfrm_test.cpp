@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -136,6 +137,18 @@ TEST_F(MainFrameTest, FirstStartHasFourToolbarRowsHiddenRulersAndTheStatusBar)
         EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << id;
     }
     EXPECT_TRUE(frame->CommandAction(ID_TOOL_TEXT)->icon().name().isEmpty());
+    // Every button has a picture, and no two buttons look the same.
+    QMap<QByteArray, UINT> seen;
+    for (UINT bar : order)
+        for (QAction* a : frame->GetToolBar(bar)->actions()) {
+            if (a->isSeparator() || a->data().isNull())
+                continue;
+            const QImage img = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_FALSE(img.isNull()) << a->data().toUInt();
+            const QByteArray key(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+            EXPECT_FALSE(seen.contains(key)) << a->data().toUInt() << " looks like " << seen.value(key);
+            seen.insert(key, a->data().toUInt());
+        }
 
     EXPECT_FALSE(frame->GetHorzRulerBar()->isVisible());
     EXPECT_FALSE(frame->GetVertRulerBar()->isVisible());
