@@ -199,10 +199,15 @@ QDockWidget* CMainFrame::CreateRulerBar(UINT barId, Qt::Orientation orientation)
     dock->setTitleBarWidget(new QWidget(dock));
     auto* body = new QWidget(dock);
     body->setAutoFillBackground(true);
-    if (orientation == Qt::Horizontal)
+    // A body without a size hint of its own gives the dock a negative
+    // minimum along its free side: it is at least one pixel long.
+    if (orientation == Qt::Horizontal) {
         body->setFixedHeight(kRulerThickness);
-    else
+        body->setMinimumWidth(1);
+    } else {
         body->setFixedWidth(kRulerThickness);
+        body->setMinimumHeight(1);
+    }
     dock->setWidget(body);
     return dock;
 }

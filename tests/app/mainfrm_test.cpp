@@ -164,6 +164,31 @@ TEST_F(MainFrameTest, FirstStartHasFourToolbarRowsHiddenRulersAndTheStatusBar)
     EXPECT_EQ(layout->layouts, std::vector<int>{0});
 }
 
+namespace {
+QStringList g_warnings;
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("Negative sizes")))
+        g_warnings.append(text);
+}
+} // namespace
+
+// A start with the bar state of an earlier run lays the bars out without
+// complaints about impossible sizes.
+TEST_F(MainFrameTest, SecondStartLaysOutTheRulersWithoutWarnings)
+{
+    Make();
+    frame->SaveBarState();
+    frame.reset();
+    g_warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(RecordWarning);
+    Make();
+    frame->SendCommand(ID_TOGGLE_RULERS);
+    QApplication::processEvents();
+    qInstallMessageHandler(old);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+}
+
 TEST_F(MainFrameTest, WindowLayoutsSetTheSplitAndTheirCheckMarks)
 {
     Make();
