@@ -245,10 +245,10 @@ BOOL CMainFrame::OnCreate()
         m_wndStatusBar->addPermanentWidget(pane);
         m_panes.push_back(pane);
     }
-    m_wndStatusBar->showMessage(LoadResString(57345));
+    m_wndStatusBar->showMessage(LoadResString(IDS_IDLE_PROMPT));
     QObject::connect(m_wndStatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (text.isEmpty())
-            m_wndStatusBar->showMessage(LoadResString(57345));
+            m_wndStatusBar->showMessage(LoadResString(IDS_IDLE_PROMPT));
     });
 
     m_wndVertRuler = CreateRulerBar(IDW_RULER_VERT, Qt::Vertical);

@@ -194,6 +194,7 @@ constexpr UINT ID_COLOR_OTHER = 32894;
 
 // ---- Strings of the string table
 constexpr UINT IDS_APP_TITLE = 57344;
+constexpr UINT IDS_IDLE_PROMPT = 57345;
 constexpr UINT IDS_ASK_SAVE = 61451;
 constexpr UINT IDS_ASK_QUIT = 61454;
 constexpr UINT IDS_SAVE_FAILED = 61667;

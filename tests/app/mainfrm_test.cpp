@@ -3,6 +3,7 @@
 // the command route through the frame.
 #include <QApplication>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
@@ -154,6 +155,8 @@ TEST_F(MainFrameTest, FirstStartHasFourToolbarRowsHiddenRulersAndTheStatusBar)
     EXPECT_FALSE(frame->GetVertRulerBar()->isVisible());
     EXPECT_TRUE(frame->GetStatusBar()->isVisible());
     EXPECT_EQ(Check(ID_VIEW_STATUS_BAR), 1);
+    // The item answers its S key in the open menu.
+    EXPECT_EQ(QKeySequence::mnemonic(frame->CommandAction(ID_VIEW_STATUS_BAR)->text()), QKeySequence(Qt::ALT | Qt::Key_S));
     EXPECT_EQ(frame->GetPaneText(1), QStringLiteral(" 背景画像のｻｲｽﾞ = 0    x    0 "));
     EXPECT_EQ(frame->GetPaneText(2), QStringLiteral(" 解像度(dpi) = 0   "));
     EXPECT_EQ(frame->GetPaneText(3), QStringLiteral(" ﾃﾞｰﾀ ｻｲｽﾞ = 0    x    0 "));

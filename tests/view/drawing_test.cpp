@@ -203,7 +203,7 @@ TEST_F(FrameTest, ZoomAndRulerCommandsFollowTheImage)
     EXPECT_TRUE(state(ID_ZOOM_FIT).first);
     EXPECT_TRUE(state(ID_TOGGLE_RULERS).first);
     EXPECT_EQ(state(ID_TOGGLE_RULERS).second, 0);
-    frame->SendCommand(118);
+    frame->SendCommand(ID_ZOOM_IN_TOOL);
     EXPECT_EQ(state(118).second, 1);
     EXPECT_EQ(state(119).second, 0);
     // Rulers on: the bars show; the table window alone takes them away.
