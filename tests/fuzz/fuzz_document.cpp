@@ -16,6 +16,13 @@ namespace {
 CLayboardDoc* g_doc = nullptr;
 }
 
+// Laying out a text object loads the fonts; fontconfig keeps its font
+// cache until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // No printer, a profile of its own, message boxes answered.

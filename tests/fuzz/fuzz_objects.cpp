@@ -34,6 +34,13 @@ public:
 const double kVersions[] = {0.9, 1.0, 2.0, 2.001, 2.01, 2.02, 2.021, 2.03, 2.038};
 } // namespace
 
+// Laying out a text object loads the fonts; fontconfig keeps its font
+// cache until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Loading a text object lays it out, which needs the fonts.
