@@ -16,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     const QIcon appIcon = QApplication::windowIcon().isNull()
         ? style()->standardIcon(QStyle::SP_DesktopIcon) : QApplication::windowIcon();
     icon->setPixmap(appIcon.pixmap(32, 32));
-    auto* title = new QLabel(LoadResString(57344), this);
+    auto* title = new QLabel(LoadResString(IDS_APP_TITLE), this);
     auto* modified = new QLabel(this);
     modified->setObjectName(QStringLiteral("1102"));
     if (CLayboardApp* app = GetLayboardApp())

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSaveFile>
@@ -16,6 +17,7 @@
 #include <set>
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
+#include "app/mainfrm.h"
 #include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
@@ -26,10 +28,6 @@
 #include "table/table.h"
 
 namespace {
-constexpr UINT IDS_ASK_SAVE = 61451;
-constexpr UINT IDS_ASK_QUIT = 61454;
-constexpr UINT IDS_SAVE_FAILED = 61667;
-constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;
 
 const double kVersion2_0 = 2.0;
 const double kVersion2_002 = 2.002;
@@ -282,7 +280,13 @@ QStringList DialogFilterList(const QString& filter)
             break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+        // The name's own list of patterns gives way to Qt's, which the
+        // dialog reads (and shows once).
+        QString name = parts[i];
+        if (name.endsWith(QLatin1Char(')')) && name.lastIndexOf(QLatin1Char('(')) > 0
+            && name.mid(name.lastIndexOf(QLatin1Char('('))).contains(QLatin1Char('*')))
+            name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
+        out.append(QStringLiteral("%1 (%2)").arg(name, patterns));
     }
     return out;
 }
@@ -681,6 +685,9 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
         m_strPathName.clear();
         SetTitle(QStringLiteral("無題"));
         CDocument::SetModifiedFlag(FALSE);
+        // The views show the empty document at once, not what they held.
+        for (CView* v : std::vector<CView*>(GetViews()))
+            v->OnInitialUpdate();
         ReportOpenFailure(path);
         if (app) {
             ReleaseDocLock(app->m_hDocMutex);
@@ -693,8 +700,20 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
         CLayboardApp::LoadFixWordHistory(m_fixWords);
     if (m_inputHistory.isEmpty())
         CLayboardApp::LoadFixWordInit(m_inputHistory);
-    if (m_pTable && app && app->m_pMainWnd)
-        app->m_pMainWnd->PostCommand(ID_TABLE_AUTO_CELL_SIZE);
+    if (m_pTable && app && app->m_pMainWnd) {
+        // The fit that follows an open changes nothing the user did: the
+        // document stays as it was read.
+        QMetaObject::invokeMethod(
+            app->m_pMainWnd,
+            [this, frame = QPointer<CFrameWnd>(app->m_pMainWnd)] {
+                if (!frame)
+                    return;
+                const BOOL was = IsModified();
+                frame->SendCommand(ID_AUTOFIT_CELLS);
+                SetModifiedFlag(was);
+            },
+            Qt::QueuedConnection);
+    }
     SetTitle(QFileInfo(path).fileName());
     SetModifiedFlag(FALSE);
     UpdateWindowLayout();
@@ -810,10 +829,40 @@ int CLayboardDoc::DoSaveAs()
 void CLayboardDoc::RegisterFileCommands()
 {
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
-    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); }, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); }, [this](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        OnUpdateStatusPanes();
+    });
     AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) { ui->Enable(IsModified()); });
     AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); },
                [this](CCmdUI* ui) { ui->Enable(m_pImage != nullptr || m_pTable != nullptr); });
+}
+
+void CLayboardDoc::OnUpdateStatusPanes()
+{
+    CLayboardApp* app = GetLayboardApp();
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (!frame)
+        return;
+    int width = 0, height = 0, dpiX = 0, dpiY = 0;
+    if (m_pImage) {
+        width = m_pImage->GetWidth();
+        height = m_pImage->GetHeight();
+        m_pImage->GetResolution(&dpiX, &dpiY);
+        // An image that states 1 dpi has no real resolution: it is taken as 300.
+        if (dpiX == 1) {
+            m_pImage->SetResolution(300, 300);
+            dpiX = 300;
+        }
+    }
+    const int rows = m_pTable ? m_pTable->GetRowCount() : 0;
+    const int cols = m_pTable ? m_pTable->GetColCount() : 0;
+    const QString texts[] = {QStringLiteral("背景画像ｻｲｽﾞ = %1 x %2").arg(width).arg(height),
+                             QStringLiteral("解像度(dpi) = %1 ").arg(dpiX),
+                             QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = %1 x %2").arg(rows).arg(cols)};
+    for (int i = 0; i < 3; ++i)
+        if (frame->GetPaneText(i + 1) != texts[i])
+            frame->SetPaneText(i + 1, texts[i]);
 }
 
 void CLayboardDoc::EndDirectEdit()
@@ -926,5 +975,5 @@ void CLayboardDoc::UpdateWindowLayout()
 {
     CLayboardApp* app = GetLayboardApp();
     if (app && app->m_pMainWnd)
-        app->m_pMainWnd->SendCommand(m_pTable ? ID_WINDOW_LAYOUT_AND_TABLE : ID_WINDOW_LAYOUT_ONLY);
+        app->m_pMainWnd->SendCommand(m_pTable ? ID_BOTH_WINDOWS : ID_LAYOUT_WINDOW);
 }

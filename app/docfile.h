@@ -4,15 +4,9 @@
 #include <QString>
 #include <functional>
 #include "platform/wintypes.h"
+#include "resources/resource.h"
 
 class QWidget;
-
-// Command ids of the document's file commands and the frame's layouts.
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 57604;
-constexpr UINT ID_WINDOW_LAYOUT_ONLY = 32771;
-constexpr UINT ID_WINDOW_LAYOUT_AND_TABLE = 32773;
-constexpr UINT ID_TABLE_AUTO_CELL_SIZE = 32776;
 
 // Results of DoFileSave and DoSaveAs.
 constexpr int kSaveFailed = 0;

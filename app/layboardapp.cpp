@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 #include <cstring>
 #include <optional>
@@ -22,19 +23,15 @@
 #include "objects/dates.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
+#include "app/storedclasses.h"
 #include "platform/msgbox.h"
+#include "platform/printsetupdlg.h"
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
 #include "image/imagelib.h"
 
 namespace {
-constexpr UINT IDS_APP_TITLE = 57344;
-constexpr UINT IDS_ASK_SAVE = 61451;
-constexpr UINT IDS_NO_PRINTER = 62045;
-constexpr UINT ID_HELP_FINDER = 57667;
-constexpr UINT ID_HELP = 57670;
-constexpr UINT ID_DEFAULT_HELP = 57671;
 
 const QString kInitPath = QStringLiteral("InitPath");
 const QString kRecentSection = QStringLiteral("Recent File List");
@@ -184,6 +181,8 @@ CLayboardApp::~CLayboardApp()
     FreeComponentLibraries();
     if (GetObjectServices() == m_pObjectServices.get())
         SetObjectServices(nullptr);
+    // The frame wrote its settings as it went.
+    FlushProfile();
 }
 
 void CLayboardApp::SetProgramDirForTest(const QString& dir)
@@ -261,6 +260,8 @@ void CLayboardApp::FreeComponentLibraries()
 BOOL CLayboardApp::InitInstance()
 {
     // RichEdit and OLE have nothing to load here: both steps succeed.
+    RegisterStoredClasses();
+    LoadQtTranslation();
 
     m_pRecentFileList = std::make_unique<CRecentFileList>(0, kRecentSection, kRecentEntry, kRecentFileCount,
                                                           kRecentDisplayLength);
@@ -320,9 +321,33 @@ BOOL CLayboardApp::InitInstance()
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated)
         return TRUE;
 
-    if (!fileToOpen.isEmpty() && !OpenDocumentFile(fileToOpen))
-        return FALSE;
+    if (!fileToOpen.isEmpty()) {
+        // A file that is not a document is refused as a damaged one is, with
+        // the reason, rather than by ending without a word.
+        CLayboardDoc* doc = GetActiveDocument();
+        if (doc && !doc->PrepareOpen(fileToOpen)) {
+            doc->ReportOpenFailure(fileToOpen);
+            return FALSE;
+        }
+        if (!OpenDocumentFile(fileToOpen))
+            return FALSE;
+    }
     return TRUE;
+}
+
+void CLayboardApp::LoadQtTranslation()
+{
+    // Qt's own dialogs and buttons (Yes, No, Cancel, the file dialog) in
+    // Japanese, as the rest of the program; English when it is not installed.
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(installed = translator);
+    else
+        delete translator;
 }
 
 void CLayboardApp::CreateDataFolders()
@@ -445,6 +470,7 @@ int CLayboardApp::ExitInstance()
     if (!m_strProgramDir.isEmpty())
         SaveInitPaths();
     CWinApp::ExitInstance();
+    FlushProfile();
     return 0;
 }
 
@@ -489,7 +515,9 @@ BOOL CLayboardApp::UnlockDocumentFile()
     if (!m_hDocMutex)
         return 0;
     const BOOL ok = ReleaseDocLock(m_hDocMutex);
-    if (m_nUnlockDelayMs > 0)
+    if (m_waitAfterUnlock)
+        m_waitAfterUnlock(m_nUnlockDelayMs);
+    else if (m_nUnlockDelayMs > 0)
         QThread::msleep(m_nUnlockDelayMs);
     m_hDocMutex = nullptr;
     return ok;
@@ -510,8 +538,11 @@ void CLayboardApp::FileNew()
     OnFileNew();
 }
 
-CDocument* CLayboardApp::OpenDocumentFile(const QString& path)
+CDocument* CLayboardApp::OpenDocumentFile(const QString& given)
 {
+    // Kept absolute, so that the recent-file list and the lock name the same
+    // file from any folder.
+    const QString path = given.isEmpty() ? given : QFileInfo(given).absoluteFilePath();
     CLayboardDoc* doc = GetActiveDocument();
     if (!doc)
         return CWinApp::OpenDocumentFile(path);
@@ -713,18 +744,11 @@ void CLayboardApp::OnFilePrintSetup()
         AfxMessageBox(IDS_NO_PRINTER);
         return;
     }
-    QPrinter printer;
-    const QString current = m_strDefaultPrinter.section(QLatin1Char(','), 0, 0);
-    const QString device = GetProfileString(QStringLiteral("Windows"), QStringLiteral("Device"));
-    const QString name = device.isEmpty() ? current : device.section(QLatin1Char(','), 0, 0);
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
-    QPrintDialog dlg(&printer, m_pMainWnd);
+    // Setup only: the chosen printer and its settings become the program's
+    // current ones; nothing is printed.
+    CPrintSetupDialog dlg(m_pMainWnd);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    // The chosen printer becomes the program's current printer.
-    WriteProfileString(QStringLiteral("Windows"), QStringLiteral("Device"),
-                       QStringLiteral("%1,CUPS,%1").arg(printer.printerName()));
     if (CLayboardDoc* doc = GetActiveDocument(); doc && doc->GetImage())
         doc->SetModifiedFlag(TRUE);
 }

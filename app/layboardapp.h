@@ -16,28 +16,12 @@
 #include "platform/filelock.h"
 #include "platform/library.h"
 #include "platform/recentfiles.h"
+#include "resources/resource.h"
 
 class CAttrDefaultsDlg;
 class CLayboardDoc;
 class CLogo;
 class CObjectServices;
-
-// Command ids the application handles.
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_PRINT_SETUP = 57606;
-constexpr UINT ID_FILE_MRU_FILE1 = 57616;
-constexpr UINT ID_FILE_MRU_FILE16 = 57631;
-constexpr UINT ID_APP_ABOUT = 57664;
-constexpr UINT ID_ATTRIBUTE_DEFAULTS = 33057;
-// Sent to the main frame once it is shown: bar state reloaded with the rulers
-// hidden, then the layout window alone.
-constexpr UINT ID_INIT_BARS = 32770;
-constexpr UINT ID_LAYOUT_WINDOW = 32771;
-// The document template's resource id.
-constexpr UINT IDR_MAINFRAME = 128;
-// The splash bitmap.
-constexpr UINT IDB_SPLASH = 208;
 
 // The program's command line as start-up reads it.
 struct CCommandLineInfo {
@@ -144,9 +128,12 @@ public:
     static void SetFrameFactory(FrameFactory factory);
     // Milliseconds UnlockDocumentFile waits.
     int m_nUnlockDelayMs = 1000;
+    // Stands in for that wait (it gets the milliseconds).
+    std::function<void(int)> m_waitAfterUnlock;
 
 private:
     void CreateDataFolders();
+    void LoadQtTranslation();
     void LoadInitPaths();
     void SaveInitPaths();
     void LoadComponentLibraries();

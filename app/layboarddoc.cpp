@@ -14,9 +14,6 @@
 #include "table/table.h"
 
 namespace {
-constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
-constexpr UINT IDS_SAVE_FAILED = 61667;
-constexpr UINT IDS_LOAD_FAILED = 61668;
 const QString kPrintSection = QStringLiteral("Print");
 
 // A double of the "Print" section: the leading number of the text, as a

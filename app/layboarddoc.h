@@ -99,6 +99,9 @@ public:
     int DoSaveAs();
     void OnFileNew();
     void OnFileOpen();
+    // Writes the status bar's image size, resolution and table size panes
+    // (the update handler of File Open, which runs with the toolbars').
+    void OnUpdateStatusPanes();
     void OnFileSave();
     void OnFileSaveAs();
     // Layout window alone, or beside the table window while table data exists.

@@ -203,10 +203,15 @@ QDockWidget* CMainFrame::CreateRulerBar(UINT barId, Qt::Orientation orientation)
     dock->setTitleBarWidget(new QWidget(dock));
     auto* body = new QWidget(dock);
     body->setAutoFillBackground(true);
-    if (orientation == Qt::Horizontal)
+    // A body without a size hint of its own gives the dock a negative
+    // minimum along its free side: it is at least one pixel long.
+    if (orientation == Qt::Horizontal) {
         body->setFixedHeight(kRulerThickness);
-    else
+        body->setMinimumWidth(1);
+    } else {
         body->setFixedWidth(kRulerThickness);
+        body->setMinimumHeight(1);
+    }
     dock->setWidget(body);
     return dock;
 }
@@ -254,10 +259,10 @@ BOOL CMainFrame::OnCreate()
         m_wndStatusBar->addPermanentWidget(pane);
         m_panes.push_back(pane);
     }
-    m_wndStatusBar->showMessage(LoadResString(57345));
+    m_wndStatusBar->showMessage(LoadResString(IDS_IDLE_PROMPT));
     QObject::connect(m_wndStatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (text.isEmpty())
-            m_wndStatusBar->showMessage(LoadResString(57345));
+            m_wndStatusBar->showMessage(LoadResString(IDS_IDLE_PROMPT));
     });
 
     m_wndVertRuler = CreateRulerBar(IDW_RULER_VERT, Qt::Vertical);
@@ -290,6 +295,7 @@ BOOL CMainFrame::OnCreateClient(CDocument* doc)
     m_wndSplitter->setChildrenCollapsible(true);
     m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
+    QObject::connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { m_nFixedLayout = -1; });
     if (!m_layoutFactory || !m_tableFactory)
         return FALSE;
     m_pLayoutView = m_layoutFactory(m_wndSplitter);
@@ -408,8 +414,28 @@ void CMainFrame::SetLayoutPaneWidth(int width)
     m_wndSplitter->setSizes({w, room - w});
 }
 
+int CMainFrame::FixedLayoutWidth() const
+{
+    switch (m_nFixedLayout) {
+    case 0: return GetClientWidth();
+    case 1: return 0;
+    default: return GetClientWidth() / 2;
+    }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    CFrameWnd::resizeEvent(event);
+    // A window that is maximised or resized after a layout command (the
+    // window manager maximises the window after start-up opened a document)
+    // keeps that layout rather than sharing the new width between the panes.
+    if (m_nFixedLayout >= 0 && !m_bKeyboardSplit)
+        SetLayoutPaneWidth(FixedLayoutWidth());
+}
+
 void CMainFrame::OnLayoutWindow()
 {
+    m_nFixedLayout = 0;
     SetLayoutPaneWidth(GetClientWidth());
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(0);
@@ -417,6 +443,7 @@ void CMainFrame::OnLayoutWindow()
 
 void CMainFrame::OnTableWindow()
 {
+    m_nFixedLayout = 1;
     SetLayoutPaneWidth(0);
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(1);
@@ -424,6 +451,7 @@ void CMainFrame::OnTableWindow()
 
 void CMainFrame::OnBothWindows()
 {
+    m_nFixedLayout = 2;
     SetLayoutPaneWidth(GetClientWidth() / 2);
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(2);
@@ -450,6 +478,7 @@ void CMainFrame::EndKeyboardSplit(bool accept)
         SetLayoutPaneWidth(m_nSplitStartWidth);
         return;
     }
+    m_nFixedLayout = -1;
     if (CFrameLayoutView* link = LayoutLink())
         link->OnFrameLayoutChanged(3);
 }

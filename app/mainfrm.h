@@ -94,6 +94,7 @@ public:
 protected:
     void OnClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QToolBar* CreateToolBar(UINT barId, const QString& title);
@@ -111,4 +112,8 @@ private:
     // The keyboard split (33052): the width it started from while it runs.
     bool m_bKeyboardSplit = false;
     int m_nSplitStartWidth = 0;
+    // The layout command that stands (0 layout alone, 1 table alone, 2 both),
+    // kept through resizes of the window; -1 after the split was moved.
+    int m_nFixedLayout = -1;
+    int FixedLayoutWidth() const;
 };

@@ -98,7 +98,7 @@ void CLayboardDoc::OnLoadTableData()
         m_pTableView->AutoFitCells();
     }
     if (app && app->m_pMainWnd) {
-        app->m_pMainWnd->PostCommand(ID_TABLE_AUTO_CELL_SIZE);
+        app->m_pMainWnd->PostCommand(ID_AUTOFIT_CELLS);
         if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
             if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
                 bar->UpdateZoomText();

@@ -17,7 +17,9 @@ struct CRuntimeClass {
     bool IsDerivedFrom(const CRuntimeClass* base) const;
     // The serialisable class of that name, or NULL.
     static const CRuntimeClass* FromName(const char* name);
-    // Classes register themselves at start (see ORV_IMPLEMENT_SERIAL).
+    // Adds a class to the names FromName knows; registering it again does
+    // nothing more. The program registers its stored classes explicitly at
+    // start (a static initialiser would be lost with a file the linker drops).
     static void Register(const CRuntimeClass* cls);
 };
 
@@ -48,5 +50,4 @@ public:                                                                         
 
 #define ORV_IMPLEMENT_SERIAL(cls, base, schema)                                      \
     CObject* cls::CreateObject() { return new cls; }                                 \
-    const CRuntimeClass cls::class##cls = {#cls, schema, cls::CreateObject, RUNTIME_CLASS(base)}; \
-    static const bool s_registered_##cls = (CRuntimeClass::Register(&cls::class##cls), true);
+    const CRuntimeClass cls::class##cls = {#cls, schema, cls::CreateObject, RUNTIME_CLASS(base)};

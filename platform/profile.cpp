@@ -1,6 +1,8 @@
 #include "platform/profile.h"
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -29,11 +31,35 @@ bool textOf(const QVariant& v, QString* text)
     return true;
 }
 
+bool& syncPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+// Writing the file takes tens of milliseconds: a burst of writes (the
+// settings saved at exit, a list rewritten entry by entry) reaches it once,
+// when the event loop next runs.
+void scheduleSync()
+{
+    if (syncPending())
+        return;
+    if (!QCoreApplication::instance()) {
+        store()->sync();
+        return;
+    }
+    syncPending() = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (syncPending())
+            FlushProfile();
+    });
+}
+
 BOOL write(const QString& section, const QString& entry, const QVariant& v)
 {
     QSettings& s = *store();
     s.setValue(key(section, entry), v);
-    s.sync();
+    scheduleSync();
     return s.status() == QSettings::NoError ? TRUE : FALSE;
 }
 } // namespace
@@ -78,8 +104,18 @@ BOOL WriteProfileBinary(const QString& section, const QString& entry, const QByt
     return write(section, entry, data);
 }
 
+BOOL FlushProfile()
+{
+    syncPending() = false;
+    QSettings& s = *store();
+    s.sync();
+    return s.status() == QSettings::NoError ? TRUE : FALSE;
+}
+
 void SetProfileFile(const QString& path)
 {
+    if (store())
+        FlushProfile();
     if (path.isEmpty())
         store().reset();
     else

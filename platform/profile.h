@@ -14,10 +14,15 @@ QString GetProfileString(const QString& section, const QString& entry, const QSt
 // FALSE (and *pData left as it was) when the value is missing or not binary.
 BOOL GetProfileBinary(const QString& section, const QString& entry, QByteArray* pData);
 
-// Each write reaches the file before it returns; FALSE when it could not.
+// Each write is read back at once and reaches the file after the burst of
+// writes it belongs to (when the event loop next runs, or at once without
+// one) and at FlushProfile; FALSE when the file could not be written.
 BOOL WriteProfileInt(const QString& section, const QString& entry, int nValue);
 BOOL WriteProfileString(const QString& section, const QString& entry, const QString& value);
 BOOL WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
+
+// Writes what is not yet in the file now (the program calls it at exit).
+BOOL FlushProfile();
 
 // Tests: use this INI file instead of the user's; an empty path goes back to
 // the user's file.

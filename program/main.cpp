@@ -1,7 +1,6 @@
 #include <QApplication>
 #include "app/layboardapp.h"
 #include "view/programframe.h"
-#include "view/screentest.h"
 
 int main(int argc, char** argv)
 {
@@ -9,6 +8,5 @@ int main(int argc, char** argv)
     // The main frame with the layout view and the table pane.
     CLayboardApp::SetFrameFactory(&CreateProgramFrame);
     CLayboardApp theApp;
-    InstallScreenTestSwitches();
     return theApp.Run();
 }

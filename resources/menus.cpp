@@ -66,7 +66,7 @@ std::vector<MenuEntry> MakeMainMenu()
             C(ID_VIEW_OBJECTBAR, "ｵﾌﾞｼﾞｪｸﾄﾂｰﾙﾊﾞｰ(&O)"),
             C(ID_VIEW_ALIGNBAR, "ｵﾌﾞｼﾞｪｸﾄ整列ﾂｰﾙﾊﾞｰ(&B)"),
             C(ID_VIEW_FONTBAR, "ﾌｫﾝﾄ ﾂｰﾙﾊﾞｰ(&F)"),
-            C(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽﾊﾞｰ(S)"),
+            C(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽﾊﾞｰ(&S)"),
             S(),
             C(ID_TOGGLE_RULERS, "定規表示(&R)"),
             C(ID_SHOW_GRID, "ｸﾞﾘｯﾄﾞ表示(&G)"),

@@ -10,6 +10,7 @@ constexpr UINT IDR_CONTEXT_OBJECT = 151;  // the layout view's context menu
 constexpr UINT IDR_CONTEXT_TABLE_ROW = 168;   // the table view's row header
 constexpr UINT IDR_CONTEXT_TABLE_COL = 171;   // the table view's column header
 constexpr UINT IDR_CONTEXT_TABLE_CELL = 210;  // the table view's data cells
+constexpr UINT IDB_SPLASH = 208;
 
 // ---- Bars (ids are also the keys of the saved bar state)
 constexpr UINT IDW_TOOLBAR_MAIN = 128;
@@ -214,3 +215,14 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 constexpr UINT ID_COLOR_FIRST = 32878;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
+
+// ---- Strings of the string table
+constexpr UINT IDS_APP_TITLE = 57344;
+constexpr UINT IDS_IDLE_PROMPT = 57345;
+constexpr UINT IDS_ASK_SAVE = 61451;
+constexpr UINT IDS_ASK_QUIT = 61454;
+constexpr UINT IDS_SAVE_FAILED = 61667;
+constexpr UINT IDS_LOAD_FAILED = 61668;
+constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
+constexpr UINT IDS_NO_PRINTER = 62045;
+constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;

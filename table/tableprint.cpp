@@ -20,11 +20,11 @@
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
 
-constexpr UINT IDS_NO_PRINTER = 62045;
 constexpr UINT IDS_MARGINS_TOO_LARGE = 62079;
 constexpr UINT IDS_COLUMN_RANGE = 62061;
 constexpr UINT IDS_ROW_RANGE = 62062;

@@ -87,6 +87,21 @@ bool ReadWorkbookStream(const QString& path, std::string* out, size_t maxBytes =
     return true;
 }
 
+// The text of a cell error code.
+QString ErrorText(unsigned code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QString();
+    }
+}
+
 // A BIFF8 BOF record of the given substream type at pos.
 bool IsBof8(const std::string& s, size_t pos, int dt)
 {
@@ -256,8 +271,13 @@ bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<
                         stringPending = true;
                     } else if (res[0] == 1) {
                         f.value = res[2] ? 1 : 0; // as FreeXL gives a plain boolean cell
+                    } else if (res[0] == 2) {
+                        // an error: its text as the spreadsheet shows it
+                        f.numeric = false;
+                        f.text = ErrorText(res[2]);
+                        has = !f.text.isEmpty();
                     } else {
-                        has = false; // an error or an empty text
+                        has = false; // an empty text
                     }
                 } else {
                     std::memcpy(&f.value, res, 8);
@@ -338,10 +358,16 @@ Result OpenChecked(const QString& path, bool infoOnly, const void** handle,
         if (!CheckStream(s, formulas))
             return Result::Damaged;
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        const std::string* parts[] = {&s};
+        // Sectors of 512 bytes, as Excel and LibreOffice write them: FreeXL
+        // cannot read a big-sector file once its stream outgrows a few
+        // hundred sectors. A stream under 4096 bytes would go to the mini
+        // stream, which FreeXL cannot read either: zeros after the last EOF
+        // keep it out (FreeXL stops at that EOF).
+        const std::string pad(s.size() < 4096 ? 4096 - s.size() : 0, '\0');
+        const std::string* parts[] = {&s, &pad};
         if (fd < 0)
             return Result::Damaged;
-        if (!WriteCompoundFd(fd, name.constData(), parts, 1, false, true)) {
+        if (!WriteCompoundFd(fd, name.constData(), parts, 2, false, false)) {
             ::unlink(name.constData());
             return Result::Damaged;
         }
@@ -572,10 +598,15 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
             while (formula != formulas.end() && (formula->row < row || (formula->row == row && formula->col < col)))
                 ++formula;
             freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
-            if (HasValue(v)) {
+            const bool atFormula = formula != formulas.end() && formula->row == row && formula->col == col;
+            // FreeXL gives a formula with a text or error result as the number
+            // 0: the cached result stands.
+            if (atFormula && !formula->numeric) {
+                sink.SetCell(row, col, formula->text, false, 0);
+            } else if (HasValue(v)) {
                 const QString& text = conv.Convert(v, &numeric, &value);
                 sink.SetCell(row, col, text, numeric, value);
-            } else if (formula != formulas.end() && formula->row == row && formula->col == col) {
+            } else if (atFormula) {
                 if (formula->numeric)
                     sink.SetCell(row, col, FormatNumber(formula->value), true, formula->value);
                 else if (!formula->text.isEmpty())

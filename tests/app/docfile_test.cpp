@@ -1,6 +1,7 @@
 // The document file: the record byte for byte, the version gates, failed
 // saves and opens, and the file commands with the lock.
 #include <QApplication>
+#include <cctype>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -193,6 +194,12 @@ struct GateCase {
     bool gridGuides;   // 32-46
 };
 
+// How the test names show a case (not its bytes, which hold a pointer).
+void PrintTo(const GateCase& c, std::ostream* os)
+{
+    *os << c.version;
+}
+
 class VersionGateTest : public DocRecordTest, public ::testing::WithParamInterface<GateCase> {
 };
 
@@ -258,7 +265,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionGateTest,
                                            GateCase{"2.035000", 2.035, false, true, true, true},
                                            GateCase{"2.038000", 2.038, true, true, true, true},
                                            // A longer number still reads as its value.
-                                           GateCase{"2010\\x", 2010.0, true, true, true, true}));
+                                           GateCase{"2010\\x", 2010.0, true, true, true, true}),
+                         // Named by version, so that the names stay the same at every discovery.
+                         [](const ::testing::TestParamInfo<GateCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.version; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return "v" + name;
+                         });
 
 TEST_F(DocRecordTest, WriteThenReadKeepsSettingsObjectsAndGuidesButNotTableRanges)
 {
@@ -608,7 +622,7 @@ class RecordingFrame : public CFrameWnd {
 public:
     RecordingFrame()
     {
-        for (UINT id : {ID_WINDOW_LAYOUT_ONLY, ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE})
+        for (UINT id : {ID_LAYOUT_WINDOW, ID_BOTH_WINDOWS, ID_AUTOFIT_CELLS})
             AddCommand(id, [this, id] { sent.append(id); });
     }
     QList<UINT> sent;
@@ -624,14 +638,14 @@ TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
 
     doc->SetPathName(QString(), FALSE);
     ASSERT_TRUE(doc->OnOpenDocument(Path("with.ovm")));
-    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE});
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_BOTH_WINDOWS});
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.sent, (QList<UINT>{ID_WINDOW_LAYOUT_AND_TABLE, ID_TABLE_AUTO_CELL_SIZE}));
+    EXPECT_EQ(frame.sent, (QList<UINT>{ID_BOTH_WINDOWS, ID_AUTOFIT_CELLS}));
 
     frame.sent.clear();
     ASSERT_TRUE(doc->OnOpenDocument(Path("without.ovm")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.sent, QList<UINT>{ID_WINDOW_LAYOUT_ONLY});
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_LAYOUT_WINDOW});
     // The lock went from the first file to the second.
     EXPECT_FALSE(LockedHere(Path("with.ovm")));
     EXPECT_TRUE(LockedHere(Path("without.ovm")));
@@ -680,8 +694,10 @@ TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
 TEST(DialogFilter, PairsBecomeQtFilters)
 {
     EXPECT_EQ(DialogFilterList(QStringLiteral("Orvantaﾌｧｲﾙ (*.ovm)|*.ovm||")),
-              QStringList{QStringLiteral("Orvantaﾌｧｲﾙ (*.ovm) (*.ovm)")});
+              QStringList{QStringLiteral("Orvantaﾌｧｲﾙ (*.ovm)")});
     EXPECT_EQ(DialogFilterList(QStringLiteral("全て(*.ovm;*.ovd)|*.ovm;*.ovd|X|*.x||")),
-              (QStringList{QStringLiteral("全て(*.ovm;*.ovd) (*.ovm *.ovd)"), QStringLiteral("X (*.x)")}));
+              (QStringList{QStringLiteral("全て (*.ovm *.ovd)"), QStringLiteral("X (*.x)")}));
+    // A name with parentheses of its own keeps them.
+    EXPECT_EQ(DialogFilterList(QStringLiteral("表(CSV)|*.csv||")), QStringList{QStringLiteral("表(CSV) (*.csv)")});
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "tests/common/childprocess.h"
 #include <cstdio>
 #include "app/layboardapp.h"
 #include "apptestenv.h"
@@ -67,33 +68,39 @@ TEST(DocLock, OnePathIsLockedOnceAndOtherFilesNever)
     ReleaseDocLock(again);
 }
 
-TEST(DocLock, UnlockWaitsASecond)
+// The lock is released first, then the unlock waits a second.
+TEST(DocLock, UnlockReleasesThenWaitsASecond)
 {
     AppTestEnv env;
     CLayboardApp app;
-    app.m_hDocMutex = app.LockDocumentFile(env.Path(QStringLiteral("a.ovm")));
+    const QString path = env.Path(QStringLiteral("a.ovm"));
+    app.m_hDocMutex = app.LockDocumentFile(path);
     ASSERT_NE(app.m_hDocMutex, nullptr);
-    QElapsedTimer t;
-    t.start();
+    QList<int> waits;
+    app.m_waitAfterUnlock = [&](int ms) {
+        waits.append(ms);
+        HDOCLOCK other = AcquireDocLock(DocLockName(path), nullptr);
+        EXPECT_NE(other, nullptr);
+        ReleaseDocLock(other);
+    };
     EXPECT_TRUE(app.UnlockDocumentFile());
-    EXPECT_GE(t.elapsed(), 990);
+    EXPECT_EQ(waits, QList<int>{1000});
+    EXPECT_EQ(app.m_hDocMutex, nullptr);
 }
 
 // The holder: started by the test below with the path in its environment.
-TEST(DocLockChild, HoldLock)
-{
+const bool kHolderRegistered = RegisterChildProcess("hold-lock", [] {
     const QString path = qEnvironmentVariable(kChildEnv);
-    if (path.isEmpty())
-        GTEST_SKIP() << "only run as the holder of a lock";
     DWORD err = 0;
     HDOCLOCK lock = AcquireDocLock(DocLockName(path), &err);
-    ASSERT_NE(lock, nullptr) << err;
+    if (!lock)
+        return 1;
     std::printf("locked\n");
     std::fflush(stdout);
-    // Held until the parent ends this process.
-    for (int i = 0; i < 600; ++i)
-        QThread::msleep(100);
-}
+    // Held until the parent ends this process (or its input closes).
+    std::getchar();
+    return 0;
+});
 
 TEST(DocLock, SecondProcessIsRefusedUntilTheHolderDies)
 {
@@ -102,8 +109,7 @@ TEST(DocLock, SecondProcessIsRefusedUntilTheHolderDies)
     QProcess child;
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
     pe.insert(QString::fromLatin1(kChildEnv), path);
-    child.setProcessEnvironment(pe);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DocLockChild.HoldLock")});
+    StartChildProcess(child, "hold-lock", pe);
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     while (!out.contains("locked") && child.waitForReadyRead(10000))

@@ -22,6 +22,12 @@ public:
 ORV_IMPLEMENT_SERIAL(CFuzzObj, CObject, 1)
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CRuntimeClass::Register(RUNTIME_CLASS(CFuzzObj));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QByteArray b(reinterpret_cast<const char*>(data), qsizetype(size));

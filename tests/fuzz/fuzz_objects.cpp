@@ -34,16 +34,21 @@ public:
 const double kVersions[] = {0.9, 1.0, 2.0, 2.001, 2.01, 2.02, 2.021, 2.03, 2.038};
 } // namespace
 
+// Laying out a text object loads the fonts; fontconfig keeps its font
+// cache until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Loading a text object lays it out, which needs the fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
-    // Keep the classes linked.
-    (void)RUNTIME_CLASS(CDrawRect);
-    (void)RUNTIME_CLASS(CDrawTempTexts);
-    (void)RUNTIME_CLASS(CGuideLine);
-    (void)RUNTIME_CLASS(CRecogObj);
+    for (const CRuntimeClass* cls : {RUNTIME_CLASS(CDrawObj), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawTempTexts),
+                                     RUNTIME_CLASS(CGuideLine), RUNTIME_CLASS(CRecogObj)})
+        CRuntimeClass::Register(cls);
     return 0;
 }
 

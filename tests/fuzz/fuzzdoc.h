@@ -5,11 +5,19 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include "app/layboarddoc.h"
+#include "app/storedclasses.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
 // The fuzzer's document, made once before the first input.
 inline CLayboardDoc* g_doc = nullptr;
+
+// Laying out a text object loads the fonts; fontconfig keeps its font
+// cache until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -20,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QTemporaryDir dir;
     SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
     SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
+    RegisterStoredClasses();
     g_doc = new CLayboardDoc;
     return 0;
 }

@@ -36,6 +36,9 @@ public:
 };
 ORV_IMPLEMENT_SERIAL(CTestB, CObject, 1)
 
+const bool kTestClassesRegistered = (CRuntimeClass::Register(RUNTIME_CLASS(CTestA)),
+                                     CRuntimeClass::Register(RUNTIME_CLASS(CTestB)), true);
+
 } // namespace
 
 TEST(Archive, IntegersAndDoublesAreLittleEndian)

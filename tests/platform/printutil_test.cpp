@@ -1,6 +1,10 @@
 // Printers: the paper-code mapping, the "no printer" paths, and a real CUPS
 // queue of a private cupsd that this test process starts and stops.
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +17,8 @@
 #include <cstdlib>
 #include <unistd.h>
 #include "platform/dc.h"
+#include "platform/msgbox.h"
+#include "platform/printsetupdlg.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
 #include "privatecups.h"
@@ -143,3 +149,42 @@ TEST_F(PrinterTest, RealQueueIsListedSelectedAndMeasured)
     EXPECT_NEAR(w, 297 / 25.4, 1e-9);
 }
 } // namespace
+
+// The setup dialog sets the program's printer, paper and orientation; it
+// prints nothing, and Cancel changes nothing.
+TEST_F(PrinterTest, SetupDialogMakesTheChoiceTheProgramsPrinter)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Test")));
+    auto find = [](QDialog& dlg, UINT id) { return dlg.findChild<QWidget*>(QString::number(id)); };
+    {
+        CPrintSetupDialog dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
+        auto* printer = qobject_cast<QComboBox*>(find(dlg, IDC_PRINTSETUP_PRINTER));
+        auto* paper = qobject_cast<QComboBox*>(find(dlg, IDC_PRINTSETUP_PAPER));
+        ASSERT_TRUE(printer && paper && find(dlg, IDC_PRINTSETUP_PROPERTIES) && find(dlg, IDC_PRINTSETUP_SOURCE));
+        EXPECT_EQ(printer->currentText(), QStringLiteral("Orv_Test"));
+        EXPECT_EQ(dlg.SelectedPaper(), DMPAPER_A4);
+        qobject_cast<QRadioButton*>(find(dlg, IDC_PRINTSETUP_LANDSCAPE))->click();
+        paper->setCurrentIndex(paper->findText(QPageSize(QPageSize::A5).name()));
+        ASSERT_EQ(dlg.SelectedPaper(), 11);
+        qobject_cast<QPushButton*>(find(dlg, IDCANCEL))->click();
+    }
+    PrinterDeviceDefaults dm;
+    ASSERT_TRUE(GetPrinterDeviceDefaults(&dm));
+    EXPECT_EQ(dm.nPaperSize, DMPAPER_A4);
+    {
+        CPrintSetupDialog dlg;
+        qobject_cast<QRadioButton*>(find(dlg, IDC_PRINTSETUP_LANDSCAPE))->click();
+        auto* paper = qobject_cast<QComboBox*>(find(dlg, IDC_PRINTSETUP_PAPER));
+        paper->setCurrentIndex(paper->findText(QPageSize(QPageSize::A5).name()));
+        qobject_cast<QPushButton*>(find(dlg, IDOK))->click();
+    }
+    ASSERT_TRUE(GetPrinterDeviceDefaults(&dm));
+    EXPECT_EQ(dm.strDeviceName, QStringLiteral("Orv_Test"));
+    EXPECT_EQ(dm.nPaperSize, 11);
+    EXPECT_EQ(dm.nOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_TRUE(GetProfileString(QStringLiteral("Windows"), QStringLiteral("Device")).startsWith(QStringLiteral("Orv_Test,")));
+    // Nothing went to the queue.
+    EXPECT_TRUE(QDir(PrivateCupsDir() + QStringLiteral("/out")).entryList(QDir::Files).isEmpty());
+}

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,3 +66,24 @@ TEST_F(Profile, KindsAreKeptApartAndSurviveAReopen)
 }
 
 } // namespace
+
+// A burst of writes is read back at once and reaches the file when the event
+// loop next runs; FlushProfile writes it at once (the program does at exit).
+TEST_F(Profile, ABurstOfWritesReachesTheFileOnceTheLoopRuns)
+{
+    auto fileHas = [this](const char* text) {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(WriteProfileInt("Burst", QStringLiteral("Entry%1").arg(i), i));
+    EXPECT_EQ(GetProfileInt("Burst", "Entry19", -1), 19);
+    EXPECT_FALSE(fileHas("Entry19"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fileHas("Entry19=19"));
+
+    ASSERT_TRUE(WriteProfileString("Burst", "Last", "x"));
+    EXPECT_FALSE(fileHas("Last=x"));
+    EXPECT_TRUE(FlushProfile());
+    EXPECT_TRUE(fileHas("Last=x"));
+}

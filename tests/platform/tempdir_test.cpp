@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
+#include "tests/common/childprocess.h"
 #include <sys/stat.h>
 #include "platform/tempdir.h"
 
@@ -50,27 +51,22 @@ TEST(TempDir, NameTakenByAFileIsSkipped)
 }
 
 // Run by the test below in a second process: prints its folder and leaves a file in it.
-TEST(TempDirChild, PrintFolder)
-{
-    if (qEnvironmentVariableIsEmpty("ORV_TEMPDIR_CHILD"))
-        GTEST_SKIP() << "runs only as the child of TempDir.OtherProcessHasItsOwnFolderRemovedAtExit";
+const bool kChildRegistered = RegisterChildProcess("temp-folder", [] {
     const QString p = MakeUniqueTempPath(QStringLiteral("orvnt2"), QStringLiteral("jpg"));
     QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
     f.write("x");
     f.close();
     printf("CHILDDIR=%s\n", QFile::encodeName(GetInstanceTempDir()).constData());
     fflush(stdout);
-}
+    return 0;
+});
 
 TEST(TempDir, OtherProcessHasItsOwnFolderRemovedAtExit)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORV_TEMPDIR_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TempDirChild.PrintFolder")});
+    StartChildProcess(child, "temp-folder");
     ASSERT_TRUE(child.waitForFinished(30000));
     ASSERT_EQ(child.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());

@@ -127,15 +127,25 @@ TEST_F(FrameTest, ScrollingRepaintsOnlyWhatWasUncovered)
 
 namespace {
 bool g_menuShown = false;
+// Closes the pop-up menu as soon as it shows, however late that is.
+class PopupCloser : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                g_menuShown = menu->objectName() == QLatin1String("menu151");
+                QMetaObject::invokeMethod(menu, &QWidget::close, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
 void ArmPopupCloser()
 {
+    static PopupCloser closer;
+    static const bool installed = (qApp->installEventFilter(&closer), true);
+    (void)installed;
     g_menuShown = false;
-    QTimer::singleShot(100, [] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            g_menuShown = popup->objectName() == QLatin1String("menu151");
-            popup->close();
-        }
-    });
 }
 } // namespace
 
@@ -190,26 +200,26 @@ TEST_F(FrameTest, ZoomAndRulerCommandsFollowTheImage)
     GiveImage(doc.get(), 800, 600);
     view->OnInitialUpdate();
     EXPECT_TRUE(state(118).first);
-    EXPECT_TRUE(state(32968).first);
-    EXPECT_TRUE(state(32989).first);
-    EXPECT_EQ(state(32989).second, 0);
-    frame->SendCommand(118);
+    EXPECT_TRUE(state(ID_ZOOM_FIT).first);
+    EXPECT_TRUE(state(ID_TOGGLE_RULERS).first);
+    EXPECT_EQ(state(ID_TOGGLE_RULERS).second, 0);
+    frame->SendCommand(ID_ZOOM_IN_TOOL);
     EXPECT_EQ(state(118).second, 1);
     EXPECT_EQ(state(119).second, 0);
     // Rulers on: the bars show; the table window alone takes them away.
-    frame->SendCommand(32989);
+    frame->SendCommand(ID_TOGGLE_RULERS);
     QApplication::processEvents();
     EXPECT_TRUE(doc->IsRulerShown());
     EXPECT_TRUE(frame->GetHorzRulerBar()->isVisible());
     EXPECT_TRUE(frame->GetVertRulerBar()->isVisible());
-    frame->SendCommand(32772);
+    frame->SendCommand(ID_TABLE_WINDOW);
     EXPECT_FALSE(doc->IsRulerShown());
     EXPECT_FALSE(frame->GetHorzRulerBar()->isVisible());
     // From the table pane the zoom still reaches the layout view.
-    frame->SendCommand(32771);
+    frame->SendCommand(ID_LAYOUT_WINDOW);
     frame->SetActiveView(frame->GetTableView());
-    EXPECT_TRUE(state(32968).first);
-    EXPECT_TRUE(frame->SendCommand(32968));
+    EXPECT_TRUE(state(ID_ZOOM_FIT).first);
+    EXPECT_TRUE(frame->SendCommand(ID_ZOOM_FIT));
     EXPECT_TRUE(view->m_bFitPage);
 }
 
@@ -223,10 +233,10 @@ TEST_F(FrameTest, LayoutWindowKeepsItsCheckMarkWithRulersShown)
         frame->UpdateCommandUI(id, &ui);
         return ui.m_nCheck;
     };
-    frame->SendCommand(32989);
-    frame->SendCommand(32771);
+    frame->SendCommand(ID_TOGGLE_RULERS);
+    frame->SendCommand(ID_LAYOUT_WINDOW);
     QApplication::processEvents();
     ASSERT_TRUE(frame->GetVertRulerBar()->isVisible());
-    EXPECT_EQ(check(32771), 1) << frame->GetClientWidth() << " " << frame->GetLayoutPaneWidth();
-    EXPECT_EQ(check(33052), 0);
+    EXPECT_EQ(check(ID_LAYOUT_WINDOW), 1) << frame->GetClientWidth() << " " << frame->GetLayoutPaneWidth();
+    EXPECT_EQ(check(ID_SPLIT_WINDOW), 0);
 }

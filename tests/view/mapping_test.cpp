@@ -104,7 +104,7 @@ TEST_F(LoneViewTest, ResizingRefitsTheWholePage)
 TEST_F(LoneViewTest, ZoomCommandsEnableByImageZoomAndWholePage)
 {
     const auto enabled = [this](bool actual) {
-        CCmdUI ui(actual ? 32860 : 32968);
+        CCmdUI ui(actual ? ID_ZOOM_ACTUAL : ID_ZOOM_FIT);
         view->OnCmdMsg(ui.m_nID, &ui);
         return ui.m_bHandled && ui.m_bEnabled;
     };
@@ -122,7 +122,7 @@ TEST_F(LoneViewTest, ZoomCommandsEnableByImageZoomAndWholePage)
     EXPECT_FALSE(enabled(true));
     view->SetZoom(50, 100, FALSE);
     EXPECT_TRUE(enabled(true));
-    ASSERT_TRUE(view->OnCmdMsg(32860, nullptr));
+    ASSERT_TRUE(view->OnCmdMsg(ID_ZOOM_ACTUAL, nullptr));
     EXPECT_EQ(view->m_nZoomNum, 1);
     EXPECT_EQ(view->m_nZoomDen, 1);
     EXPECT_FALSE(enabled(true));

@@ -1,17 +1,14 @@
-// The real program on a real X server (Xvfb, the xcb platform), as a person
-// starts it: the screen is grabbed once the window has settled and read for
-// what a person sees.
+// The real program on a real X server (Xvfb, the xcb platform, a window
+// manager), as a person starts it: the screen is grabbed once the window has
+// settled and read for what a person sees.
 #include <QColor>
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "programdocs.h"
 #include "table/table.h"
+#include "tests/common/screensession.h"
 
 namespace {
 
@@ -41,71 +38,50 @@ bool Near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-// The real program on its own X server with a window manager (a person's
-// desktop has one: it is the one that maximises), with the environment and
-// arguments given; the screenshot it saved once its window had settled, null
-// when it never got so far.
-QImage RunProgram(QTemporaryDir& dir, const QStringList& args, const QList<std::pair<QString, QString>>& extraEnv = {})
+// The first marker pixel on the screen: the layout pane's top-left corner.
+QPoint MarkerAt(const QImage& shot)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    const QString png = dir.filePath(QStringLiteral("screen.png"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
-    for (const auto& [name, value] : extraEnv)
-        env.insert(name, value);
-    QProcess proc;
-    proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::MergedChannels);
-    // timeout ends xvfb-run, and with it the server and the program, if the
-    // program never gets as far as the screenshot.
-    QStringList command = {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
-                           QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
-                           QStringLiteral("sh"), QStringLiteral("-c"),
-                           QStringLiteral("\"$0\" & sleep 1; exec \"$@\""), wm,
-                           QStringLiteral(ORV_BIN_DIR "/orvanta")};
-    command += args;
-    proc.start(QStringLiteral("timeout"), command);
-    EXPECT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
-    EXPECT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
-bool HasScreenTools()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == kMarker)
+                return QPoint(x, y);
+    return QPoint(-1, -1);
 }
 
 } // namespace
 
 TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
 {
-    if (!HasScreenTools())
-        GTEST_SKIP() << "xvfb-run or openbox is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
-    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
-    QImage shot = RunProgram(dir, {}, {{QStringLiteral("ORV_TEST_BACKGROUND"), bmp}});
-    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    // A document with the background, its grid and a text object, opened as
+    // a person opens one: named on the command line.
+    const QString path = s.Path(QStringLiteral("form.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));
+        doc.m_bGridShown = TRUE;
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^form\\.ovm")).isEmpty()) << s.Output().toStdString();
+    // Settled: the window manager has maximised the window (the marker sits
+    // at the screen's left edge) and the picture is painted down to the
+    // bottom of the pane.
+    QImage shot = s.GrabWhen([](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        if (o.x() < 0 || o.x() > 2)
+            return false;
+        const int y = (kScreenH - o.y() - 80) / 10 * 10 + 5;
+        return Near(img.pixel(o.x() + 77, o.y() + y), BackgroundAt(77, y));
+    });
+    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH)) << s.Output().toStdString();
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
 
-    // The layout pane's top-left corner: the first marker pixel.
-    int ox = -1, oy = -1;
-    for (int y = 0; y < kScreenH && oy < 0; ++y)
-        for (int x = 0; x < kScreenW; ++x)
-            if (shot.pixel(x, y) == kMarker) {
-                ox = x;
-                oy = y;
-                break;
-            }
+    const int ox = MarkerAt(shot).x(), oy = MarkerAt(shot).y();
     ASSERT_GE(ox, 0) << "the background image is not on the screen";
     // Maximised: the pane starts at the left edge of the screen, below the
     // menu bar and four rows of toolbars.
@@ -135,13 +111,12 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
 
 TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarked)
 {
-    if (!HasScreenTools())
-        GTEST_SKIP() << "xvfb-run or openbox is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
     // A document whose table holds ten records, the 2nd, 5th and 8th checked
     // and the 5th the current one.
-    const QString path = dir.filePath(QStringLiteral("名簿.ovm"));
+    const QString path = s.Path(QStringLiteral("名簿.ovm"));
     {
         CLayboardDoc doc;
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
@@ -157,24 +132,29 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
         doc.m_pTable = table.release();
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    const QImage shot = RunProgram(dir, {path});
-    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
-    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
-        shot.save(QString::fromLocal8Bit(keep));
+    ASSERT_TRUE(s.StartProgram({path}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^名簿\\.ovm")).isEmpty()) << s.Output().toStdString();
     // The marked row header of the current record: one band of its colour,
-    // in the right half of the screen.
+    // in the right half of the screen, fifth of ten rows.
     const QRgb marked = qRgb(255, 214, 120);
-    int left = kScreenW, right = -1, top = kScreenH, bottom = -1;
-    for (int y = 0; y < kScreenH; ++y)
-        for (int x = 0; x < kScreenW; ++x)
-            if (Near(shot.pixel(x, y), marked)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    ASSERT_GE(right, 0) << "no current record marked";
-    EXPECT_GT(left, kScreenW / 3);
-    EXPECT_LT(bottom - top, 40);
-    // The row header sits fifth of ten rows: four row heights below the
-    // first data row, which lies below the column headers.
-    EXPECT_GT(top, 4 * 22 + 18 + 4 * 15);
+    struct Band {
+        int left = kScreenW, right = -1, top = kScreenH, bottom = -1;
+    };
+    auto band = [&](const QImage& shot) {
+        Band b;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (Near(shot.pixel(x, y), marked)) {
+                    b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    };
+    QImage shot = s.GrabWhen([&](const QImage& img) { return band(img).right >= 0; });
+    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH)) << s.Output().toStdString();
+    const Band b = band(shot);
+    ASSERT_GE(b.right, 0) << "no current record marked";
+    EXPECT_GT(b.left, kScreenW / 3);
+    EXPECT_LT(b.bottom - b.top, 40);
+    EXPECT_GT(b.top, 4 * 22 + 18 + 4 * 15);
 }

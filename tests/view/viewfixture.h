@@ -15,6 +15,7 @@
 #include "image/image.h"
 #include "objects/drawrect.h"
 #include "platform/profile.h"
+#include "resources/resource.h"
 #include "view/layboardview.h"
 #include "view/programframe.h"
 
@@ -136,8 +137,8 @@ protected:
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         frame->InitialUpdateFrame(doc.get(), TRUE);
-        frame->SendCommand(32770);
-        frame->SendCommand(32771);
+        frame->SendCommand(ID_INIT_BARS);
+        frame->SendCommand(ID_LAYOUT_WINDOW);
         QApplication::processEvents();
     }
     std::unique_ptr<CLayboardDoc> doc;

@@ -439,6 +439,32 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
     }
 }
 
+// A formula's cached text stands in the STRING record after it, an error as
+// its code; both import as the spreadsheet shows them, not as 0 or nothing.
+TEST_F(XlsTest, FormulaTextAndErrorResultsImportAsShown)
+{
+    const QByteArray eof = Rec(0x000A, {});
+    auto formula = [](int col, const QByteArray& result) {
+        // row, column, XF, result, flags, cache, then the expression (an integer)
+        return Rec(0x0006, Le(0, 2) + Le(col, 2) + Le(15, 2) + result + Le(0, 2) + Le(0, 4) + Le(3, 2) + Le(0x1E, 1) +
+                               Le(1, 2));
+    };
+    auto special = [](int kind, int value) { return Le(kind, 1) + Le(0, 1) + Le(value, 1) + Le(0, 3) + Le(0xFFFF, 2); };
+    QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(u"計算"), 4);
+    const QByteArray cells = formula(0, special(0, 0)) + Rec(0x0207, Le(2, 2) + Le(1, 1) + text) +
+                             formula(1, special(2, 0x07)) + formula(2, special(2, 0x2A)) +
+                             formula(3, Le(0x4018000000000000, 8));
+    const QByteArray sheet = Bof(0x10) + Rec(0x0200, Le(0, 4) + Le(1, 4) + Le(0, 2) + Le(4, 2) + Le(0, 2)) + cells + eof;
+    auto entry = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    const int globals = int((Bof(5) + entry(0) + eof).size());
+    const QString path = Path("results.xls");
+    ASSERT_TRUE(WriteCompoundFile(path, {{"Workbook", Bof(5) + entry(globals) + eof + sheet}}));
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out), Result::Ok);
+    EXPECT_EQ(out.cells, (CellMap{{{0, 0}, T(u"計算"_s)}, {{0, 1}, T(u"#DIV/0!"_s)}, {{0, 2}, T(u"#N/A"_s)},
+                                  {{0, 3}, N("6")}}));
+}
+
 // LibreOffice as the peer: our export converted back to CSV gives the same
 // cells. Needs soffice, which CI does not install.
 TEST_F(XlsTest, LibreOfficeReadsOurExport)

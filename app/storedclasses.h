@@ -1,0 +1,5 @@
+#pragma once
+// Every class that documents, table files and the clipboard store by name.
+// The program and the tests call this once at start, before any archive is
+// read; a class that is missing here cannot be read back from a file.
+void RegisterStoredClasses();

@@ -1,0 +1,219 @@
+#include "tests/common/screensession.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+QString Find(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// Between two looks at a condition that another process brings about.
+void Pause()
+{
+    QThread::msleep(30);
+}
+
+void End(std::unique_ptr<QProcess>& p)
+{
+    if (!p)
+        return;
+    if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(10000);
+    }
+}
+
+} // namespace
+
+ScreenSession::ScreenSession(QSize screen) : m_size(screen)
+{
+    if (!m_dir.isValid()) {
+        m_why = QStringLiteral("no temporary folder");
+        return;
+    }
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+        if (Find(tool).isEmpty()) {
+            m_why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return;
+        }
+    for (const char* sub : {"config", "data", "run"})
+        QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (StartServer())
+        StartWindowManager();
+}
+
+ScreenSession::~ScreenSession()
+{
+    End(m_program);
+    End(m_wm);
+    End(m_server);
+}
+
+QString ScreenSession::Path(const QString& name) const
+{
+    return m_dir.filePath(name);
+}
+
+QProcessEnvironment ScreenSession::Environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+    return env;
+}
+
+bool ScreenSession::StartServer()
+{
+    // The server picks a free display and writes its number once it accepts
+    // connections.
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->start(Find("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height())});
+    QByteArray line;
+    QDeadlineTimer deadline(30000);
+    while (!line.contains('\n') && !deadline.hasExpired() && m_server->waitForReadyRead(int(deadline.remainingTime())))
+        line += m_server->readAllStandardOutput();
+    bool ok = false;
+    const int number = line.trimmed().toInt(&ok);
+    if (!ok) {
+        m_why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server->readAllStandardError());
+        return false;
+    }
+    m_display = QStringLiteral(":%1").arg(number);
+    return true;
+}
+
+bool ScreenSession::StartWindowManager()
+{
+    // openbox runs its start-up command once it manages the screen.
+    const QString ready = Path(QStringLiteral("wm-ready"));
+    m_wm = std::make_unique<QProcess>();
+    m_wm->setProcessEnvironment(Environment());
+    m_wm->setProcessChannelMode(QProcess::MergedChannels);
+    m_wm->start(Find("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch %1").arg(ready)});
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(ready)) {
+        if (deadline.hasExpired() || m_wm->state() == QProcess::NotRunning) {
+            m_why = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_wm->readAll());
+            return false;
+        }
+        m_wm->waitForReadyRead(30);
+    }
+    return true;
+}
+
+bool ScreenSession::StartProgram(const QStringList& args)
+{
+    StopProgram();
+    m_output.clear();
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(Environment());
+    m_program->setProcessChannelMode(QProcess::MergedChannels);
+    m_program->setWorkingDirectory(m_dir.path());
+    m_program->start(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);
+    return m_program->waitForStarted(30000);
+}
+
+void ScreenSession::StopProgram()
+{
+    if (m_program) {
+        End(m_program);
+        m_output += m_program->readAll();
+    }
+}
+
+bool ScreenSession::ProgramRunning() const
+{
+    return m_program && m_program->state() != QProcess::NotRunning;
+}
+
+QString ScreenSession::Output() const
+{
+    QByteArray out = m_output;
+    if (m_program)
+        out += m_program->peek(m_program->bytesAvailable());
+    return QString::fromLocal8Bit(out);
+}
+
+int ScreenSession::ExitCode() const
+{
+    return m_program ? m_program->exitCode() : -1;
+}
+
+bool ScreenSession::WaitForProgramEnd(int timeoutMs)
+{
+    if (!m_program)
+        return false;
+    const bool ended = m_program->state() == QProcess::NotRunning || m_program->waitForFinished(timeoutMs);
+    m_output += m_program->readAll();
+    return ended;
+}
+
+QString ScreenSession::XDo(const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(Find("xdotool"), args);
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
+    if (ok)
+        *ok = done && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString ScreenSession::WaitForWindow(const QString& titleRegex, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        bool ok = false;
+        const QString ids = XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 titleRegex}, &ok);
+        if (ok && !ids.isEmpty())
+            return ids.section(QLatin1Char('\n'), 0, 0);
+        if (deadline.hasExpired() || !ProgramRunning())
+            return QString();
+        Pause();
+    }
+}
+
+bool ScreenSession::Keys(const QStringList& keys)
+{
+    bool ok = false;
+    XDo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys, &ok);
+    return ok;
+}
+
+QImage ScreenSession::Grab()
+{
+    const QString png = Path(QStringLiteral("grab.png"));
+    QFile::remove(png);
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {png});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScreenSession::GrabWhen(const std::function<bool(const QImage&)>& check, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage shot;
+    for (;;) {
+        shot = Grab();
+        if ((!shot.isNull() && check(shot)) || deadline.hasExpired())
+            return shot;
+        Pause();
+    }
+}

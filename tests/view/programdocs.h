@@ -1,0 +1,77 @@
+#pragma once
+// Document files for the runs of the real program, written by the document
+// itself: one of each stored kind, or a background with a text object.
+#include <QImage>
+#include <QString>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "image/imagelib.h"
+#include "objects/drawrect.h"
+#include "objects/guideline.h"
+#include "objects/temptexts.h"
+#include "table/table.h"
+
+enum class StoredKind { Text, BulkText, Guide, Background, Table };
+
+struct StoredKindCase {
+    StoredKind kind;
+    const char* name;
+};
+
+inline const StoredKindCase kStoredKinds[] = {
+    {StoredKind::Text, "text"},       {StoredKind::BulkText, "bulktext"}, {StoredKind::Guide, "guide"},
+    {StoredKind::Background, "background"}, {StoredKind::Table, "table"},
+};
+
+inline bool SetBackground(CLayboardDoc& doc, const QImage& picture, int dpi = 200)
+{
+    // The document stores its image through the program's image library.
+    if (!LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)))
+        return false;
+    auto image = std::make_unique<CImage>();
+    if (!image->CreateFromBitmap(picture, dpi, dpi))
+        return false;
+    delete doc.m_pImage;
+    doc.m_pImage = image.release();
+    return true;
+}
+
+inline bool AddStoredKind(CLayboardDoc& doc, StoredKind kind)
+{
+    switch (kind) {
+    case StoredKind::Text: {
+        auto* text = new CDrawRect(CRect(120, 120, 520, 220), &doc);
+        text->m_text = WString(u"文字");
+        if (doc.AddObject(text))
+            return true;
+        delete text;
+        return false;
+    }
+    case StoredKind::BulkText: {
+        auto* grid = new CDrawTempTexts(CRect(100, 300, 500, 500), &doc);
+        if (doc.AddObject(grid))
+            return true;
+        delete grid;
+        return false;
+    }
+    case StoredKind::Guide:
+        doc.GetGuides().append(new CGuideLine(TRUE, 150.0, &doc));
+        return true;
+    case StoredKind::Background: {
+        QImage white(300, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return SetBackground(doc, white);
+    }
+    case StoredKind::Table: {
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        if (!table->NewTable(2, 3))
+            return false;
+        table->SetCellText(1, 1, QStringLiteral("表"));
+        delete doc.m_pTable;
+        doc.m_pTable = table.release();
+        return true;
+    }
+    }
+    return false;
+}

@@ -1,0 +1,144 @@
+// The application with the program's own frame, as a person sees it after
+// opening documents: the status panes, the table pane, the window layout and
+// what stays on the screen after a failed open.
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "app/mainfrm.h"
+#include "programdocs.h"
+#include "resources/resource.h"
+#include "tests/app/apptestenv.h"
+#include "view/layboardview.h"
+#include "view/programframe.h"
+#include "components/grid/spreadgrid.h"
+#include "table/tableview.h"
+
+namespace {
+
+class ProgramFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLayboardApp::SetFrameFactory(&CreateProgramFrame);
+        app = std::make_unique<CLayboardApp>();
+        app->m_nUnlockDelayMs = 0;
+        ASSERT_TRUE(app->InitApplication() && app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        frame->resize(900, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        doc = app->GetActiveDocument();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+    }
+    // A document with a 1654 x 2339 background at 200 dpi and a 2 x 3 table.
+    QString WriteFormWithTable(const char* name)
+    {
+        const QString path = env.Path(QString::fromLatin1(name));
+        CLayboardDoc d;
+        QImage white(1654, 2339, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        EXPECT_TRUE(SetBackground(d, white, 200));
+        EXPECT_TRUE(AddStoredKind(d, StoredKind::Table));
+        EXPECT_TRUE(d.OnSaveDocument(path));
+        return path;
+    }
+    int Check(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(id, &ui);
+        return ui.m_nCheck;
+    }
+    AppTestEnv env;
+    std::unique_ptr<CLayboardApp> app;
+    CMainFrame* frame = nullptr;
+    CLayboardDoc* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProgramFrame, StatusPanesAndTablePaneFollowTheDocument)
+{
+    frame->UpdateToolbars();
+    EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("背景画像ｻｲｽﾞ = 0 x 0"));
+    ASSERT_TRUE(app->OpenDocumentFile(WriteFormWithTable("form.ovm")));
+    frame->UpdateToolbars();
+    EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("背景画像ｻｲｽﾞ = 1654 x 2339"));
+    EXPECT_EQ(frame->GetPaneText(2), QStringLiteral("解像度(dpi) = 200 "));
+    EXPECT_EQ(frame->GetPaneText(3), QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = 2 x 3"));
+    auto* pane = dynamic_cast<CTableView*>(frame->GetTableView());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_EQ(pane->GetGrid()->Sheet(), doc->GetTable()->GetGrid());
+
+    // A new document: no table, zero sizes.
+    frame->SendCommand(ID_FILE_NEW);
+    frame->UpdateToolbars();
+    EXPECT_EQ(doc->GetTable(), nullptr);
+    EXPECT_EQ(frame->GetPaneText(3), QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = 0 x 0"));
+}
+
+TEST_F(ProgramFrame, TheLayoutOfAnOpenedDocumentSurvivesTheWindowBeingMaximised)
+{
+    ASSERT_TRUE(app->OpenDocumentFile(WriteFormWithTable("form.ovm")));
+    EXPECT_EQ(Check(ID_BOTH_WINDOWS), 1);
+    // The window manager maximises the window after the open.
+    frame->resize(1400, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(Check(ID_BOTH_WINDOWS), 1);
+    EXPECT_EQ(Check(ID_SPLIT_WINDOW), 0);
+    frame->SendCommand(ID_LAYOUT_WINDOW);
+    frame->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(Check(ID_LAYOUT_WINDOW), 1);
+    EXPECT_EQ(Check(ID_SPLIT_WINDOW), 0);
+}
+
+TEST_F(ProgramFrame, AFailedOpenShowsTheEmptyDocumentAtOnce)
+{
+    ASSERT_TRUE(app->OpenDocumentFile(WriteFormWithTable("form.ovm")));
+    auto* view = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    const QString damaged = env.Path(QStringLiteral("damaged.ovm"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x08" "2.038000" "garbage");
+    f.close();
+    // While the message is up, the screen already shows the empty document.
+    int scrollWhileAsked = -1;
+    SetMessageBoxHook([&](const QString& text, UINT) {
+        env.messages.append(text);
+        scrollWhileAsked = view->verticalScrollBar()->maximum();
+        return IDOK;
+    });
+    EXPECT_FALSE(app->OpenDocumentFile(damaged));
+    ASSERT_EQ(env.messages.size(), 1) << env.messages.join(u'|').toStdString();
+    EXPECT_EQ(env.messages[0], QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+    EXPECT_EQ(scrollWhileAsked, 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("無題"));
+}
+
+TEST_F(ProgramFrame, ARelativePathIsKeptAbsoluteInTheRecentFiles)
+{
+    const QString path = WriteFormWithTable("rel.ovm");
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(env.Path(QString()));
+    ASSERT_TRUE(app->OpenDocumentFile(QStringLiteral("rel.ovm")));
+    QDir::setCurrent(old);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1")), path);
+}
+
+TEST_F(ProgramFrame, QtsOwnTextsAreJapanese)
+{
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+}
