@@ -102,6 +102,8 @@ public:
     // The red marks at the mouse, in client coordinates.
     void SetRulerCursor(CPoint point);
     void RegisterGridCommands();
+    // The two bars while the rulers are shown over an image.
+    BOOL ShownRulers(CRulerBar** horz, CRulerBar** vert) const;
     void OnFrameLayoutChanged(int nLayout) override;
 
     // --- in-place editing (the editor comes with its own code) ---
