@@ -3,6 +3,7 @@
 // the layout view, and the file dialogs (replaceable in tests).
 #include <QString>
 #include <functional>
+#include "image/imgdialogs.h"
 #include "platform/wintypes.h"
 
 class QWidget;
@@ -49,6 +50,4 @@ void SetDocFileDialogs(DocFileDialogs dialogs);
 // written (as on a full disk); -1 writes normally.
 void SetDocWriteLimitForTest(qint64 bytes);
 
-// A dialog filter of the form "text|patterns|...||" as Qt's file dialogs take
-// it: one "text (patterns)" entry per pair, patterns separated by spaces.
-QStringList DialogFilterList(const QString& filter);
+// DialogFilterList: image/imgdialogs.h.

@@ -70,6 +70,7 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterBackgroundCommands();
 }
 
 CLayboardDoc::~CLayboardDoc()

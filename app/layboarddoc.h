@@ -17,6 +17,7 @@
 class CArchive;
 class CDrawObj;
 class CLayoutViewLink;
+class CBackgroundViewLink;
 class CGuideLine;
 class CImage;
 class CTable;
@@ -102,6 +103,40 @@ public:
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
+
+    // --- background image and table data (bgcommands.cpp) ---
+    void OnLoadBackground();
+    void OnSaveBackground();
+    void OnRotateLeft() { RotateBackground(90); }
+    void OnRotate180() { RotateBackground(180); }
+    void OnRotateRight() { RotateBackground(270); }
+    void OnDeskew();
+    void OnResetDeskew();
+    void OnImageDpi();
+    void OnPrintBackground();
+    void OnAutoRecognize();
+    void OnScanImage();
+    void OnNewTableData();
+    void OnLoadTableData();
+    void OnSaveTableData();
+    void OnClearTableData();
+    // Makes the file (a PDF: its page at dpi, opened with the password) the
+    // background; FALSE after message 61672 (the old background kept).
+    BOOL LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password);
+    // Turns the background by 90, 180 or 270 degrees counter-clockwise.
+    void RotateBackground(int nDegrees);
+    // Resamples the background to dpi on both axes; FALSE after message 62068.
+    BOOL ChangeResolution(int nDpi);
+    // Straightens by a further angle (degrees, counter-clockwise positive as
+    // the skew dialog measures it), always from the unturned picture.
+    BOOL ApplyDeskew(double dAngle);
+    void AddRecognisedTexts(const CRect* rects, WORD count);
+    void ResetSkew();
+    // Every object bound to a column the table data no longer has loses it.
+    void CheckColumnBindings();
+    // Deletes the table data and everything that shows it.
+    void DeleteTableData();
+    CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
     // --- undo group stacks ---
     void ClearUndoGroups();
@@ -230,6 +265,9 @@ public:
 
 private:
     void RegisterFileCommands();
+    void RegisterBackgroundCommands();
+    // The background changed: the view follows.
+    void BackgroundChanged();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

@@ -5,7 +5,10 @@
 // coordinates (pixels of the background image); scrolling and zoom; the link
 // to the rulers; the context menu.
 #include <QList>
+#include <functional>
+#include "app/bgcommands.h"
 #include "app/mainfrm.h"
+#include "image/twainsession.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
 #include "platform/gdiobj.h"
@@ -16,6 +19,7 @@ class CGuideLine;
 class CLayboardDoc;
 class CMainFrame;
 class CDrawTextPropSheet;
+class CImage;
 class CDrawBookPropSheet;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
@@ -31,7 +35,11 @@ enum UpdateHint {
     hintDropFromSelection = 3,
 };
 
-class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView {
+class CLayboardView : public CScrollView,
+                      public CTwainSession,
+                      public CFrameLayoutView,
+                      public CObjectView,
+                      public CBackgroundViewLink {
 public:
     explicit CLayboardView(QWidget* parent = nullptr);
     ~CLayboardView() override;
@@ -87,7 +95,7 @@ public:
     // --- rulers ---
     void ToggleRulers();
     void OnUpdateRulers(CCmdUI* pCmdUI);
-    void ShowRulerBars(BOOL bShow);
+    void ShowRulerBars(BOOL bShow) override;
     void UpdateRulerScale();
     void SyncRulers();
     void OnFrameLayoutChanged(int nLayout) override;
@@ -106,6 +114,25 @@ public:
     CRect GetClientRect() const override { return CScrollView::GetClientRect(); }
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
     void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
+
+    // --- scanning (scanning.cpp) ---
+    BOOL ScanImage();
+    void OnSelectSource();
+    // Writes the scanner's DIB as a BMP file with the last transfer's
+    // resolution; FALSE when the DIB is not sound or the file cannot be written.
+    BOOL SaveDibToFile(const QString& path, HGLOBAL hDib);
+    // Who analyses a scanned test sheet (print-position calibration); without
+    // one a test-sheet scan is dropped.
+    using TestSheetHandler = std::function<void(CImage* pImage)>;
+    void SetTestSheetHandler(TestSheetHandler handler) { m_testSheetHandler = std::move(handler); }
+
+    // --- what the background commands see of the view ---
+    void OnBackgroundChanged() override;
+    void RefitIfFitted() override;
+    void FocusAndFitPage() override;
+    void RemoveGuideSelection() override;
+    void RealizeImagePalette(CImage* pImage) override;
+    void ScanFromDocument() override { ScanImage(); }
 
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
@@ -148,6 +175,10 @@ public:
     BOOL m_bDirectEditing = FALSE;
 
 protected:
+    void OnCloseRequest() override;
+    void OnImage(HGLOBAL hDib) override;
+    void OnError(int nWhat) override;
+
     void OnScroll(BOOL bHorz) override;
     void OnEndScroll(BOOL bHorz) override;
     void OnSize(int cx, int cy) override;
@@ -166,4 +197,5 @@ private:
     BOOL PrepareBackBuffer(CDC* pDC, int width, int height);
 
     CBitmap m_backBuffer;
+    TestSheetHandler m_testSheetHandler;
 };
