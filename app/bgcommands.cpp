@@ -392,6 +392,13 @@ void CLayboardDoc::OnAutoRecognize()
         return;
     if (AfxMessageBox(QStringLiteral("「自動表認識」を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    RecognizeTables(app->m_pfnBmptoMem);
+}
+
+void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
+{
+    if (!m_pImage || !pfnBmptoMem)
+        return;
     WaitCursor wait;
     QList<CDrawObj*> ranges;
     for (qsizetype i = m_objects.size() - 1; i >= 0; --i) {
@@ -404,7 +411,7 @@ void CLayboardDoc::OnAutoRecognize()
     std::vector<CRect> rects(kBmptoMemMaxRects);
     const CRect whole(0, 0, m_pImage->GetWidth(), m_pImage->GetHeight());
     const auto run = [&](const CRect& range) {
-        const DWORD found = app->m_pfnBmptoMem(m_pImage->GetDib(), rects.data(), range);
+        const DWORD found = pfnBmptoMem(m_pImage->GetDib(), rects.data(), range);
         const WORD count = WORD(qMin<DWORD>(found & 0xFFFF, kBmptoMemMaxRects));
         if (count)
             AddRecognisedTexts(rects.data(), count);

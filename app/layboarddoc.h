@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include "components/recog/recog.h"
 #include "objects/services.h"
 #include "objects/undo.h"
 #include "platform/docview.h"
@@ -130,6 +131,9 @@ public:
     // Straightens by a further angle (degrees, counter-clockwise positive as
     // the skew dialog measures it), always from the unturned picture.
     BOOL ApplyDeskew(double dAngle);
+    // The recognition itself: text objects in the cells found, within the
+    // table ranges when there are some (which then go).
+    void RecognizeTables(PFN_BmptoMem pfnBmptoMem);
     void AddRecognisedTexts(const CRect* rects, WORD count);
     void ResetSkew();
     // Every object bound to a column the table data no longer has loses it.

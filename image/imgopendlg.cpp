@@ -235,8 +235,11 @@ int CImageOpenDialog::exec()
 
 QString CImageOpenDialog::GetPathName() const
 {
+    // The file the selection last showed, when the name box has lost it.
     const QStringList files = selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    if (!files.isEmpty() && QFileInfo(files.first()).isFile())
+        return files.first();
+    return QFileInfo(m_strSelected).isFile() ? m_strSelected : QString();
 }
 
 bool CImageOpenDialog::IsPdf(const QString& path) const
@@ -435,5 +438,8 @@ void CImageOpenDialog::accept()
             return;
         ReadEdits();
     }
+    const QStringList files = selectedFiles();
+    if (!path.isEmpty() && (files.isEmpty() || files.first() != path))
+        selectFile(path);
     QFileDialog::accept();
 }
