@@ -107,7 +107,6 @@ CManualDeskewDlg::CManualDeskewDlg(QWidget* parent) : QDialog(parent)
         bar->setTracking(false);
         connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
     }
-    gridSet->setEnabled(true);
 }
 
 CManualDeskewDlg::~CManualDeskewDlg()
@@ -163,6 +162,8 @@ int CManualDeskewDlg::exec()
     GlobalUnlock(m_hOriginal);
     GlobalUnlock(m_pImage->GetDib());
 
+    if (auto* gridSet = findChild<QPushButton*>(QStringLiteral("1301")))
+        gridSet->setEnabled(bool(m_gridDialog));
     m_pPreviewBox->setChecked(m_bPreview);
     m_pGridBox->setChecked(m_bGrid);
     m_pHorz->setChecked(true);

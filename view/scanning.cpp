@@ -118,18 +118,19 @@ void CLayboardView::OnImage(HGLOBAL hDib)
     CloseSourceManager(nullptr);
     UnloadSourceManager();
 
+    // This scan ends the test-sheet flow whatever becomes of it, so an
+    // unreadable sheet cannot make the next ordinary scan a test sheet too.
+    const BOOL testSheet = m_bTestSheet;
+    m_bTestSheet = FALSE;
     if (!written) {
         QFile::remove(path);
         return;
     }
     CLayboardDoc* doc = GetDocument();
-    if (m_bTestSheet) {
+    if (testSheet) {
         CImage sheet;
         if (sheet.LoadFile(path)) {
             sheet.RealizePalette(viewport(), TRUE);
-            // The flag is cleared once the sheet was read, so a failed analysis
-            // cannot make the next ordinary scan a test sheet too.
-            m_bTestSheet = FALSE;
             if (m_testSheetHandler)
                 m_testSheetHandler(&sheet);
         }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include "image/imagelib.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
@@ -171,6 +172,44 @@ TEST_F(Scan, SavedDibIsCheckedAndRoundsTheResolution)
     EXPECT_FALSE(view->SaveDibToFile(m_dir.filePath(QStringLiteral("bad.bmp")), dib));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("bad.bmp"))));
     GlobalFree(dib);
+}
+
+} // namespace
+
+namespace {
+
+// The session's own rules, on the test backend.
+TEST_F(Scan, SessionStatesOnEveryPath)
+{
+    configureSane("resolution 100.0\n", true);
+    // Events are never handed to a source below state 5.
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(view->ProcessMessage(TW_QTMESSAGE{view.get(), &e}));
+    ASSERT_TRUE(view->OpenSourceManager(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmOpen);
+
+    // The user cancels the choice of the source: the manager stays open.
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(view->SelectSource(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmOpen);
+
+    // Enabled; a second start does nothing more.
+    ASSERT_TRUE(view->BeginAcquire(nullptr));
+    EXPECT_EQ(view->GetState(), twainSourceEnabled);
+    EXPECT_TRUE(view->BeginAcquire(nullptr));
+    EXPECT_EQ(view->GetState(), twainSourceEnabled);
+    ASSERT_NE(scanDialog(), nullptr);
+    // Closing steps down one state at a time to the loaded manager.
+    EXPECT_TRUE(view->CloseSourceManager(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmLoaded);
+    EXPECT_TRUE(view->UnloadSourceManager());
+    EXPECT_EQ(view->GetState(), twainPreSession);
+    QTRY_VERIFY(scanDialog() == nullptr);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 } // namespace
