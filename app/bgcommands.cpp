@@ -428,7 +428,7 @@ void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
     for (CDrawObj* r : ranges) {
         if (m_pObjectView)
             m_pObjectView->RemoveFromSelection(r);
-        // Not in the list any more: only its own record of actions goes.
+        PurgeUndoFor(r);
         delete r;
     }
     if (m_pObjectView)
@@ -462,18 +462,10 @@ void CLayboardDoc::OnScanImage()
 
 // ---- table data
 
-void CLayboardDoc::CheckColumnBindings()
-{
-    const int cols = m_pTable ? m_pTable->GetColCount() : 0;
-    for (CDrawObj* obj : m_objects) {
-        if (obj->m_nColumn > cols)
-            obj->m_nColumn = 0;
-    }
-}
-
 void CLayboardDoc::DeleteTableData()
 {
     if (CDrawObj* table = GetTableObject()) {
+        PurgeObjectUndo(table);
         if (m_pObjectView)
             m_pObjectView->RemoveFromSelection(table);
         m_objects.removeAll(table);
@@ -499,90 +491,4 @@ void CLayboardDoc::OnClearTableData()
     if (yes)
         DeleteTableData();
     UpdateWindowLayout();
-}
-
-void CLayboardDoc::OnNewTableData()
-{
-    EndDirectEdit();
-    // The new-table dialog and the table view's grid come with the table view.
-    if (HasTableObject() && AfxMessageBox(IDS_TABLE_OBJECT_DELETED, MB_OKCANCEL) != IDOK)
-        return;
-    if (HasTableObject()) {
-        CDrawObj* table = GetTableObject();
-        if (m_pObjectView)
-            m_pObjectView->RemoveFromSelection(table);
-        m_objects.removeAll(table);
-        table->Remove();
-    }
-    std::unique_ptr<CTable> table = CTable::CreateDetached(this);
-    if (!table || !table->NewTable(2, 2))
-        return;
-    delete m_pTable;
-    m_pTable = table.release();
-    CheckColumnBindings();
-    if (m_pObjectView)
-        m_pObjectView->InvalidateAll();
-    SetModifiedFlag();
-    UpdateWindowLayout();
-}
-
-void CLayboardDoc::OnLoadTableData()
-{
-    EndDirectEdit();
-    if (HasTableObject() && AfxMessageBox(IDS_TABLE_OBJECT_LINKED, MB_OKCANCEL) != IDOK)
-        return;
-    CLayboardApp* app = GetLayboardApp();
-    QFileDialog dlg(nullptr, QStringLiteral("表ﾃﾞｰﾀの読み込み"), app ? app->m_strDataPath : QString());
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("ovt"));
-    dlg.setNameFilters(DialogFilterList(QStringLiteral(
-        "全ての表ﾃﾞｰﾀﾌｧｲﾙ(*.ovt;*.csv;*.xls)|*.ovt;*.csv;*.xls|Orvantaﾃﾞｰﾀﾌｧｲﾙ(*.ovt)|*.ovt|ｶﾝﾏ区切り形式のﾌｧｲﾙ(*.csv)|*.csv|ｴｸｾﾙﾜｰｸﾌﾞｯｸﾌｧｲﾙ(*.xls)|*.xls||")));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return;
-    const QString path = dlg.selectedFiles().first();
-    if (app) {
-        app->m_strDataPath = QFileInfo(path).absolutePath();
-        app->m_nDataFilter = hasExt(path, "csv") ? 2 : hasExt(path, "xls") ? 3 : 1;
-    }
-    // The table-data file here; CSV and Excel come with their readers.
-    std::unique_ptr<CTable> table = CTable::CreateDetached(this);
-    try {
-        if (!table || !hasExt(path, "ovt") || !table->ReadOvt(path))
-            return;
-    } catch (...) {
-        AfxMessageBox(cannotLoad(path), MB_ICONEXCLAMATION);
-        return;
-    }
-    delete m_pTable;
-    m_pTable = table.release();
-    CheckColumnBindings();
-    if (m_pObjectView)
-        m_pObjectView->InvalidateAll();
-    SetModifiedFlag();
-    UpdateWindowLayout();
-}
-
-void CLayboardDoc::OnSaveTableData()
-{
-    EndDirectEdit();
-    if (!m_pTable)
-        return;
-    CLayboardApp* app = GetLayboardApp();
-    QFileDialog dlg(nullptr, QStringLiteral("表ﾃﾞｰﾀの保存"), app ? app->m_strDataPath : QString());
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("ovt"));
-    const QStringList filters = DialogFilterList(QStringLiteral(
-        "Orvantaﾃﾞｰﾀﾌｧｲﾙ(*.ovt)|*.ovt|ｶﾝﾏ区切り形式のﾌｧｲﾙ(*.csv)|*.csv|ｴｸｾﾙﾜｰｸﾌﾞｯｸﾌｧｲﾙ(*.xls)|*.xls||"));
-    dlg.setNameFilters(filters);
-    if (app)
-        dlg.selectNameFilter(filters.value(app->m_nDataFilter - 1));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return;
-    const QString path = dlg.selectedFiles().first();
-    if (app) {
-        app->m_strDataPath = QFileInfo(path).absolutePath();
-        app->m_nDataFilter = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
-    }
-    if (!hasExt(path, "ovt") || !m_pTable->WriteOvt(path))
-        AfxMessageBox(IDS_TABLE_SAVE_FAILED, MB_ICONEXCLAMATION);
 }

@@ -24,9 +24,6 @@ void CLayboardDoc::RegisterBackgroundCommands()
     AddCommand(ID_AUTO_RECOGNIZE, [this] { OnAutoRecognize(); },
                [this](CCmdUI* ui) { ui->Enable(m_pObjectView && m_pImage && !HasTextGrid()); });
     AddCommand(ID_SCAN_IMAGE, [this] { OnScanImage(); });
-    AddCommand(ID_NEW_TABLE_DATA, [this] { OnNewTableData(); }, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    AddCommand(ID_LOAD_TABLE_DATA, [this] { OnLoadTableData(); }, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    AddCommand(ID_SAVE_TABLE_DATA, [this] { OnSaveTableData(); }, [this](CCmdUI* ui) { ui->Enable(m_pTable != nullptr); });
     AddCommand(ID_CLEAR_TABLE_DATA, [this] { OnClearTableData(); },
                [this](CCmdUI* ui) { ui->Enable(m_pTable != nullptr); });
 }

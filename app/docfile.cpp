@@ -109,9 +109,19 @@ void writeStrings(CArchive& ar, const QStringList& list)
         ar << s;
 }
 
-QStringList readStrings(CArchive& ar)
+// longCount: a 32-bit count as the earlier editions wrote it.
+QStringList readStrings(CArchive& ar, bool longCount = false)
 {
-    const DWORD n = ar.ReadCount();
+    DWORD n;
+    if (longCount) {
+        int count;
+        ar >> count;
+        if (count < 0)
+            badData();
+        n = DWORD(count);
+    } else {
+        n = ar.ReadCount();
+    }
     // Every string takes at least its one-byte length.
     ar.Require(qint64(n));
     QStringList list;
@@ -338,6 +348,7 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     m_dVersion = version;
     m_dLoadedVersion = version;
     if (version < kVersion2_0) {
+        m_strEarlierFirstString = versionText;
         SerializeEarlierEdition(ar);
         return;
     }
@@ -426,8 +437,8 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
         m_pViewLink->SetZoom(zoomNum, zoomDen);
     m_nZoomNum = zoomNum;
     m_nZoomDen = zoomDen;
-    m_dWidthRate = widthRate;
-    m_dHeightRate = heightRate;
+    m_dWidthRate = CheckedPrintRate(widthRate);
+    m_dHeightRate = CheckedPrintRate(heightRate);
     m_dHorMove = horMove;
     m_dVerMove = verMove;
     m_nUnitMode = unitMode;
@@ -467,11 +478,127 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     }
 }
 
-void CLayboardDoc::SerializeEarlierEdition(CArchive&)
+namespace {
+double ratio(float num, float den)
 {
-    // The earlier editions' layouts are read by their own reader; until it is
-    // there such a file fails to open like any file that is not ours.
-    badData();
+    const double r = double(num) / double(den);
+    // A zero denominator would give a rate that scales nothing sensibly.
+    return std::isfinite(r) && r > 0 ? r : 1.0;
+}
+} // namespace
+
+void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
+{
+    // What the pre-open step loaded is this read's; whatever the read does
+    // not take over goes with it, also when the file is damaged.
+    std::unique_ptr<CImage> preImage(m_pPreloadImage);
+    std::unique_ptr<CTable> preTable(m_pPreloadTable);
+    m_pPreloadImage = nullptr;
+    m_pPreloadTable = nullptr;
+    const BOOL skipTable = m_bSkipPreloadTable;
+    m_bSkipPreloadTable = FALSE;
+
+    const bool v10 = m_dVersion == 1.0;
+    QString tableFolder;
+    int nextNumber = m_nNextNumber, currentRecord = 0, stretch = m_nStretchFormat, unitMode = m_nUnitMode;
+    QList<int> rowNumbers;
+    BOOL headerRow = FALSE, fitPage = m_bFitPage, printBackground = m_bPrintBackground;
+    double widthRate = m_dWidthRate, heightRate = m_dHeightRate, horMove = m_dHorMove, verMove = m_dVerMove;
+    QStringList fixWords = m_fixWords, inputHistory = m_inputHistory;
+    if (v10) {
+        int worksheet, rows;
+        ar >> nextNumber >> worksheet >> currentRecord >> rows;
+        if (rows < 0)
+            badData();
+        ar.Require(qint64(rows) * 4);
+        for (int i = 0; i < rows; ++i) {
+            int r;
+            ar >> r;
+            if (i < kTableMaxRows)
+                rowNumbers.append(r);
+        }
+        headerRow = readBool(ar);
+        ar >> stretch;
+        float wNum, hNum, wDen, hDen;
+        ar >> wNum >> hNum >> wDen >> hDen;
+        widthRate = ratio(wNum, wDen);
+        heightRate = ratio(hNum, hDen);
+        fitPage = readBool(ar);
+        printBackground = readBool(ar);
+        QString printer;
+        int paper, orientation;
+        ar >> printer >> paper >> orientation;
+        SelectPrinter(printer, short(paper & 0xFFFF), short(orientation & 0xFFFF));
+        int x, y;
+        ar >> x >> y >> unitMode;
+        horMove = -double(x) / 100.0;
+        verMove = -double(y) / 100.0;
+        fixWords = readStrings(ar, true);
+        inputHistory = readStrings(ar, true);
+        ar >> tableFolder;
+    } else {
+        // No header: the string taken for the version was the table folder.
+        m_dVersion = 0;
+        m_dLoadedVersion = 0;
+        tableFolder = m_strEarlierFirstString;
+    }
+    QString tableName, imageFolder, imageName;
+    ar >> tableName >> imageFolder >> imageName;
+    int showInfo, zoomDen, zoomNum;
+    ar >> showInfo >> zoomDen >> zoomNum;
+    OwnedList<CDrawObj> objects;
+    objects.items = readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
+
+    // The whole file was read: the document takes it over.
+    m_nNextNumber = nextNumber;
+    m_nStretchFormat = stretch;
+    m_dWidthRate = widthRate;
+    m_dHeightRate = heightRate;
+    m_dHorMove = m_dConfirmedHorMove = horMove;
+    m_dVerMove = m_dConfirmedVerMove = verMove;
+    m_nUnitMode = unitMode;
+    m_fixWords = fixWords;
+    m_inputHistory = inputHistory;
+    m_bFitPage = fitPage;
+    if (m_pViewLink)
+        m_pViewLink->SetFitPage(fitPage);
+    m_bPrintBackground = BYTE(printBackground ? 1 : 0);
+    if (!imageFolder.isEmpty() && !imageName.isEmpty())
+        m_pImage = preImage.release();
+    if (!tableFolder.isEmpty() && !tableName.isEmpty() && !skipTable && preTable) {
+        CTable* t = preTable.release();
+        m_pTable = t;
+        if (headerRow)
+            t->SetHeaderRow();
+        else
+            t->ClearHeaderRow();
+        t->SetCurrentRow(std::clamp(currentRecord, 0, std::max(t->GetRowCount() - 1, 0)));
+        // The stored row numbers (1-based) name the records to print; without
+        // any, every record prints.
+        const bool listed = std::any_of(rowNumbers.begin(), rowNumbers.end(),
+                                        [t](int r) { return r >= 1 && r <= t->GetRowCount(); });
+        for (int r = 0; r < t->GetRowCount(); ++r)
+            t->SetRowCheck(r, listed ? FALSE : TRUE);
+        if (listed)
+            for (int r : rowNumbers)
+                if (r >= 1 && r <= t->GetRowCount())
+                    t->SetRowCheck(r - 1, TRUE);
+    }
+    m_bShowFieldInfo = (showInfo >> 16) != 0 ? TRUE : FALSE;
+    m_nZoomNum = zoomNum;
+    m_nZoomDen = zoomDen;
+    if (m_pViewLink)
+        m_pViewLink->SetZoom(zoomNum, zoomDen);
+    for (CDrawObj* pObj : objects.take()) {
+        pObj->m_pDocument = this;
+        m_objects.append(pObj);
+    }
+    m_bPrintTableAsShown = TRUE;
+}
+
+double LeadingDocVersion(const QString& text)
+{
+    return leadingNumber(text);
 }
 
 // ---- the framework's open and save steps

@@ -51,3 +51,7 @@ void SetDocFileDialogs(DocFileDialogs dialogs);
 void SetDocWriteLimitForTest(qint64 bytes);
 
 // DialogFilterList: image/imgdialogs.h.
+
+// The version of a document file from its first string (0 when it does not
+// start with a number).
+double LeadingDocVersion(const QString& text);

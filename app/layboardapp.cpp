@@ -81,8 +81,31 @@ public:
     {
         return m_app->m_dateFormats.isEmpty() ? CObjectServices::GetDateFormats() : m_app->m_dateFormats;
     }
+    int GetDragHandle() const override
+    {
+        CFrameLayoutView* view = layoutView();
+        return view ? view->GetDragHandle() : 0;
+    }
+    void SetSelectTool() override
+    {
+        if (CFrameLayoutView* view = layoutView())
+            view->SetSelectTool();
+    }
+    BarcodeEntries GetBarcodeEntries() const override
+    {
+        BarcodeEntries e;
+        e.pfnGetBarcodeWidth = m_app->m_pfnGetBarcodeWidth;
+        e.pfnBarcodeDisplay2 = m_app->m_pfnBarcodeDisplay2;
+        e.pfnBarcodeDisplay = m_app->m_pfnBarcodeDisplay;
+        return e;
+    }
 
 private:
+    CFrameLayoutView* layoutView() const
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        return frame ? dynamic_cast<CFrameLayoutView*>(frame->GetLayoutView()) : nullptr;
+    }
     CLayboardApp* m_app;
 };
 } // namespace

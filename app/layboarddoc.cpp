@@ -1,4 +1,6 @@
 #include "app/layboarddoc.h"
+#include "app/earlier.h"
+#include "app/tabledata.h"
 #include <QFileInfo>
 #include <charconv>
 #include "app/layboardapp.h"
@@ -70,7 +72,13 @@ CLayboardDoc::CLayboardDoc()
     m_bSkipPreloadTable = FALSE;
     ResetState();
     RegisterFileCommands();
+    RegisterBindingCommands();
+    RegisterUndoCommands();
+    RegisterGuideCommands();
+    RegisterTableCommands();
+    RegisterTableDataCommands();
     RegisterBackgroundCommands();
+    InstallTableHooks();
 }
 
 CLayboardDoc::~CLayboardDoc()
@@ -144,8 +152,8 @@ void CLayboardDoc::ResetState()
 void CLayboardDoc::LoadPrintSettings()
 {
     m_nStretchFormat = GetProfileInt(kPrintSection, QStringLiteral("StretchFormat"), 0);
-    m_dWidthRate = profileDouble(QStringLiteral("WidthRate"), "1.0");
-    m_dHeightRate = profileDouble(QStringLiteral("HeightRate"), "1.0");
+    m_dWidthRate = CheckedPrintRate(profileDouble(QStringLiteral("WidthRate"), "1.0"));
+    m_dHeightRate = CheckedPrintRate(profileDouble(QStringLiteral("HeightRate"), "1.0"));
     m_dHorMove = profileDouble(QStringLiteral("HorMove"), "0.0");
     m_dVerMove = profileDouble(QStringLiteral("VerMove"), "0.0");
     m_nUnitMode = profileIntFromString(QStringLiteral("UnitMode"), "0");
@@ -242,8 +250,10 @@ BOOL CLayboardDoc::PrepareOpen(const QString& path)
     // Only documents of ours (and of the earlier editions) are opened; any
     // other file is refused without a message.
     const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
-        || ext == QLatin1String("ovb");
+    if (ext != QLatin1String("ovm") && ext != QLatin1String("ovd") && ext != QLatin1String("ovp")
+        && ext != QLatin1String("ovb"))
+        return FALSE;
+    return PrepareEarlierEdition(*this, path);
 }
 
 void CLayboardDoc::ReportOpenFailure(const QString&)
@@ -349,20 +359,6 @@ void CLayboardDoc::RemoveGuide(CGuideLine* pGuide)
     SetModifiedFlag();
 }
 
-// ---- undo group stacks
-
-void CLayboardDoc::ClearUndoGroups()
-{
-    qDeleteAll(m_undoGroups);
-    m_undoGroups.clear();
-}
-
-void CLayboardDoc::ClearRedoGroups()
-{
-    qDeleteAll(m_redoGroups);
-    m_redoGroups.clear();
-}
-
 // ---- what the objects see
 
 CObjectTable* CLayboardDoc::GetObjectTable()
@@ -380,12 +376,10 @@ BOOL CLayboardDoc::GetImageSize(CSize* pSize) const
     return FALSE;
 }
 
-void CLayboardDoc::Recalculate(BOOL)
+void CLayboardDoc::RecordCreation(CDrawObj* pObj)
 {
-    // The calculated fields are computed by the table binding code.
-}
-
-void CLayboardDoc::RecordCreation(CDrawObj*)
-{
-    // The document's undo actions and groups are recorded by the undo code.
+    RecordAction(undoCreate, reinterpret_cast<std::uintptr_t>(new CDrawObjList{pObj}));
+    auto* group = new CUndoGroup;
+    group->append(this);
+    AddUndoGroup(group);
 }

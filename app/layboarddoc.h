@@ -3,6 +3,7 @@
 // objects, guide lines, background image, table data, word lists, print and
 // calibration settings, grid and guide settings, the undo group stacks).
 // The single-document template makes one at start-up; it lives to the end.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class CLayoutViewLink;
 class CBackgroundViewLink;
 class CGuideLine;
 class CImage;
+class CCmdUI;
 class CTable;
 class CTableView;
 class CLayboardView;
@@ -35,6 +37,27 @@ using CDrawObjList = QList<CDrawObj*>;
 using CGuideList = QList<CGuideLine*>;
 // Head (newest) first.
 using CUndoGroupList = QList<CUndoGroup*>;
+
+// The selected objects before an attribute change, each with its archive
+// record as its own serialisation writes it, in selection order.
+struct SelectionSnapshot {
+    CDrawObjList objects;
+    QList<QByteArray> records;
+};
+
+// The data of the document's own actions: the objects created, deleted or
+// pasted (undoCreate, undoDelete, undoPaste, undoDeleteOutside), or a
+// snapshot (undoAttributes).
+struct CObjListUndoData : CUndoData {
+    CDrawObjList objects;
+};
+struct CSnapshotUndoData : CUndoData {
+    explicit CSnapshotUndoData(SelectionSnapshot* p) : pSnapshot(p) {}
+    std::unique_ptr<SelectionSnapshot> pSnapshot;
+};
+
+// The most groups the undo stack holds (the redo stack is filled from it).
+constexpr int kMaxUndoGroups = 30;
 
 // The document format version written by this program.
 constexpr double kCurrentDocVersion = 2.038;
@@ -85,6 +108,10 @@ public:
     // The body of an earlier edition's file (version below 2.0).
     void SerializeEarlierEdition(CArchive& ar);
 
+    // --- table-data commands (tabledata.cpp) ---
+    void OnLoadTableData();
+    void OnSaveTableData();
+
     // --- object list ---
     // FALSE (message 62044, the object not added; the caller deletes it) when
     // the document already holds the most objects it may.
@@ -117,9 +144,6 @@ public:
     void OnPrintBackground();
     void OnAutoRecognize();
     void OnScanImage();
-    void OnNewTableData();
-    void OnLoadTableData();
-    void OnSaveTableData();
     void OnClearTableData();
     // Makes the file (a PDF: its page at dpi, opened with the password) the
     // background; FALSE after message 61672 (the old background kept).
@@ -136,15 +160,54 @@ public:
     void RecognizeTables(PFN_BmptoMem pfnBmptoMem);
     void AddRecognisedTexts(const CRect* rects, WORD count);
     void ResetSkew();
-    // Every object bound to a column the table data no longer has loses it.
-    void CheckColumnBindings();
     // Deletes the table data and everything that shows it.
     void DeleteTableData();
     CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
-    // --- undo group stacks ---
+    // --- undo group stacks (undogroups.cpp) ---
     void ClearUndoGroups();
     void ClearRedoGroups();
+    // Ends the redo branch and pushes the finished group; the document takes
+    // the group over.
+    void AddUndoGroup(CUndoGroup* pGroup);
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // The document's own actions: undoCreate takes over a new CDrawObjList of
+    // the created objects, undoAttributes a SelectionSnapshot; undoDelete and
+    // undoPaste list the selection; undoDeleteOutside copies a CDrawObjList.
+    void RecordAction(int nKind, std::uintptr_t dwParam) override;
+    void UndoStep() override;
+    void RedoStep() override;
+    void DeleteAction(CUndoAction* pAction, BOOL bUndoSide) override;
+    // The state of the selected objects, for an attribute change's undo.
+    SelectionSnapshot* SnapshotSelection();
+    // Takes one object out of every group and document action before the
+    // caller destroys it.
+    void PurgeObjectUndo(CDrawObj* pObj);
+    // -1 the object is not named by the action, 0 taken out and others
+    // remain, 1 taken out and the action is empty.
+    int RemoveObjectFromAction(CUndoAction* pAction, CDrawObj* pObj);
+    // Takes a drawing object's undo base out of every group and document
+    // action (the objects of the actions that held it are destroyed).
+    void PurgeUndoFor(CUndoHistory* pOwner);
+    // Rotates the shapes of the list by a number of degrees as one undo step;
+    // a list without shapes records nothing.
+    void RotateSelectedShapes(const CDrawObjList& objects, int nDegrees);
+    CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
+    CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
+
+    // --- guide lines (guides.cpp) ---
+    CGuideLine* AddGuide(double dPosition, BOOL bVertical);
+    // The first guide whose band meets the 2 x 2 rectangle around the point.
+    CGuideLine* GuideAt(CPoint point);
+    CGuideLine* FindGuideNearRectX(const CRect& rect);
+    CGuideLine* FindGuideNearRectY(const CRect& rect);
+    CGuideLine* FindGuideNearX(CPoint point);
+    CGuideLine* FindGuideNearY(CPoint point);
+    // Deletes every guide line (the view's guide selection is emptied first).
+    void DeleteAllGuides();
 
     // --- queries and accessors ---
     CImage* GetImage() const { return m_pImage; }
@@ -153,7 +216,8 @@ public:
     double GetVersion() const override { return m_dVersion; }
     BOOL IsCurrentFormat() const { return m_dLoadedVersion >= kCurrentDocVersion; }
     int GetUnit() const { return m_nUnit; }
-    BOOL IsPrintTableAsShown() const { return m_bPrintTableAsShown; }
+    BOOL IsPrintTableAsShown() const override { return m_bPrintTableAsShown; }
+    int GetCurRecord() const override { return m_nCurRecord; }
     BOOL IsSnapToGrid() const { return m_bSnapToGrid; }
     void SetSnapToGrid(BOOL b) { m_bSnapToGrid = b; }
     BOOL IsSnapToGuide() const { return m_bSnapToGuide; }
@@ -163,10 +227,12 @@ public:
     BOOL IsGuidesShown() const { return m_bGuidesShown; }
     void SetGuidesShown(BOOL b) { m_bGuidesShown = b; }
     BOOL IsGridShown() const { return m_bGridShown; }
+    // The spacing the grid dots and snapping use: the stored one, but never
+    // below 4 pixels.
     void GetGridSpacing(double& dx, double& dy) const
     {
-        dx = m_dGridX;
-        dy = m_dGridY;
+        dx = m_dGridX > 4.0 ? m_dGridX : 4.0;
+        dy = m_dGridY > 4.0 ? m_dGridY : 4.0;
     }
     COLORREF GetGridColor() const { return m_clrGrid; }
     int GetGridPosition() const { return m_nGridPosition; }
@@ -179,6 +245,35 @@ public:
     void LoadPrintSettings();
     void SavePrintSettings();
 
+    // --- table binding, calculated fields and records (binding.cpp) ---
+    // Pages of a layout print.
+    int GetPrintPageCount() const;
+    // Nothing changes while the table data has no rows.
+    void SetCurrentRecord(int nRecord);
+    // Bound text objects from the table's current row, then the calculated
+    // fields and the table object; the arguments go to the table object.
+    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify);
+    void CheckColumnBindings();
+    // Text objects from a block of table cells (left/top/right/bottom = first
+    // column/first row/last column/last row, 0-based); the number made.
+    int CreateTextBlock(const CRect& cells, int x, int y, int cx, int cy, int gapX, int gapY);
+    void RenumberField(int nOld, int nNew);
+
+    // --- print-position calibration ---
+    // The offsets in inches.
+    void GetPrintOffset(double* pHorizontal, double* pVertical) const;
+    // Offsets in the unit; both scales become 1.0.
+    void SetPrintPosition(double horizontal, double vertical, int unit);
+    // Print scales are kept within 0.100 to 10.000; others read as 1.0.
+    static BOOL IsValidPrintRate(double rate);
+    static double CheckedPrintRate(double rate);
+    // The layout view's print, calibration and table-object commands: the
+    // document receives them and hands them on (set by the layout view).
+    CCmdTarget* m_pLayoutCommands = nullptr;
+    // While set, calculated fields leave the table alone (during a print
+    // merge the table's current row must not take the pages' values).
+    BOOL m_bNoTableWrite = FALSE;
+
     // --- what the layout objects see of the document ---
     CObjectView* GetView() override { return m_pObjectView; }
     CObjectTable* GetObjectTable() override;
@@ -188,6 +283,13 @@ public:
     BOOL IsShowFieldInfo() const override { return m_bShowFieldInfo; }
     void Recalculate(BOOL bNoRedraw) override;
     void RecordCreation(CDrawObj* pObj) override;
+
+    // --- table data (doctable.cpp) ---
+    // New table data of the size the user gives (the new-data command).
+    void OnNewTableData();
+    // Takes the table over as the document's table data (the old one is
+    // deleted) and shows it.
+    void ReplaceTable(CTable* pTable);
 
     // --- members, in this order ---
     CTableView* m_pTableView = nullptr;   // set by the table view
@@ -256,6 +358,9 @@ public:
     CImage* m_pPreloadImage = nullptr;
     CTable* m_pPreloadTable = nullptr;
     BOOL m_bSkipPreloadTable = FALSE;
+    // The first string of an earlier edition's file: its version, or the
+    // table folder of a file without one.
+    QString m_strEarlierFirstString;
     // Counts the deletions of the contents (whether an open got as far).
     int m_nContentsGeneration = 0;
     // Spreadsheet-style names of the first 256 table columns, "A" to "IV".
@@ -272,6 +377,16 @@ private:
     void RegisterBackgroundCommands();
     // The background changed: the view follows.
     void BackgroundChanged();
+    void RegisterBindingCommands();
+    struct FieldSheet;
+    static WString FieldCellText(CDrawObj* pObj);
+    void WriteFieldCell(FieldSheet& sheet, CDrawObj* pObj);
+    void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
+    BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
+    void RegisterUndoCommands();
+    void RegisterGuideCommands();
+    void RegisterTableCommands();
+    void RegisterTableDataCommands();
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

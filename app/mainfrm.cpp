@@ -16,6 +16,8 @@
 #include "platform/stringtable.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "table/tableview.h"
+#include "table/zoomtoolbar.h"
 
 namespace {
 
@@ -165,7 +167,9 @@ void CMainFrame::AddToggle(UINT id, QToolBar*, BOOL* flag)
 
 QToolBar* CMainFrame::CreateToolBar(UINT barId, const QString& title)
 {
-    auto* bar = new QToolBar(title, this);
+    // The table toolbar carries the zoom box in its last slot.
+    QToolBar* bar = barId == IDW_TOOLBAR_DATA ? new CZoomToolBar(this) : new QToolBar(this);
+    bar->setWindowTitle(title);
     bar->setObjectName(QString::number(barId));
     bar->setMovable(true);
     bar->setFloatable(true);
@@ -216,6 +220,16 @@ BOOL CMainFrame::OnCreate()
     m_wndEditBar = CreateToolBar(IDW_TOOLBAR_EDIT, QStringLiteral("編集 ﾂｰﾙﾊﾞｰ"));
     m_wndImageBar = CreateToolBar(IDW_TOOLBAR_IMAGE, QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ"));
     m_wndDataBar = CreateToolBar(IDW_TOOLBAR_DATA, QStringLiteral("ﾃﾞｰﾀﾂｰﾙﾊﾞｰ"));
+    if (auto* zoomBar = dynamic_cast<CZoomToolBar*>(m_wndDataBar)) {
+        zoomBar->PositionCombo();
+        zoomBar->SetTableViewSource([this] { return dynamic_cast<CTableView*>(m_pTableView); });
+        zoomBar->m_pComboEnterPressed = &m_bComboEnterPressed;
+        zoomBar->m_wndZoomCombo->m_onEnter = [this] {
+            m_bComboEnterPressed = TRUE;
+            if (m_pLayoutView)
+                m_pLayoutView->GetWidget()->setFocus();
+        };
+    }
     m_wndObjectBar = CreateToolBar(IDW_TOOLBAR_OBJECT, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄﾂｰﾙﾊﾞｰ"));
     m_wndAlignBar = CreateToolBar(IDW_TOOLBAR_ALIGN, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ整列ﾂｰﾙﾊﾞｰ"));
     m_wndFontBar = CreateToolBar(IDW_TOOLBAR_FONT, QStringLiteral("ﾌｫﾝﾄ ﾂｰﾙﾊﾞｰ"));
@@ -509,6 +523,11 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
     switch (id) {
     case ID_ZOOM_IN_TOOL: case ID_ZOOM_OUT_TOOL: case ID_ZOOM_ACTUAL: case ID_ZOOM_FIT: case ID_TOGGLE_RULERS:
         return m_pLayoutView && m_pLayoutView != GetActiveView() && m_pLayoutView->OnCmdMsg(id, ui);
+    // The table commands of the data menu (and the fitting the document posts
+    // after opening) reach the table view also while the layout is active.
+    case ID_AUTOFIT_CELLS: case ID_CELL_SIZE: case ID_ITEM_NAME_ROW: case ID_TABLE_ZOOM_IN: case ID_TABLE_ZOOM_OUT:
+    case ID_ENTER_DOWN: case ID_ENTER_RIGHT: case ID_ENTER_UP: case ID_ENTER_LEFT:
+        return m_pTableView && m_pTableView != GetActiveView() && m_pTableView->OnCmdMsg(id, ui);
     default:
         return FALSE;
     }

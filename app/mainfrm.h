@@ -24,6 +24,10 @@ public:
     virtual void OnFrameLayoutChanged(int nLayout) = 0;
     // The document shows the rulers.
     virtual BOOL IsRulerShown() = 0;
+    // The mouse tools' state as the objects ask for it: the handle the
+    // current drag began on, and the select tool made current.
+    virtual int GetDragHandle() const { return 0; }
+    virtual void SetSelectTool() {}
 };
 
 class CMainFrame : public CFrameWnd {
@@ -37,7 +41,8 @@ public:
     BOOL OnCreateClient(CDocument* doc) override;
     void OnInitMenuPopup(QMenu* menu) override;
     // The route, then the layout view for the commands the document hands
-    // over to it (zoom, zoom tools, rulers) while another view is active.
+    // over to it (zoom, zoom tools, rulers) while another view is active, and
+    // the table view for the table commands of the data menu.
     BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
 
     // The window layouts and their check rules.

@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <memory>
 #include <vector>
 #include "objects/drawrect.h"
+#include "objects/kdrawrect.h"
 #include "platform/dc.h"
 #include "platform/profile.h"
 
@@ -47,11 +49,9 @@ void BM_LayoutTextObjects(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutTextObjects)->Unit(benchmark::kMillisecond);
 
-void BM_RedrawTextObjects(benchmark::State& state)
+// Every frame draws all the objects at zoom 1/1 into a 1920 x 1080 image.
+template <class Objects> void redrawFrames(benchmark::State& state, Objects& objs)
 {
-    auto objs = makePage();
-    for (auto& o : objs)
-        o->RecalcLayout();
     QImage img(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
         img.fill(Qt::white);
@@ -61,7 +61,44 @@ void BM_RedrawTextObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_RedrawTextObjects(benchmark::State& state)
+{
+    auto objs = makePage();
+    for (auto& o : objs)
+        o->RecalcLayout();
+    redrawFrames(state, objs);
+}
 BENCHMARK(BM_RedrawTextObjects)->Unit(benchmark::kMillisecond);
+
+// Shapes: every kind, each turned, a quarter dashed and a quarter hatched.
+std::vector<std::unique_ptr<CKDrawRect>> makeShapes()
+{
+    std::vector<std::unique_ptr<CKDrawRect>> objs;
+    objs.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        const int x = (i % 50) * 38 + 4, y = (i / 50) * 27 + 4;
+        auto s = std::make_unique<CKDrawRect>(CRect(x, y, x + 60, y + 34), nullptr);
+        s->SetShape(i % 7);
+        s->m_nStarNum = 5 + i % 6;
+        s->SetAngle((i * 37 % 360) * M_PI / 180);
+        s->UpdateBoundsFromPoints();
+        s->m_bDash = i % 4 == 1;
+        s->m_logpen = LOGPEN{PS_SOLID, {1 + i % 3, 0}, RGB(i % 256, 0, 128)};
+        s->m_logbrush = i % 4 == 2 ? LOGBRUSH{BS_HATCHED, RGB(0, 128, 0), i % 6}
+                        : i % 4 == 3 ? LOGBRUSH{BS_NULL, 0, 0}
+                                     : LOGBRUSH{BS_SOLID, RGB(200, 220, i % 256), -1};
+        objs.push_back(std::move(s));
+    }
+    return objs;
+}
+
+void BM_RedrawShapes(benchmark::State& state)
+{
+    auto objs = makeShapes();
+    redrawFrames(state, objs);
+}
+BENCHMARK(BM_RedrawShapes)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,9 +1,10 @@
 // The layout view: an A4 background at 200 dpi with 2000 text objects,
 // repainted whole at zoom 1/1 in a 1920 x 1080 window, and scrolled (only the
-// uncovered rows are repainted).
+// uncovered rows are repainted), and one object dragged among them.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 #include <memory>
@@ -110,6 +111,40 @@ void BM_ScrollByFortyRows(benchmark::State& state)
         paints ? double(counter.pixels) / paints / (double(vp->width()) * vp->height()) : 0;
 }
 BENCHMARK(BM_ScrollByFortyRows)->Unit(benchmark::kMillisecond);
+
+// One step of a drag of one object among 2000: the mouse moves, the drag
+// outline follows, and only what the outline leaves and enters is painted.
+void BM_DragOneObjectStep(benchmark::State& state)
+{
+    Page page;
+    page.view->m_bActive = TRUE;
+    QWidget* vp = page.view->viewport();
+    PaintCounter counter;
+    vp->installEventFilter(&counter);
+    const auto send = [vp](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    // The object at column 10, row 20 of the grid of objects.
+    QPoint at(10 * 41 + 60, 20 * 21 + 10);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    counter.pixels = 0;
+    int dx = 3;
+    qint64 steps = 0;
+    for (auto _ : state) {
+        if (at.x() > 1500 || at.x() < 300)
+            dx = -dx;
+        at += QPoint(dx, 1 - 2 * (steps & 1));
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ++steps;
+    }
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    state.counters["repainted_share"] =
+        steps ? double(counter.pixels) / steps / (double(vp->width()) * vp->height()) : 0;
+}
+BENCHMARK(BM_DragOneObjectStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "objects/calcexpr.h"
 #include "objects/numtext.h"
+#include "objects/shapegeom.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
 #include "platform/profile.h"
@@ -13,9 +14,7 @@ ORV_IMPLEMENT_SERIAL(CDrawObj, CObject, 1)
 namespace {
 const char16_t kDefaultFace[] = u"ＭＳ Ｐゴシック";
 
-// Bounds of what a record may hold. Coordinates may lie outside the image,
-// but not so far that widths and sums overflow.
-constexpr LONG kMaxCoord = 10000000;
+// Bounds of what a record may hold.
 constexpr LONG kMaxFontHeight = 10000;
 constexpr int kMaxSpacing = 10000000;
 
@@ -81,6 +80,21 @@ QString GetColumnName(int nColumn)
     for (long long n = nColumn; n > 0; n = (n - 1) / 26)
         name.prepend(QChar(u'A' + int((n - 1) % 26)));
     return name;
+}
+
+void CheckRecord(bool ok)
+{
+    checkData(ok);
+}
+
+void WriteLogFontRecord(CArchive& ar, const LOGFONT& lf)
+{
+    writeLogFont(ar, lf);
+}
+
+void ReadLogFontRecord(CArchive& ar, LOGFONT& lf)
+{
+    readLogFont(ar, lf);
 }
 
 void RestorePen(CDC* pDC, CPen* pOld)
@@ -343,36 +357,41 @@ void CDrawObj::MoveTo(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL
     MoveToImpl(rcNew, pView, point, bScroll, false);
 }
 
+CPoint CDrawObj::GetScrollTarget(CObjectView* pView, CPoint point) const
+{
+    // Keep the point in sight. Positions and the image's extent are compared
+    // in client pixels, so the limit holds at every zoom.
+    const double z = pView->GetZoomDen() ? double(pView->GetZoomNum()) / pView->GetZoomDen() : 1.0;
+    CPoint scroll = pView->GetScrollPosition();
+    const CRect client = pView->GetClientRect();
+    const CSize total = pView->GetTotalSize();
+    const int W = client.Width(), H = client.Height();
+    const int px = RoundToInt(point.x * z), py = RoundToInt(point.y * z);
+    CSize image;
+    const bool hasImage = m_pDocument && m_pDocument->GetImageSize(&image);
+    const double imageW = hasImage ? image.cx * z : 1e18, imageH = hasImage ? image.cy * z : 1e18;
+    if (px > W + scroll.x && total.cx > W) {
+        if (px - W <= imageW)
+            scroll.x = px - W;
+    }
+    if (px <= scroll.x && px >= 0)
+        scroll.x = px;
+    if (py <= scroll.y && py >= 0)
+        scroll.y = py;
+    if (py > H + scroll.y && total.cy > H) {
+        if (py - H <= imageH)
+            scroll.y = py - H;
+    }
+    return scroll;
+}
+
 void CDrawObj::MoveToImpl(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL bScroll, bool bTextObject)
 {
     if (m_bFix)
         return;
     CPoint scroll;
-    if (pView) {
-        // Keep the point in sight. Positions and the image's extent are
-        // compared in client pixels, so the limit holds at every zoom.
-        const double z = pView->GetZoomDen() ? double(pView->GetZoomNum()) / pView->GetZoomDen() : 1.0;
-        scroll = pView->GetScrollPosition();
-        const CRect client = pView->GetClientRect();
-        const CSize total = pView->GetTotalSize();
-        const int W = client.Width(), H = client.Height();
-        const int px = RoundToInt(point.x * z), py = RoundToInt(point.y * z);
-        CSize image;
-        const bool hasImage = m_pDocument && m_pDocument->GetImageSize(&image);
-        const double imageW = hasImage ? image.cx * z : 1e18, imageH = hasImage ? image.cy * z : 1e18;
-        if (px > W + scroll.x && total.cx > W) {
-            if (px - W <= imageW)
-                scroll.x = px - W;
-        }
-        if (px <= scroll.x && px >= 0)
-            scroll.x = px;
-        if (py <= scroll.y && py >= 0)
-            scroll.y = py;
-        if (py > H + scroll.y && total.cy > H) {
-            if (py - H <= imageH)
-                scroll.y = py - H;
-        }
-    }
+    if (pView)
+        scroll = GetScrollTarget(pView, point);
     if (rcNew == m_position)
         return;
     const CRect old = m_position;
@@ -432,6 +451,48 @@ void CDrawObj::Remove()
     delete this;
 }
 
+void CDrawObj::DrawSizingMarks(CDC* pDC, int nState)
+{
+    if (nState != 1 && nState != 2)
+        return;
+    for (int i = 1; i <= 8; ++i) {
+        const CPoint p = GetHandle(i);
+        pDC->Rectangle(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
+    }
+}
+
+void CDrawObj::RepaintIn(CObjectView* pView)
+{
+    if (pView)
+        pView->InvalidateObject(this);
+    else
+        Invalidate();
+}
+
+void DrawDragLine(CDC* pDC, int x1, int y1, int x2, int y2)
+{
+    const int oldRop = pDC->SetROP2(R2_XORPEN);
+    CBrush* oldBrush = pDC->GetCurrentBrush();
+    pDC->SelectStockObject(HOLLOW_BRUSH);
+    CPen pen(PS_DOT, 0, RGB(0, 0, 0));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y2);
+    RestorePen(pDC, oldPen);
+    RestoreBrush(pDC, oldBrush);
+    pDC->SetROP2(oldRop);
+}
+
+void CDrawObj::RemoveCancelledCreation()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveObject(this);
+    if (CObjectView* pView = GetView())
+        pView->RemoveFromSelection(this);
+    Invalidate();
+    Remove();
+}
+
 void CDrawObj::DrawDragOutline(CDC* pDC)
 {
     const int oldRop = pDC->SetROP2(R2_XORPEN);
@@ -485,24 +546,9 @@ BOOL CDrawObj::IsCornerOrderNormal()
     if (CObjectView* pView = GetView())
         for (CPoint& q : p)
             pView->ClientToDoc(q);
-    const double cx = (p[0].x + p[2].x) / 2.0, cy = (p[0].y + p[2].y) / 2.0;
-    double a[4];
-    for (int i = 0; i < 4; ++i) {
-        const double dx = p[i].x - cx, dy = p[i].y - cy;
-        if (dx == 0) {
-            a[i] = dy <= 0 ? M_PI / 2 : 3 * M_PI / 2;
-            continue;
-        }
-        const double b = std::atan(std::fabs(dy) / std::fabs(dx));
-        if (dx > 0)
-            a[i] = dy <= 0 ? b : 2 * M_PI - b;
-        else
-            a[i] = dy > 0 ? M_PI + b : M_PI - b;
-    }
-    for (int i = 0; i < 4; ++i)
-        if (a[(i + 1) % 4] <= a[i] && a[(i + 2) % 4] <= a[(i + 1) % 4] && a[(i + 3) % 4] <= a[(i + 2) % 4])
-            return TRUE;
-    return FALSE;
+    const CDPoint corners[4] = {{double(p[0].x), double(p[0].y)}, {double(p[1].x), double(p[1].y)},
+                                {double(p[2].x), double(p[2].y)}, {double(p[3].x), double(p[3].y)}};
+    return CornersRunClockwise(corners) ? TRUE : FALSE;
 }
 
 void CDrawObj::CaptureAspect(int)

@@ -34,6 +34,9 @@ enum DrawObjKind : WORD {
 // Limits of the values a record may hold; a record outside them is refused.
 constexpr int kMaxFieldNo = 9999;
 constexpr int kMaxLines = 9999;
+// Coordinates may lie outside the image, but not so far that widths and sums
+// overflow.
+constexpr LONG kMaxCoord = 10000000;
 
 class CDrawObj : public CObject, public CUndoHistory {
     ORV_DECLARE_SERIAL(CDrawObj)
@@ -76,6 +79,14 @@ public:
     virtual BOOL RecalcLayout() { return FALSE; }
     virtual void SetText(const WString& text, BOOL bWriteBack) {}
 
+    // The table object (kind 5) pages through the table data; other kinds
+    // ignore these. FillFromTable refills it from the table (a cell range or
+    // all), CreateCells shows the checked records of the document's current
+    // page (bPaged) or the display rows.
+    virtual void FillFromTable(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) {}
+    virtual void CreateCells(BOOL bPaged) {}
+    virtual int GetRowsPerPage() const { return 1; }
+
     // --- undo of rectangles and texts ---
     void BeginAction(int nKind, std::uintptr_t dwParam) override;
     void RecordAction(int nKind, std::uintptr_t dwParam) override;
@@ -104,6 +115,14 @@ public:
     void RenumberField(int nOld, int nNew);
 
     CObjectView* GetView() const { return m_pDocument ? m_pDocument->GetView() : nullptr; }
+    // A new object whose completing dialog was cancelled: out of the
+    // document and the selection, repainted away and deleted.
+    void RemoveCancelledCreation();
+    // The squares of the eight sizing handles (states 1 and 2 only), for
+    // kinds whose further handles get no mark.
+    void DrawSizingMarks(CDC* pDC, int nState);
+    // Repaints the object's area through the view while one is given.
+    void RepaintIn(CObjectView* pView);
 
     // --- state, in this order ---
     CObjectDoc* m_pDocument = nullptr;
@@ -150,6 +169,8 @@ protected:
     // The move of MoveTo; bRelayout lays a text out again after a change of
     // size (text objects).
     void MoveToImpl(const CRect& rcNew, CObjectView* pView, CPoint point, BOOL bScroll, bool bTextObject);
+    // Where a move's scroll takes the view so that the point stays in sight.
+    CPoint GetScrollTarget(CObjectView* pView, CPoint point) const;
     // After an undo or redo restored the rectangle (the table object lays its
     // columns out again).
     virtual void OnRectRestored() {}
@@ -172,7 +193,19 @@ struct CTextUndoData : CUndoData {
 // gets the stock black pen or white brush, so it never keeps a pointer to a
 // pen or brush of ours that goes out of scope.
 void RestorePen(CDC* pDC, CPen* pOld);
+// The dotted XOR line of a dragged boundary (drawn twice it is gone).
+void DrawDragLine(CDC* pDC, int x1, int y1, int x2, int y2);
 void RestoreBrush(CDC* pDC, CBrush* pOld);
+
+// Record helpers of the object kinds: a failed check throws the archive's
+// bad-data exception; the LOGFONT in its 60-byte record form, checked.
+void CheckRecord(bool ok);
+inline bool InRecordRange(long long v, long long lo, long long hi)
+{
+    return v >= lo && v <= hi;
+}
+void WriteLogFontRecord(CArchive& ar, const LOGFONT& lf);
+void ReadLogFontRecord(CArchive& ar, LOGFONT& lf);
 
 // Spreadsheet-style name of a 1-based table column: "A" to "Z", "AA" to
 // "IV" for the first 256, and on in the same way beyond; empty below 1.

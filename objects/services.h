@@ -4,10 +4,14 @@
 // frame and tools, and the attribute dialogs. The objects come before all of
 // these, so they see them only through the abstract classes below; the
 // document, the view and the table implement them, and tests use small fakes.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include "components/barcode/barcode.h"
 #include "objects/wstring.h"
 #include "platform/geometry.h"
+#include "platform/memblock.h"
 #include "platform/wintypes.h"
 
 class CArchive;
@@ -25,6 +29,14 @@ public:
     virtual int GetColCount() const = 0;
     virtual WString GetCurrentRowCell(int nCol) = 0;
     virtual void SetCurrentRowCell(int nCol, const WString& text) = 0;
+    // The table object's view of the data: the current record's row, the
+    // checked records (n = 0: their number; n > 0: the row of the n-th, -1
+    // when there are fewer), a cell of the n-th checked record, and the width
+    // that the table view's grid shows for a column.
+    virtual int GetCurrentRow() const { return 0; }
+    virtual int GetCheckedRow(int n) const { return n == 0 ? 0 : -1; }
+    virtual WString GetCheckedRowCell(int n, int nCol) const { return WString(); }
+    virtual double GetColumnWidth(int nCol) const { return 8.0; }
 };
 
 // The layout view. Document coordinates are pixels of the background image.
@@ -59,6 +71,10 @@ public:
     // bAdd FALSE first empties the selection (repainting it).
     virtual void Select(CDrawObj* pObj, BOOL bAdd) = 0;
     virtual void RemoveFromSelection(CDrawObj* pObj) = 0;
+    // The selected objects in selection order.
+    virtual QList<CDrawObj*> GetSelectedObjects() const { return {}; }
+    // Guide lines: bAdd FALSE first empties the guide selection; NULL adds none.
+    virtual void SelectGuide(CGuideLine* pGuide, BOOL bAdd) {}
     virtual void ScrollToObject(CDrawObj* pObj) = 0;
     // In-place editing runs and the object heads the selection.
     virtual BOOL IsDirectEditObject(CDrawObj* pObj) = 0;
@@ -99,6 +115,10 @@ public:
     // Records the document's undoCreate for this one object and hands the
     // document a new undo group holding only the document's history.
     virtual void RecordCreation(CDrawObj* pObj) = 0;
+    // "表ｵﾌﾞｼﾞｪｸﾄを表示状態で印刷": the table object prints as displayed.
+    virtual BOOL IsPrintTableAsShown() const { return TRUE; }
+    // While printing, the 1-based number of the page being drawn.
+    virtual int GetCurRecord() const { return 0; }
 };
 
 // The document that objects being loaded or stored belong to: the archive
@@ -111,6 +131,31 @@ struct CFontFace {
     QString strFaceName;
     BYTE nCharSet = 1;
     BYTE nPitchAndFamily = 0;
+};
+
+// The picture dialog of a new image object: the settings go in and come back
+// confirmed, with the chosen file and the filter index.
+struct CImageObjDialogValues {
+    HGLOBAL hPreviewDib = nullptr;  // the object's picture (the caller's)
+    int nClipShape = 0;
+    int nStarPoints = 5;
+    BOOL bTrans = FALSE;
+    BOOL bKeepAspect = TRUE;
+    COLORREF crTransparent = RGB(255, 255, 255);
+    QString strPath;
+    int nFilterIndex = 1;
+};
+
+// The table-object sheet as a new table object runs it: loaded from the
+// object when made, registered with the layout view while it lives.
+class CBookSheetRun {
+public:
+    virtual ~CBookSheetRun() = default;
+    // TRUE when confirmed.
+    virtual BOOL DoModal() = 0;
+    // The shown columns in the sheet's column list.
+    virtual int GetShownColumnCount() const = 0;
+    virtual void SaveToObject() = 0;
 };
 
 // The application, its main frame, the mouse tools and the dialogs the
@@ -134,11 +179,28 @@ public:
 
     // The handle the select tool hit when the current drag began.
     virtual int GetDragHandle() const { return 0; }
+    // The select tool goes on dragging another handle (a line's ends exchanged).
+    virtual void SetDragHandle(int nHandle) {}
     // The current tool becomes the select tool.
     virtual void SetSelectTool() {}
 
     // The bulk-text dialog: rows and columns in, the confirmed ones out.
     virtual BOOL RunBulkTextDialog(int* pRows, int* pCols) { return FALSE; }
+    // The shape attribute sheet on a list holding only this new shape; TRUE
+    // when it was confirmed (it has then given the shape its kind).
+    virtual BOOL RunShapeSheet(CDrawObj* pShape) { return FALSE; }
+
+    // The barcode library's entry points (each may be NULL).
+    virtual BarcodeEntries GetBarcodeEntries() const { return BarcodeEntries(); }
+    // The barcode sheet on a list holding only this object; TRUE when
+    // confirmed (its page has then written the object).
+    virtual BOOL RunBarcodeSheet(CDrawObj* pObj) { return FALSE; }
+    // The table-object sheet for this object; NULL stands for a cancel.
+    virtual std::unique_ptr<CBookSheetRun> CreateBookSheet(CDrawObj* pObj) { return nullptr; }
+    // The picture dialog, starting in the image object's last folder.
+    virtual BOOL RunImageObjDialog(CImageObjDialogValues* pValues) { return FALSE; }
+    // The last folder (with its trailing separator) and filter index of it.
+    virtual void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) {}
 };
 
 // Never NULL: the installed services, else the defaults.

@@ -108,20 +108,7 @@ HCURSOR CDrawTempTexts::GetHandleCursor(int nHandle)
 
 void CDrawTempTexts::DrawSelectionMarks(CDC* pDC, int nState)
 {
-    if (nState != 1 && nState != 2)
-        return;
-    for (int i = 1; i <= 8; ++i) {
-        const CPoint p = GetHandle(i);
-        pDC->Rectangle(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
-    }
-}
-
-void CDrawTempTexts::RedrawNow(CObjectView* pView)
-{
-    if (pView)
-        pView->InvalidateObject(this);
-    else
-        Invalidate();
+    DrawSizingMarks(pDC, nState);
 }
 
 void CDrawTempTexts::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
@@ -135,7 +122,7 @@ void CDrawTempTexts::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
     if (!m_bRefreshOld)
         m_bRefreshOld = TRUE;
     else
-        RedrawNow(pView);
+        RepaintIn(pView);
     const CRect n = GetNormalizedRect();
     if (IsColumnHandle(nHandle)) {
         m_colLines[size_t(nHandle - 9 - int(m_rowLines.size()))] = DWORD(point.x - n.left);
@@ -144,7 +131,7 @@ void CDrawTempTexts::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
         m_rowLines[size_t(nHandle - 9)] = DWORD(point.y - n.top);
         m_nDragPos = point.y;
     }
-    RedrawNow(pView);
+    RepaintIn(pView);
 }
 
 void CDrawTempTexts::DrawDragOutline(CDC* pDC)
@@ -155,25 +142,13 @@ void CDrawTempTexts::DrawDragOutline(CDC* pDC)
         return;
     }
     const CRect n = GetNormalizedRect();
-    const int oldRop = pDC->SetROP2(R2_XORPEN);
-    CBrush* oldBrush = pDC->GetCurrentBrush();
-    pDC->SelectStockObject(HOLLOW_BRUSH);
-    CPen pen(PS_DOT, 0, RGB(0, 0, 0));
-    CPen* oldPen = pDC->SelectObject(&pen);
     if (IsRowHandle(handle)) {
-        if (m_nDragPos >= n.top && m_nDragPos <= n.bottom) {
-            pDC->MoveTo(n.left, m_nDragPos);
-            pDC->LineTo(n.right, m_nDragPos);
-        }
+        if (m_nDragPos >= n.top && m_nDragPos <= n.bottom)
+            DrawDragLine(pDC, n.left, m_nDragPos, n.right, m_nDragPos);
     } else if (IsColumnHandle(handle)) {
-        if (m_nDragPos >= n.left && m_nDragPos <= n.right) {
-            pDC->MoveTo(m_nDragPos, n.top);
-            pDC->LineTo(m_nDragPos, n.bottom);
-        }
+        if (m_nDragPos >= n.left && m_nDragPos <= n.right)
+            DrawDragLine(pDC, m_nDragPos, n.top, m_nDragPos, n.bottom);
     }
-    RestorePen(pDC, oldPen);
-    RestoreBrush(pDC, oldBrush);
-    pDC->SetROP2(oldRop);
 }
 
 void CDrawTempTexts::Draw(CDC* pDC, BOOL bOutput)
@@ -237,11 +212,5 @@ void CDrawTempTexts::OnEditProperties()
         Invalidate();
         return;
     }
-    CObjectDoc* pDoc = m_pDocument;
-    if (pDoc)
-        pDoc->RemoveObject(this);
-    if (CObjectView* pView = GetView())
-        pView->RemoveFromSelection(this);
-    Invalidate();
-    Remove();
+    RemoveCancelledCreation();
 }

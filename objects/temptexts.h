@@ -43,5 +43,4 @@ private:
     {
         return nHandle >= 9 + int(m_rowLines.size()) && nHandle < 9 + int(m_rowLines.size() + m_colLines.size());
     }
-    void RedrawNow(CObjectView* pView);
 };

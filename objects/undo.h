@@ -95,6 +95,14 @@ public:
         m_items.pop_back();
         return p;
     }
+    // By place from the head (0 the newest).
+    CUndoAction* GetAt(int i) const { return m_items[size_t(i)]; }
+    CUndoAction* RemoveAt(int i)
+    {
+        CUndoAction* p = m_items[size_t(i)];
+        m_items.erase(m_items.begin() + i);
+        return p;
+    }
     // Head first.
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }

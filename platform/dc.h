@@ -352,6 +352,12 @@ protected:
     QPainter* m_painter;
     bool m_ownsPainter = false;
     bool m_printing = false;
+    // On a vector device (a printer, a PDF) the same DIB drawn again is the
+    // same picture, so the document stores it once for all pages.
+    const void* m_pPrintedDibBits = nullptr;
+    const BITMAPINFO* m_pPrintedDibInfo = nullptr;
+    QImage m_printedDib;
+    bool m_printedDibBottomUp = false;
     bool m_memory = false;
     Caps m_caps;
     QTransform m_baseTransform;

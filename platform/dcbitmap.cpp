@@ -185,8 +185,18 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
     // ends exactly on a pixel edge into that pixel; a hair less keeps the
     // picture on the pixels the mapping gives, as on the screen.
     const double inset = raster ? 0.0 : 1.0 / 64;
-    m_painter->drawImage(QRectF(mirrorX ? inset : 0, mirrorY ? inset : 0, dest.width() - inset, dest.height() - inset),
-                         img, QRectF(from));
+    const QRectF target(mirrorX ? inset : 0, mirrorY ? inset : 0, dest.width() - inset, dest.height() - inset);
+    if (!raster && from != img.rect() && !from.isEmpty()) {
+        // The whole picture, clipped to the part asked for: a vector device
+        // keeps one copy of a picture, not one per part drawn.
+        const double kx = target.width() / from.width(), ky = target.height() / from.height();
+        m_painter->setClipRect(target, Qt::IntersectClip);
+        m_painter->drawImage(QRectF(target.left() - from.left() * kx, target.top() - from.top() * ky,
+                                    img.width() * kx, img.height() * ky),
+                             img);
+    } else {
+        m_painter->drawImage(target, img, QRectF(from));
+    }
     m_painter->restore();
 }
 
@@ -194,7 +204,22 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int s
                        const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
     bool bottomUp = false;
-    const QImage img = DibToImage(bits, info, &bottomUp);
+    const bool vector = m_painter && m_painter->paintEngine() && m_painter->paintEngine()->type() != QPaintEngine::Raster;
+    QImage img;
+    if (vector && bits == m_pPrintedDibBits && info == m_pPrintedDibInfo && !m_printedDib.isNull()) {
+        img = m_printedDib;
+        bottomUp = m_printedDibBottomUp;
+    } else {
+        img = DibToImage(bits, info, &bottomUp);
+        if (vector && !img.isNull()) {
+            // A copy of its own: the context may outlive the caller's block.
+            img = img.copy();
+            m_printedDib = img;
+            m_printedDibBottomUp = bottomUp;
+            m_pPrintedDibBits = bits;
+            m_pPrintedDibInfo = info;
+        }
+    }
     if (img.isNull() || w == 0 || h == 0 || sw == 0 || sh == 0)
         return 0;
     const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);

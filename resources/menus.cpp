@@ -119,10 +119,10 @@ std::vector<MenuEntry> MakeMainMenu()
             C(ID_CELL_SIZE, "ｾﾙｻｲｽﾞの手動調整(&M)..."),
             C(ID_ITEM_NAME_ROW, "一番上を項目名にする(&N)"),
             P("Enterｷｰの移動方向(&E)", {
-                C(32971, "下"),
-                C(32974, "左"),
-                C(32972, "右"),
-                C(32973, "上"),
+                C(ID_ENTER_DOWN, "下"),
+                C(ID_ENTER_LEFT, "左"),
+                C(ID_ENTER_RIGHT, "右"),
+                C(ID_ENTER_UP, "上"),
             }),
             C(ID_TABLE_ZOOM_IN, "表ﾃﾞｰﾀ拡大表示(&I)"),
             C(ID_TABLE_ZOOM_OUT, "表ﾃﾞｰﾀ縮小表示(&D)"),
@@ -275,6 +275,28 @@ const std::map<UINT, QString>& Prompts()
     return prompts;
 }
 
+// The table view's context menus: one pop-up each, every item with its
+// shortcut hint.
+std::vector<MenuEntry> MakeTableContextMenu(UINT menuId)
+{
+    const MenuEntry undo = C(ID_TABLE_UNDO, "元に戻す(&U)\tCtrl+Z");
+    const MenuEntry redo = C(ID_TABLE_REDO, "繰り返す(&R)\tShift+Ctrl+Z");
+    const MenuEntry copy = C(ID_TABLE_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C");
+    const MenuEntry cut = C(ID_TABLE_CUT, "切り取り(&X)\tCtrl+X");
+    const MenuEntry clear = C(ID_TABLE_CLEAR, "削除(&D)\tDEL");
+    const MenuEntry paste = C(ID_TABLE_PASTE, "貼り付け(&P)\tCtrl+V");
+    switch (menuId) {
+    case IDR_CONTEXT_TABLE_ROW:
+        return {P("行", {undo, redo, S(), C(ID_ADD_ROW, "行の追加(&A)"), C(ID_INSERT_ROW, "行の挿入(&I)"),
+                         C(ID_DELETE_ROWS, "行の削除(&N)"), S(), copy, cut, clear, paste})};
+    case IDR_CONTEXT_TABLE_COL:
+        return {P("列", {undo, redo, S(), C(ID_ADD_COLUMN, "列の追加(&A)"), C(ID_INSERT_COLUMN, "列の挿入(&I)"),
+                         C(ID_DELETE_COLUMNS, "列の削除(&N)"), S(), copy, paste, clear, cut})};
+    default:
+        return {P("ｾﾙ", {undo, redo, S(), copy, paste, clear, cut})};
+    }
+}
+
 QString PlainMenuText(QString text)
 {
     const int tab = text.indexOf(QLatin1Char('\t'));
@@ -295,8 +317,17 @@ const std::vector<MenuEntry>& GetMenuResource(UINT menuId)
 {
     static const std::vector<MenuEntry> mainMenu = MakeMainMenu();
     static const std::vector<MenuEntry> objectMenu = MakeObjectContextMenu();
+    static const std::vector<MenuEntry> rowMenu = MakeTableContextMenu(IDR_CONTEXT_TABLE_ROW);
+    static const std::vector<MenuEntry> colMenu = MakeTableContextMenu(IDR_CONTEXT_TABLE_COL);
+    static const std::vector<MenuEntry> cellMenu = MakeTableContextMenu(IDR_CONTEXT_TABLE_CELL);
     static const std::vector<MenuEntry> none;
     switch (menuId) {
+    case IDR_CONTEXT_TABLE_ROW:
+        return rowMenu;
+    case IDR_CONTEXT_TABLE_COL:
+        return colMenu;
+    case IDR_CONTEXT_TABLE_CELL:
+        return cellMenu;
     case IDR_MAINFRAME:
         return mainMenu;
     case IDR_CONTEXT_OBJECT:

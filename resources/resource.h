@@ -7,6 +7,9 @@
 // ---- Menus and resources
 constexpr UINT IDR_MAINFRAME = 128;
 constexpr UINT IDR_CONTEXT_OBJECT = 151;  // the layout view's context menu
+constexpr UINT IDR_CONTEXT_TABLE_ROW = 168;   // the table view's row header
+constexpr UINT IDR_CONTEXT_TABLE_COL = 171;   // the table view's column header
+constexpr UINT IDR_CONTEXT_TABLE_CELL = 210;  // the table view's data cells
 
 // ---- Bars (ids are also the keys of the saved bar state)
 constexpr UINT IDW_TOOLBAR_MAIN = 128;
@@ -116,6 +119,26 @@ constexpr UINT ID_TABLE_PRINT = 33042;
 constexpr UINT ID_TABLE_PRINT_PREVIEW = 33041;
 constexpr UINT ID_TABLE_PRINT_SETUP = 33040;
 constexpr UINT ID_PRINT_TABLE_AS_SHOWN = 33054;
+constexpr UINT ID_ENTER_DOWN = 32971;
+constexpr UINT ID_ENTER_RIGHT = 32972;
+constexpr UINT ID_ENTER_UP = 32973;
+constexpr UINT ID_ENTER_LEFT = 32974;
+
+// ---- Table view
+constexpr UINT ID_TABLE_COPY = 32902;
+constexpr UINT ID_TABLE_PASTE = 32903;
+constexpr UINT ID_TABLE_CLEAR = 32904;
+constexpr UINT ID_TABLE_CUT = 32905;
+constexpr UINT ID_TABLE_UNDO = 32911;
+constexpr UINT ID_TABLE_REDO = 32912;
+constexpr UINT ID_ADD_ROW = 32833;
+constexpr UINT ID_INSERT_ROW = 32841;
+constexpr UINT ID_DELETE_ROWS = 32843;
+constexpr UINT ID_ADD_COLUMN = 32846;
+constexpr UINT ID_INSERT_COLUMN = 32847;
+constexpr UINT ID_DELETE_COLUMNS = 32848;
+// The table toolbar's zoom combo.
+constexpr UINT IDC_TABLE_ZOOM = 121;
 
 // ---- Printing and calibration
 constexpr UINT ID_PRINT_POSITION = 32800;
@@ -143,6 +166,7 @@ constexpr UINT ID_TOOL_BARCODE = 32998;
 constexpr UINT ID_CREATE_TABLE_OBJECT = 33055;
 constexpr UINT ID_SHOW_FIELD_INFO = 32801;
 constexpr UINT ID_OBJECT_PROPERTIES = 33009;
+constexpr UINT ID_DIRECT_EDIT = 106;
 constexpr UINT ID_OBJECT_GENERAL_PROPERTIES = 33092;
 constexpr UINT ID_ATTRIBUTE_DEFAULTS = 33057;
 constexpr UINT ID_SELECT_TEXT_OBJECTS = 33070;

@@ -151,6 +151,8 @@ BOOL CTable::AddColumn()
     int n = GetColCount();
     if (n > kMaxColsBeforeAdd)
         return FALSE;
+    if (!m_bReplaying)
+        RecordAction(undoAddColumn, 0);
     SetColCount(n + 1);
     m_pGrid->SetColWidth(n + 2, m_pGrid->GetColWidth(n + 1));
     copyFont(n + 1, 1, n + 2, 0, n + 2, GetRowCount());
@@ -162,6 +164,8 @@ BOOL CTable::AddRow()
     int n = GetRowCount();
     if (n > kMaxRowsBeforeAdd)
         return FALSE;
+    if (!m_bReplaying)
+        RecordAction(undoAddRow, 0);
     SetRowCount(n + 1);
     m_pGrid->SetRowHeight(n + 1, m_pGrid->GetRowHeight(n));
     copyFont(2, n, 0, n + 1, m_pGrid->GetMaxCols(), n + 1);
@@ -175,6 +179,8 @@ BOOL CTable::InsertRow(int row)
         return FALSE;
     if (row < 0 || row > n)
         return FALSE;  // a position outside the table would insert into the headers
+    if (!m_bReplaying)
+        RecordAction(undoInsertRow, std::uintptr_t(&row));
     SetRowCount(n + 1);
     m_pGrid->InsertRows(row + 1, 1);
     m_pGrid->SetRowHeight(row + 1, m_pGrid->GetRowHeight(row));
@@ -192,6 +198,8 @@ BOOL CTable::InsertColumn(int col)
         return FALSE;
     if (col < 0 || col > n)
         return FALSE;  // a position outside the table would insert into the check column
+    if (!m_bReplaying)
+        RecordAction(undoInsertColumn, std::uintptr_t(&col));
     SetColCount(n + 1);
     m_pGrid->InsertCols(col + 2, 1);
     m_pGrid->SetColWidth(col + 2, m_pGrid->GetColWidth(col + 1));
@@ -232,6 +240,12 @@ void CTable::DeleteRows(int first, int last)
 {
     int n = GetRowCount();
     std::vector<std::pair<int, int>> ranges = selectedRanges(true, first, last);
+    if (!m_bReplaying && !ranges.empty()) {
+        std::vector<TABLEBLOCKSUNDO::Block> blocks;
+        for (const auto& [a, z] : ranges)
+            blocks.push_back({a - 1, 0, z - 1, GetColCount() - 1});
+        RecordAction(undoDeleteRows, std::uintptr_t(&blocks));
+    }
     int total = 0, before = 0;
     int cur = m_nCurRow + 1;  // grid row of the current record
     for (const auto& [a, z] : ranges) {
@@ -255,6 +269,12 @@ void CTable::DeleteColumns(int first, int last)
 {
     int n = GetColCount();
     std::vector<std::pair<int, int>> ranges = selectedRanges(false, first, last);
+    if (!m_bReplaying && !ranges.empty()) {
+        std::vector<TABLEBLOCKSUNDO::Block> blocks;
+        for (const auto& [a, z] : ranges)
+            blocks.push_back({0, a - 2, GetRowCount() - 1, z - 2});
+        RecordAction(undoDeleteColumns, std::uintptr_t(&blocks));
+    }
     int total = 0;
     for (const auto& [a, z] : ranges)
         total += z - a + 1;
@@ -442,6 +462,11 @@ WString CTable::GetCheckedRowCell(int n, int col) const
         return {};
     int row = GetCheckedRow(n);
     return row < 0 ? WString() : GetCell(row, col);
+}
+
+double CTable::GetColumnWidth(int col) const
+{
+    return m_pGrid ? m_pGrid->GetColWidth(col + 2) : kDefaultColWidth;
 }
 
 // ---------------------------------------------------------------- page breaks

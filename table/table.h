@@ -12,10 +12,13 @@
 // failed or cancelled load leaves the table in place untouched.
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include "objects/services.h"
+#include "objects/textsearch.h"
 #include "objects/undo.h"
 #include "objects/wstring.h"
 #include "platform/memblock.h"
@@ -50,6 +53,41 @@ constexpr UINT IDS_TABLE_TOO_MANY_ROWS = 61691;
 constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
 // "表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。": an addition or insertion beyond the limits.
 void ReportTableTooLarge();
+
+// What a table undo action of the block kinds (clear, cut, paste, row and
+// column deletion) keeps.
+struct TABLEBLOCKSUNDO : CUndoData {
+    struct Block {
+        int nFirstRow, nFirstCol, nLastRow, nLastCol;
+    };
+    // 0: the caller's block with only its first cell's text.
+    int nBlocks = 0;
+    std::vector<Block> blocks;
+    // Block by block, each row by row, each row left to right; undo and redo
+    // take texts off the front and append the replaced ones at the end.
+    std::deque<WString> texts;
+    std::vector<double> rowHeights;  // row deletion: every row of the blocks
+    std::vector<double> colWidths;   // column deletion: every column
+    // Row deletion: the print marks of the rows, so that restored rows print
+    // as before.
+    std::vector<char> rowChecks;
+    int nZoom = 100;  // the table view's zoom when the sizes were taken
+};
+
+// One cell of a replace action: the text that the next step puts back.
+struct TABLECELLUNDO {
+    int nCol = 0;
+    int nRow = 0;
+    WString text;
+};
+struct TABLECELLSUNDO : CUndoData {
+    std::vector<TABLECELLUNDO> cells;  // in visiting order
+};
+
+// Progress of a table load for the table view's progress window: 0 closes
+// it, 1 to 100 percent, 101 done, -1 failed. A callback that returns FALSE
+// cancels the load.
+using TableLoadProgress = std::function<BOOL(int nPercent)>;
 
 // The table's own undo actions are recorded through its CUndoHistory base;
 // the layout objects reach the current record through CObjectTable.
@@ -97,7 +135,7 @@ public:
     void SetRowCheck(int row, BOOL check);
     // n = 0: the number of checked records; n > 0: the table row of the n-th
     // checked record, -1 when there are fewer.
-    int GetCheckedRow(int n) const;
+    int GetCheckedRow(int n) const override;
 
     BOOL HasHeaderRow() const { return m_bHeaderRow; }
     void SetHeaderRow();
@@ -105,11 +143,13 @@ public:
 
     BOOL NewTable(int rows, int cols);
 
-    int GetCurrentRow() const { return m_nCurRow; }
+    int GetCurrentRow() const override { return m_nCurRow; }
     void SetCurrentRow(int row) { m_nCurRow = row; }
     WString GetCurrentRowCell(int col) override;
     void SetCurrentRowCell(int col, const WString& text) override;
-    WString GetCheckedRowCell(int n, int col) const;
+    WString GetCheckedRowCell(int n, int col) const override;
+    // The grid's width of a table column, in the grid's unit.
+    double GetColumnWidth(int col) const override;
 
     QList<int>* GetColBreaks() { return &m_colBreaks; }
     QList<int>* GetRowBreaks() { return &m_rowBreaks; }
@@ -127,6 +167,62 @@ public:
     // FALSE after a message by cause when the file cannot be opened; a
     // damaged record throws CArchiveException.
     BOOL ReadOvt(const QString& path);
+
+    // --- table files, chosen by the extension: ".ovt", ".csv", ".xls".
+    // nSheet: the worksheet of a workbook, -1 to let the user choose. A load
+    // fills this table, which the caller made for it and puts in place only
+    // on success; a file over the table limits is refused before anything
+    // changes.
+    BOOL ReadFile(const QString& path, int nSheet);
+    BOOL WriteFile(const QString& path);
+    BOOL ReadCsv(const QString& path);
+    BOOL WriteCsv(const QString& path);
+    BOOL ReadXls(const QString& path, int nSheet);
+    BOOL WriteXls(const QString& path);
+    // CSV and Excel writers always ask first.
+    BOOL CanSaveWithoutWarning() const { return FALSE; }
+    // After a FALSE from a reader: the user cancelled (the sheet choice or the
+    // progress window); nothing was reported and the old table stays.
+    BOOL WasLoadCancelled() const { return m_bLoadCancelled; }
+    void SetLoadProgress(TableLoadProgress progress) { m_progress = std::move(progress); }
+
+    // --- cell blocks (table coordinates, both ends included) and the
+    // clipboard: the block format of our own plus tab-separated text.
+    void CopyBlock(int nFirstRow, int nFirstCol, int nLastRow, int nLastCol);
+    void CutBlock(int nFirstRow, int nFirstCol, int nLastRow, int nLastCol);
+    void ClearBlock(int nFirstRow, int nFirstCol, int nLastRow, int nLastCol);
+    // Pastes our block, or else tab-separated text, with its first cell at
+    // (row, col); *pRows and *pCols get its size (0 when nothing was there).
+    void PasteBlock(int row, int col, LONG* pRows, LONG* pCols);
+    BOOL CanPaste() const;
+    void FreeClipboardData() { m_hClipData = nullptr; }
+
+    // --- search and replace over a range, column by column.
+    BOOL GetSelection(int* pFirstRow, int* pFirstCol, int* pLastRow, int* pLastCol) const;
+    void SelectCell(int row, int col);
+    BOOL BeginSearch();
+    BOOL FindNext(const WString& find, const SEARCHOPTIONS* options);
+    BOOL IsSearchFinished() const { return m_search.nCurCol > m_search.nLastCol; }
+    BOOL RestartSearch();
+    void ReplaceCurrent(const WString& find, const WString& replace, const SEARCHOPTIONS* options);
+    // Returns the number of cells changed.
+    int ReplaceAll(const WString& find, const WString& replace, const SEARCHOPTIONS* options);
+
+    // --- the table's undo history (one action per step).
+    void RecordAction(int nKind, std::uintptr_t dwParam) override;
+    void UndoStep() override;
+    void RedoStep() override;
+    void DeleteAction(CUndoAction* pAction, BOOL bUndoSide) override;
+
+    // What the table reaches of the program above it: the table view's zoom
+    // percent (row and column sizes in undo), the document's modified flag
+    // and the redraw of the layout view (both given the table's document).
+    struct Hooks {
+        std::function<int(CLayboardDoc*)> zoomPercent;
+        std::function<void(CLayboardDoc*)> setModified;
+        std::function<void(CLayboardDoc*)> redrawLayout;
+    };
+    static void SetHooks(Hooks hooks);
 
     // Where the program knows the default printer's first paper code, the
     // table prints on it by default; tests and the application set this.
@@ -163,10 +259,33 @@ public:
 
 private:
     void initNew();
+    void progress(int nPercent) { if (m_progress) m_progress(nPercent); }
+    // FALSE when the user cancelled in the progress window.
+    bool progressGoesOn(int nPercent) { return !m_progress || m_progress(nPercent); }
+    void setModified();
+    void redrawLayout();
+    // The grid's selected blocks in table coordinates, -1 bounds widened to
+    // the table; none when nothing is selected.
+    std::vector<TABLEBLOCKSUNDO::Block> selectedBlocks() const;
+    void exchangeTexts(TABLEBLOCKSUNDO& data);
+    void restoreDeleted(TABLEBLOCKSUNDO& data, bool rows);
+    void redoDelete(TABLEBLOCKSUNDO& data, bool rows);
+    void undoReplaceCells(TABLECELLSUNDO& data);
+    bool exchangeStep(CUndoAction* action);
+    BOOL pasteCells(int row, int col, const std::vector<std::vector<WString>>& cells);
     // The merged grid ranges of the selected blocks along rows or columns,
     // clamped to the data area, or the caller's range when none is selected.
     std::vector<std::pair<int, int>> selectedRanges(bool rows, int first, int last) const;
     void copyFont(int fromCol, int fromRow, int col1, int row1, int col2, int row2);
 
     std::unique_ptr<SpreadSheet> m_ownedGrid;
+    TableLoadProgress m_progress;
+    BOOL m_bLoadCancelled = FALSE;
+    // While undo or redo replays an operation it records nothing.
+    bool m_bReplaying = false;
 };
+
+// Excel import: 3 for "-", 2 for a digit, 1 for ".", 0 for anything else.
+int GetNumberCharClass(unsigned char c);
+// The text of a numeric worker cell as the table keeps it.
+QString CleanExcelNumber(const QString& text, int nFormatKind);

@@ -55,16 +55,23 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     AddCommand(ID_SELECT_SOURCE, [this] { OnSelectSource(); }, [](CCmdUI*) {});
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
+    RegisterPrintCommands();
+    RegisterGridCommands();
+    LoadTableLinkPrint();
+    RegisterMouseCommands();
 }
 
 CLayboardView::~CLayboardView()
 {
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
+    SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
             doc->m_pObjectView = nullptr;
             doc->m_pBackgroundLink = nullptr;
+            InstallTestSheetScanner(FALSE);
+            doc->m_pLayoutCommands = nullptr;
         }
     }
 }
@@ -115,6 +122,8 @@ void CLayboardView::OnInitialUpdate()
         doc->m_pView = this;
         doc->m_pObjectView = this;
         doc->m_pBackgroundLink = this;
+        InstallTestSheetScanner(TRUE);
+        doc->m_pLayoutCommands = this;
     }
     m_selection.clear();
     if (HasImage()) {
@@ -206,6 +215,10 @@ void CLayboardView::OnDraw(CDC* pDC)
     CLayboardDoc* doc = GetDocument();
     if (!doc)
         return;
+    if (pDC->IsPrinting()) {
+        DrawPrintedPage(pDC);
+        return;
+    }
     if (!HasImage() && !m_bTestSheet) {
         const CRect client = GetClientRect();
         const CRect grey(0, 0, int(double(client.Width()) * m_nZoomDen / m_nZoomNum),
@@ -248,8 +261,7 @@ void CLayboardView::OnDraw(CDC* pDC)
         DrawGrid(pDrawDC);
     DrawObjects(pDrawDC, FALSE);
     if (doc->IsGuidesShown())
-        for (CGuideLine* guide : doc->GetGuides())
-            guide->Draw(pDrawDC, FALSE);
+        DrawGuides(pDrawDC, pDC->IsPrinting());
     if (doc->GetGridPosition() == 0)
         DrawGrid(pDrawDC);
 
@@ -681,28 +693,6 @@ void CLayboardView::ShowRulerBars(BOOL bShow)
         frame->ShowControlBar(frame->GetVertRulerBar(), bShow);
     }
     UpdateRulerScale();
-}
-
-void CLayboardView::UpdateRulerScale()
-{
-    CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
-        return;
-    // The scales themselves are the ruler bars' own drawing.
-    SyncRulers();
-    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetHorzRulerBar()) {
-        frame->GetHorzRulerBar()->widget()->update();
-        frame->GetVertRulerBar()->widget()->update();
-    }
-}
-
-void CLayboardView::SyncRulers()
-{
-    CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
-        return;
-    // The ruler bars take the visible spans from sx to min(sx + client width,
-    // W) and sy to min(sy + client height, H) once they draw their scales.
 }
 
 void CLayboardView::OnFrameLayoutChanged(int nLayout)

@@ -7,19 +7,25 @@
 #include <QList>
 #include <functional>
 #include "app/bgcommands.h"
+#include <QTimer>
 #include "app/mainfrm.h"
 #include "image/twainsession.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
+#include "platform/cursors.h"
 #include "platform/gdiobj.h"
 #include "platform/scrollview.h"
+#include "table/columndrag.h"
 
 class CDrawObj;
 class CGuideLine;
 class CLayboardDoc;
+class CRulerBar;
 class CMainFrame;
 class CDrawTextPropSheet;
 class CImage;
+struct CPrintInfo;
+class QPrinter;
 class CDrawBookPropSheet;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
@@ -39,6 +45,7 @@ class CLayboardView : public CScrollView,
                       public CTwainSession,
                       public CFrameLayoutView,
                       public CObjectView,
+                      public CColumnDropTarget,
                       public CBackgroundViewLink {
 public:
     explicit CLayboardView(QWidget* parent = nullptr);
@@ -98,6 +105,11 @@ public:
     void ShowRulerBars(BOOL bShow) override;
     void UpdateRulerScale();
     void SyncRulers();
+    // The frame's ruler bars (made on first use); nullptr without a frame.
+    CRulerBar* GetRulerBar(BOOL bVertical) const;
+    // The red marks at the mouse, in client coordinates.
+    void SetRulerCursor(CPoint point);
+    void RegisterGridCommands();
     void OnFrameLayoutChanged(int nLayout) override;
 
     // --- in-place editing (the editor comes with its own code) ---
@@ -105,6 +117,8 @@ public:
     void EndDirectEdit() override { m_bDirectEditing = FALSE; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
     BOOL IsRulerShown() override;
+    int GetDragHandle() const override;
+    void SetSelectTool() override;
 
     // --- what the objects see of the view ---
     int GetZoomNum() const override { return m_nZoomNum; }
@@ -121,10 +135,8 @@ public:
     // Writes the scanner's DIB as a BMP file with the last transfer's
     // resolution; FALSE when the DIB is not sound or the file cannot be written.
     BOOL SaveDibToFile(const QString& path, HGLOBAL hDib);
-    // Who analyses a scanned test sheet (print-position calibration); without
-    // one a test-sheet scan is dropped.
-    using TestSheetHandler = std::function<void(CImage* pImage)>;
-    void SetTestSheetHandler(TestSheetHandler handler) { m_testSheetHandler = std::move(handler); }
+    // Makes this view the one that scans the calibration's test sheet.
+    void InstallTestSheetScanner(BOOL bInstall);
 
     // --- what the background commands see of the view ---
     void OnBackgroundChanged() override;
@@ -133,6 +145,84 @@ public:
     void RemoveGuideSelection() override;
     void RealizeImagePalette(CImage* pImage) override;
     void ScanFromDocument() override { ScanImage(); }
+    // --- printing, print to image and calibration (printing.cpp) ---
+    void PrintLayout();
+    void PrintPreview();
+    void SavePrintImage();
+    BOOL RenderPrintImage(const QString& strPath);
+    // Page range and print dialog (none in preview); FALSE when cancelled.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    // The page's record and the calibrated (or test-sheet) mapping.
+    void OnPreparePrinterDC(CDC* pDC, CPrintInfo* pInfo);
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The printer branch of OnDraw.
+    void DrawPrintedPage(CDC* pDC);
+    void DrawTestSheet(CDC* pDC);
+    void SaveObjectTexts();
+    void RestoreObjectTexts();
+    void MergeRecordTexts(int nRecord);
+    // The framework's print command: dialog, pages, end. TRUE when at least
+    // one page was printed.
+    BOOL RunPrintJob();
+    // Draws the job's pages on the printer (printing and preview alike).
+    void PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo);
+    void OnAutoPrintPos();
+    // The scan of a printed test sheet; clears the test-sheet state.
+    void AnalyzeTestSheet(CImage* pScan);
+    BOOL IsTestSheetDue() const { return m_bTestSheet; }
+    void OnPrintPosition();
+    void LoadTableLinkPrint();
+    void SaveTableLinkPrint();
+    // --- mouse (layboardview_mouse.cpp; the tools are in mousetool.cpp) ---
+    // The view keeps the pointer while a button drags; a release outside the
+    // window still reaches it.
+    void SetCapture() { m_bCapture = TRUE; }
+    void ReleaseCapture() { m_bCapture = FALSE; }
+    BOOL HasCapture() const { return m_bCapture; }
+    void SetViewCursor(HCURSOR cursor);
+    // Draws or erases (XOR) a dotted focus rectangle in client pixels.
+    void ToggleFocusRect(const CRect& rcClient);
+    // Drops every transient drag figure.
+    void ClearOverlay();
+    // Sends a command through the frame's route (the view first).
+    void SendViewCommand(UINT id);
+    QList<CDrawObj*> GetSelectedObjects() const override { return m_selection; }
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    // Shift pressed or released while a tool drags.
+    void OnShiftKey(BOOL bDown);
+    // A table column dragged with the right button from the table view, over
+    // the view and dropped on it (client pixels).
+    void OnColumnDragOver(CPoint point);
+    void OnColumnDrop(CPoint point);
+    BOOL IsColumnDropPoint(const QPoint& globalPos) const override;
+    void ColumnDragOver(const QPoint& globalPos) override;
+    void ColumnDrop(const QPoint& globalPos) override;
+    // The table view's right-button column drag: its grid column, 0 when
+    // none runs (or there is no table view).
+    int GetColumnDrag() const;
+    // The tool commands of the view.
+    void OnToolText();
+    void OnToolSelect();
+    void OnToolBulkText();
+    void OnToolGuide();
+
+    // --- snapping and guide lines (snapping.cpp) ---
+    // Document coordinates in and out; delta is the mouse's move since the
+    // last point.
+    CPoint SnapMoveRect(CPoint ptDoc, CSize delta);
+    CPoint SnapResizeRect(CPoint ptDoc, CSize delta, int nHandle);
+    CPoint SnapPoint(CPoint ptDoc);
+    void DrawGuides(CDC* pDC, BOOL bPrinting);
+    void SelectGuide(CGuideLine* pGuide, BOOL bAdd) override;
+    void SelectGuidesWithinRect(CRect rcClient, BOOL bAdd);
+    // A ruler's press asks for a new guide line at the next mouse move.
+    BOOL StartGuideFromRuler(BOOL bVertical);
+    BOOL IsGuideFromRuler();
+    void RemoveDraggedGuide();
 
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
@@ -173,6 +263,10 @@ public:
     CRect m_rcEdit;
     // Whether the in-place editor is open (its window comes with the editor).
     BOOL m_bDirectEditing = FALSE;
+    // The TableLinkPrint settings, kept for the table printing.
+    int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
+    int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
+    BOOL m_bCapture = FALSE;
 
 protected:
     void OnCloseRequest() override;
@@ -185,8 +279,17 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void RegisterPrintCommands();
+    // Ends in-place editing; FALSE after the message when there is no printer.
+    BOOL BeginPrinterCommand(UINT nNoPrinterMessage);
     BOOL HasImage() const;
     CSize ImageSize() const;
     // A client device context prepared for the screen.
@@ -197,5 +300,11 @@ private:
     BOOL PrepareBackBuffer(CDC* pDC, int width, int height);
 
     CBitmap m_backBuffer;
-    TestSheetHandler m_testSheetHandler;
+    // Moves the drag on while the pointer rests outside the window, so the
+    // view scrolls on.
+    QTimer* m_pAutoScroll = nullptr;
+    UINT m_nLastMoveFlags = 0;
+    CPoint m_ptLastMove;
+    void RegisterMouseCommands();
+    void OnAutoScroll();
 };

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/tempdir.h"
 #include "view/layboardview.h"
+#include "view/printjob.h"
 
 namespace {
 constexpr UINT IDS_SCAN_FAILED = 32806;
@@ -35,6 +36,16 @@ int wholeDpi(const TW_FIX32& fix)
     return v >= 1.0 && v < 100000.0 ? int(std::lround(v)) : 0;
 }
 } // namespace
+
+void CLayboardView::InstallTestSheetScanner(BOOL bInstall)
+{
+    // The calibration's scan of its printed test sheet starts here; the page
+    // comes back through OnImage while the test sheet is due.
+    if (bInstall)
+        SetTestSheetScanStarter([this] { return BeginAcquire(nullptr); });
+    else
+        SetTestSheetScanStarter({});
+}
 
 BOOL CLayboardView::ScanImage()
 {
@@ -131,8 +142,7 @@ void CLayboardView::OnImage(HGLOBAL hDib)
         CImage sheet;
         if (sheet.LoadFile(path)) {
             sheet.RealizePalette(viewport(), TRUE);
-            if (m_testSheetHandler)
-                m_testSheetHandler(&sheet);
+            AnalyzeTestSheet(&sheet);
         }
     } else if (doc) {
         auto image = std::make_unique<CImage>();

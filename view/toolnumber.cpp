@@ -1,15 +1,13 @@
 #include "view/toolnumber.h"
+#include "view/mousetool.h"
 
-namespace {
-ToolNumber g_currentTool = toolSelect;
-}
-
+// The number itself is the mouse tools' shared state.
 ToolNumber GetCurrentTool()
 {
-    return g_currentTool;
+    return ToolNumber(CMouseTool::s_nCurrentTool);
 }
 
 void SetCurrentTool(ToolNumber tool)
 {
-    g_currentTool = tool;
+    CMouseTool::s_nCurrentTool = tool;
 }

@@ -1,4 +1,5 @@
 #include "components/grid/spreadgrid.h"
+#include "components/grid/cellpaint.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,31 +79,14 @@ short buttonsCode(Qt::MouseButtons b)
     return s;
 }
 
-QString columnLetters(int col)
-{
-    QString s;
-    while (col > 0) {
-        --col;
-        s.prepend(QChar(u'A' + col % 26));
-        col /= 26;
-    }
-    return s;
-}
-
-QColor toColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 bool editableType(int type)
 {
     return type != CellTypeStatic && type != CellTypeCheckBox;
 }
 
-const QColor kHeaderBack(236, 236, 236);
-const QColor kGridLine(208, 208, 208);
 const QColor kSelection(51, 122, 215, 70);
 const QColor kActiveFrame(20, 60, 140);
+const QColor kMarkedHeader(255, 214, 120);
 
 }  // namespace
 
@@ -151,7 +135,7 @@ void SpreadGrid::SetZoom(double scale)
     if (scale == m_zoom)
         return;
     m_zoom = scale;
-    m_fonts.clear();
+    m_painter.SetScale(scale);
     sheetLayoutChanged();
 }
 
@@ -367,153 +351,22 @@ BOOL SpreadGrid::GetCellPos(int col, int row, int* x, int* y, int* w, int* h) co
 
 // ---------------------------------------------------------------- painting
 
-QString SpreadGrid::headerText(int col, int row) const
+void SpreadGrid::SetMarkedRow(int row)
 {
-    QString t = m_sheet->CellText(col, row);
-    if (!t.isEmpty() || (col == 0 && row == 0))
-        return t;
-    if (row == 0)
-        return columnLetters(col);
-    return QString::number(row - 1 + m_sheet->GetStartingRowNumber());
-}
-
-namespace {
-// Text that needs no shaping: Latin and other scripts without combining
-// marks, kana, CJK ideographs and the full-width forms. Such text is drawn
-// glyph by glyph from the font's tables, which is many times faster than a
-// full text layout per cell.
-bool plainScript(const QString& t)
-{
-    for (QChar ch : t) {
-        char16_t u = ch.unicode();
-        if (u < 0x20)
-            return false;
-        if (u < 0x0300 || (u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF)
-            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
-            continue;
-        return false;
-    }
-    return true;
-}
-}  // namespace
-
-void SpreadGrid::paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t)
-{
-    const QFont& font = m_fonts.font(f, m_zoom);
-    if (&font != m_lastFont) {
-        p.setFont(font);
-        m_lastFont = &font;
-        m_lastMetrics = QFontMetricsF(font);
-        m_lastRaw = QRawFont::fromFont(font);
-    }
-    const QFontMetricsF& fm = *m_lastMetrics;
-    // A wrapped text that fits on one line is drawn as one line.
-    if (m_lastRaw.isValid() && plainScript(t)
-        && fm.ascent() + fm.descent() <= inner.height() + 3) {
-        QList<quint32> glyphs = m_lastRaw.glyphIndexesForString(t);
-        bool all = glyphs.size() == t.size() && !glyphs.contains(0u);
-        if (all) {
-            QList<QPointF> advances = m_lastRaw.advancesForGlyphIndexes(glyphs);
-            QList<QPointF> positions(advances.size());
-            double w = 0;
-            for (qsizetype i = 0; i < advances.size(); ++i) {
-                positions[i] = QPointF(w, 0);
-                w += advances[i].x();
-            }
-            // A text too wide for its cell wraps only where it may break; a
-            // single word stays one line, cut at the cell's edge.
-            bool fits = w <= inner.width();
-            bool breakable = (flags & Qt::TextWordWrap)
-                && std::any_of(t.begin(), t.end(), [](QChar c) { return c == u' ' || c.unicode() >= 0x3000; });
-            if (fits || !breakable) {
-                double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
-                           : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();
-                double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
-                           : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
-                           : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-                QGlyphRun run;
-                run.setRawFont(m_lastRaw);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions(positions);
-                if (!fits)
-                    p.setClipRect(inner);
-                p.drawGlyphRun(QPointF(x, y), run);
-                if (!fits)
-                    p.setClipping(false);
-                return;
-            }
-        }
-    }
-    p.save();
-    p.setClipRect(inner);
-    p.drawText(inner, flags, t);
-    p.restore();
+    if (row == m_markedRow)
+        return;
+    m_markedRow = row;
+    viewport()->update();
 }
 
 void SpreadGrid::paintHeader(QPainter& p, int col, int row, const QRect& r)
 {
-    const CellFormat& f = m_sheet->FormatAt(col, row);
-    p.fillRect(r, f.back == kNoColour ? kHeaderBack : toColor(f.back));
-    p.setPen(QColor(170, 170, 170));
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    QString t = headerText(col, row);
-    if (t.isEmpty())
-        return;
-    p.setPen(Qt::black);
-    paintText(p, f, r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, t);
-}
-
-void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& r)
-{
-    // The white ground and the grid lines are drawn for all cells at once.
-    const CellFormat& f = m_sheet->FormatAt(col, row);
-    if (f.back != kNoColour && f.back != RGB(255, 255, 255))
-        p.fillRect(r.adjusted(0, 0, -1, -1), toColor(f.back));
-    if (f.borderSides) {
-        QPen pen(toColor(f.borderColour));
-        pen.setStyle(f.borderStyle == 2 ? Qt::DashLine : f.borderStyle == 3 ? Qt::DotLine : Qt::SolidLine);
-        p.setPen(pen);
-        if (f.borderSides & BorderLeft)
-            p.drawLine(r.topLeft(), r.bottomLeft());
-        if (f.borderSides & BorderRight)
-            p.drawLine(r.topRight(), r.bottomRight());
-        if (f.borderSides & BorderTop)
-            p.drawLine(r.topLeft(), r.topRight());
-        if (f.borderSides & BorderBottom)
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-    }
-    int h = f.hAlign == AlignCentre ? Qt::AlignHCenter : f.hAlign == AlignEnd ? Qt::AlignRight : Qt::AlignLeft;
-    int v = f.vAlign == AlignEnd ? Qt::AlignBottom : f.vAlign == AlignCentre ? Qt::AlignVCenter
-            : f.multiLine ? Qt::AlignTop : Qt::AlignVCenter;
-    if (f.type == CellTypeCheckBox) {
-        int side = std::max(6, std::min({r.width() - 4, r.height() - 4, int(13 * m_zoom)}));
-        QRect box(0, 0, side, side);
-        int x = f.hAlign == AlignCentre ? r.center().x() - side / 2
-                : f.hAlign == AlignEnd ? r.right() - side - 2 : r.left() + 2;
-        box.moveTo(x, r.center().y() - side / 2);
-        p.setPen(QColor(80, 80, 80));
-        p.setBrush(Qt::white);
-        p.drawRect(box);
-        p.setBrush(Qt::NoBrush);
-        if (m_sheet->Store().textView(col, row) == u"1") {
-            QPen tick(QColor(0, 0, 0), std::max(1.5, side / 7.0));
-            p.setPen(tick);
-            p.drawLine(QPointF(box.left() + side * 0.2, box.top() + side * 0.5),
-                       QPointF(box.left() + side * 0.42, box.top() + side * 0.75));
-            p.drawLine(QPointF(box.left() + side * 0.42, box.top() + side * 0.75),
-                       QPointF(box.left() + side * 0.8, box.top() + side * 0.25));
-        }
-        return;
-    }
-    QString t = m_sheet->HasFormula(col, row) ? m_sheet->CellText(col, row)
-                                              : m_sheet->Store().textView(col, row).toString();
-    if (t.isEmpty())
-        return;
-    if (f.hAlign == AlignDefault && (f.type == CellTypeNumber || f.type == CellTypeNumberFloat))
-        h = Qt::AlignRight;
-    p.setPen(Qt::black);
-    paintText(p, f, r.adjusted(2, 1, -3, -2), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
+    // The marked row's header shows in its own colour, whatever its format.
+    const bool marked = col == 0 && row > 0 && row == m_markedRow;
+    if (marked)
+        p.fillRect(r, kMarkedHeader);
+    m_painter.PaintHeader(p, *m_sheet, col, row, r, kSpreadHeaderBack, SpreadCellPainter::HeaderText(*m_sheet, col, row),
+                          marked);
 }
 
 void SpreadGrid::paintEvent(QPaintEvent*)
@@ -533,16 +386,16 @@ void SpreadGrid::paintEvent(QPaintEvent*)
     for (int r = TopRow(), y = hh; r <= maxR && y < view.height(); y += rowPixels(r), ++r)
         rows.emplace_back(r, y);
 
-    m_lastFont = nullptr;
+    m_painter.Begin();
     if (!cols.empty() && !rows.empty()) {
         int right = cols.back().second + colPixels(cols.back().first);
         int bottom = rows.back().second + rowPixels(rows.back().first);
         p.fillRect(QRect(hw, hh, right - hw, bottom - hh), Qt::white);
         for (auto [r, y] : rows)
             for (auto [c, x] : cols)
-                paintCell(p, c, r, QRect(x, y, colPixels(c), rowPixels(r)));
+                m_painter.PaintCell(p, *m_sheet, c, r, QRect(x, y, colPixels(c), rowPixels(r)));
         // Grid lines on the right and bottom edge of every cell.
-        p.setPen(kGridLine);
+        p.setPen(kSpreadGridLine);
         for (auto [c, x] : cols)
             p.drawLine(x + colPixels(c) - 1, hh, x + colPixels(c) - 1, bottom - 1);
         for (auto [r, y] : rows)
@@ -805,7 +658,7 @@ void SpreadGrid::StartEditing(const QString* initialText)
     m_editCol = col;
     m_editRow = row;
     m_editOriginal = m_sheet->CellText(col, row);
-    m_editor->setFont(m_fonts.font(f, m_zoom));
+    m_editor->setFont(m_editorFonts.font(f, m_zoom));
     m_editor->setLineWrapMode(f.multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     {
         QSignalBlocker block(m_editor);

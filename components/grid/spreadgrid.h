@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRawFont>
 #include <optional>
+#include "components/grid/cellpaint.h"
 #include "components/grid/gridfonts.h"
 #include "components/grid/spreadsheet.h"
 
@@ -55,6 +56,10 @@ public:
     int TopRow() const;
     int LeftCol() const;
 
+    // The row whose header is marked (the current record); 0 for none.
+    void SetMarkedRow(int row);
+    int MarkedRow() const { return m_markedRow; }
+
 signals:
     void Click(int col, int row);                              // 5
     void BlockSelected(int col, int row, int col2, int row2);  // 2
@@ -94,20 +99,16 @@ private:
     void enterStep(bool tab, bool back);
     void selectTo(int col, int row);
     void finishDrag();
-    void paintCell(QPainter& p, int col, int row, const QRect& r);
-    void paintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t);
     void paintHeader(QPainter& p, int col, int row, const QRect& r);
-    QString headerText(int col, int row) const;
     void positionEditor();
     void sheetLayoutChanged();
 
     QPointer<SpreadSheet> m_sheet;
+    int m_markedRow = 0;
     QMetaObject::Connection m_conn[4];
     double m_zoom = 1.0;
-    GridFontCache m_fonts;
-    const QFont* m_lastFont = nullptr;  // while painting
-    std::optional<QFontMetricsF> m_lastMetrics;
-    QRawFont m_lastRaw;
+    SpreadCellPainter m_painter{1.0, 1.0, true};
+    GridFontCache m_editorFonts;
 
     enum class Drag { None, Cells, Cols, Rows };
     Drag m_drag = Drag::None;

@@ -717,6 +717,3 @@ static void setBreak(std::vector<int>& list, int at, BOOL on)
 void SpreadSheet::SetPrintColBreak(BOOL b) { setBreak(m_print.colBreaks, m_col, b); }
 void SpreadSheet::SetPrintRowBreak(BOOL b) { setBreak(m_print.rowBreaks, m_row, b); }
 
-int SpreadSheet::GetPrintPageCount() const { return 0; }
-
-BOOL SpreadSheet::PrintSheet() { return FALSE; }

@@ -37,7 +37,7 @@ struct SpreadBlock {
 
 // The print options that the print sheet is given before it prints.
 struct SpreadPrintSettings {
-    std::uintptr_t printerDc = 0;  // 60
+    std::uintptr_t printerDc = 0;  // 60: a QPrinter* the caller owns
     QString jobName;               // 85
     QString abortMessage;          // 78
     int printType = 0;             // 94: 0 all, 1 the block, 3 pages
@@ -176,14 +176,13 @@ public:
     // the caller's own failure message applies.
     const QString& GetLastExcelError() const { return m_lastExcelError; }
 
-    // --- printing: the settings are stored; the print itself and the page
-    // count come with the print component.
+    // --- printing (components/grid/spreadprint.cpp)
     SpreadPrintSettings& PrintSettings() { return m_print; }
     const SpreadPrintSettings& PrintSettings() const { return m_print; }
     void SetPrintColBreak(BOOL b);  // 26: break before the cursor column (-1 all)
     void SetPrintRowBreak(BOOL b);  // 106
-    int GetPrintPageCount() const;  // 284
-    BOOL PrintSheet();              // 462
+    int GetPrintPageCount() const;  // 284: pages of the paper of the printer context
+    BOOL PrintSheet();              // 462: FALSE without a printer, pages or on cancel
 
     // --- direct access for the widget, the table and bulk fills
     const CellStore& Store() const { return m_store; }

@@ -55,6 +55,20 @@ QImage pixels(CImage* img)
     return out;
 }
 
+BackgroundDialogs openWith(std::function<int(CImageOpenDialog&)> f)
+{
+    BackgroundDialogs d;
+    d.open = std::move(f);
+    return d;
+}
+
+BackgroundDialogs deskewWith(std::function<int(CManualDeskewDlg&)> f)
+{
+    BackgroundDialogs d;
+    d.deskew = std::move(f);
+    return d;
+}
+
 template <class T>
 T* byId(QWidget* w, int id)
 {
@@ -80,8 +94,9 @@ protected:
         ASSERT_NE(model, nullptr);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         dlg.setDirectory(QFileInfo(path).absolutePath());
-        if (model->rowCount(model->index(QFileInfo(path).absolutePath())) == 0)
+        if (model->rowCount(model->index(QFileInfo(path).absolutePath())) == 0) {
             ASSERT_TRUE(loaded.wait(10000));
+        }
         dlg.selectFile(path);
         if (dlg.m_wndPreview->GetImage() == nullptr)
             dlg.OnSelChange(path);
@@ -109,7 +124,7 @@ protected:
 
 TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
 {
-    SetBackgroundDialogs({.open = [&](CImageOpenDialog& dlg) {
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
         Watchdog(dlg);
         QTimer::singleShot(0, &dlg, [&] {
             Select(dlg, pdf);
@@ -127,7 +142,7 @@ TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
             QTest::keyClick(dpi, Qt::Key_Return);  // unchanged since: Open
         });
         return dlg.exec();
-    }});
+    }));
     doc.OnLoadBackground();
     EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join('|').toStdString();
     ASSERT_NE(doc.m_pImage, nullptr);
@@ -153,7 +168,7 @@ TEST_F(Background, WrongPasswordIsAskedAgain)
     const QString locked = env.Path(QStringLiteral("locked.pdf"));
     ASSERT_EQ(QProcess::execute(qpdf, {"--encrypt", "secret", "owner", "256", "--", pdf, locked}), 0);
 
-    SetBackgroundDialogs({.open = [&](CImageOpenDialog& dlg) {
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
         Watchdog(dlg);
         QTimer::singleShot(0, &dlg, [&] {
             Select(dlg, locked);
@@ -172,7 +187,7 @@ TEST_F(Background, WrongPasswordIsAskedAgain)
             QTest::keyClick(pw, Qt::Key_Return);  // no change since the preview: Open
         });
         return dlg.exec();
-    }});
+    }));
     doc.OnLoadBackground();
     EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join('|').toStdString();
     ASSERT_NE(doc.m_pImage, nullptr);
@@ -330,7 +345,7 @@ TEST_F(Background, SkewIsMeasuredAndCorrectedFromTheUnturnedPicture)
     EXPECT_NEAR(tilt, 2.5, 0.15);
 
     double measured = 0;
-    SetBackgroundDialogs({.deskew = [&](CManualDeskewDlg& dlg) {
+    SetBackgroundDialogs(deskewWith([&](CManualDeskewDlg& dlg) {
         Watchdog(dlg);
         QTimer::singleShot(0, &dlg, [&] {
             const QImage start = pixels(dlg.m_pImage);
@@ -358,7 +373,7 @@ TEST_F(Background, SkewIsMeasuredAndCorrectedFromTheUnturnedPicture)
             EXPECT_EQ(pixels(dlg.m_pImage), start);  // given back unturned
         });
         return dlg.exec();
-    }});
+    }));
     doc.OnDeskew();
     EXPECT_LT(measured, -1.5);
     ASSERT_NE(doc.m_hPreDeskewDib, nullptr);

@@ -8,26 +8,9 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "platform/archive.h"
+#include "tests/fuzz/fuzzdoc.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
-
-namespace {
-CLayboardDoc* g_doc = nullptr;
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // No printer, a profile of its own, message boxes answered.
-    setenv("CUPS_SERVER", "/nonexistent-orvanta-fuzz/cups.sock", 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
-    static QTemporaryDir dir;
-    SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
-    SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
-    g_doc = new CLayboardDoc;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -230,3 +230,40 @@ TEST_F(DrawObjTest, TextUndoWritesBackAndRecalculates)
     obj.UndoStep();
     EXPECT_EQ(obj.m_text, WString(u"old"));
 }
+
+// Shift on a handle of any object but a shape keeps the captured ratio.
+TEST_F(DrawObjTest, KeepAspectResize)
+{
+    struct Case {
+        int handle;
+        CPoint point;
+        CRect result;
+    } cases[] = {
+        {5, {300, 120}, {0, 0, 300, 150}},   // |dx| wins: the height follows
+        {5, {100, 200}, {0, 0, 400, 200}},   // |dy| wins: the width follows
+        {1, {-100, -10}, {-100, -50, 200, 100}},
+        {3, {250, 80}, {0, -25, 250, 100}},  // anchored at the bottom left
+        {2, {100, -100}, {-100, -100, 300, 100}},
+        {6, {100, 150}, {-50, 0, 250, 150}},
+        {4, {400, 50}, {0, -50, 400, 150}},
+        {8, {100, 50}, {100, 25, 200, 75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        CDrawObj obj(CRect(0, 0, 200, 100), &doc);
+        obj.CaptureAspect(c.handle);
+        EXPECT_EQ(obj.m_dAspect, 2.0);
+        obj.MoveHandleKeepAspect(c.handle, c.point, &view);
+        EXPECT_EQ(obj.m_position, c.result);
+    }
+    // A rectangle drawn up-left keeps its orientation.
+    CDrawObj up(CRect(200, 100, 0, 0), &doc);
+    up.CaptureAspect(6);
+    up.MoveHandleKeepAspect(6, CPoint(100, -100), &view);
+    EXPECT_EQ(up.m_position, CRect(300, 100, -100, -100));
+    // Without height there is no ratio to capture: the last one stays.
+    CDrawObj flat(CRect(0, 0, 100, 0), &doc);
+    flat.m_dAspect = 1.5;
+    flat.CaptureAspect(5);
+    EXPECT_EQ(flat.m_dAspect, 1.5);
+}

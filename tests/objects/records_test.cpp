@@ -1,158 +1,34 @@
 // Object records at every document version, from byte fixtures made by hand.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
+#include "objects/kdrawrect.h"
 #include "objects/recogobj.h"
 #include "objects/temptexts.h"
 #include "objfakes.h"
+#include "recordbytes.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "tests/common/bytes.h"
 
 namespace {
+using namespace records;
 
-
-// The values of a base record; those a version does not carry keep the
-// defaults of the default constructor or the gates.
-struct BaseValues {
-    CRect pos{110, 220, 10, 20};  // drawn up-left: un-normalised
-    int hor = 2, ver = 0, column = 3;
-    DWORD color = RGB(1, 2, 3);
-    BOOL fix = TRUE, same = FALSE, trans = TRUE, horiz = FALSE;
-    int autoSize = 0, lines = 2, charDis = 4;
-    int lineDis = 5, fieldNo = 12;
-    QByteArray expr = "n1+n2", spare = "sp";
-    int round = 1, decimals = 2, replace = 1;
-    int lfHeight = 24, lfWeight = 700;
-    QByteArray face = toAnsi(QStringLiteral("ＭＳ ゴシック"));
-    QString text = QStringLiteral("AB");
-    int keep = 1;
-};
-
-QByteArray logFontBytes(const BaseValues& v)
-{
-    Bytes f;
-    f.i32(v.lfHeight).i32(0).i32(0).i32(0).i32(v.lfWeight);
-    f.u8(1).u8(0).u8(0).u8(128).u8(0).u8(0).u8(0).u8(50);
-    QByteArray face = v.face;
-    face.resize(32, '\0');
-    f.raw(face);
-    return f.b;
-}
-
-QByteArray baseRecord(const BaseValues& v, double version)
-{
-    Bytes r;
-    r.i32(v.pos.left).i32(v.pos.top).i32(v.pos.right).i32(v.pos.bottom);
-    r.i32(v.hor).i32(v.ver).i32(v.column).i32(v.color);
-    r.i32((DWORD(v.fix) << 16) | DWORD(v.same)).i32((DWORD(v.trans) << 16) | DWORD(v.horiz));
-    r.i32(v.autoSize).i32(v.lines).i32(v.charDis);
-    if (version >= 1.0)
-        r.i32(v.lineDis).i32(v.fieldNo).str(v.expr).str(v.spare).i32(v.round).i32(v.decimals).i32(v.replace);
-    r.raw(logFontBytes(v));
-    if (version >= 2.001)
-        r.wstr(v.text);
-    else
-        r.str(toAnsi(v.text));
-    if (version >= 2.02)
-        r.i32(v.keep);
-    return r.b;
-}
-
-struct TextValues {
-    int currency = 1, thousands = 1, currencyKind = 2;
-    int autoDate = 1;
-    QByteArray dateFormat = "yyyy/MM/dd";
-};
-
-QByteArray textPart(const TextValues& t, double version)
-{
-    Bytes r;
-    r.u16(0);
-    if (version >= 2.0)
-        r.i32(t.currency).i32(t.thousands).i32(t.currencyKind);
-    if (version >= 2.021)
-        r.i32(t.autoDate).str(t.dateFormat);
-    return r.b;
-}
-
-// What loading a base record of that version gives.
-BaseValues expectedBase(double version)
-{
-    BaseValues v;
-    if (version < 1.0) {
-        CDrawObj fresh;
-        v.lineDis = fresh.m_nLineDis;
-        v.fieldNo = 0;
-        v.expr = v.spare = "";
-        v.round = fresh.m_nRoundMode;
-        v.decimals = fresh.m_nDecimals;
-        v.replace = fresh.m_bReplace;
-    }
-    if (version < 2.02)
-        v.keep = 0;
-    return v;
-}
-
-void expectBase(const CDrawObj& o, const BaseValues& v, const char* where)
-{
-    SCOPED_TRACE(where);
-    EXPECT_EQ(o.m_position, v.pos);
-    EXPECT_EQ(o.m_nHor, v.hor);
-    EXPECT_EQ(o.m_nVer, v.ver);
-    EXPECT_EQ(o.m_nColumn, v.column);
-    EXPECT_EQ(o.m_color, v.color);
-    EXPECT_EQ(o.m_bFix, v.fix);
-    EXPECT_EQ(o.m_bSame, v.same);
-    EXPECT_EQ(o.m_bTrans, v.trans);
-    EXPECT_EQ(o.m_bHoriz, v.horiz);
-    EXPECT_EQ(o.m_bAutoSize, v.autoSize);
-    EXPECT_EQ(o.m_nLine, v.lines);
-    EXPECT_EQ(o.m_nCharDis, v.charDis);
-    EXPECT_EQ(o.m_nLineDis, v.lineDis);
-    EXPECT_EQ(o.m_nFieldNo, v.fieldNo);
-    EXPECT_EQ(o.m_strExpression, QString::fromLatin1(v.expr));
-    EXPECT_EQ(o.m_strSpare, QString::fromLatin1(v.spare));
-    EXPECT_EQ(o.m_nRoundMode, v.round);
-    EXPECT_EQ(o.m_nDecimals, v.decimals);
-    EXPECT_EQ(o.m_bReplace, v.replace);
-    EXPECT_EQ(o.m_logfont.lfHeight, v.lfHeight);
-    EXPECT_EQ(o.m_logfont.lfWeight, v.lfWeight);
-    EXPECT_EQ(o.m_logfont.lfItalic, 1);
-    EXPECT_EQ(o.m_logfont.lfCharSet, 128);
-    EXPECT_EQ(GetFaceName(o.m_logfont), fromAnsi(v.face));
-    EXPECT_EQ(QString::fromStdU16String(o.m_text), v.text);
-    EXPECT_EQ(o.m_bKeepAspect, v.keep != 0);
-    const bool calculated = !v.expr.isEmpty();
-    EXPECT_EQ(o.m_bCalcPending, calculated);
-    EXPECT_EQ(o.m_fieldRefs.size(), calculated ? 2u : 0u);
-}
-
-template <class T> void load(T& obj, const QByteArray& bytes, double version)
-{
-    FakeDoc doc;
-    doc.version = version;
-    QByteArray data = bytes;
-    CArchive ar(&data, CArchive::load);
-    SetArchiveDocument(ar, &doc);
-    obj.Serialize(ar);
-    EXPECT_EQ(ar.Remaining(), 0) << "the whole record is read";
-    EXPECT_EQ(obj.m_pDocument, &doc);
-    obj.m_pDocument = nullptr;
-}
-
-template <class T> QByteArray store(T& obj)
+// Reading the record as an object of the class fails as a whole.
+void ExpectRefused(const CRuntimeClass* cls, const QByteArray& record)
 {
     FakeDoc doc;
     QByteArray data;
-    CArchive ar(&data, CArchive::store);
+    {
+        CArchive ar(&data, CArchive::store);
+        ar.WriteClass(cls);
+    }
+    data.append(record);
+    CArchive ar(&data, CArchive::load);
     SetArchiveDocument(ar, &doc);
-    obj.m_pDocument = &doc;
-    obj.Serialize(ar);
-    ar.Flush();
-    obj.m_pDocument = nullptr;
-    return data;
+    EXPECT_THROW(delete ar.ReadObject(RUNTIME_CLASS(CDrawObj)), CArchiveException);
 }
 
 const double kVersions[] = {0.9, 1.0, 2.0, 2.001, 2.01, 2.02, 2.021, 2.03, 2.038};
@@ -288,6 +164,7 @@ TEST_F(Records, ClassNamesAndSchemas)
     } cases[] = {
         {new CDrawRect, "CDrawRect", 0},
         {new CDrawTempTexts, "CDrawTempTexts", 0},
+        {new CKDrawRect, "CKDrawRect", 0},
         {new CGuideLine, "CGuideLine", 1},
         {new CRecogObj, "CRecogObj", 1},
         {new CDrawObj, "CDrawObj", 1},
@@ -349,16 +226,7 @@ TEST_F(Records, UnsoundRecordsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeDoc doc;
-        QByteArray data;
-        {
-            CArchive ar(&data, CArchive::store);
-            ar.WriteClass(RUNTIME_CLASS(CDrawRect));
-        }
-        data.append(c.bytes);
-        CArchive ar(&data, CArchive::load);
-        SetArchiveDocument(ar, &doc);
-        EXPECT_THROW(delete ar.ReadObject(RUNTIME_CLASS(CDrawObj)), CArchiveException);
+        ExpectRefused(RUNTIME_CLASS(CDrawRect), c.bytes);
     }
 
     // A text record that names another kind.
@@ -397,4 +265,187 @@ TEST_F(Records, UnsoundGridCountsAreRefusedBeforeReading)
     QByteArray data = nan.b;
     CArchive ar(&data, CArchive::load);
     EXPECT_THROW(g.Serialize(ar), CArchiveException);
+}
+
+// --- shape records ---
+
+namespace {
+struct ShapeValues {
+    int kind = 2, shape = shapeStar;
+    int centreX = 200, centreY = 100;
+    int cornerX = 30, cornerY = 20;
+    double height = 100.0, width = 200.5, radius = 50.125;
+    CDPoint corners[4] = {{300.5, 50.25}, {100.5, 50.25}, {100.5, 150.25}, {300.5, 150.25}};
+    double slope[4] = {0.5, -2, 0.5, -2};
+    CDPoint rotation{250.7, 100.2}, rounding{285.5, 135.25};
+    int starNum = 7;
+    int penStyle = 0, penWidth = 3, penWidthY = 0;
+    DWORD penColor = RGB(255, 0, 0);
+    int brushStyle = BS_HATCHED;
+    DWORD brushColor = RGB(0, 255, 0);
+    int hatch = HS_BDIAGONAL;
+    int lineStyle = 1;
+    int showOutline = 1, dash = 0, dashLength = 12, dashGap = 4;
+};
+
+QByteArray shapePart(const ShapeValues& s, double version)
+{
+    Bytes r;
+    r.u16(s.kind).u16(s.shape).u16(s.centreX).u16(s.centreY).i32(s.cornerX).i32(s.cornerY);
+    r.f64(s.height).f64(s.width).f64(s.radius);
+    for (const CDPoint& p : s.corners)
+        r.f64(p.x).f64(p.y);
+    for (double m : s.slope)
+        r.f64(m);
+    r.f64(s.rotation.x).f64(s.rotation.y).f64(s.rounding.x).f64(s.rounding.y);
+    r.i32(s.starNum);
+    r.i32(s.penStyle).i32(s.penWidth).i32(s.penWidthY).i32(s.penColor);
+    r.i32(s.brushStyle).i32(s.brushColor).i32(s.hatch);
+    if (version >= 2.0)
+        r.i32(s.lineStyle);
+    if (version >= 2.01)
+        r.i32(s.showOutline).i32(s.dash).i32(s.dashLength).i32(s.dashGap);
+    return r.b;
+}
+
+// What reading a shape part of that version gives.
+ShapeValues expectedShape(ShapeValues s, double version)
+{
+    s.rotation = CDPoint(std::trunc(s.rotation.x), std::trunc(s.rotation.y));
+    if (s.brushStyle == BS_SOLID)
+        s.hatch = -1;
+    if (version < 2.0)
+        s.lineStyle = 0;
+    if (version < 2.01) {
+        s.showOutline = s.penWidth > 0;
+        s.dash = s.lineStyle == 1;
+        s.dashLength = 10;
+        s.dashGap = 3;
+    }
+    return s;
+}
+
+void expectShape(const CKDrawRect& o, const ShapeValues& s)
+{
+    EXPECT_EQ(o.m_nKind, kindShape);
+    EXPECT_EQ(o.m_nShape, s.shape);
+    EXPECT_EQ(o.m_ptCenter, CDPoint(s.centreX, s.centreY));
+    EXPECT_EQ(o.m_sizeCorner, CSize(s.cornerX, s.cornerY));
+    EXPECT_EQ(o.m_dHeight, s.height);
+    EXPECT_EQ(o.m_dWidth, s.width);
+    EXPECT_EQ(o.m_dRotateRadius, s.radius);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(o.m_ptCorner[k], s.corners[k]) << k;
+        EXPECT_EQ(o.m_dSlope[k], s.slope[k]) << k;
+    }
+    EXPECT_EQ(o.m_ptRotation, s.rotation);
+    EXPECT_EQ(o.m_ptRounding, s.rounding);
+    EXPECT_EQ(o.m_nStarNum, s.starNum);
+    EXPECT_EQ(o.m_logpen.lopnWidth.x, s.penWidth);
+    EXPECT_EQ(o.m_logpen.lopnColor, s.penColor);
+    EXPECT_EQ(o.m_logbrush.lbStyle, UINT(s.brushStyle));
+    EXPECT_EQ(o.m_logbrush.lbColor, s.brushColor);
+    EXPECT_EQ(o.m_logbrush.lbHatch, s.hatch);
+    EXPECT_EQ(o.m_nLineStyle, s.lineStyle);
+    EXPECT_EQ(o.m_bShowOutline, s.showOutline);
+    EXPECT_EQ(o.m_bDash, s.dash);
+    EXPECT_EQ(o.m_nDashLength, s.dashLength);
+    EXPECT_EQ(o.m_nDashGap, s.dashGap);
+}
+} // namespace
+
+TEST_F(Records, ShapeRecordOfEveryKindAtEveryVersion)
+{
+    for (int kind = shapeLine; kind <= shapeHeart; ++kind) {
+        for (double version : {1.0, 2.0, 2.01, 2.038}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " version " << version);
+            ShapeValues s;
+            s.shape = kind;
+            CKDrawRect obj;
+            load(obj, baseRecord(BaseValues(), version) + shapePart(s, version), version);
+            const BaseValues base = expectedBase(version);
+            expectBase(obj, base, "read");
+            const ShapeValues expect = expectedShape(s, version);
+            expectShape(obj, expect);
+            const QByteArray written = store(obj);
+            EXPECT_EQ(written, baseRecord(base, 2.038) + shapePart(expect, 2.038));
+            CKDrawRect again;
+            load(again, written, 2.038);
+            expectShape(again, expect);
+        }
+    }
+}
+
+TEST_F(Records, ShapeRecordDerivedValues)
+{
+    // Version 2.0, dashed line style, no pen width: dashed without outline.
+    ShapeValues s;
+    s.lineStyle = 1;
+    s.penWidth = 0;
+    CKDrawRect old;
+    load(old, baseRecord(BaseValues(), 2.0) + shapePart(s, 2.0), 2.0);
+    EXPECT_TRUE(old.m_bDash);
+    EXPECT_FALSE(old.m_bShowOutline);
+    EXPECT_EQ(old.m_nDashLength, 10);
+    EXPECT_EQ(old.m_nDashGap, 3);
+
+    // A solid brush has no hatch, whatever was stored.
+    ShapeValues solid;
+    solid.brushStyle = BS_SOLID;
+    solid.hatch = 4;
+    CKDrawRect filled;
+    load(filled, baseRecord(BaseValues(), 2.038) + shapePart(solid, 2.038), 2.038);
+    EXPECT_EQ(filled.m_logbrush.lbHatch, -1);
+
+    // A centre left of the image comes back from the corners, not near 65535.
+    ShapeValues left;
+    left.corners[0] = {-10, 20};
+    left.corners[1] = {-90, 20};
+    left.corners[2] = {-90, 40};
+    left.corners[3] = {-10, 40};
+    left.centreX = 0x10000 - 50;  // -50 as the record's unsigned 16 bits
+    left.centreY = 30;
+    CKDrawRect off;
+    load(off, baseRecord(BaseValues(), 2.038) + shapePart(left, 2.038), 2.038);
+    EXPECT_EQ(off.m_ptCenter, CDPoint(-50, 30));
+    EXPECT_EQ(store(off), baseRecord(expectedBase(2.038), 2.038) + shapePart(expectedShape(left, 2.038), 2.038));
+}
+
+TEST_F(Records, UnsoundShapeRecordsAreRefused)
+{
+    const auto with = [](auto change) {
+        ShapeValues s;
+        change(s);
+        return baseRecord(BaseValues(), 2.038) + shapePart(s, 2.038);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"another kind", with([](ShapeValues& s) { s.kind = 0; })},
+        {"unknown shape", with([](ShapeValues& s) { s.shape = 8; })},
+        {"no star points", with([](ShapeValues& s) { s.starNum = 0; })},
+        {"negative star points", with([](ShapeValues& s) { s.starNum = -5; })},
+        {"too many star points", with([](ShapeValues& s) { s.starNum = 100000; })},
+        {"dash length 0", with([](ShapeValues& s) { s.dashLength = 0; })},
+        {"negative dash gap", with([](ShapeValues& s) { s.dashGap = -1; })},
+        {"negative corner size", with([](ShapeValues& s) { s.cornerY = -1; })},
+        {"huge corner size", with([](ShapeValues& s) { s.cornerX = 200000; })},
+        {"width not a number", with([](ShapeValues& s) { s.width = std::nan(""); })},
+        {"height infinite", with([](ShapeValues& s) { s.height = INFINITY; })},
+        {"negative width", with([](ShapeValues& s) { s.width = -1; })},
+        {"width beyond the limits", with([](ShapeValues& s) { s.width = 1e12; })},
+        {"corner far away", with([](ShapeValues& s) { s.corners[2].x = -1e9; })},
+        {"sides beyond the limits", with([](ShapeValues& s) { s.corners[1].x = -200000; })},
+        {"slope not a number", with([](ShapeValues& s) { s.slope[1] = std::nan(""); })},
+        {"rotation handle infinite", with([](ShapeValues& s) { s.rotation.y = -INFINITY; })},
+        {"brush style", with([](ShapeValues& s) { s.brushStyle = 3; })},
+        {"hatch style", with([](ShapeValues& s) { s.hatch = 6; })},
+        {"pen width", with([](ShapeValues& s) { s.penWidth = -2; })},
+        {"short record", with([](ShapeValues&) {}).chopped(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(RUNTIME_CLASS(CKDrawRect), c.bytes);
+    }
 }

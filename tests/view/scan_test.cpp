@@ -10,6 +10,7 @@
 #include "image/imagelib.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "view/printjob.h"
 #include "viewfixture.h"
 
 namespace {
@@ -108,25 +109,31 @@ TEST_F(Scan, ClosingTheDialogKeepsTheBackground)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Scan, TestSheetGoesToItsHandlerNotTheBackground)
+TEST_F(Scan, TestSheetGoesToTheCalibrationNotTheBackground)
 {
     configureSane("resolution 100.0\n", true);
     GiveImage(doc.get(), 100, 80);
     CImage* before = doc->m_pImage;
-    int sheets = 0, width = 0;
-    view->SetTestSheetHandler([&](CImage* sheet) {
-        ++sheets;
-        width = sheet->GetWidth();
-    });
+    // The calibration's own dialogs (its result) are answered here.
+    int shown = 0;
+    PrintDialogs answers;
+    answers.run = [&](QDialog*) {
+        ++shown;
+        return IDOK;
+    };
+    SetPrintDialogs(answers);
     view->m_bTestSheet = TRUE;
-    doc->OnScanImage();
+    // The calibration starts the scan through the starter the view installed.
+    ASSERT_TRUE(StartTestSheetScan());
     QWidget* dlg = scanDialog();
     ASSERT_NE(dlg, nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sheets, 1, 20000);
-    EXPECT_GT(width, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetState() == twainPreSession, 20000);
+    SetPrintDialogs({});
     EXPECT_EQ(doc->m_pImage, before);
     EXPECT_FALSE(view->m_bTestSheet);
+    // The calibration looked at the page (and said what it found).
+    EXPECT_GE(shown + messages.size(), 1);
 }
 
 TEST_F(Scan, NoDeviceGivesTheScannerMessage)

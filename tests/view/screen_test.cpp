@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "table/table.h"
 
 namespace {
 
@@ -38,43 +41,59 @@ bool Near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-} // namespace
-
-TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
+// The real program on its own X server with a window manager (a person's
+// desktop has one: it is the one that maximises), with the environment and
+// arguments given; the screenshot it saved once its window had settled, null
+// when it never got so far.
+QImage RunProgram(QTemporaryDir& dir, const QStringList& args, const QList<std::pair<QString, QString>>& extraEnv = {})
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    // A person's desktop has a window manager: it is the one that maximises.
     const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || wm.isEmpty())
-        GTEST_SKIP() << "xvfb-run or openbox is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
     const QString png = dir.filePath(QStringLiteral("screen.png"));
-    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("ORV_TEST_BACKGROUND"), bmp);
     env.insert(QStringLiteral("ORV_TEST_SCREENSHOT"), png);
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     QProcess proc;
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
     // timeout ends xvfb-run, and with it the server and the program, if the
     // program never gets as far as the screenshot.
-    proc.start(QStringLiteral("timeout"), {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
-                      QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
-                      QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("\"$0\" & sleep 1; exec \"$1\""), wm, QStringLiteral(ORV_BIN_DIR "/orvanta")});
-    ASSERT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
-    QImage shot(png);
+    QStringList command = {QStringLiteral("60"), xvfb, QStringLiteral("-a"), QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 %1x%2x24").arg(kScreenW).arg(kScreenH),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("\"$0\" & sleep 1; exec \"$@\""), wm,
+                           QStringLiteral(ORV_BIN_DIR "/orvanta")};
+    command += args;
+    proc.start(QStringLiteral("timeout"), command);
+    EXPECT_TRUE(proc.waitForFinished(90000)) << proc.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(png)) << proc.readAll().toStdString();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+bool HasScreenTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+} // namespace
+
+TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
+{
+    if (!HasScreenTools())
+        GTEST_SKIP() << "xvfb-run or openbox is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bmp = dir.filePath(QStringLiteral("form.bmp"));
+    ASSERT_TRUE(Background(1654, 2339).save(bmp, "BMP"));
+    QImage shot = RunProgram(dir, {}, {{QStringLiteral("ORV_TEST_BACKGROUND"), bmp}});
     ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
-    shot = shot.convertToFormat(QImage::Format_RGB32);
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
 
@@ -112,4 +131,50 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
             if (qGray(shot.pixel(x, y)) < 80)
                 ++dark;
     EXPECT_GT(dark, 500);
+}
+
+TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarked)
+{
+    if (!HasScreenTools())
+        GTEST_SKIP() << "xvfb-run or openbox is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A document whose table holds ten records, the 2nd, 5th and 8th checked
+    // and the 5th the current one.
+    const QString path = dir.filePath(QStringLiteral("名簿.ovm"));
+    {
+        CLayboardDoc doc;
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(10, 2));
+        const char* const names[] = {"佐藤 一郎", "鈴木 花子", "高橋 健", "田中 美咲", "伊藤 翔",
+                                     "渡辺 真由", "山本 大輔", "中村 彩", "小林 誠", "加藤 由美"};
+        for (int r = 0; r < 10; ++r) {
+            table->SetCell(r, 0, WStringFromCString(QString::fromUtf8(names[r])));
+            table->SetCell(r, 1, WStringFromCString(QStringLiteral("%1").arg(r + 1)));
+            table->SetRowCheck(r, r == 1 || r == 4 || r == 7);
+        }
+        table->SetCurrentRow(4);
+        doc.m_pTable = table.release();
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QImage shot = RunProgram(dir, {path});
+    ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH));
+    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep));
+    // The marked row header of the current record: one band of its colour,
+    // in the right half of the screen.
+    const QRgb marked = qRgb(255, 214, 120);
+    int left = kScreenW, right = -1, top = kScreenH, bottom = -1;
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            if (Near(shot.pixel(x, y), marked)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no current record marked";
+    EXPECT_GT(left, kScreenW / 3);
+    EXPECT_LT(bottom - top, 40);
+    // The row header sits fifth of ten rows: four row heights below the
+    // first data row, which lies below the column headers.
+    EXPECT_GT(top, 4 * 22 + 18 + 4 * 15);
 }

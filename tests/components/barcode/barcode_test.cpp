@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "tests/common/zbar.h"
 #include "components/barcode/barcode.h"
 
 namespace {
@@ -36,18 +37,6 @@ QImage Render(const char* cmd, int lineWidth, int margin, int* width = nullptr)
     return img;
 }
 
-QString Decode(const QImage& img)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bars.png");
-    if (!img.save(path))
-        return QStringLiteral("<not saved>");
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {"--raw", "-q", "-Senable", path});
-    if (!zbar.waitForFinished(20000))
-        return QStringLiteral("<timeout>");
-    return QString::fromLatin1(zbar.readAllStandardOutput()).trimmed();
-}
 
 }  // namespace
 
@@ -78,8 +67,8 @@ TEST(BarcodeLibrary, EverySymbologyDecodesAtTwoLineWidths)
         const QImage wide = Render(c.cmd, 3, 30, &w2);
         ASSERT_GT(w1, 0) << c.cmd;
         EXPECT_EQ(w2 * 2, w1 * 3) << c.cmd;
-        EXPECT_EQ(Decode(narrow), QString::fromLatin1(c.decoded)) << c.cmd;
-        EXPECT_EQ(Decode(wide), QString::fromLatin1(c.decoded)) << c.cmd;
+        EXPECT_EQ(DecodeBarcode(narrow), QString::fromLatin1(c.decoded)) << c.cmd;
+        EXPECT_EQ(DecodeBarcode(wide), QString::fromLatin1(c.decoded)) << c.cmd;
     }
 }
 

@@ -1,0 +1,57 @@
+#include <memory>
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "objects/drawrect.h"
+#include "resources/resource.h"
+#include "table/table.h"
+#include "table/tabledlgs.h"
+#include "table/tableview.h"
+#include "table/zoomtoolbar.h"
+
+void CLayboardDoc::RegisterTableCommands()
+{
+    AddCommand(ID_NEW_TABLE_DATA, [this] { OnNewTableData(); });
+    // Table printing runs in the table view.
+    auto withTable = [this](CCmdUI* ui) { ui->Enable(m_pTable != nullptr && m_pTableView != nullptr); };
+    AddCommand(ID_TABLE_PRINT_SETUP, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrintSetup();
+    }, withTable);
+    AddCommand(ID_TABLE_PRINT_PREVIEW, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrintPreview();
+    }, withTable);
+    AddCommand(ID_TABLE_PRINT, [this] {
+        if (m_pTableView)
+            m_pTableView->TablePrint();
+    }, withTable);
+}
+
+void CLayboardDoc::ReplaceTable(CTable* pTable)
+{
+    delete m_pTable;
+    m_pTable = pTable;
+    CheckColumnBindings();
+    UpdateAllViews(nullptr);
+    UpdateWindowLayout();
+}
+
+void CLayboardDoc::OnNewTableData()
+{
+    EndDirectEdit();
+    CWinApp* app = AfxGetApp();
+    CNewDataDlg dlg(app ? app->m_pMainWnd : nullptr);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Built on a sheet of its own and taken over once complete.
+    std::unique_ptr<CTable> table = CTable::CreateDetached(this);
+    if (!table->NewTable(dlg.m_nRows, dlg.m_nCols))
+        return;
+    ReplaceTable(table.release());
+    if (m_pTableView)
+        m_pTableView->SetZoomPercent(100);
+    if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+        if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
+            bar->UpdateZoomText();
+    ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+}

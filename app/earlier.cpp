@@ -1,0 +1,279 @@
+#include "app/earlier.h"
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+#include "app/docfile.h"
+#include "app/layboardapp.h"
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "platform/archive.h"
+#include "platform/msgbox.h"
+#include "table/table.h"
+
+namespace {
+constexpr UINT IDS_LITE_EDITION = 62078;
+constexpr UINT IDS_OLD_VERSION = 62043;
+const QString kCaption = QStringLiteral(u"Orvanta Vista対応版");
+const QString kTableFilter = QStringLiteral(
+    u"全ての表ﾃﾞｰﾀﾌｧｲﾙ(*.ovt;*.csv;*.xls)|*.ovt;*.csv;*.xls|Orvantaﾃﾞｰﾀﾌｧｲﾙ(*.ovt)|*.ovt|"
+    u"ｶﾝﾏ区切り形式のﾌｧｲﾙ(*.csv)|*.csv|ｴｸｾﾙﾜｰｸﾌﾞｯｸﾌｧｲﾙ(*.xls)|*.xls||");
+const QString kImageFilter = QStringLiteral(
+    u"全ての画像ﾌｧｲﾙ(*.bmp;*.jpg)|*.bmp;*.jpg|BITMAP ﾌｧｲﾙ (*.bmp)|*.bmp|JPEG ﾌｧｲﾙ(*.jpg)|*.jpg||");
+// Named files are regular files of a sensible size, never devices or pipes.
+constexpr qint64 kMaxNamedFile = qint64(1) << 30;
+
+EarlierEditionDialogs& dialogs()
+{
+    static EarlierEditionDialogs d;
+    return d;
+}
+
+QString pickFile(const QString& title, const QString& filter, const QString& folder)
+{
+    QFileDialog dlg(nullptr, title, folder);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(DialogFilterList(filter));
+    dlg.setOption(QFileDialog::ReadOnly);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
+QString pickImage(const QString& folder)
+{
+    return dialogs().image ? dialogs().image(folder)
+                           : pickFile(QStringLiteral(u"背景画像の読み込み"), kImageFilter, folder);
+}
+
+QString pickTable(const QString& folder)
+{
+    return dialogs().table ? dialogs().table(folder)
+                           : pickFile(QStringLiteral(u"表ﾃﾞｰﾀの読み込み"), kTableFilter, folder);
+}
+
+bool usableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.size() <= kMaxNamedFile;
+}
+
+// The missing-file dialogs: the warning icon, the text and the buttons.
+void buildMissingDialog(QDialog* dlg, int id, const QString& text, const QString& path,
+                        const std::vector<std::pair<QString, int>>& buttons, int* choice)
+{
+    dlg->setObjectName(QString::number(id));
+    dlg->setWindowTitle(kCaption);
+    auto* icon = new QLabel(dlg);
+    icon->setPixmap(dlg->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    auto* label = new QLabel(path.isEmpty() ? text : text + QStringLiteral("\n\n") + path, dlg);
+    label->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    for (const auto& [caption, buttonId] : buttons) {
+        auto* b = new QPushButton(caption, dlg);
+        b->setObjectName(QString::number(buttonId));
+        const int answer = buttonId;
+        QObject::connect(b, &QPushButton::clicked, dlg, [dlg, answer, choice] {
+            if (choice)
+                *choice = answer;
+            if (answer == IDCANCEL)
+                dlg->reject();
+            else
+                dlg->accept();
+        });
+        buttonRow->addWidget(b);
+    }
+    auto* all = new QVBoxLayout(dlg);
+    all->addLayout(row);
+    all->addLayout(buttonRow);
+}
+
+struct Names {
+    double version = 0;
+    int worksheet = -1;
+    QString tableFolder, tableName, imageFolder, imageName;
+};
+
+// Reads only the names of an earlier edition's file; false when it is not
+// one below 2.0 or its start is damaged.
+bool readNames(const QString& path, Names& names, bool* announced)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        CArchive ar(&file, CArchive::load);
+        QString first;
+        ar >> first;
+        names.version = LeadingDocVersion(first);
+        if (names.version < kCurrentDocVersion && !*announced) {
+            AfxMessageBox(IDS_OLD_VERSION, MB_ICONEXCLAMATION);
+            *announced = true;
+        }
+        if (names.version >= 2.0)
+            return false;
+        if (names.version == 1.0) {
+            int next, worksheet, record, rows;
+            ar >> next >> worksheet >> record >> rows;
+            if (rows < 0)
+                return false;
+            ar.Require(qint64(rows) * 4 + 4 * 5 + 4 * 4);
+            for (int i = 0; i < rows; ++i)
+                ar >> next;
+            int skip;
+            ar >> skip >> skip;
+            float f;
+            ar >> f >> f >> f >> f;
+            ar >> skip >> skip;
+            QString printer;
+            ar >> printer >> skip >> skip >> skip >> skip >> skip;
+            for (int list = 0; list < 2; ++list) {
+                int n;
+                ar >> n;
+                if (n < 0)
+                    return false;
+                ar.Require(qint64(n));
+                for (int i = 0; i < n; ++i) {
+                    QString s;
+                    ar >> s;
+                }
+            }
+            ar >> names.tableFolder;
+            names.worksheet = worksheet;
+        } else {
+            names.tableFolder = first;
+            names.worksheet = -1;
+        }
+        ar >> names.tableName >> names.imageFolder >> names.imageName;
+    } catch (const CArchiveException&) {
+        // The read proper reports the damage.
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+CMissingImageDlg::CMissingImageDlg(const QString& path, QWidget* parent) : QDialog(parent)
+{
+    buildMissingDialog(this, IDD,
+                       QStringLiteral(u"このファイルに指定された画像ファイルが見つかりません。新しい背景画像を開いてください。"),
+                       path, {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"中止"), IDCANCEL}}, nullptr);
+}
+
+CMissingTableDlg::CMissingTableDlg(const QString& path, QWidget* parent) : QDialog(parent)
+{
+    buildMissingDialog(this, IDD,
+                       QStringLiteral(u"このファイルに指定された表データファイルが見つかりません。新しい表データを開きますか？"),
+                       path,
+                       {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"ｷｬﾝｾﾙ"), IDCANCEL},
+                        {QStringLiteral(u"中止"), IDC_ABORT}},
+                       &m_nChoice);
+}
+
+void SetEarlierEditionDialogs(EarlierEditionDialogs d)
+{
+    dialogs() = std::move(d);
+}
+
+QString MapEarlierEditionPath(const QString& folder, const QString& name, const QString& docPath)
+{
+    if (folder.isEmpty() || name.isEmpty())
+        return QString();
+    QString joined = folder + u'\\' + name;
+    joined.replace(u'\\', u'/');
+    if (usableFile(joined))
+        return joined;
+    // Moved along with the document: the same name beside it.
+    const QString fileName = QFileInfo(QString(name).replace(u'\\', u'/')).fileName();
+    const QString beside = QFileInfo(docPath).dir().filePath(fileName);
+    return usableFile(beside) ? beside : QString();
+}
+
+BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path)
+{
+    doc.m_bSkipPreloadTable = FALSE;
+    const QString ext = path.right(3).toLower();
+    if (ext == u"ovd")
+        AfxMessageBox(IDS_LITE_EDITION, MB_ICONEXCLAMATION);
+    Names names;
+    bool announced = false;
+    if (!readNames(path, names, &announced))
+        return TRUE;
+
+    CLayboardApp* app = GetLayboardApp();
+    // Image.
+    std::unique_ptr<CImage> image;
+    const bool imageNamed = !names.imageFolder.isEmpty() && !names.imageName.isEmpty();
+    if (imageNamed) {
+        const QString imagePath = MapEarlierEditionPath(names.imageFolder, names.imageName, path);
+        image = std::make_unique<CImage>();
+        if (imagePath.isEmpty() || !image->LoadFile(imagePath))
+            image.reset();
+        while (!image) {
+            CMissingImageDlg dlg(names.imageFolder + u'\\' + names.imageName);
+            if (dlg.exec() != QDialog::Accepted)
+                return FALSE;
+            const QString picked = pickImage(app ? app->m_strImagePath : QString());
+            if (picked.isEmpty())
+                return FALSE;
+            if (app) {
+                app->m_strImagePath = QFileInfo(picked).absolutePath();
+                app->m_nImageFilter = picked.right(3).toLower() == u"jpg" ? 2 : 1;
+            }
+            image = std::make_unique<CImage>();
+            if (!image->LoadFile(picked)) {
+                AfxMessageBox(QStringLiteral(u"%1\nを読み込むことが出来ません。").arg(picked));
+                image.reset();
+            }
+        }
+    }
+
+    // Table.
+    std::unique_ptr<CTable> table;
+    const bool tableNamed = !names.tableFolder.isEmpty() && !names.tableName.isEmpty();
+    if (tableNamed) {
+        const QString tablePath = MapEarlierEditionPath(names.tableFolder, names.tableName, path);
+        if (!tablePath.isEmpty()) {
+            table = CTable::CreateDetached(&doc);
+            if (!table->ReadFile(tablePath, names.worksheet))
+                table.reset();
+        }
+        while (!table && !doc.m_bSkipPreloadTable) {
+            CMissingTableDlg dlg(names.tableFolder + u'\\' + names.tableName);
+            dlg.exec();
+            if (dlg.m_nChoice == CMissingTableDlg::IDC_ABORT)
+                return FALSE;  // the image loaded so far goes with it
+            if (dlg.m_nChoice != IDOK) {
+                doc.m_bSkipPreloadTable = TRUE;
+                break;
+            }
+            const QString picked = pickTable(app ? app->m_strDataPath : QString());
+            if (picked.isEmpty()) {
+                doc.m_bSkipPreloadTable = TRUE;
+                break;
+            }
+            if (app) {
+                app->m_strDataPath = QFileInfo(picked).absolutePath();
+                const QString e = picked.right(3).toLower();
+                app->m_nDataFilter = e == u"csv" ? 2 : e == u"xls" ? 3 : 1;
+            }
+            table = CTable::CreateDetached(&doc);
+            if (!table->ReadFile(picked, -1))
+                table.reset();
+        }
+    }
+    delete doc.m_pPreloadImage;
+    delete doc.m_pPreloadTable;
+    doc.m_pPreloadImage = image.release();
+    doc.m_pPreloadTable = table.release();
+    return TRUE;
+}

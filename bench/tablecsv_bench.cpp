@@ -1,0 +1,124 @@
+// CSV import and export of a full table (65535 rows × 259 columns of
+// Japanese names and numbers in code page 932, about 150 MB), and
+// LibreOffice headless converting the same file where it is installed.
+// Aims: import under 5 s and 1 GB peak, more than ten times faster than
+// LibreOffice; export under 3 s.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+#include "table/table.h"
+
+namespace {
+
+constexpr int kRows = 65535;
+constexpr int kCols = 259;
+
+struct Files {
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("bench.csv"));
+    Files()
+    {
+        const char16_t* family[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"渡辺", u"伊藤", u"中村"};
+        const char16_t* given[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"由美", u"翔", u"さくら"};
+        std::vector<QByteArray> names, numbers;
+        for (int i = 0; i < 997; ++i) {
+            names.push_back(toAnsi(QString::fromUtf16(family[i % 8]) + QString::fromUtf16(given[(i / 8) % 8])
+                                   + QString::number(i)));
+            numbers.push_back(QByteArray::number((i * 7919) % 1000000));
+        }
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QByteArray line;
+        for (int r = 0; r < kRows; ++r) {
+            line.clear();
+            for (int c = 0; c < kCols; ++c) {
+                if (c)
+                    line += ',';
+                const size_t k = size_t(r * 31 + c) % names.size();
+                line += c % 2 ? numbers[k] : names[k];
+            }
+            line += "\r\n";
+            f.write(line);
+        }
+    }
+};
+
+Files& SharedFiles()
+{
+    static Files files;
+    return files;
+}
+
+double PeakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_CsvImport(benchmark::State& state)
+{
+    const QString path = SharedFiles().csv;
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    const double before = PeakMb();
+    for (auto _ : state) {
+        auto table = CTable::CreateDetached(nullptr);
+        if (!table->ReadCsv(path) || table->GetRowCount() != kRows || table->GetColCount() != kCols)
+            state.SkipWithError("import failed");
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peak_MB_before"] = before;
+    state.counters["peak_MB"] = PeakMb();
+}
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_CsvExport(benchmark::State& state)
+{
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    auto table = CTable::CreateDetached(nullptr);
+    table->ReadCsv(SharedFiles().csv);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    for (auto _ : state) {
+        if (!table->WriteCsv(out))
+            state.SkipWithError("export failed");
+    }
+    state.counters["MB"] = double(QFileInfo(out).size()) / 1e6;
+}
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LibreOfficeCsvToOds(benchmark::State& state)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString profile = QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile"));
+    // A first start creates the profile; time only the conversion.
+    QProcess::execute(soffice, {profile, QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")});
+    const QStringList args = {profile, QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,64,1"),
+                              QStringLiteral("--convert-to"), QStringLiteral("ods"), QStringLiteral("--outdir"),
+                              dir.filePath(QStringLiteral("out")), SharedFiles().csv};
+    for (auto _ : state) {
+        if (QProcess::execute(soffice, args) != 0)
+            state.SkipWithError("soffice failed");
+    }
+}
+BENCHMARK(BM_LibreOfficeCsvToOds)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "components/grid/cellpaint.h"
+#include <QGlyphRun>
+#include <QPainter>
+#include <algorithm>
+#include "components/grid/spreadsheet.h"
+
+const QColor kSpreadHeaderBack(236, 236, 236);
+const QColor kSpreadGridLine(208, 208, 208);
+
+QString SpreadColumnLetters(int col)
+{
+    QString s;
+    while (col > 0) {
+        --col;
+        s.prepend(QChar(u'A' + col % 26));
+        col /= 26;
+    }
+    return s;
+}
+
+QColor SpreadColour(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void SpreadCellPainter::SetScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    m_fonts.clear();
+    m_lastFont = nullptr;
+}
+
+QString SpreadCellPainter::HeaderText(const SpreadSheet& sheet, int col, int row)
+{
+    QString t = sheet.CellText(col, row);
+    if (!t.isEmpty() || (col == 0 && row == 0))
+        return t;
+    if (row == 0)
+        return SpreadColumnLetters(col);
+    return QString::number(row - 1 + sheet.GetStartingRowNumber());
+}
+
+namespace {
+// Text that needs no shaping: Latin and other scripts without combining
+// marks, kana, CJK ideographs and the full-width forms. Such text is drawn
+// glyph by glyph from the font's tables, which is many times faster than a
+// full text layout per cell.
+bool plainScript(const QString& t)
+{
+    for (QChar ch : t) {
+        char16_t u = ch.unicode();
+        if (u < 0x20)
+            return false;
+        if (u < 0x0300 || (u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            continue;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t)
+{
+    const QFont& font = m_fonts.font(f, m_scale);
+    if (&font != m_lastFont) {
+        p.setFont(font);
+        m_lastFont = &font;
+        m_lastMetrics = QFontMetricsF(font);
+        m_lastRaw = m_glyphRuns ? QRawFont::fromFont(font) : QRawFont();
+    }
+    const QFontMetricsF& fm = *m_lastMetrics;
+    // A wrapped text that fits on one line is drawn as one line.
+    if (m_lastRaw.isValid() && plainScript(t)
+        && fm.ascent() + fm.descent() <= inner.height() + 3) {
+        QList<quint32> glyphs = m_lastRaw.glyphIndexesForString(t);
+        bool all = glyphs.size() == t.size() && !glyphs.contains(0u);
+        if (all) {
+            QList<QPointF> advances = m_lastRaw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions(advances.size());
+            double w = 0;
+            for (qsizetype i = 0; i < advances.size(); ++i) {
+                positions[i] = QPointF(w, 0);
+                w += advances[i].x();
+            }
+            // A text too wide for its cell wraps only where it may break; a
+            // single word stays one line, cut at the cell's edge.
+            bool fits = w <= inner.width();
+            bool breakable = (flags & Qt::TextWordWrap)
+                && std::any_of(t.begin(), t.end(), [](QChar c) { return c == u' ' || c.unicode() >= 0x3000; });
+            if (fits || !breakable) {
+                double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
+                           : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();
+                double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
+                           : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
+                           : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+                QGlyphRun run;
+                run.setRawFont(m_lastRaw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                if (!fits)
+                    p.setClipRect(inner);
+                p.drawGlyphRun(QPointF(x, y), run);
+                if (!fits)
+                    p.setClipping(false);
+                return;
+            }
+        }
+    }
+    p.save();
+    p.setClipRect(inner);
+    p.drawText(inner, flags, t);
+    p.restore();
+}
+
+void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
+                                    const QColor& ground, const QString& text, bool filled)
+{
+    const CellFormat& f = sheet.FormatAt(col, row);
+    if (!filled)
+        p.fillRect(r, f.back == kNoColour ? ground : SpreadColour(f.back));
+    p.setPen(QColor(170, 170, 170));
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (text.isEmpty())
+        return;
+    p.setPen(Qt::black);
+    int pad = int(2 * m_line);
+    PaintText(p, f, r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void SpreadCellPainter::PaintBorders(QPainter& p, const CellFormat& f, const QRect& r)
+{
+    if (!f.borderSides)
+        return;
+    QPen pen(SpreadColour(f.borderColour));
+    pen.setStyle(f.borderStyle == 2 ? Qt::DashLine : f.borderStyle == 3 ? Qt::DotLine : Qt::SolidLine);
+    if (m_line > 1)
+        pen.setWidthF(m_line);
+    p.setPen(pen);
+    if (f.borderSides & BorderLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (f.borderSides & BorderRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (f.borderSides & BorderTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (f.borderSides & BorderBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void SpreadCellPainter::PaintCell(QPainter& p, SpreadSheet& sheet, int col, int row, const QRect& r)
+{
+    // The white ground and the grid lines are the caller's, for all cells at once.
+    const CellFormat& f = sheet.FormatAt(col, row);
+    if (f.back != kNoColour && f.back != RGB(255, 255, 255))
+        p.fillRect(r.adjusted(0, 0, -1, -1), SpreadColour(f.back));
+    PaintBorders(p, f, r);
+    int h = f.hAlign == AlignCentre ? Qt::AlignHCenter : f.hAlign == AlignEnd ? Qt::AlignRight : Qt::AlignLeft;
+    int v = f.vAlign == AlignEnd ? Qt::AlignBottom : f.vAlign == AlignCentre ? Qt::AlignVCenter
+            : f.multiLine ? Qt::AlignTop : Qt::AlignVCenter;
+    if (f.type == CellTypeCheckBox) {
+        int side = std::max(6, std::min({r.width() - int(4 * m_line), r.height() - int(4 * m_line), int(13 * m_scale)}));
+        QRect box(0, 0, side, side);
+        int pad = int(2 * m_line);
+        int x = f.hAlign == AlignCentre ? r.center().x() - side / 2
+                : f.hAlign == AlignEnd ? r.right() - side - pad : r.left() + pad;
+        box.moveTo(x, r.center().y() - side / 2);
+        QPen frame(QColor(80, 80, 80));
+        if (m_line > 1)
+            frame.setWidthF(m_line);
+        p.setPen(frame);
+        p.setBrush(Qt::white);
+        p.drawRect(box);
+        p.setBrush(Qt::NoBrush);
+        if (sheet.Store().textView(col, row) == u"1") {
+            QPen tick(QColor(0, 0, 0), std::max(1.5 * m_line, side / 7.0));
+            p.setPen(tick);
+            p.drawLine(QPointF(box.left() + side * 0.2, box.top() + side * 0.5),
+                       QPointF(box.left() + side * 0.42, box.top() + side * 0.75));
+            p.drawLine(QPointF(box.left() + side * 0.42, box.top() + side * 0.75),
+                       QPointF(box.left() + side * 0.8, box.top() + side * 0.25));
+        }
+        return;
+    }
+    QString t = sheet.HasFormula(col, row) ? sheet.CellText(col, row) : sheet.Store().textView(col, row).toString();
+    if (t.isEmpty())
+        return;
+    if (f.hAlign == AlignDefault && (f.type == CellTypeNumber || f.type == CellTypeNumberFloat))
+        h = Qt::AlignRight;
+    p.setPen(Qt::black);
+    auto px = [&](int n) { return int(n * m_line); };
+    PaintText(p, f, r.adjusted(px(2), px(1), -px(3), -px(2)), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Property sheets and their pages, and the data exchange between a dialog's
+// controls and its members, with the platform's rules:
+// - a page's controls are built the first time the page is shown
+//   (OnInitDialog), so pages never opened keep and store nothing;
+// - OnSetActive when a page comes to the front, OnKillActive when it leaves
+//   (FALSE keeps it in front);
+// - Apply is enabled by SetModified and applies every created page (OnApply,
+//   by default OnOK); OK applies them, then closes; Cancel calls OnCancel of
+//   the created pages;
+// - the data exchange stops at the first field that fails, after telling the
+//   user why, with that field focused and its text selected.
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+#include <vector>
+#include "platform/wintypes.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class CPropertySheet;
+
+// The framework's messages of the data exchange.
+constexpr UINT AFX_IDP_PARSE_INT = 61712;         // "整数を入力してください。"
+constexpr UINT AFX_IDP_PARSE_REAL = 61713;        // "数字を入力してください。"
+constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;   // "%1 から %2 までの整数を入力してください。"
+constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;  // "%1 から %2 までの数字を入力してください。"
+
+// Thrown by a failing exchange step after its message; caught by UpdateData.
+struct CUserException {};
+
+class CDataExchange {
+public:
+    CDataExchange(QWidget* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    // The control the next range check reports on.
+    void PrepareEditCtrl(QWidget* control) { m_pLastControl = control; }
+    // Focuses the last prepared control, selects its text and throws.
+    [[noreturn]] void Fail();
+
+    QWidget* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    QWidget* m_pLastControl = nullptr;
+};
+
+// Controls to members and back. Reading an edit that does not hold a number
+// fails with the framework's message.
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value);
+void DDX_Check(CDataExchange* pDX, QCheckBox* check, int& value);
+// The index of the checked button of a group, -1 when none is.
+void DDX_Radio(CDataExchange* pDX, const std::vector<QAbstractButton*>& group, int& value);
+void DDX_CBIndex(CDataExchange* pDX, QComboBox* combo, int& value);
+// Range checks of the value just read (nothing when writing to the controls).
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
+void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal);
+
+// A widget that exchanges data with its controls: a dialog or a page.
+class CDataExchangeHost {
+public:
+    virtual ~CDataExchangeHost() = default;
+    virtual void DoDataExchange(CDataExchange*) {}
+    // TRUE: controls to members (validating); FALSE: members to controls.
+    // FALSE when a field failed.
+    BOOL UpdateData(QWidget* self, BOOL saveAndValidate = TRUE);
+};
+
+class CPropertyPage : public QWidget, public CDataExchangeHost {
+public:
+    // id: the page's dialog id (its object name); caption: the tab's text.
+    CPropertyPage(UINT id, const QString& caption);
+
+    UINT GetId() const { return m_id; }
+    const QString& GetCaption() const { return m_caption; }
+    // Whether the page's controls were built (the page was shown).
+    bool IsCreated() const { return m_created; }
+    CPropertySheet* GetParentSheet() const { return m_sheet; }
+
+    // Builds the controls and fills them (by default: members to controls).
+    virtual BOOL OnInitDialog();
+    virtual BOOL OnSetActive() { return TRUE; }
+    // By default the controls' values to the members; FALSE keeps the page.
+    virtual BOOL OnKillActive();
+    virtual void OnOK() {}
+    virtual BOOL OnApply();
+    virtual void OnCancel() {}
+    // Enables the sheet's Apply button.
+    void SetModified(BOOL changed = TRUE);
+    BOOL IsModified() const { return m_modified; }
+    BOOL UpdateData(BOOL saveAndValidate = TRUE) { return CDataExchangeHost::UpdateData(this, saveAndValidate); }
+
+private:
+    friend class CPropertySheet;
+    bool create();
+
+    UINT m_id;
+    QString m_caption;
+    bool m_created = false;
+    BOOL m_modified = FALSE;
+    CPropertySheet* m_sheet = nullptr;
+};
+
+// Sheet flags.
+constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
+constexpr DWORD PSH_HASHELP = 0x0200;
+
+class CPropertySheet : public QDialog {
+public:
+    CPropertySheet(const QString& caption, QWidget* parent = nullptr, UINT selectPage = 0);
+    ~CPropertySheet() override;
+
+    // Pages are the caller's; they stay valid across DoModal calls.
+    void AddPage(CPropertyPage* page);
+    int GetPageCount() const { return int(m_pages.size()); }
+    CPropertyPage* GetPage(int index) const { return m_pages[size_t(index)]; }
+    int GetActiveIndex() const;
+    CPropertyPage* GetActivePage() const;
+    BOOL SetActivePage(int index);
+
+    // IDOK or IDCANCEL. Each run builds the pages' controls anew when shown.
+    int DoModal();
+
+    // The buttons (object names "1" OK, "2" Cancel, "12321" Apply, "9" Help).
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* ApplyButton() const { return m_apply; }
+    QPushButton* HelpButton() const { return m_help; }
+    void PageModified();
+
+    struct {
+        DWORD dwFlags = 0;
+    } m_psh;
+
+protected:
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // Applies every created page; FALSE when one refused (it is brought to
+    // the front).
+    virtual BOOL ApplyPages();
+    virtual void OnHelp() {}
+    void accept() override;
+    void reject() override;
+
+private:
+    void tabChanging(int index);
+
+    std::vector<CPropertyPage*> m_pages;
+    QTabWidget* m_tabs = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_help = nullptr;
+    int m_startPage;
+    int m_current = -1;
+    bool m_switching = false;
+};

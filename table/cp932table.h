@@ -1,0 +1,17 @@
+#pragma once
+// Code page 932 by table lookup for the table's bulk text files: a CSV file
+// of a full table holds some 17 million fields, too many to hand to iconv
+// one by one. The tables are built once from the platform's conversion, so
+// both give the same bytes.
+#include <QByteArray>
+#include <QStringView>
+#include <string>
+
+namespace cp932 {
+// Appends the text's code page 932 bytes; a character that code page 932
+// cannot hold becomes "?" and the result is false.
+bool Encode(QStringView text, std::string& out);
+// Replaces out with the decoded bytes; invalid sequences become U+FFFD as
+// the platform's conversion makes them.
+void Decode(const char* bytes, size_t n, std::u16string& out);
+} // namespace cp932

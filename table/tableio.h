@@ -1,0 +1,21 @@
+#pragma once
+// Shared steps of the table's file writers and readers.
+#include "platform/wintypes.h"
+
+// String ids of the table file messages.
+constexpr UINT IDS_TABLE_LOSS_WARNING = 62035;
+constexpr UINT IDS_LOSSY_TEXT_SAVED = 62901;
+
+// The question before a CSV or Excel file is written, which keeps only the
+// cell texts: TRUE when the user goes on.
+BOOL AskTableLossWarning();
+
+class CTable;
+// An imported size within the table limits; otherwise the limit's message
+// and FALSE (nothing is cut: a cut table would lose data unseen).
+BOOL CheckImportSize(long long rows, long long cols);
+// Fresh empty cells of the imported size in the standard format, item-name
+// row off.
+void BeginImport(CTable& table, int rows, int cols);
+// Every imported row is printed.
+void EndImport(CTable& table, int rows);

@@ -1,0 +1,255 @@
+#include "table/zoomtoolbar.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
+#include "table/tableview.h"
+
+int CBarComboBox::s_nItemHeight = 15;
+
+namespace {
+
+constexpr UINT IDS_ZOOM_RANGE = 62059;
+
+// The decimal number at the start of the text (blanks skipped); 0 without
+// digits.
+int LeadingNumber(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    qint64 v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        v = std::min<qint64>(v * 10 + (text[i].unicode() - u'0'), 1000000000);
+    return int(v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- combo
+
+CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // A toolbar box takes the focus when clicked, not as the window's first
+    // focus.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { m_bTyped = false; });
+}
+
+void CBarComboBox::GetComboText(QString& text) const
+{
+    if (!m_bTyped && currentIndex() >= 0)
+        text = itemText(currentIndex());
+    else
+        text = currentText();
+}
+
+void CBarComboBox::SetComboText(const QString& text, BOOL bExact)
+{
+    int found = -1;
+    for (int i = 0; i < count() && found < 0; ++i) {
+        const QString item = itemText(i);
+        if (bExact ? item.compare(text, Qt::CaseInsensitive) == 0 : item.startsWith(text, Qt::CaseInsensitive))
+            found = i;
+    }
+    m_bTyped = false;
+    if (found >= 0) {
+        setCurrentIndex(found);
+        setEditText(itemText(found));
+        return;
+    }
+    setCurrentIndex(-1);
+    setEditText(text);
+    m_bTyped = true;
+}
+
+BOOL CBarComboBox::SetTextLimit(int n)
+{
+    if (n < 0)
+        return FALSE;
+    lineEdit()->setMaxLength(n > 0 ? n : 32767);
+    m_nTextLimit = n;
+    return TRUE;
+}
+
+BOOL CBarComboBox::HasFocus() const
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == this || isAncestorOf(f)) ? TRUE : FALSE;
+}
+
+void CBarComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_bEnterPressed = TRUE;
+        if (m_onEnter)
+            m_onEnter();
+        else
+            clearFocus();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void CBarComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // The drop-down list taking the focus is no loss.
+    if (event->reason() != Qt::PopupFocusReason && m_onKillFocus)
+        m_onKillFocus();
+}
+
+void CBarComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_bTyped = false;
+    if (m_onCloseUp)
+        m_onCloseUp();
+}
+
+// ---------------------------------------------------------------- toolbar
+
+CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
+{
+    const QFontMetrics fm(font());
+    m_nCharWidth = std::max(1, fm.averageCharWidth());
+    m_nCharHeight = std::max(1, fm.height());
+    CBarComboBox::s_nItemHeight = m_nCharHeight;
+
+    m_wndZoomCombo = new CBarComboBox(this);
+    m_wndZoomCombo->setObjectName(QString::number(IDC_TABLE_ZOOM));
+    m_wndZoomCombo->setFixedWidth(15 * m_nCharWidth);
+    m_wndZoomCombo->setToolTip(QStringLiteral("表ﾃﾞｰﾀ拡大縮小"));
+    m_wndZoomCombo->setStatusTip(QStringLiteral("表ﾃﾞｰﾀの拡大縮小を変更します。"));
+    m_wndZoomCombo->clear();
+    for (int p : s_zoomPresets)
+        m_wndZoomCombo->addItem(QStringLiteral("%1%").arg(p));
+    m_wndZoomCombo->setCurrentIndex(-1);
+    m_wndZoomCombo->m_onCloseUp = [this] { OnZoomCloseUp(); };
+    m_wndZoomCombo->m_onKillFocus = [this] { OnZoomKillFocus(); };
+
+    m_idle = new QTimer(this);
+    m_idle->setInterval(200);
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            OnUpdateCmdUI();
+    });
+    m_idle->start();
+}
+
+CTableView* CZoomToolBar::View() const
+{
+    return m_viewSource ? m_viewSource() : nullptr;
+}
+
+void CZoomToolBar::PositionCombo()
+{
+    // The eighth entry is the separator kept for the box.
+    const QList<QAction*> entries = actions();
+    if (entries.size() > 7) {
+        QAction* slot = entries[7];
+        insertWidget(slot, m_wndZoomCombo);
+        removeAction(slot);
+    } else {
+        addWidget(m_wndZoomCombo);
+    }
+}
+
+void CZoomToolBar::UpdateZoomText()
+{
+    CTableView* view = View();
+    if (!view || !view->HasTableData())
+        return;
+    const QString text = QStringLiteral("%1%").arg(view->GetZoomPercent());
+    QString shown;
+    m_wndZoomCombo->GetComboText(shown);
+    if (shown != text)
+        m_wndZoomCombo->SetComboText(text, TRUE);
+}
+
+void CZoomToolBar::OnUpdateCmdUI()
+{
+    CTableView* view = View();
+    m_wndZoomCombo->setEnabled(view && view->HasTableData());
+    // What the user is typing stays; a box only holding the focus follows.
+    if (!m_wndZoomCombo->HasFocus() || !m_wndZoomCombo->IsTyped())
+        UpdateZoomText();
+}
+
+void CZoomToolBar::OnZoomCloseUp()
+{
+    // A message box of this handler takes the focus: no second round.
+    if (m_bApplying)
+        return;
+    CTableView* view = View();
+    if (!view || !view->HasTableData())
+        return;
+    m_bApplying = true;
+    QString text;
+    m_wndZoomCombo->GetComboText(text);
+    int value = -1;
+    if (!text.isEmpty()) {
+        const int percent = text.indexOf(u'%');
+        value = LeadingNumber(percent >= 0 ? text.left(percent + 1) : text);
+    }
+    if (value >= 25 && value <= 300) {
+        view->GetWidget()->setFocus();
+        view->SetZoom(value);
+        UpdateZoomText();
+    } else {
+        AfxMessageBox(IDS_ZOOM_RANGE, MB_ICONINFORMATION);
+        UpdateZoomText();
+        if (m_pComboEnterPressed)
+            *m_pComboEnterPressed = TRUE;
+    }
+    m_bApplying = false;
+}
+
+void CZoomToolBar::OnZoomKillFocus()
+{
+    if (m_wndZoomCombo->IsTyped())
+        OnZoomCloseUp();
+    else
+        UpdateZoomText();
+}
+
+void CZoomToolBar::ZoomIn()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    const int z = view->GetZoomPercent();
+    if (z >= 300)
+        return;
+    for (int i = m_wndZoomCombo->count() - 1; i >= 0; --i) {
+        if (s_zoomPresets[i] > z) {
+            view->SetZoom(s_zoomPresets[i]);
+            return;
+        }
+    }
+}
+
+void CZoomToolBar::ZoomOut()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    const int z = view->GetZoomPercent();
+    if (z < 26)
+        return;
+    for (int i = 0; i < m_wndZoomCombo->count() && i < 7; ++i) {
+        if (s_zoomPresets[i] < z) {
+            view->SetZoom(s_zoomPresets[i]);
+            return;
+        }
+    }
+}

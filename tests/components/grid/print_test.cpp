@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include "components/grid/spreadpreview.h"
+#include "components/grid/spreadprint.h"
+#include "components/grid/spreadsheet.h"
+
+namespace {
+
+const QSizeF kA4(210.0 / 25.4, 297.0 / 25.4);
+const QSizeF kA4Landscape(297.0 / 25.4, 210.0 / 25.4);
+
+// Columns of 10 width units (70 px = 0.729 in), rows of 18 pt (0.25 in), a
+// header column of 4 units (28 px), margins of one inch.
+void shape(SpreadSheet& s, int cols, int rows)
+{
+    s.SetMaxCols(cols);
+    s.SetMaxRows(rows);
+    s.SetColWidth(-1, 10);
+    s.SetColWidth(0, 4);
+    s.SetRowHeight(-1, 18);
+    SpreadPrintSettings& ps = s.PrintSettings();
+    ps.marginLeft = ps.marginRight = ps.marginTop = ps.marginBottom = 1440;
+    ps.dataOnly = false;
+}
+
+struct PageCase {
+    const char* name;
+    QSizeF paper;
+    int order;
+    std::vector<int> colBreaks, rowBreaks;
+    int pages;
+    std::vector<std::pair<int, SpreadPrintPage>> expect;  // 1-based page -> cells
+};
+
+}  // namespace
+
+TEST(SpreadPrintLayout, FullSheetPagesByPaperBreaksAndOrder)
+{
+    // Portrait: 8 of 20 columns fit across (6.27 in less the header), 37 of
+    // 65535 rows down: 3 x 1772 pages. Landscape: 12 columns, 24 rows.
+    const std::vector<PageCase> cases = {
+        {"portrait down then across", kA4, 1, {}, {}, 3 * 1772,
+         {{1, {1, 8, 1, 37}}, {2, {1, 8, 38, 74}}, {1772, {1, 8, 65528, 65535}}, {1773, {9, 16, 1, 37}},
+          {5316, {17, 20, 65528, 65535}}}},
+        {"portrait across then down", kA4, 2, {}, {}, 3 * 1772,
+         {{1, {1, 8, 1, 37}}, {2, {9, 16, 1, 37}}, {3, {17, 20, 1, 37}}, {4, {1, 8, 38, 74}}}},
+        {"automatic order goes down first", kA4, 0, {}, {}, 3 * 1772, {{2, {1, 8, 38, 74}}}},
+        {"landscape", kA4Landscape, 1, {}, {}, 2 * 2731,
+         {{1, {1, 12, 1, 24}}, {2731, {1, 12, 65521, 65535}}, {2732, {13, 20, 1, 24}}}},
+        {"column break at 3 and row break at 10", kA4, 2, {3}, {10}, 4 * 1772,
+         {{1, {1, 2, 1, 9}}, {2, {3, 10, 1, 9}}, {3, {11, 18, 1, 9}}, {4, {19, 20, 1, 9}}, {5, {1, 2, 10, 46}}}},
+    };
+    SpreadSheet s;
+    shape(s, 20, 65535);
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadPrintSettings& ps = s.PrintSettings();
+        ps.pageOrder = c.order;
+        ps.colBreaks = c.colBreaks;
+        ps.rowBreaks = c.rowBreaks;
+        SpreadPrintLayout layout(s, c.paper);
+        ASSERT_EQ(layout.PageCount(), c.pages);
+        for (const auto& [page, want] : c.expect) {
+            const SpreadPrintPage& got = layout.Pages()[size_t(page - 1)];
+            EXPECT_EQ(got.col1, want.col1) << "page " << page;
+            EXPECT_EQ(got.col2, want.col2) << "page " << page;
+            EXPECT_EQ(got.row1, want.row1) << "page " << page;
+            EXPECT_EQ(got.row2, want.row2) << "page " << page;
+        }
+    }
+}
+
+TEST(SpreadPrintLayout, RangeFollowsTheKindOfPrint)
+{
+    SpreadSheet s;
+    shape(s, 20, 200);
+    s.SetCellText(3, 50, u"x");
+    SpreadPrintSettings& ps = s.PrintSettings();
+
+    ps.dataOnly = true;  // only up to the last cell with a value
+    SpreadPrintLayout data(s, kA4);
+    ASSERT_EQ(data.PageCount(), 2);
+    EXPECT_EQ(data.Pages()[1].row2, 50);
+    EXPECT_EQ(data.Pages()[1].col2, 3);
+
+    ps.dataOnly = false;
+    ps.printType = 1;  // the block from the cursor cells, in either order
+    s.SetCol(4), s.SetCol2(2), s.SetRow(5), s.SetRow2(7);
+    SpreadPrintLayout block(s, kA4);
+    ASSERT_EQ(block.PageCount(), 1);
+    EXPECT_EQ(block.Pages()[0].col1, 2);
+    EXPECT_EQ(block.Pages()[0].col2, 4);
+    EXPECT_EQ(block.Pages()[0].row1, 5);
+    EXPECT_EQ(block.Pages()[0].row2, 7);
+
+    ps.printType = 3;  // pages 2 to 3 of 3 x 6
+    ps.pageStart = 2;
+    ps.pageEnd = 3;
+    SpreadPrintLayout range(s, kA4);
+    ASSERT_EQ(range.PageCount(), 2);
+    EXPECT_EQ(range.Pages()[0].row1, 38);
+
+    // A column wider than the page gets a page of its own, cut at its edge.
+    ps.printType = 0;
+    ps.pageOrder = 2;
+    s.SetColWidth(2, 200);
+    SpreadPrintLayout wide(s, kA4);
+    EXPECT_EQ(wide.Pages()[0].col2, 1);
+    EXPECT_EQ(wide.Pages()[1].col1, 2);
+    EXPECT_EQ(wide.Pages()[1].col2, 2);
+}
+
+namespace {
+
+struct Word {
+    int page;
+    QRectF box;  // points
+    QString text;
+};
+
+std::vector<Word> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<Word> words;
+    int page = 0;
+    static const QRegularExpression re(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)});
+    }
+    return words;
+}
+
+QString cellText(int c, int r)
+{
+    static const char16_t* names[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中"};
+    return QString::fromUtf16(names[(c + r) % 5]) + QString::number(r);
+}
+
+}  // namespace
+
+TEST(SpreadPrint, PdfHoldsEachCellsTextInsideItsCellWithBordersAndColours)
+{
+    // 30 rows x 6 columns on A4 with one-inch margins: 30 rows fit one page
+    // down, 6 columns across.
+    SpreadSheet s;
+    shape(s, 7, 30);
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 6; ++c)
+            s.SetCellText(c, r, cellText(c, r));
+    // Column 7: check boxes, two of them checked.
+    s.SetCol(7), s.SetRow(1), s.SetCol2(7), s.SetRow2(30);
+    s.SetBlockMode(TRUE);
+    s.SetCellType(CellTypeCheckBox);
+    s.SetBlockMode(FALSE);
+    s.SetCellText(7, 1, u"1");
+    s.SetCellText(7, 3, u"1");
+    s.SetCol(2), s.SetRow(2);
+    s.SetBackColor(RGB(255, 0, 0));
+    s.SetCellBorder(3, 4, 3, 4, BorderLeft | BorderRight | BorderTop | BorderBottom, RGB(0, 0, 255), 1);
+    SpreadPrintSettings& ps = s.PrintSettings();
+    ps.gridLines = true;
+    ps.border = true;
+    ps.headerColour = true;
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("table.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(600);
+    ps.printerDc = reinterpret_cast<std::uintptr_t>(&printer);
+    ps.jobName = QStringLiteral("表");
+    ASSERT_EQ(s.GetPrintPageCount(), 1);
+    ASSERT_TRUE(s.PrintSheet());
+
+    // Cell (c, r) lies at 72 + 28 * 0.75 + (c - 1) * 52.5 points across and
+    // 72 + (r) * 18 down (the header row first).
+    auto cellRect = [](int c, int r) {
+        return QRectF(72 + 21 + (c - 1) * 52.5, 72 + r * 18.0, 52.5, 18.0);
+    };
+    const std::vector<Word> words = pdfWords(pdf);
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 6; ++c) {
+            QString inCell;
+            for (const Word& w : words)
+                if (w.page == 1 && cellRect(c, r).adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+                    inCell += w.text;
+            EXPECT_EQ(inCell, cellText(c, r)) << c << "," << r;
+        }
+    // The headers: column letters and row numbers.
+    auto hasWord = [&](const QString& t, QRectF in) {
+        return std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == t && in.contains(w.box); });
+    };
+    EXPECT_TRUE(hasWord(QStringLiteral("A"), QRectF(93, 72, 52.5, 18)));
+    EXPECT_TRUE(hasWord(QStringLiteral("30"), QRectF(72, 72 + 30 * 18, 21, 18)));
+
+    // Pixels at 72 dpi: the red ground of (2, 2), the blue border of (3, 4),
+    // the black sheet border, a check mark in (7, 1) and none in (7, 2).
+    QProcess pp;
+    pp.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(pp.waitForFinished(60000));
+    QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    auto px = [&](double x, double y) { return page.pixelColor(int(x), int(y)); };
+    QRectF red = cellRect(2, 2);
+    EXPECT_EQ(px(red.left() + 4, red.center().y() + 5), QColor(255, 0, 0));
+    QRectF blue = cellRect(3, 4);
+    QColor edge = px(blue.left() + 20, blue.top());
+    EXPECT_GT(edge.blue(), 150);
+    EXPECT_LT(edge.red(), 100);
+    EXPECT_LT(px(72, 200).lightness(), 100);  // the sheet's border on the left
+    auto darkIn = [&](QRectF r) {
+        int n = 0;
+        for (int y = int(r.top()) + 3; y < int(r.bottom()) - 2; ++y)
+            for (int x = int(r.left()) + 2; x < int(r.left()) + 16; ++x)
+                n += page.pixelColor(x, y).lightness() < 80;
+        return n;
+    };
+    EXPECT_GT(darkIn(cellRect(7, 1)), darkIn(cellRect(7, 2)) + 3);
+}
+
+TEST(SpreadPrint, WithoutPrinterOrPagesNothingPrints)
+{
+    SpreadSheet s;
+    shape(s, 3, 3);
+    EXPECT_FALSE(s.PrintSheet());
+    EXPECT_EQ(s.GetPrintPageCount(), 1);  // laid out on A4 without a printer
+    s.PrintSettings().dataOnly = true;    // and no cell holds a value
+    EXPECT_EQ(s.GetPrintPageCount(), 0);
+}
+
+TEST(SpreadPreview, ShowsThePrintedPagesAndSwitchesZoomOnAClick)
+{
+    SpreadSheet s;
+    shape(s, 20, 100);
+    s.SetCellText(1, 1, u"一");
+    SpreadPreview preview;
+    preview.resize(600, 800);
+    preview.SetSheet(&s);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    EXPECT_EQ(preview.GetPageCount(), s.GetPrintPageCount());
+    EXPECT_EQ(preview.GetPageCount(), 9);  // 3 across, 3 down
+    preview.SetPageNumber(99);
+    EXPECT_EQ(preview.GetPageNumber(), 9);
+
+    // The page drawn for the screen is the page the printer gets.
+    QImage shown = preview.RenderPage(1, 96);
+    QImage printed(shown.size(), QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+        QPainter p(&printed);
+        SpreadPrintLayout(s).Render(p, s, 0, 96);
+    }
+    EXPECT_EQ(shown, printed);
+
+    EXPECT_EQ(preview.GetZoomState(), SpreadPreview::WholePage);
+    QSignalSpy spy(&preview, &SpreadPreview::ZoomStateChanged);
+    QTest::mouseClick(preview.viewport(), Qt::LeftButton, {}, preview.viewport()->rect().center());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), int(SpreadPreview::Zoomed));
+    EXPECT_GT(preview.verticalScrollBar()->maximum(), 0);  // the real size does not fit
+}

@@ -1,0 +1,104 @@
+// The barcode, image and table objects printed to a PDF page under a printer
+// mapping and read back with pdftoppm: the barcode still decodes, the
+// clipped picture and the ruled lines land where the mapping puts them.
+#include <gtest/gtest.h>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include "image/image.h"
+#include "objects/drawbarcode.h"
+#include "objects/drawbook.h"
+#include "objects/drawimg.h"
+#include "objfakes.h"
+#include "tests/common/render.h"
+#include "tests/common/zbar.h"
+
+namespace {
+
+class PrintServices : public CObjectServices {
+public:
+    BarcodeEntries GetBarcodeEntries() const override
+    {
+        static const BarcodeEntries e = LoadBarcodeLibrary(QStringLiteral(ORV_BIN_DIR));
+        return e;
+    }
+};
+
+class CheckedTable : public FakeTable {
+public:
+    int GetCheckedRow(int n) const override { return n == 0 ? 2 : n <= 2 ? n - 1 : -1; }
+    WString GetCheckedRowCell(int n, int nCol) const override { return n <= 2 ? WString(u"12") : WString(); }
+};
+
+} // namespace
+
+TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ProfileScope profile;
+    PrintServices services;
+    SetObjectServices(&services);
+    CheckedTable table;
+    FakeDoc doc;
+    doc.table = &table;
+
+    CDrawBarcode bar(CRect(20, 20, 380, 120), &doc);
+    bar.m_nType = barcodeCode39;
+    bar.m_strData = QStringLiteral("PRINT42");
+    CKDrawImg img(CRect(20, 200, 220, 300), &doc);
+    img.m_nClipShape = clipDiamond;
+    img.m_bKeepPictureAspect = FALSE;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(img.m_image.CreateFromBitmap(red, 96, 96));
+    CDrawBook book(CRect(300, 200, 500, 300), &doc);
+    book.m_bPending = FALSE;
+    book.m_nRows = 2;
+    book.m_bRuledLines = TRUE;
+    book.m_nRuleWidth = 2;
+    book.m_crRule = RGB(0, 0, 255);
+    book.LayoutColumns(TRUE);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(300);
+        printer.setFullPage(true);
+        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(2, 1.5), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
+        CPrinterDC dc(&printer);
+        ASSERT_GT(dc.StartDoc(QStringLiteral("objects")), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        // 200 document pixels to the inch: 3 device pixels for 2 units.
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(2, 2);
+        dc.SetViewportExt(3, 3);
+        bar.Draw(&dc, TRUE);
+        img.Draw(&dc, TRUE);
+        book.Draw(&dc, TRUE);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-aa"), QStringLiteral("no"),
+                       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_EQ(page.size(), QSize(600, 450));
+    EXPECT_EQ(DecodeBarcode(page.copy(0, 0, 600, 200)), QStringLiteral("PRINT42"));
+    // The diamond of (20, 200)-(220, 300): device 30-330 by 300-450.
+    EXPECT_EQ(At(page, 180, 375), RGB(255, 0, 0));
+    EXPECT_EQ(At(page, 40, 310), RGB(255, 255, 255));
+    // The table's grid outline at device x 450 (document 300).
+    EXPECT_EQ(At(page, 451, 375), RGB(0, 0, 255));
+    SetObjectServices(nullptr);
+}

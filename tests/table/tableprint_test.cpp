@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <functional>
+#include "components/grid/spreadpreview.h"
+#include "components/grid/spreadsheet.h"
+#include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "table/table.h"
+#include "table/tableprint.h"
+#include "tests/platform/privatecups.h"
+
+namespace {
+
+const bool s_cups = PreparePrivateCups();
+
+// Runs act on the next modal window once it is shown (polled on the event
+// loop until it appears).
+void onModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+template <class W>
+W* byId(QWidget* root, int id)
+{
+    return root->findChild<W*>(QString::number(id));
+}
+
+class TablePrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini")));
+        ResetPrinterDeviceDefaults();
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            m_messages << text;
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        CTablePrinting::SetDialogHook(nullptr);
+        ResetPrinterDeviceDefaults();
+        SetProfileFile(QString());
+    }
+    void startPrinter()
+    {
+        ASSERT_TRUE(m_cups.Start(QStringLiteral("TablePrinter")));
+        ResetPrinterDeviceDefaults();
+        ASSERT_TRUE(GetPrinterDeviceDefaults(nullptr));
+    }
+    void fill(int rows, int cols)
+    {
+        ASSERT_TRUE(m_table.NewTable(rows, cols));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                m_table.SetCell(r, c, WStringFromCString(QStringLiteral("%1-%2").arg(r).arg(c)));
+    }
+
+    QTemporaryDir m_dir;
+    PrivateCups m_cups;
+    SpreadSheet m_grid;
+    CTable m_table{&m_grid, nullptr};
+    QStringList m_messages;
+};
+
+}  // namespace
+
+TEST(TableMargins, WholeMillimetresToTwips)
+{
+    const std::pair<double, int> cases[] = {{25.4, 1417}, {12.9, 680}, {0, 0}, {10, 566}, {0.99, 0}};
+    for (auto [mm, twips] : cases)
+        EXPECT_EQ(TableMarginTwips(mm), twips) << mm;
+}
+
+TEST_F(TablePrintTest, WithoutPrinterEveryCommandSaysSo)
+{
+    fill(2, 2);
+    CTablePrinting printing;
+    printing.TablePrint(&m_table, 100, {});
+    EXPECT_FALSE(CTablePrinting::TablePrintSetup(&m_table));
+    EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
+    ASSERT_EQ(m_messages.size(), 3);
+    for (const QString& m : m_messages)
+        EXPECT_EQ(m, LoadResString(62045));
+    // Without table data nothing happens at all.
+    m_messages.clear();
+    printing.TablePrint(nullptr, 100, {});
+    EXPECT_FALSE(CTablePrinting::TablePrintSetup(nullptr));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
+{
+    startPrinter();
+    fill(1, 1);
+    CTablePrinting printing;
+    EXPECT_EQ(printing.FillPrintSheet(&m_table, 100), 1);
+
+    // At 200 % the table grid's sizes are twice those of 100 %; the print
+    // sheet keeps 100 %.
+    fill(40, 3);
+    m_grid.SetColWidth(3, 24);  // table column 1
+    m_grid.SetRowHeight(5, 40);  // table row 4
+    const int pages = printing.FillPrintSheet(&m_table, 200);
+    SpreadSheet& sheet = *printing.PrintSheet();
+    EXPECT_DOUBLE_EQ(sheet.GetColWidth(2), 12);
+    EXPECT_DOUBLE_EQ(sheet.GetRowHeight(5), 20);
+    EXPECT_EQ(sheet.CellText(1, 1), QStringLiteral("0-0"));
+    EXPECT_EQ(sheet.CellText(3, 40), QStringLiteral("39-2"));
+    EXPECT_EQ(FontNames::name(sheet.FormatAt(2, 3).fontName), QStringLiteral(u"ＭＳ Ｐゴシック"));
+    EXPECT_GE(pages, 1);
+
+    // A column break at 2 starts a page at table column 2; the margins go
+    // over in twips.
+    m_table.m_colBreaks = {2};
+    m_table.m_dMarginLeft = 12.9;
+    const int broken = printing.FillPrintSheet(&m_table, 100);
+    EXPECT_EQ(broken, 2 * pages);
+    EXPECT_EQ(sheet.PrintSettings().colBreaks, std::vector<int>{2});
+    EXPECT_EQ(sheet.PrintSettings().marginLeft, 680);
+
+    // The print dialog's choices reach the print: pages 2 to 2 into a PDF.
+    const QString pdf = m_dir.filePath(QStringLiteral("table.pdf"));
+    int offeredMax = 0;
+    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("表ﾃﾞｰﾀ印刷"));
+        offeredMax = dlg.maxPage();
+        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg.printer()->setOutputFileName(pdf);
+        dlg.setPrintRange(QAbstractPrintDialog::PageRange);
+        dlg.setFromTo(2, 2);
+        return int(QDialog::Accepted);
+    });
+    printing.TablePrint(&m_table, 100, {});
+    EXPECT_EQ(offeredMax, broken);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString got = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(got.contains(QStringLiteral("0-1")));   // table column 2 starts the second page
+    EXPECT_FALSE(got.contains(QStringLiteral("0-0")));
+    EXPECT_EQ(sheet.PrintSettings().jobName, QStringLiteral("Orvanta Vista対応版-表データ印刷"));
+
+    // The selection: grid columns 3 to 4 are print-sheet columns 2 to 3.
+    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
+        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg.printer()->setOutputFileName(pdf);
+        dlg.setPrintRange(QAbstractPrintDialog::Selection);
+        return int(QDialog::Accepted);
+    });
+    printing.TablePrint(&m_table, 100, {3, 4, 2, 3});
+    EXPECT_EQ(sheet.PrintSettings().printType, 1);
+    EXPECT_EQ(sheet.GetCol(), 2);
+    EXPECT_EQ(sheet.GetCol2(), 3);
+    EXPECT_EQ(sheet.GetRow(), 2);
+}
+
+TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
+{
+    startPrinter();
+    fill(12, 12);
+    m_table.m_nPaperSize = 9999;  // a paper the printer does not offer
+    m_table.m_dMarginLeft = 10;
+    m_table.m_nOrientation = 2;
+    m_table.m_nPageOrder = 2;
+    m_table.m_colBreaks = {5};
+    m_table.m_bPrintGrid = TRUE;
+
+    // OK at once: everything as it was, but the paper is the printer's first.
+    QList<WORD> codes;
+    QStringList names;
+    PrinterDeviceDefaults dm;
+    GetPrinterDeviceDefaults(&dm);
+    ASSERT_GT(GetPaperList(dm.strDeviceName, QString(), &names, &codes), 0);
+    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton); });
+    EXPECT_TRUE(CTablePrinting::TablePrintSetup(&m_table));
+    EXPECT_EQ(m_table.m_nPaperSize, codes.first());
+    EXPECT_EQ(m_table.m_dMarginLeft, 10);
+    EXPECT_EQ(m_table.m_nOrientation, 2);
+    EXPECT_EQ(m_table.m_nPageOrder, 2);
+    EXPECT_EQ(m_table.m_colBreaks, QList<int>{5});
+    EXPECT_TRUE(m_table.m_bPrintGrid);
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    // Margins wider than the paper are refused and kept; column breaks are
+    // listed and stored in text order; out of range and repeated ones are
+    // refused with their messages.
+    onModal([](QWidget* w) {
+        byId<QLineEdit>(w, 1108)->setText(QStringLiteral("150"));
+        byId<QLineEdit>(w, 1109)->setText(QStringLiteral("120"));
+        auto* tabs = w->findChild<QTabWidget*>();
+        tabs->setCurrentIndex(1);
+        QLineEdit* col = byId<QLineEdit>(w, 1010);
+        QPushButton* add = byId<QPushButton>(w, 1356);
+        for (const char* n : {"10", "2", "13", "2", "9"}) {
+            col->setText(QString::fromLatin1(n));
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        QStringList listed;
+        QListWidget* list = byId<QListWidget>(w, 1369);
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("9")}));
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+    });
+    EXPECT_TRUE(CTablePrinting::TablePrintSetup(&m_table));
+    EXPECT_EQ(m_table.m_dMarginLeft, 10);
+    EXPECT_EQ(m_table.m_colBreaks, (QList<int>{10, 2, 5, 9}));
+    ASSERT_EQ(m_messages.size(), 3);
+    EXPECT_EQ(m_messages[0], QStringLiteral("可能な列番号の範囲は1～12までです。"));
+    EXPECT_EQ(m_messages[1], QStringLiteral("2列は既に選択されています。"));
+    EXPECT_EQ(m_messages[2], LoadResString(62079));
+
+    // A margin that is no number keeps the sheet open on its field; Cancel
+    // changes nothing.
+    m_messages.clear();
+    onModal([](QWidget* w) {
+        byId<QLineEdit>(w, 1106)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        QTest::mouseClick(byId<QPushButton>(w, 2), Qt::LeftButton);
+    });
+    EXPECT_FALSE(CTablePrinting::TablePrintSetup(&m_table));
+    EXPECT_EQ(m_messages, QStringList{LoadResString(61713)});
+}
+
+TEST_F(TablePrintTest, PreviewShowsItemNamesAsHeadingsAndPagesWithItsButtons)
+{
+    startPrinter();
+    fill(3, 2);
+    m_table.SetHeaderRow();
+    m_table.SetCell(0, 0, WStringFromCString(QStringLiteral("氏名")));
+    CTablePreviewDialog one(&m_table, 100);
+    EXPECT_EQ(one.m_wndSheet->GetMaxRows(), 2);
+    EXPECT_EQ(one.m_wndSheet->CellText(1, 0), QStringLiteral("氏名"));
+    EXPECT_EQ(one.m_wndSheet->CellText(2, 2), QStringLiteral("2-1"));
+    EXPECT_FALSE(one.m_btnNext->isEnabled());
+    EXPECT_FALSE(one.m_btnPrev->isEnabled());
+    EXPECT_TRUE(one.m_btnZoomIn->isEnabled());  // the whole page first
+    EXPECT_FALSE(one.m_btnZoomOut->isEnabled());
+    QTest::mouseClick(one.m_btnZoomIn, Qt::LeftButton);
+    EXPECT_FALSE(one.m_btnZoomIn->isEnabled());
+    EXPECT_TRUE(one.m_btnZoomOut->isEnabled());
+    EXPECT_EQ(one.m_wndPreview->GetZoomState(), SpreadPreview::Zoomed);
+
+    fill(300, 2);
+    CTablePreviewDialog many(&m_table, 100);
+    const int pages = many.m_wndSheet->GetPrintPageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_TRUE(many.m_btnNext->isEnabled());
+    for (int i = 1; i < pages; ++i)
+        QTest::mouseClick(many.m_btnNext, Qt::LeftButton);
+    EXPECT_EQ(many.m_wndPreview->GetPageNumber(), pages);
+    EXPECT_FALSE(many.m_btnNext->isEnabled());
+    EXPECT_TRUE(many.m_btnPrev->isEnabled());
+
+    // "印刷" closes the preview and asks for the print.
+    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1345), Qt::LeftButton); });
+    EXPECT_TRUE(CTablePrinting::TablePrintPreview(&m_table, 100));
+    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 2), Qt::LeftButton); });
+    EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
+}

@@ -1,0 +1,395 @@
+// The table view, its dialogs and the zoom toolbar on their own: the view
+// with a small host in place of the program around it.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include "components/grid/spreadsheet.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "table/table.h"
+#include "table/tabledlgs.h"
+#include "table/tableview.h"
+#include "table/zoomtoolbar.h"
+
+namespace {
+
+// Answers and records message boxes while it lives.
+struct Messages {
+    Messages()
+    {
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            texts.append(text);
+            return IDOK;
+        });
+    }
+    ~Messages() { SetMessageBoxHook({}); }
+    QStringList texts;
+};
+
+class Host : public CTableViewHost {
+public:
+    CTable* GetTable() override { return table.get(); }
+    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int, int, int, BOOL) override
+    {
+        applied.append({bAll, bFlag, x1});
+    }
+    void SetModifiedFlag(BOOL b) override { modified = b; }
+    BOOL HasBackgroundImage() override { return FALSE; }
+    BOOL IsDirectEditing() override { return FALSE; }
+    void EndDirectEdit() override {}
+    int GetCurrentTool() override { return 0; }
+    void SetCurrentTool(int) override {}
+    CZoomToolBar* GetZoomToolBar() override { return bar; }
+    void RegisterTableView(CTableView*, SpreadSheet*) override {}
+
+    struct Apply {
+        BOOL all, flag;
+        int x1;
+        bool operator==(const Apply&) const = default;
+    };
+    std::unique_ptr<CTable> table;
+    QList<Apply> applied;
+    BOOL modified = FALSE;
+    CZoomToolBar* bar = nullptr;
+};
+
+struct ViewFixture {
+    explicit ViewFixture(int rows = 4, int cols = 3)
+    {
+        host.table = CTable::CreateDetached(nullptr);
+        EXPECT_TRUE(host.table->NewTable(rows, cols));
+        view.resize(600, 400);
+        view.OnInitialUpdate();
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    SpreadSheet* sheet() { return host.table->GetGrid(); }
+    QPoint cellCentre(int col, int row) { return view.GetGrid()->CellRect(col, row).center(); }
+    QWidget* viewport() { return view.GetGrid()->viewport(); }
+    Host host;
+    CTableView view{nullptr, &host};
+};
+
+// Types into the dialog's fields by id and presses OK; the dialog's result.
+int RunDialog(QDialog& dlg, const QList<std::pair<QString, QString>>& fields)
+{
+    QTimer::singleShot(0, &dlg, [&dlg, fields] {
+        for (const auto& [id, text] : fields) {
+            auto* edit = dlg.findChild<QLineEdit*>(id);
+            EXPECT_NE(edit, nullptr) << id.toStdString();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        // A refused value keeps the dialog open: cancel it then.
+        if (dlg.isVisible())
+            dlg.reject();
+    });
+    return dlg.exec();
+}
+
+}  // namespace
+
+TEST(NewDataDlg, OpensWithTwoByTwoAndTheRowsFieldSelected)
+{
+    CNewDataDlg dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* rows = dlg.findChild<QLineEdit*>(QStringLiteral("1010"));
+    auto* cols = dlg.findChild<QLineEdit*>(QStringLiteral("1009"));
+    ASSERT_TRUE(rows && cols);
+    EXPECT_EQ(rows->text(), QStringLiteral("2"));
+    EXPECT_EQ(cols->text(), QStringLiteral("2"));
+    EXPECT_TRUE(rows->hasFocus());
+    EXPECT_EQ(rows->selectedText(), QStringLiteral("2"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("新規ﾃﾞｰﾀ"));
+}
+
+TEST(NewDataDlg, SizesWithinTheTableLimits)
+{
+    struct Case {
+        const char* rows;
+        const char* cols;
+        bool accepted;
+        const char* message;  // the range of the refused field
+    };
+    const Case cases[] = {
+        {"3", "5", true, ""},
+        {"65535", "259", true, ""},
+        {"0", "5", false, "1 から 65535 までの整数を入力してください。"},
+        {"65536", "5", false, "1 から 65535 までの整数を入力してください。"},
+        {"3", "260", false, "1 から 259 までの整数を入力してください。"},
+        {"3", "0", false, "1 から 259 までの整数を入力してください。"},
+        {"x", "5", false, "1 から 65535 までの整数を入力してください。"},
+    };
+    for (const Case& c : cases) {
+        Messages box;
+        CNewDataDlg dlg;
+        const int result = RunDialog(dlg, {{QStringLiteral("1010"), QString::fromUtf8(c.rows)},
+                                           {QStringLiteral("1009"), QString::fromUtf8(c.cols)}});
+        EXPECT_EQ(result == QDialog::Accepted, c.accepted) << c.rows << " x " << c.cols;
+        if (c.accepted) {
+            EXPECT_EQ(dlg.m_nRows, QString::fromUtf8(c.rows).toInt());
+            EXPECT_EQ(dlg.m_nCols, QString::fromUtf8(c.cols).toInt());
+            EXPECT_TRUE(box.texts.isEmpty());
+        } else {
+            EXPECT_EQ(box.texts, QStringList{QString::fromUtf8(c.message)}) << c.rows << " x " << c.cols;
+        }
+    }
+}
+
+TEST(CellSizeDlg, AcceptsOneToHundredOnly)
+{
+    for (const auto& [value, ok] : {std::pair{"1", true}, {"100", true}, {"0", false}, {"101", false}}) {
+        Messages box;
+        CCellSizeDlg dlg;
+        dlg.m_nWidth = 8;
+        dlg.m_nHeight = 4;
+        const int result = RunDialog(dlg, {{QStringLiteral("1012"), QString::fromUtf8(value)},
+                                           {QStringLiteral("1011"), QString::fromUtf8(value)}});
+        EXPECT_EQ(result == QDialog::Accepted, ok) << value;
+        if (ok)
+            EXPECT_EQ(dlg.m_nWidth, QString::fromUtf8(value).toInt());
+        else
+            EXPECT_EQ(box.texts, QStringList{QStringLiteral("1 から 100 までの整数を入力してください。")});
+    }
+}
+
+TEST(TableView, ZoomRescalesWithinTenToThreeHundred)
+{
+    ViewFixture f;
+    SpreadSheet* s = f.sheet();
+    const double width = s->GetColWidth(2), height = s->GetRowHeight(1);
+    EXPECT_FALSE(f.view.SetZoom(9));
+    EXPECT_FALSE(f.view.SetZoom(301));
+    EXPECT_EQ(f.view.GetZoomPercent(), 100);
+    ASSERT_TRUE(f.view.SetZoom(200));
+    EXPECT_DOUBLE_EQ(s->GetColWidth(2), width * 2);
+    EXPECT_DOUBLE_EQ(s->GetRowHeight(1), height * 2);
+    s->SetCol(3);
+    s->SetRow(2);
+    EXPECT_FLOAT_EQ(s->GetFontSize(), 20.0f);
+    // The same percent again changes nothing.
+    ASSERT_TRUE(f.view.SetZoom(200));
+    EXPECT_DOUBLE_EQ(s->GetColWidth(2), width * 2);
+    EXPECT_TRUE(f.view.SetZoom(10));
+    EXPECT_TRUE(f.view.SetZoom(300));
+    EXPECT_EQ(f.view.GetZoomPercent(), 300);
+}
+
+TEST(TableView, BlockSelectionsAreKeptOutOfHeadersChecksAndItemNames)
+{
+    ViewFixture f(6, 4);  // grid columns 0..5, rows 0..6
+    struct Case {
+        bool itemNames;
+        int c1, r1, c2, r2;
+        int sc1, sc2, sr1, sr2;
+    };
+    const Case cases[] = {
+        {false, -1, -1, -1, -1, 2, 5, 1, 6},  // the whole sheet
+        {false, -1, 2, -1, 4, 2, 5, 2, 4},    // whole rows
+        {true, -1, 1, -1, 4, 2, 5, 2, 4},     // from the item-name row: from row 2
+        {false, 1, -1, 3, -1, 2, 3, 1, 6},    // whole columns from the check column
+        {true, 3, -1, 4, -1, 3, 4, 2, 6},     // whole columns below the item names
+        {false, 1, 2, 3, 3, 2, 3, 2, 3},      // a block starting in the check column
+        {true, 2, 1, 3, 3, 2, 3, 2, 3},       // a block starting in the item-name row
+        {false, 1, 2, 1, 3, 2, 1, 2, 3},      // only check cells: empty
+    };
+    for (const Case& c : cases) {
+        if (c.itemNames != bool(f.host.table->HasHeaderRow()))
+            f.view.OnItemNameRow();
+        f.view.OnGridBlockSelected(c.c1, c.r1, c.c2, c.r2);
+        EXPECT_EQ(f.view.m_nSelCol1, c.sc1) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
+        EXPECT_EQ(f.view.m_nSelCol2, c.sc2) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
+        EXPECT_EQ(f.view.m_nSelRow1, c.sr1) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
+        EXPECT_EQ(f.view.m_nSelRow2, c.sr2) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
+    }
+}
+
+TEST(TableView, CheckColumnHeaderChecksAllThenNoneAndAppliesOnce)
+{
+    ViewFixture f(5, 2);
+    f.host.table->SetRowCheck(1, FALSE);
+    ASSERT_EQ(f.host.table->GetCheckedRow(0), 4);
+    const QPoint header = f.cellCentre(1, 0);
+    f.host.applied.clear();
+    QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(f.host.table->GetCheckedRow(0), 5);
+    EXPECT_EQ(f.host.applied, (QList<Host::Apply>{{TRUE, FALSE, -1}}));
+    f.host.applied.clear();
+    QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(f.host.table->GetCheckedRow(0), 0);
+    EXPECT_EQ(f.host.applied.size(), 1);
+    // One check box: the document refreshes from that row on.
+    f.host.applied.clear();
+    QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.cellCentre(1, 3));
+    EXPECT_TRUE(f.host.table->GetRowCheck(2));
+    EXPECT_EQ(f.host.applied, (QList<Host::Apply>{{FALSE, TRUE, 2}}));
+}
+
+TEST(TableView, RowHeaderClickMakesTheCurrentRecordExceptTheItemNameRow)
+{
+    ViewFixture f(5, 2);
+    QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.cellCentre(0, 3));
+    EXPECT_EQ(f.host.table->GetCurrentRow(), 2);
+    EXPECT_EQ(f.view.GetGrid()->MarkedRow(), 3);
+    f.view.OnItemNameRow();
+    QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.cellCentre(0, 1));
+    EXPECT_EQ(f.host.table->GetCurrentRow(), 2);
+}
+
+TEST(TableView, TabAndEnterKeepToTheTableEdges)
+{
+    ViewFixture f(3, 3);  // grid columns 2..4, rows 1..3
+    SpreadSheet* s = f.sheet();
+    f.view.GetGrid()->setFocus();
+    // Enter down: Tab in the last row stays in it.
+    s->SetActiveCell(3, 3);
+    QTest::keyClick(f.view.GetGrid(), Qt::Key_Tab);
+    EXPECT_EQ(f.view.m_nSelRow1, 3);
+    EXPECT_EQ(s->GetActiveRow(), 3);
+    // Enter left: Tab in column 2 stays there.
+    f.view.OnEnterAction(3);
+    EXPECT_EQ(GetProfileInt(QStringLiteral("Environ"), QStringLiteral("EnterAction"), 0), 3);
+    s->SetActiveCell(2, 2);
+    QTest::keyClick(f.view.GetGrid(), Qt::Key_Tab);
+    EXPECT_EQ(f.view.m_nSelCol1, 2);
+    EXPECT_EQ(s->GetActiveCol(), 2);
+    f.view.OnEnterAction(2);
+}
+
+TEST(TableView, AddingBeyondTheLimitsIsRefusedWithAMessage)
+{
+    ViewFixture f(2, 258);
+    Messages box;
+    f.view.OnAddColumn();
+    EXPECT_EQ(f.host.table->GetColCount(), 259);
+    // The new column takes 960 characters and is framed.
+    EXPECT_EQ(f.sheet()->FormatAt(260, 1).maxLength, kTableAddedCellMaxLen);
+    f.view.m_nMenuCol = 3;
+    f.view.OnInsertColumn();
+    EXPECT_EQ(f.host.table->GetColCount(), 259);
+    EXPECT_EQ(box.texts, QStringList{QStringLiteral("表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。")});
+    // A new row is checked.
+    f.view.OnAddRow();
+    EXPECT_TRUE(f.host.table->GetRowCheck(2));
+}
+
+TEST(TableView, AutoFitRefusesMoreThanSixHundredThousandCells)
+{
+    Messages box;
+    {
+        ViewFixture f(6001, 100);
+        EXPECT_EQ(f.view.AutoFitCells(), -1);
+        f.view.OnAutoFitCells();
+        EXPECT_EQ(box.texts, QStringList{QStringLiteral("ｾﾙ数が600000を超えるので、ｾﾙｻｲｽﾞを自動調整できません｡")});
+    }
+    ViewFixture f(3, 2);
+    f.host.table->SetCell(0, 0, WStringFromCString(QStringLiteral("とても長い項目の名前")));
+    const double before = f.sheet()->GetColWidth(2);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_GT(f.sheet()->GetColWidth(2), before);
+    EXPECT_TRUE(f.view.GetGrid()->isVisible());
+}
+
+TEST(TableView, LoadProgressShowsAndCancelLeavesTheBuiltTableUnused)
+{
+    ViewFixture f(2, 2);
+    CTable* old = f.host.table.get();
+    // A load of 65535 x 259 into a table of its own, reporting as it goes.
+    auto load = [&f]() -> std::unique_ptr<CTable> {
+        std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+        t->SetRowCount(kTableMaxRows);
+        t->SetColCount(kTableMaxCols);
+        for (int r = 0; r < kTableMaxRows; ++r) {
+            t->SetCell(r, r % kTableMaxCols, WStringFromCString(QString::number(r)));
+            if (!f.view.ShowProgress(1 + r * 99 / kTableMaxRows)) {
+                f.view.ShowProgress(0);
+                return nullptr;
+            }
+        }
+        f.view.ShowProgress(0);
+        return t;
+    };
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("216") && w->isVisible()) {
+                seen = w->windowTitle() == QStringLiteral("表ﾃﾞｰﾀを読み込み中。。。")
+                    && w->findChild<QProgressBar*>(QStringLiteral("1103"));
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+            }
+        }
+    });
+    std::unique_ptr<CTable> loaded = load();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(f.host.table.get(), old);
+    EXPECT_EQ(f.view.m_dlgLoadProgress, nullptr);
+}
+
+TEST(ZoomToolBar, TypedValuesAndPresetSteps)
+{
+    ViewFixture f;
+    CZoomToolBar bar;
+    bar.SetTableViewSource([&f] { return &f.view; });
+    f.host.bar = &bar;
+    bar.show();
+    CBarComboBox* combo = bar.m_wndZoomCombo;
+    ASSERT_EQ(combo->count(), 7);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("300%"));
+    EXPECT_EQ(combo->itemText(6), QStringLiteral("25%"));
+    struct Case {
+        const char* typed;
+        int zoom;  // 0: refused, the zoom stays
+    };
+    const Case cases[] = {{"120", 120}, {"130%", 130}, {"140％", 140}, {"24", 0}, {"301", 0}, {"abc", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        Messages box;
+        const int before = f.view.GetZoomPercent();
+        combo->lineEdit()->clear();
+        // As typed, also the characters a key code does not stand for.
+        for (QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(combo->lineEdit(), &press);
+        }
+        bar.OnZoomCloseUp();
+        if (c.zoom) {
+            EXPECT_EQ(f.view.GetZoomPercent(), c.zoom) << c.typed;
+            EXPECT_TRUE(box.texts.isEmpty()) << c.typed;
+        } else {
+            EXPECT_EQ(f.view.GetZoomPercent(), before) << c.typed;
+            EXPECT_EQ(box.texts, QStringList{QStringLiteral("表ﾃﾞｰﾀの拡大縮小は25～300間の値になければなりません。")});
+            QString shown;
+            combo->GetComboText(shown);
+            EXPECT_EQ(shown, QStringLiteral("%1%").arg(before)) << c.typed;
+        }
+    }
+    f.view.SetZoom(120);
+    bar.ZoomIn();
+    EXPECT_EQ(f.view.GetZoomPercent(), 150);
+    f.view.SetZoom(120);
+    bar.ZoomOut();
+    EXPECT_EQ(f.view.GetZoomPercent(), 100);
+    f.view.SetZoom(26);
+    f.view.OnZoomOut();
+    EXPECT_EQ(f.view.GetZoomPercent(), 25);
+    QString shown;
+    combo->GetComboText(shown);
+    EXPECT_EQ(shown, QStringLiteral("25%"));
+    f.view.OnZoomOut();
+    EXPECT_EQ(f.view.GetZoomPercent(), 25);
+    f.view.SetZoom(300);
+    f.view.OnZoomIn();
+    EXPECT_EQ(f.view.GetZoomPercent(), 300);
+    // Without table data the box is disabled.
+    f.host.table.reset();
+    bar.OnUpdateCmdUI();
+    EXPECT_FALSE(combo->isEnabled());
+}

@@ -1,0 +1,525 @@
+// Printing a layout: one page per checked record through the print dialog
+// to a PDF file and to a CUPS queue of the test's own, read back with the
+// poppler tools; print to image; the test-sheet analysis.
+#include <sys/stat.h>
+#include <QComboBox>
+#include <QFile>
+#include <QSet>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include "../platform/privatecups.h"
+#include "app/layboardapp.h"
+#include "components/recog/recog.h"
+#include "platform/library.h"
+#include "platform/msgbox.h"
+#include "platform/printutil.h"
+#include "objects/numtext.h"
+#include "image/imagelib.h"
+#include "table/table.h"
+#include "view/autoprintposdlg.h"
+#include "view/printjob.h"
+#include "view/printposdlg.h"
+#include "viewfixture.h"
+
+namespace {
+
+const bool s_cups = PreparePrivateCups();
+
+struct Word {
+    QString text;
+    QRectF box;  // points, from the page's top-left corner
+};
+using Pages = QList<QList<Word>>;
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+Pages ReadWords(const QString& pdf)
+{
+    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    Pages pages;
+    static const QRegularExpression re(QString::fromLatin1(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            pages.append(QList<Word>());
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QPointF tl(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF br(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.last().append({m.captured(5), QRectF(tl, br)});
+    }
+    return pages;
+}
+
+const Word* Find(const QList<Word>& words, const QString& text)
+{
+    for (const Word& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+QString Record(int row, int col)
+{
+    return QStringLiteral("氏名%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
+}
+
+class PrintJobTest : public LoneViewTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The filters run as another user: they need to reach the scheduler's
+        // temporary folder.
+        ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
+        s_pCups = new PrivateCups;
+        ASSERT_TRUE(s_pCups->Start(QStringLiteral("Orv_Print")));
+        ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pCups;
+        s_pCups = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+        LoneViewTest::SetUp();
+        ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+        ResetPrinterDeviceDefaults();
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return answers.isEmpty() ? IDOK : answers.takeFirst();
+        });
+        GiveImage(doc.get(), 1000, 1400);
+        doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+        ASSERT_TRUE(doc->m_pTable->NewTable(5, 3));
+        for (int r = 0; r < 5; ++r) {
+            doc->m_pTable->SetRowCheck(r, r == 0 || r == 2 || r == 3);
+            for (int c = 0; c < 3; ++c)
+                doc->m_pTable->SetCell(r, c, Record(r, c).toStdU16String());
+        }
+        doc->m_pTable->SetCurrentRow(1);
+        for (int c = 0; c < 3; ++c) {
+            CDrawRect* obj = AddText(doc.get(), ObjectRect(c));
+            obj->m_logfont.lfHeight = 40;
+            // Left-aligned: where a line starts does not depend on its width.
+            obj->m_nHor = 0;
+            obj->m_nColumn = c + 1;
+            obj->SetText(doc->m_pTable->GetCurrentRowCell(c), FALSE);
+            texts.append(obj);
+        }
+        Show(400, 300);
+    }
+    void TearDown() override
+    {
+        SetPrintDialogs({});
+        SetMessageBoxHook({});
+        LoneViewTest::TearDown();
+    }
+    static CRect ObjectRect(int c) { return CRect(100 + 50 * c, 100 + 300 * c, 700 + 50 * c, 160 + 300 * c); }
+
+    // Prints through the print dialog's PDF output; the printable area of
+    // the page in points comes back.
+    QString PrintToPdf(const QString& name, QRectF* pPaint = nullptr, BOOL accept = TRUE)
+    {
+        const QString path = m_dir.filePath(name);
+        PrintDialogs d;
+        d.print = [&, path](QPrinter* p, int, int nMax, QWidget*) {
+            maxPage = nMax;
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+            if (pPaint)
+                *pPaint = p->pageLayout().paintRectPoints();
+            return accept;
+        };
+        SetPrintDialogs(d);
+        view->PrintLayout();
+        SetPrintDialogs({});
+        return path;
+    }
+    // An object's rectangle on paper in points at the default calibration.
+    static QRectF OnPaper(const CRect& r, const QRectF& paint)
+    {
+        const double k = 72.0 / 200;
+        return QRectF(paint.left() + r.left * k, paint.top() + r.top * k, r.Width() * k, r.Height() * k);
+    }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (CDrawRect* o : texts)
+            t << QString::fromStdU16String(o->GetText());
+        return t;
+    }
+
+    static PrivateCups* s_pCups;
+    QList<CDrawRect*> texts;
+    QStringList messages;
+    QList<int> answers;
+    int maxPage = 0;
+};
+PrivateCups* PrintJobTest::s_pCups = nullptr;
+
+TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
+{
+    const QStringList before = Texts();
+    QRectF paint;
+    const QString pdf = PrintToPdf(QStringLiteral("job.pdf"), &paint);
+    EXPECT_EQ(maxPage, 3);
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    const int rows[] = {0, 2, 3};
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("page %1 column %2").arg(p + 1).arg(c + 1).toStdString());
+            const Word* w = Find(pages[p], Record(rows[p], c));
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(OnPaper(ObjectRect(c), paint).adjusted(-1, -1, 1, 1).contains(w->box))
+                << w->box.x() << "," << w->box.y();
+        }
+    // The document and the table are as before; no image without the setting.
+    EXPECT_EQ(Texts(), before);
+    EXPECT_EQ(QString::fromStdU16String(doc->m_pTable->GetCell(1, 0)), Record(1, 0));
+    EXPECT_EQ(doc->m_nCurRecord, 3);
+    EXPECT_EQ(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).count(QLatin1Char('\n')), 2);
+
+    doc->m_bPrintBackground = 1;
+    const QString withImage = PrintToPdf(QStringLiteral("image.pdf"));
+    const QStringList images =
+        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), withImage}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // One image on each page, all of them the same object: stored once.
+    ASSERT_EQ(images.size(), 2 + 3);
+    QSet<QString> objects;
+    for (int i = 2; i < images.size(); ++i)
+        objects.insert(images[i].simplified().section(QLatin1Char(' '), 10, 10));
+    EXPECT_EQ(objects.size(), 1) << images.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
+{
+    QRectF paint;
+    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf"), &paint));
+    doc->m_dWidthRate = 1.02;
+    doc->m_dHorMove = 5.0;
+    doc->m_nUnitMode = 0;
+    const Pages moved = ReadWords(PrintToPdf(QStringLiteral("moved.pdf")));
+    ASSERT_EQ(plain.size(), 3);
+    ASSERT_EQ(moved.size(), 3);
+    // Window extent R(200 / 1.02) = 196, origin -R(200 x 5 / 25.4 / 1.02) = -39.
+    const double halfPixel = 0.5 * 72 / 600;
+    for (int c = 0; c < 3; ++c) {
+        const Word* a = Find(plain[1], Record(2, c));
+        const Word* b = Find(moved[1], Record(2, c));
+        ASSERT_TRUE(a && b);
+        const double logical = (a->box.left() - paint.left()) * 200 / 72;
+        EXPECT_NEAR(b->box.left(), paint.left() + (logical + 39) * 72 / 196, halfPixel);
+        EXPECT_NEAR(b->box.top(), a->box.top(), halfPixel);
+    }
+}
+
+TEST_F(PrintJobTest, CancelledDialogPrintsNothingAndAsksNothing)
+{
+    const QStringList before = Texts();
+    doc->m_bPrintPosPending = TRUE;
+    view->m_bTestSheet = TRUE;
+    const QString pdf = PrintToPdf(QStringLiteral("cancel.pdf"), nullptr, FALSE);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(Texts(), before);
+    EXPECT_FALSE(view->m_bTestSheet);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // After a real print the question comes; Yes confirms the offsets.
+    doc->m_dHorMove = 2.0;
+    answers = {IDYES};
+    PrintToPdf(QStringLiteral("confirm.pdf"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？"));
+    EXPECT_FALSE(doc->m_bPrintPosPending);
+    EXPECT_EQ(doc->m_dConfirmedHorMove, 2.0);
+}
+
+TEST_F(PrintJobTest, PrintsThroughThePrivateQueue)
+{
+    const QString out = PrivateCupsDir() + QStringLiteral("/out/job.prn");
+    QFile::remove(out);
+    PrintDialogs d;
+    d.print = [](QPrinter* p, int, int, QWidget*) { return p->printerName() == QLatin1String("Orv_Print"); };
+    SetPrintDialogs(d);
+    view->PrintLayout();
+    // The scheduler writes the job (PostScript for this driver) when its
+    // filters are done.
+    QByteArray job;
+    for (int i = 0; i < 600 && !job.contains("%%EOF"); ++i) {
+        QTest::qWait(50);
+        QFile f(out);
+        if (f.open(QIODevice::ReadOnly))
+            job = f.readAll();
+    }
+    ASSERT_TRUE(job.startsWith("%!PS")) << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
+    EXPECT_EQ(job.count("\n%%Page: "), 3);
+}
+
+TEST_F(PrintJobTest, PrintToImageShowsTheFirstCheckedRecordShiftedByTheOffset)
+{
+    const QString path = m_dir.filePath(QStringLiteral("page.bmp"));
+    doc->m_bPrintBackground = 1;
+    doc->m_dHorMove = 5.0;
+    doc->m_nCurRecord = 2;
+    const QStringList before = Texts();
+    PrintDialogs d;
+    d.saveImage = [&](QWidget*, const QString&, int* filter) {
+        *filter = 1;
+        return path;
+    };
+    SetPrintDialogs(d);
+    view->SavePrintImage();
+    QImage page(path);
+    ASSERT_FALSE(page.isNull());
+    double w = 0, h = 0;
+    ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+    EXPECT_EQ(page.size(), QSize(RoundToInt(200 * w), RoundToInt(200 * h)));
+    // 5 mm at 200 dpi: 39 pixels right, none down; white to the left.
+    const int shift = RoundToInt(200 * 5 / 25.4);
+    EXPECT_EQ(page.pixel(shift + 5, 5), SquareColor(5, 5));
+    EXPECT_EQ(page.pixel(shift + 45, 25), SquareColor(45, 25));
+    EXPECT_EQ(page.pixel(shift - 2, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(doc->m_nCurRecord, 2);
+    EXPECT_EQ(Texts(), before);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The test sheet as a scanner sees it: the 2 x 3 inch rectangle drawn where
+// the printer put it.
+CImage* ScannedSheet(int dpi, const QRect& rect)
+{
+    QImage img(dpi * 8, dpi * 11, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (!rect.isNull()) {
+        QPainter p(&img);
+        p.setPen(QPen(Qt::black, 4));
+        p.drawRect(rect);
+        p.drawLine(dpi, dpi, dpi * 17 / 10, dpi * 17 / 10);
+    }
+    auto* scan = new CImage;
+    scan->CreateFromBitmap(img, dpi, dpi);
+    return scan;
+}
+
+TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
+{
+    static PFN_BmptoMem finder =
+        GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
+    ASSERT_NE(finder, nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = finder;
+    QStringList shown;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        QString line;
+        if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("1165")))
+            line = l->text();
+        shown << dlg->objectName() + QLatin1Char(' ') + line;
+        return IDOK;
+    };
+    SetPrintDialogs(d);
+
+    view->m_bTestSheet = TRUE;
+    std::unique_ptr<CImage> scan(ScannedSheet(200, QRect(410, 398, 400, 600)));
+    view->AnalyzeTestSheet(scan.get());
+    EXPECT_FALSE(view->m_bTestSheet);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("226 (下へ0.254mm、左へ1.27mmに設定しました。）"));
+    EXPECT_NEAR(doc->m_dHorMove, -1.27, 1e-9);
+    EXPECT_NEAR(doc->m_dVerMove, 0.254, 1e-9);
+    EXPECT_TRUE(doc->m_bPrintPosPending);
+
+    // A blank page, a rectangle 2.1 inches wide and no finder fail alike.
+    doc->SetPrintPosition(0, 0, 0);
+    for (const QRect& r : {QRect(), QRect(400, 400, 420, 600)}) {
+        shown.clear();
+        view->m_bTestSheet = TRUE;
+        std::unique_ptr<CImage> bad(ScannedSheet(200, r));
+        view->AnalyzeTestSheet(bad.get());
+        EXPECT_FALSE(view->m_bTestSheet);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("227 ")});
+    }
+    app.m_pfnBmptoMem = nullptr;
+    shown.clear();
+    view->AnalyzeTestSheet(scan.get());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("227 ")});
+    EXPECT_EQ(doc->m_dHorMove, 0.0);
+}
+
+TEST_F(PrintJobTest, PrintPositionDialogShowsSignsAndReciprocals)
+{
+    doc->m_dHorMove = 2.0;
+    doc->m_nUnitMode = 0;
+    doc->m_dWidthRate = 0.5;
+    doc->m_dHeightRate = 12;  // out of range: read as 1.0
+    doc->m_bPrintBackground = 0;
+    QStringList seen;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        for (int id : {1110, 1111, 1112, 1113})
+            seen << dlg->findChild<QLineEdit*>(QString::number(id))->text();
+        auto* unit = dlg->findChild<QComboBox*>(QStringLiteral("1291"));
+        auto* hpos = dlg->findChild<QLineEdit*>(QStringLiteral("1112"));
+        hpos->setText(QStringLiteral("25.4"));
+        unit->setCurrentIndex(1);
+        seen << hpos->text();
+        dlg->findChild<QLineEdit*>(QStringLiteral("1110"))->setText(QStringLiteral("4.0"));
+        EXPECT_FALSE(dlg->findChild<QPushButton*>(QStringLiteral("1440"))->isEnabled());
+        static_cast<CPrintPosDlg*>(dlg)->UpdateData();
+        return IDOK;
+    };
+    SetPrintDialogs(d);
+    view->OnPrintPosition();
+    EXPECT_EQ(seen, (QStringList{"2.0", "1.0", "-2.0", "0.0", "1.0"}));
+    EXPECT_EQ(doc->m_dHorMove, -1.0);
+    EXPECT_EQ(doc->m_nUnitMode, 1);
+    EXPECT_EQ(doc->m_dWidthRate, 0.25);
+    EXPECT_EQ(doc->m_dHeightRate, 1.0);
+    EXPECT_TRUE(doc->m_bPrintPosPending);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    QRectF paint;
+    QStringList shown;
+    int scans = 0;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        shown << dlg->objectName();
+        return IDOK;
+    };
+    d.print = [&](QPrinter* p, int nMin, int nMax, QWidget*) {
+        EXPECT_EQ(nMax, 1);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint = p->pageLayout().paintRectPoints();
+        EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A4);
+        return TRUE;
+    };
+    SetPrintDialogs(d);
+    SetTestSheetScanStarter([&] {
+        ++scans;
+        return TRUE;
+    });
+    view->OnAutoPrintPos();
+    SetTestSheetScanStarter({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("220"), QStringLiteral("221")}));
+    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(view->IsTestSheetDue());
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The rectangle's edges 2 inches right of and below the printable
+    // corner, 2 x 3 inches, its inside white; nothing of the records.
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("sheet"))});
+    const QImage page(m_dir.filePath(QStringLiteral("sheet.png")));
+    ASSERT_FALSE(page.isNull());
+    const int x0 = RoundToInt(paint.left() * 100 / 72), y0 = RoundToInt(paint.top() * 100 / 72);
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x0 + x, y0 + y)) < 128; };
+    EXPECT_TRUE(dark(200, 350));
+    EXPECT_TRUE(dark(400, 350));
+    EXPECT_TRUE(dark(300, 200));
+    EXPECT_TRUE(dark(300, 500));
+    EXPECT_FALSE(dark(300, 350));
+    EXPECT_FALSE(dark(250, 150));
+    EXPECT_TRUE(ReadWords(pdf).value(0).isEmpty());
+
+    // Cancel at the scan step ends the flow.
+    shown.clear();
+    d.run = [&](QDialog* dlg) {
+        shown << dlg->objectName();
+        return dlg->objectName() == QLatin1String("221") ? IDCANCEL : IDOK;
+    };
+    SetPrintDialogs(d);
+    view->OnAutoPrintPos();
+    EXPECT_FALSE(view->IsTestSheetDue());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, PrintPositionPreviewShowsTheImageAndObjectsWhereTheyPrint)
+{
+    doc->m_bPrintBackground = 1;
+    QImage shot;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        dlg->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        auto* preview = dlg->findChild<QWidget*>(QStringLiteral("1255"));
+        shot = preview->grab().toImage();
+        // Zooming in shows the scroll bars; 6 is the limit.
+        auto* zoomIn = dlg->findChild<QPushButton*>(QStringLiteral("1439"));
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(zoomIn, Qt::LeftButton);
+        EXPECT_FALSE(zoomIn->isEnabled());
+        EXPECT_TRUE(dlg->findChild<QWidget*>(QStringLiteral("1441"))->isVisible());
+        return IDCANCEL;
+    };
+    SetPrintDialogs(d);
+    const double before = doc->m_dHorMove;
+    view->OnPrintPosition();
+    EXPECT_EQ(doc->m_dHorMove, before);
+    EXPECT_FALSE(doc->m_bPrintPosPending);
+    ASSERT_FALSE(shot.isNull());
+    // The page is A4 and the 1000 x 1400 picture at 200 dpi covers its
+    // upper-left part: coloured squares there, white paper at the far corner.
+    EXPECT_NE(shot.pixel(3, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(shot.width() - 3, shot.height() - 3), qRgb(255, 255, 255));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, PreviewDrawsThePagesOfThePrintAndRestoresTheTexts)
+{
+    const QStringList before = Texts();
+    const QString pdf = m_dir.filePath(QStringLiteral("preview.pdf"));
+    doc->m_bPrintPosPending = TRUE;
+    view->m_bTestSheet = TRUE;
+    PrintDialogs d;
+    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint(p);
+    };
+    SetPrintDialogs(d);
+    view->PrintPreview();
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_NE(Find(pages[2], Record(3, 1)), nullptr);
+    EXPECT_FALSE(view->m_bTestSheet);
+    EXPECT_EQ(Texts(), before);
+    // No calibration question after a preview.
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace

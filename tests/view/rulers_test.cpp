@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include "objects/units.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "view/griddlgs.h"
+#include "view/rulerbar.h"
+
+namespace {
+
+bool dark(const QImage& img, int x, int y)
+{
+    return qGray(img.pixel(x, y)) < 128;
+}
+
+// A full tick darkens the whole column (or row); a minor one only the last
+// four pixels on the far side.
+void expectTick(const QImage& img, bool vertical, int at, bool full)
+{
+    auto px = [&](int across) { return vertical ? dark(img, across, at) : dark(img, at, across); };
+    EXPECT_TRUE(px(CRulerBar::kThickness - 1)) << "tick at " << at;
+    EXPECT_TRUE(px(CRulerBar::kThickness - 4)) << "tick at " << at;
+    if (full)
+        EXPECT_TRUE(px(1)) << "tick at " << at;
+}
+
+struct ScaleCase {
+    int unit, num, den, dpi;
+};
+
+}  // namespace
+
+TEST(Rulers, TicksFollowTheStepOfTheUnitAtEachZoom)
+{
+    const ScaleCase cases[] = {
+        {unitMillimetre, 1, 1, 96}, {unitMillimetre, 1, 2, 200}, {unitCentimetre, 3, 2, 200},
+        {unitInch, 1, 1, 300},      {unitPixel, 1, 2, 200},      {unitPoint, 3, 2, 72},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " zoom " << c.num << "/" << c.den << " dpi " << c.dpi);
+        for (bool vertical : {false, true}) {
+            CHorzRulerBar h;
+            CVertRulerBar v;
+            CRulerBar& bar = vertical ? static_cast<CRulerBar&>(v) : h;
+            bar.SetImageResolution(c.dpi);
+            const int length = 1600;
+            bar.BuildRuler(length, c.num, c.den, c.unit);
+            const QImage& img = bar.Scale();
+            const double zoom = double(c.num) / c.den;
+            ASSERT_EQ(vertical ? img.height() : img.width(), int(std::lround(length * zoom)));
+            // Reference: one labelled tick per step of the unit, four minor
+            // ticks between two labels.
+            RulerStep step;
+            GetRulerStep(c.unit, vertical ? bar.logicalDpiY() : bar.logicalDpiX(), zoom, c.dpi, &step);
+            ASSERT_GT(step.nStep, 0);
+            const double unitPx = UnitToPixels(c.unit, c.dpi, 1.0) * zoom;
+            int labelled = 0;
+            for (int i = 1;; ++i) {
+                const double x = i * step.nStep * unitPx;
+                if (x >= img.width() - 1 && !vertical)
+                    break;
+                if (x >= img.height() - 1 && vertical)
+                    break;
+                expectTick(img, vertical, int(std::lround(x)), true);
+                ++labelled;
+                const double minor = x - step.dScreenPixels / 5 * 2;
+                expectTick(img, vertical, int(std::lround(minor)), false);
+            }
+            EXPECT_GT(labelled, 0);
+        }
+    }
+}
+
+TEST(Rulers, WithoutImageOrWithTinyStepsNothingBreaks)
+{
+    CHorzRulerBar h;
+    h.BuildRuler(500, 1, 1, unitMillimetre);  // no image: no scale
+    EXPECT_TRUE(h.Scale().isNull());
+    h.SetImageResolution(96);
+    h.BuildRuler(500, 1, 1, unitMillimetre);
+    const QImage before = h.Scale();
+    h.SetImageResolution(0);
+    h.BuildRuler(900, 2, 1, unitInch);  // the image went: the old scale stays
+    EXPECT_EQ(h.Scale(), before);
+    // A huge zoom with pixels as unit: a step below one image pixel.
+    h.SetImageResolution(96);
+    h.BuildRuler(10, 64, 1, unitPixel);
+    EXPECT_EQ(h.Scale().width(), 640);
+    h.BuildRuler(10, 0, 1, unitPixel);  // zoom 0: never divides by zero
+    h.BuildRuler(10, 1, 0, unitPixel);
+}
+
+TEST(Rulers, CursorMarkAndThePulledGuide)
+{
+    CHorzRulerBar h;
+    h.resize(600, CRulerBar::kThickness);
+    h.SetImageResolution(96);
+    h.BuildRuler(1000, 1, 1, unitMillimetre);
+    h.SetStart(200);
+    h.SetEnd(500);
+    BOOL started = -1;
+    h.m_onStartGuide = [&](BOOL vertical) { started = vertical; };
+    h.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
+    auto red = [](const QImage& img, int x) {
+        for (int y = 2; y <= 12; ++y)
+            if (img.pixel(x, y) != qRgb(255, 0, 0))
+                return false;
+        return true;
+    };
+    h.SetCursorPos(50);
+    EXPECT_TRUE(red(h.grab().toImage(), 50 + h.GetMargin()));
+    h.SetCursorPos(450);  // beyond the visible span (200 + 450 > 500)
+    EXPECT_FALSE(red(h.grab().toImage(), 450 + h.GetMargin()));
+
+    QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(30, 5));
+    EXPECT_EQ(started, FALSE);
+    EXPECT_TRUE(h.m_bDragging);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 9), h.mapToGlobal(QPointF(30, 9)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&h, &move);
+    EXPECT_EQ(h.m_nDragPos, 9);
+    const QImage dragging = h.grab().toImage();
+    int grey = 0;
+    for (int x = h.GetMargin(); x < 300; ++x)
+        grey += dragging.pixel(x, 9) == qRgb(200, 200, 200);
+    EXPECT_GT(grey, 50);
+    QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(30, 9));
+    EXPECT_FALSE(h.m_bDragging);
+    EXPECT_EQ(h.m_nDragPos, 0);
+}
+
+namespace {
+
+void onModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+            // Never left open: a test that did not close it fails.
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                ADD_FAILURE() << "dialog left open";
+                d->reject();
+            }
+        }
+    });
+    timer->start();
+}
+
+template <class W>
+W* byId(QWidget* root, int id)
+{
+    return root->findChild<W*>(QString::number(id));
+}
+
+struct Messages {
+    QStringList texts;
+    Messages()
+    {
+        SetMessageBoxHook([this](const QString& t, UINT) {
+            texts << t;
+            return IDOK;
+        });
+    }
+    ~Messages() { SetMessageBoxHook(nullptr); }
+};
+
+}  // namespace
+
+TEST(GridDialogs, GridSpacingInTheUnitAndItsLimits)
+{
+    Messages m;
+    // 10 pixels at 200 dpi are 1.27 mm.
+    CGridDlg dlg(unitMillimetre, 10, 10, RGB(0, 0, 255), nullptr, 200, 200);
+    EXPECT_EQ(dlg.m_dUnitPitchX, 1.27);
+    onModal([](QWidget* w) {
+        EXPECT_EQ(byId<QLineEdit>(w, 1008)->text(), QStringLiteral("1.27"));
+        // 0.1 mm is 0.787 pixels: refused, the dialog stays.
+        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("0.1"));
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        // Beyond 9999: the range message.
+        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("10000"));
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("2.54"));
+        byId<QRadioButton>(w, 1045)->setChecked(true);
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(m.texts, (QStringList{LoadResString(62065), QStringLiteral("0 から 9999 までの数字を入力してください。")}));
+    EXPECT_DOUBLE_EQ(dlg.m_dPitchX, 20.0);
+    EXPECT_DOUBLE_EQ(dlg.m_dPitchY, 10.0);
+    EXPECT_EQ(dlg.m_nGridPosition, 0);
+    EXPECT_EQ(dlg.m_crGrid, RGB(0, 0, 255));
+}
+
+TEST(GridDialogs, NewGuideAndUnit)
+{
+    Messages m;
+    CNewGuideDlg guide;
+    guide.m_nUnit = unitInch;
+    guide.m_dPosition = PixelsToUnit(unitInch, 100, 200);  // the caller's proposal: 2 in
+    guide.m_nOrientation = 0;
+    onModal([](QWidget* w) {
+        EXPECT_EQ(byId<QLineEdit>(w, 1425)->text(), QStringLiteral("2"));
+        EXPECT_EQ(byId<QLabel>(w, 1246)->text(), QStringLiteral("ｲﾝﾁ"));
+        EXPECT_TRUE(byId<QRadioButton>(w, 1411)->isChecked());
+        byId<QRadioButton>(w, 1412)->setChecked(true);
+        byId<QLineEdit>(w, 1425)->setText(QStringLiteral("3.5"));
+        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+    });
+    EXPECT_EQ(guide.DoModal(), IDOK);
+    EXPECT_EQ(guide.m_dPosition, 3.5);
+    EXPECT_EQ(guide.m_nOrientation, 1);
+
+    CUnitDlg unit;
+    unit.m_nUnit = unitCentimetre;
+    onModal([](QWidget* w) {
+        QListWidget* list = byId<QListWidget>(w, 1343);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("ｾﾝﾁﾒｰﾄﾙ"));
+        QListWidgetItem* pixel = list->item(4);
+        const QPoint at = list->visualItemRect(pixel).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    ASSERT_EQ(unit.DoModal(), IDOK);
+    EXPECT_EQ(unit.m_nUnit, unitPixel);
+    CUnitDlg none;  // an unknown unit selects the first
+    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton); });
+    ASSERT_EQ(none.DoModal(), IDOK);
+    EXPECT_EQ(none.m_nUnit, unitMillimetre);
+    EXPECT_TRUE(m.texts.isEmpty());
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The print loop of the layout view: what the framework's print and preview
+// commands keep about one job, and the dialogs a job opens.
+#include <QString>
+#include <functional>
+#include "platform/wintypes.h"
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+struct CPrintInfo {
+    int nMinPage = 1;
+    int nMaxPage = 1;
+    int nFromPage = 1;
+    int nToPage = 1;
+    int nCurPage = 1;
+    BOOL bPreview = FALSE;
+    // Pages drawn so far.
+    int nPagesDone = 0;
+    QPrinter* pPrinter = nullptr;
+};
+
+// The dialogs of printing and calibration. Empty members use the program's
+// own: Qt's print dialog and print preview, a file dialog, a modal run.
+struct PrintDialogs {
+    // The print dialog on the job's printer with the page range: TRUE to print
+    // (the printer then holds the chosen range, copies and output).
+    std::function<BOOL(QPrinter*, int nMinPage, int nMaxPage, QWidget* parent)> print;
+    // The preview of the pages that paint draws on the printer it is given.
+    std::function<void(QPrinter*, const std::function<void(QPrinter*)>& paint, QWidget* parent)> preview;
+    // The save dialog of print to image: the chosen path, empty on cancel;
+    // *pFilter is the filter index counted from 1, in and out.
+    std::function<QString(QWidget* parent, const QString& folder, int* pFilter)> saveImage;
+    // Modal run of the calibration's dialogs (IDOK, IDCANCEL).
+    std::function<int(QDialog*)> run;
+};
+void SetPrintDialogs(PrintDialogs dialogs);
+const PrintDialogs& GetPrintDialogs();
+// Runs a dialog modally through the installed run (else exec).
+int RunPrintDialog(QDialog* dlg);
+
+// The scanner acquisition of the test sheet (the scanning code installs it):
+// TRUE when the acquisition started; the scanned page then comes back to
+// CLayboardView::AnalyzeTestSheet.
+void SetTestSheetScanStarter(std::function<BOOL()> start);
+BOOL StartTestSheetScan();
+
+// Whether the program has a printer to print on.
+BOOL HasPrinter();
+
+class CImage;
+// Stretch formats 1 and 2: the scales at which the background image fills
+// the printable area (2: both the smaller); other formats leave them.
+void StretchPrintRates(CImage* image, int nStretchFormat, int dpiX, int dpiY, double* pWidthRate,
+                       double* pHeightRate);

@@ -1,0 +1,211 @@
+#include "view/rulerbar.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include "objects/numtext.h"
+#include "objects/units.h"
+
+namespace {
+
+// Step 4 of the scale: one labelled tick per step, the last one at or
+// before the image's end. A step shorter than an image pixel gives one tick.
+int labelledTicks(int nLength, double imagePixels)
+{
+    const int step = int(imagePixels);
+    if (step <= 0)
+        return 1;
+    return nLength / step + 1;
+}
+
+QFont rulerFont(int pixels)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setWeight(QFont::Normal);
+    return f;
+}
+
+}  // namespace
+
+CRulerBar::CRulerBar(bool vertical, QWidget* parent) : QWidget(parent), m_vertical(vertical)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (vertical)
+        setFixedWidth(kThickness);
+    else
+        setFixedHeight(kThickness);
+}
+
+int CRulerBar::screenDpi() const
+{
+    return m_vertical ? logicalDpiY() : logicalDpiX();
+}
+
+void CRulerBar::SetCursorPos(int n)
+{
+    if (n == m_nCursorPos)
+        return;
+    m_nCursorPos = n;
+    update();
+}
+
+void CRulerBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const int span = m_nEnd - m_nStart;
+    if (!m_bitmap.isNull() && span > 0) {
+        if (m_vertical)
+            p.drawImage(QRect(0, m_nMargin, width(), span), m_bitmap, QRect(0, m_nStart, m_bitmap.width(), span));
+        else
+            p.drawImage(QRect(m_nMargin, 0, span, height()), m_bitmap, QRect(m_nStart, 0, span, m_bitmap.height()));
+    }
+    if (m_nStart + m_nCursorPos < m_nEnd) {
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        const int at = m_nCursorPos + m_nMargin;
+        if (m_vertical)
+            p.drawLine(12, at, 2, at);
+        else
+            p.drawLine(at, 12, at, 2);
+    }
+    const int across = m_vertical ? width() : height();
+    if (m_bDragging && m_nDragPos > 0 && m_nDragPos < across - 2) {
+        p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
+        if (m_vertical)
+            p.drawLine(m_nDragPos, m_nMargin, m_nDragPos, m_nMargin + span);
+        else
+            p.drawLine(m_nMargin, m_nDragPos, m_nMargin + span, m_nDragPos);
+    }
+}
+
+bool CRulerBar::forwardOutside(QMouseEvent* e)
+{
+    const QPoint global = e->globalPosition().toPoint();
+    if (rect().contains(e->position().toPoint()))
+        return false;
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target || target == this)
+        return false;
+    QMouseEvent copy(e->type(), target->mapFromGlobal(e->globalPosition()), e->scenePosition(), e->globalPosition(),
+                     e->button(), e->buttons(), e->modifiers());
+    QApplication::sendEvent(target, &copy);
+    return true;
+}
+
+void CRulerBar::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_bDragging = TRUE;
+    m_nDragPos = m_vertical ? int(e->position().x()) : int(e->position().y());
+    if (m_onStartGuide)
+        m_onStartGuide(m_vertical ? TRUE : FALSE);
+    update();
+}
+
+void CRulerBar::mouseMoveEvent(QMouseEvent* e)
+{
+    if (forwardOutside(e))
+        return;
+    if (m_bDragging) {
+        m_nDragPos = m_vertical ? int(e->position().x()) : int(e->position().y());
+        update();
+    }
+}
+
+void CRulerBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    // A release over the view ends the pulled guide there; the ruler's own
+    // drag state ends only with a release over the ruler.
+    if (forwardOutside(e))
+        return;
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_bDragging = FALSE;
+    m_nDragPos = 0;
+    update();
+}
+
+// ---------------------------------------------------------------- horizontal
+
+CHorzRulerBar::CHorzRulerBar(QWidget* parent) : CRulerBar(false, parent)
+{
+    setObjectName(QStringLiteral("103"));
+    m_nMargin = 2;
+}
+
+void CHorzRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
+{
+    const int dpi = m_nImageDpi;
+    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+        return;
+    const double zoom = double(nZoomNum) / nZoomDen;
+    RulerStep step;
+    GetRulerStep(nUnit, screenDpi(), zoom, dpi, &step);
+    const int n = labelledTicks(nLength, step.dImagePixels);
+    const int length = std::max(1, RoundToInt(nLength * zoom));
+    QImage bmp(length, kThickness, QImage::Format_RGB32);
+    bmp.fill(Qt::white);
+    QPainter p(&bmp);
+    p.setPen(Qt::black);
+    p.drawLine(0, 0, length + m_nMargin, 0);
+    p.setFont(rulerFont(14));
+    for (int i = 0; i < n; ++i) {
+        const double x = UnitToPixels(nUnit, dpi, double(i) * step.nStep * zoom);
+        const int tick = RoundToInt(x);
+        p.drawLine(tick, kThickness, tick, 0);
+        p.drawText(QPoint(int(x + 2), p.fontMetrics().ascent()), QString::asprintf("%d", i * step.nStep));
+        for (int k = 1; k <= 4; ++k) {
+            const int minor = RoundToInt(x + k * step.dScreenPixels / 5);
+            p.drawLine(minor, kThickness, minor, kThickness - 4);
+        }
+    }
+    p.end();
+    m_bitmap = bmp;
+}
+
+// ---------------------------------------------------------------- vertical
+
+CVertRulerBar::CVertRulerBar(QWidget* parent) : CRulerBar(true, parent)
+{
+    setObjectName(QStringLiteral("1065"));
+    m_nMargin = 20;
+}
+
+void CVertRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
+{
+    const int dpi = m_nImageDpi;
+    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+        return;
+    const double zoom = double(nZoomNum) / nZoomDen;
+    RulerStep step;
+    GetRulerStep(nUnit, screenDpi(), zoom, dpi, &step);
+    const int n = labelledTicks(nLength, step.dImagePixels);
+    const int length = std::max(1, RoundToInt(nLength * zoom));
+    QImage bmp(kThickness, length, QImage::Format_RGB32);
+    bmp.fill(Qt::white);
+    QPainter p(&bmp);
+    p.setPen(Qt::black);
+    p.drawLine(0, 0, 0, length + m_nMargin);
+    p.setFont(rulerFont(11));
+    for (int i = 0; i < n; ++i) {
+        const double pos = UnitToPixels(nUnit, dpi, double(i) * step.nStep * zoom);
+        const int tick = RoundToInt(pos);
+        p.drawLine(kThickness, tick, 0, tick);
+        // The label reads upward and ends next to the tick.
+        const QString label = QString::asprintf("%d", i * step.nStep);
+        p.save();
+        p.translate(0, pos + 6 * label.size() + 1);
+        p.rotate(-90);
+        p.drawText(QPoint(0, p.fontMetrics().ascent()), label);
+        p.restore();
+        for (int k = 1; k <= 4; ++k) {
+            const int minor = RoundToInt(pos + k * step.dScreenPixels / 5);
+            p.drawLine(kThickness, minor, kThickness - 4, minor);
+        }
+    }
+    p.end();
+    m_bitmap = bmp;
+}

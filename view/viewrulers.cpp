@@ -1,0 +1,85 @@
+// The layout view's side of the rulers: it builds their scales when the
+// zoom, the image or the unit changes, and scrolls them with itself.
+#include <QDockWidget>
+#include <algorithm>
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "image/image.h"
+#include "objects/numtext.h"
+#include "view/layboardview.h"
+#include "view/rulerbar.h"
+
+CRulerBar* CLayboardView::GetRulerBar(BOOL bVertical) const
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return nullptr;
+    QDockWidget* dock = bVertical ? frame->GetVertRulerBar() : frame->GetHorzRulerBar();
+    if (!dock)
+        return nullptr;
+    if (auto* bar = dynamic_cast<CRulerBar*>(dock->widget()))
+        return bar;
+    // The frame made the bars empty; the scales are ours.
+    CRulerBar* bar = bVertical ? static_cast<CRulerBar*>(new CVertRulerBar(dock))
+                               : static_cast<CRulerBar*>(new CHorzRulerBar(dock));
+    bar->m_onStartGuide = [view = const_cast<CLayboardView*>(this)](BOOL vertical) {
+        view->StartGuideFromRuler(vertical);
+    };
+    delete dock->widget();
+    dock->setWidget(bar);
+    return bar;
+}
+
+void CLayboardView::UpdateRulerScale()
+{
+    CLayboardDoc* doc = GetDocument();
+    if (!HasImage() || !doc->IsRulerShown())
+        return;
+    CRulerBar* horz = GetRulerBar(FALSE);
+    CRulerBar* vert = GetRulerBar(TRUE);
+    if (!horz || !vert)
+        return;
+    int dpiX = 0, dpiY = 0;
+    doc->GetImage()->GetResolution(&dpiX, &dpiY);
+    const CSize size = ImageSize();
+    horz->SetImageResolution(dpiX);
+    horz->BuildRuler(size.cx, m_nZoomNum, m_nZoomDen, doc->GetUnit());
+    vert->SetImageResolution(dpiY);
+    vert->BuildRuler(size.cy, m_nZoomNum, m_nZoomDen, doc->GetUnit());
+    // The vertical ruler runs down beside the horizontal one.
+    vert->SetMargin(horz->height() + 2);
+    SyncRulers();
+}
+
+void CLayboardView::SyncRulers()
+{
+    CLayboardDoc* doc = GetDocument();
+    if (!HasImage() || !doc->IsRulerShown())
+        return;
+    CRulerBar* horz = GetRulerBar(FALSE);
+    CRulerBar* vert = GetRulerBar(TRUE);
+    if (!horz || !vert)
+        return;
+    const CPoint pos = GetScrollPosition();
+    const CRect client = GetClientRect();
+    const CSize size = ImageSize();
+    const int zoomedW = m_nZoomDen ? RoundToInt(double(size.cx) * m_nZoomNum / m_nZoomDen) : 0;
+    const int zoomedH = m_nZoomDen ? RoundToInt(double(size.cy) * m_nZoomNum / m_nZoomDen) : 0;
+    horz->SetStart(pos.x);
+    horz->SetEnd(std::min(pos.x + client.Width(), zoomedW));
+    vert->SetStart(pos.y);
+    vert->SetEnd(std::min(pos.y + client.Height(), zoomedH));
+    horz->update();
+    vert->update();
+}
+
+void CLayboardView::SetRulerCursor(CPoint point)
+{
+    CLayboardDoc* doc = GetDocument();
+    if (!doc || !HasImage() || !doc->IsRulerShown())
+        return;
+    if (CRulerBar* horz = GetRulerBar(FALSE))
+        horz->SetCursorPos(point.x);
+    if (CRulerBar* vert = GetRulerBar(TRUE))
+        vert->SetCursorPos(point.y);
+}
