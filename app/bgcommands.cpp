@@ -269,6 +269,10 @@ void CLayboardDoc::OnDeskew()
     CManualDeskewDlg dlg;
     dlg.m_pImage = &work;
     dlg.m_dAngle = 0.0;
+    if (m_pBackgroundLink)
+        dlg.m_gridDialog = [this](QWidget* parent, int* px, int* py, COLORREF* color) {
+            return m_pBackgroundLink->RunGridDialog(parent, px, py, color) != FALSE;
+        };
     const int result = runDialog(dialogs().deskew, dlg);
     if (result != QDialog::Accepted)
         return;

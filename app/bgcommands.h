@@ -11,6 +11,7 @@ class CImage;
 class CManualDeskewDlg;
 class CImageOpenDialog;
 class CImageDpiDlg;
+class QWidget;
 
 class CBackgroundViewLink {
 public:
@@ -26,6 +27,9 @@ public:
     virtual void RealizeImagePalette(CImage* pImage) = 0;
     // Starts a scan whose first page becomes the background.
     virtual void ScanFromDocument() = 0;
+    // The program's grid dialog for the skew dialog's grid (pitches in
+    // pixels, colour); FALSE when cancelled.
+    virtual BOOL RunGridDialog(QWidget* pParent, int* pPitchX, int* pPitchY, COLORREF* pColor) = 0;
 };
 
 // The dialogs the commands run (replaceable in tests): each returns the

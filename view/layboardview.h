@@ -145,6 +145,7 @@ public:
     void RemoveGuideSelection() override;
     void RealizeImagePalette(CImage* pImage) override;
     void ScanFromDocument() override { ScanImage(); }
+    BOOL RunGridDialog(QWidget* pParent, int* pPitchX, int* pPitchY, COLORREF* pColor) override;
     // --- printing, print to image and calibration (printing.cpp) ---
     void PrintLayout();
     void PrintPreview();

@@ -10,6 +10,7 @@
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "platform/tempdir.h"
+#include "view/griddlgs.h"
 #include "view/layboardview.h"
 #include "view/printjob.h"
 
@@ -185,6 +186,22 @@ void CLayboardView::FocusAndFitPage()
 void CLayboardView::RemoveGuideSelection()
 {
     m_guideSelection.clear();
+}
+
+BOOL CLayboardView::RunGridDialog(QWidget* pParent, int* pPitchX, int* pPitchY, COLORREF* pColor)
+{
+    CLayboardDoc* doc = GetDocument();
+    int dpiX = 96, dpiY = 96;
+    if (doc && doc->GetImage())
+        doc->GetImage()->GetResolution(&dpiX, &dpiY);
+    CGridDlg dlg(doc ? doc->GetUnit() : 0, *pPitchX, *pPitchY, *pColor, pParent, dpiX, dpiY);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    // Whole preview pixels.
+    *pPitchX = int(dlg.m_dPitchX);
+    *pPitchY = int(dlg.m_dPitchY);
+    *pColor = dlg.m_crGrid;
+    return TRUE;
 }
 
 void CLayboardView::RealizeImagePalette(CImage* pImage)
