@@ -83,6 +83,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     auto move = [&](int x, int y) { s.XDo(QStringList{QStringLiteral("mousemove")} + at(x, y)); };
 
     // The text tool from the object menu, then a drag over the picture.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
     ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
     move(200, 150);

@@ -75,13 +75,21 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
-    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^job\\.ovm")).isEmpty()) << s.Output().toStdString();
+    const QString win = s.WaitForWindow(QStringLiteral("^job\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
 
     // Ctrl+P opens the print dialog with the queue chosen; Enter prints. The
     // raw queue keeps the job in its spool folder as the program sent it.
     QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+p")}));
-    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("印刷|Print")).isEmpty()) << s.Output().toStdString();
+    // The keys go to the focused window: until the window manager has given
+    // the new window the focus they may be lost, so ask again.
+    QString dialog;
+    for (int i = 0; i < 6 && dialog.isEmpty(); ++i) {
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        s.Keys({QStringLiteral("ctrl+p")});
+        dialog = s.WaitForWindow(QStringLiteral("印刷|Print"), 5000);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     QByteArray job;
     QString out;
