@@ -2,6 +2,7 @@
 // A4 and printed by the grid into a PDF. Peak memory is the process's maximum
 // resident set.
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <sys/resource.h>
 #include <QApplication>
 #include <QPrinter>
@@ -69,9 +70,7 @@ BENCHMARK(BM_PrintFullTableToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

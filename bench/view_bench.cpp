@@ -2,6 +2,7 @@
 // repainted whole at zoom 1/1 in a 1920 x 1080 window, and scrolled (only the
 // uncovered rows are repainted), and one object dragged among them.
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -150,11 +151,7 @@ BENCHMARK(BM_DragOneObjectStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }
