@@ -81,6 +81,8 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     // Ctrl+P opens the print dialog with the queue chosen; Enter prints. The
     // raw queue keeps the job in its spool folder as the program sent it.
     QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
+    // Jobs of earlier tests of this process stay there: only a new one counts.
+    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
     // The keys go to the focused window: until the window manager has given
     // the new window the focus they may be lost, so ask again.
     QString dialog;
@@ -95,7 +97,9 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     QString out;
     for (int i = 0; i < 600 && !job.trimmed().endsWith("%%EOF"); ++i) {
         QThread::msleep(50);
-        const QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+        QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+        for (const QString& old : before)
+            data.removeAll(old);
         if (data.isEmpty())
             continue;
         out = spool.filePath(data.first());
