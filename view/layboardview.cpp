@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "view/texteditwnd.h"
 #include "view/toolnumber.h"
 
 namespace {
@@ -58,10 +59,14 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     RegisterGridCommands();
     LoadTableLinkPrint();
     RegisterMouseCommands();
+    RegisterDirectEditCommands();
 }
 
 CLayboardView::~CLayboardView()
 {
+    // Closed with the view; whoever closes the document ended the edit first.
+    delete m_wndEdit;
+    m_wndEdit = nullptr;
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
     SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
@@ -103,10 +108,6 @@ BOOL CLayboardView::IsRulerShown()
     return doc && doc->IsRulerShown();
 }
 
-BOOL CLayboardView::IsDirectEditObject(CDrawObj* pObj)
-{
-    return IsDirectEditing() && !m_selection.isEmpty() && m_selection.first() == pObj;
-}
 
 // ---- lifetime
 
@@ -155,6 +156,9 @@ void CLayboardView::focusInEvent(QFocusEvent* event)
     // A click into the pane makes it the active view, as on the platform.
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetActiveView(this);
+    // Typing goes on into the open editor.
+    if (m_wndEdit)
+        m_wndEdit->setFocus();
 }
 
 // ---- mapping
