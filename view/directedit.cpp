@@ -45,8 +45,46 @@ void CLayboardView::RegisterDirectEditCommands()
         };
     };
     const auto modeUpdate = [this](int n) { return [this, n](CCmdUI* ui) { ui->SetCheck(m_nTextDblClickMode == n); }; };
+    AddCommand(ID_EDIT_CLEAR_TEXT, [this] { OnClearText(); }, [this](CCmdUI* ui) { OnUpdateClearText(ui); });
     AddCommand(ID_TEXT_DBLCLICK_EDIT, mode(0), modeUpdate(0));
     AddCommand(ID_TEXT_DBLCLICK_SHEET, mode(1), modeUpdate(1));
+}
+
+void CLayboardView::OnClearText()
+{
+    if (IsDirectEditing())
+        EndDirectEdit();
+    CLayboardDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    // Emptied texts and the bound cells they empty come back by one undo.
+    auto* group = new CUndoGroup;
+    for (CDrawObj* obj : m_selection) {
+        CDrawRect* text = asText(obj);
+        if (!text)
+            continue;
+        if (!text->m_text.empty()) {
+            text->RecordAction(undoTextEdit, 0);
+            group->append(text);
+        }
+        text->SetText(WString(), TRUE);
+        text->m_strExpression.clear();
+    }
+    if (group->isEmpty())
+        delete group;
+    else
+        doc->AddUndoGroup(group);
+    Invalidate(FALSE);
+    doc->SetModifiedFlag(TRUE);
+}
+
+void CLayboardView::OnUpdateClearText(CCmdUI* pCmdUI)
+{
+    BOOL any = FALSE;
+    for (CDrawObj* obj : m_selection)
+        if (CDrawRect* text = asText(obj); text && !text->m_text.empty())
+            any = TRUE;
+    pCmdUI->Enable(any);
 }
 
 void CLayboardView::OnDirectEdit()

@@ -119,6 +119,9 @@ public:
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
     void OnDirectEdit();
     void OnUpdateDirectEdit(CCmdUI* pCmdUI);
+    // Empties the selected texts (and their bound cells), one undo step.
+    void OnClearText();
+    void OnUpdateClearText(CCmdUI* pCmdUI);
     BOOL IsRulerShown() override;
     int GetDragHandle() const override;
     void SetSelectTool() override;

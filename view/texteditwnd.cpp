@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "app/layboarddoc.h"
 #include "objects/numtext.h"
+#include "platform/cursors.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
@@ -58,7 +59,6 @@ CTextEditWnd::CTextEditWnd(CLayboardView* pView, QWidget* parent) : QWidget(pare
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::IBeamCursor);
     // The defaults before the first attachment.
     LOGFONT& lf = m_layout.m_logfont;
     lf.lfHeight = 20;
@@ -83,7 +83,7 @@ void CTextEditWnd::Attach(CDrawRect* pObj, BOOL bReload)
     l.m_logfont = pObj->m_logfont;
     l.m_color = pObj->m_color;
     l.m_bHoriz = pObj->m_bHoriz;
-    setCursor(Vertical() ? Qt::SplitVCursor : Qt::IBeamCursor);
+    ShowTextCursor();
     m_bAttached = TRUE;
     if (!bReload) {
         LayoutLines();
@@ -337,6 +337,12 @@ void CTextEditWnd::CaretFromPoint(int x, int y)
     m_nCaretCol = col;
     m_nCaret = IndexFromLineColumn();
     UpdateCaret(TRUE);
+}
+
+void CTextEditWnd::ShowTextCursor()
+{
+    HCURSOR cursor = Vertical() ? LoadCursor(290) : nullptr;
+    SetCursor(this, cursor ? cursor : LoadStandardCursor(IDC_IBEAM));
 }
 
 CPoint CTextEditWnd::ClientToImage(QPoint p) const
@@ -831,9 +837,9 @@ void CTextEditWnd::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     QMenu* menu = CreateContextMenu();
     m_bContextMenu = TRUE;
-    setCursor(Qt::ArrowCursor);
+    SetCursor(this, LoadStandardCursor(IDC_ARROW));
     menu->exec(event->globalPos());
     m_bContextMenu = FALSE;
-    setCursor(Vertical() ? Qt::SplitVCursor : Qt::IBeamCursor);
+    ShowTextCursor();
     delete menu;
 }

@@ -88,6 +88,8 @@ private:
     void Paste();
     void InsertTyped(const WString& text);
     CPoint ClientToImage(QPoint p) const;
+    // The I-beam of the writing direction.
+    void ShowTextCursor();
 
     CLayboardView* m_pView;
     CDrawRect* m_pObj = nullptr;

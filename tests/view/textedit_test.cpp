@@ -429,3 +429,52 @@ TEST_F(TextEditTest, ContextMenuAndPaintedTextAndCaret)
     EXPECT_GT(dark, 20);
     EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2) | 0xff000000, 0xffffffff);
 }
+
+TEST_F(TextEditTest, ClearTextEndsTheEditAndIsOneUndoStepWithTheCells)
+{
+    doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+    ASSERT_TRUE(doc->m_pTable->NewTable(1, 1));
+    doc->m_pTable->SetCell(0, 0, W(u"c"));
+    doc->m_pTable->SetCurrentRow(0);
+    CDrawRect* bound = Text(CRect(40, 40, 240, 100), 0, W(u"c"));
+    bound->m_nColumn = 1;
+    CDrawRect* plain = Text(CRect(40, 140, 240, 200), 0, W(u"p"));
+    CTextEditWnd* ed = Open(plain);
+    QTest::keyClicks(ed, QStringLiteral("q"));
+    view->Select(bound, TRUE);
+    view->OnClearText();
+    EXPECT_FALSE(view->IsDirectEditing());
+    EXPECT_TRUE(plain->m_text.empty());
+    EXPECT_TRUE(bound->m_text.empty());
+    EXPECT_TRUE(doc->m_pTable->GetCell(0, 0).empty());
+    doc->OnEditUndo();
+    EXPECT_EQ(plain->m_text, W(u"pq"));
+    EXPECT_EQ(doc->m_pTable->GetCell(0, 0), W(u"c"));
+}
+
+// The frame's shortcuts (Delete, Ctrl+C of the document) give way to the
+// editor's keys, and command 106 opens the editor on the one text selected.
+class TextEditFrameTest : public FrameTest {
+};
+
+TEST_F(TextEditFrameTest, TheEditorsKeysComeBeforeTheFramesShortcuts)
+{
+    Show();
+    GiveImage(doc.get(), 800, 600);
+    view->OnInitialUpdate();
+    auto* obj = AddText(doc.get(), CRect(40, 40, 240, 100));
+    obj->SetText(WString(std::u16string(u"abc")), FALSE);
+    view->Select(obj, FALSE);
+    frame->SendCommand(ID_DIRECT_EDIT);
+    ASSERT_TRUE(view->IsDirectEditing());
+    CTextEditWnd* ed = view->GetEditWnd();
+    ed->setFocus();
+    ed->SetSelection(0, 1);
+    QTest::keyClick(ed, Qt::Key_Delete);
+    EXPECT_EQ(ed->GetText(), WString(std::u16string(u"bc")));
+    EXPECT_EQ(doc->GetObjects().size(), 1);
+    QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(view->IsDirectEditing());
+    view->EndDirectEdit();
+    EXPECT_EQ(obj->m_text, WString(std::u16string(u"bc")));
+}
