@@ -478,3 +478,26 @@ TEST_F(TextEditFrameTest, TheEditorsKeysComeBeforeTheFramesShortcuts)
     view->EndDirectEdit();
     EXPECT_EQ(obj->m_text, WString(std::u16string(u"bc")));
 }
+
+TEST_F(TextEditTest, DoubleClickModeIsKeptInTheProfile)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 240, 100), 0, W(u"a"));
+    view->SendViewCommand(ID_TEXT_DBLCLICK_SHEET);
+    EXPECT_EQ(view->GetTextDblClickMode(), 1);
+    // In the sheet mode Ctrl with the double click edits in place.
+    const QPoint p = ClientOf(CPoint(140, 70));
+    Mouse(QEvent::MouseButtonPress, p);
+    Mouse(QEvent::MouseButtonRelease, p);
+    Mouse(QEvent::MouseButtonDblClick, p, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, p, Qt::ControlModifier);
+    ASSERT_TRUE(view->IsDirectEditing());
+    // Changing the mode ends the edit.
+    view->SendViewCommand(ID_TEXT_DBLCLICK_EDIT);
+    EXPECT_FALSE(view->IsDirectEditing());
+    view->SendViewCommand(ID_TEXT_DBLCLICK_SHEET);
+    view.reset();
+    EXPECT_EQ(GetProfileInt(QStringLiteral("Environ"), QStringLiteral("ModeInTextDblClick"), 0), 1);
+    view = std::make_unique<CLayboardView>();
+    EXPECT_EQ(view->GetTextDblClickMode(), 1);
+    (void)obj;
+}
