@@ -17,8 +17,8 @@ CDrawRect* asText(CDrawObj* pObj)
     return pObj && pObj->m_nKind == kindText ? dynamic_cast<CDrawRect*>(pObj) : nullptr;
 }
 
-// The editor's rectangle in client pixels for an object; one pixel wider and
-// higher, so that the border covers the object's frame.
+// The editor's rectangle in client pixels for an object: its border lies on
+// the object's frame.
 CRect editRect(CLayboardView* view, CDrawObj* pObj)
 {
     CRect r = pObj->m_position;
@@ -29,7 +29,7 @@ CRect editRect(CLayboardView* view, CDrawObj* pObj)
 
 void placeEditor(CTextEditWnd* wnd, const CRect& r)
 {
-    wnd->setGeometry(r.left, r.top, r.Width() + 1, r.Height() + 1);
+    wnd->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 
 } // namespace

@@ -501,3 +501,41 @@ TEST_F(TextEditTest, DoubleClickModeIsKeptInTheProfile)
     EXPECT_EQ(view->GetTextDblClickMode(), 1);
     (void)obj;
 }
+
+// The editor draws the text at the very pixels where the view draws the
+// object, at every zoom and in both writing directions.
+TEST_F(TextEditTest, EditorTextLiesOnTheObjectsPixels)
+{
+    struct Case {
+        int num, den, vertical;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{1, 1, 1}, Case{3, 2, 0}, Case{1, 2, 1}}) {
+        view->SetZoom(c.num, c.den, FALSE);
+        CDrawRect* obj = Text(CRect(20, 20, 180, 140), 0, W(u"あいうえお、かきくけこ。ABC def"));
+        obj->m_color = RGB(0, 0, 0);
+        obj->m_bHoriz = c.vertical;
+        obj->RecalcLayout();
+        view->m_selection.clear();
+        view->Invalidate();
+        const QImage before = view->viewport()->grab().toImage();
+        CTextEditWnd* ed = Open(obj);
+        ed->clearFocus();  // no caret in the picture
+        const QImage edited = ed->grab().toImage();
+        const QPoint at = ed->pos();
+        int dark = 0, differ = 0;
+        for (int y = 1; y < edited.height() - 1; ++y)
+            for (int x = 1; x < edited.width() - 1; ++x) {
+                // Dark in one, clearly dark in the other too (the edges of
+                // the glyphs blend with white here and with the fill there).
+                const int a = qGray(edited.pixel(x, y));
+                const int b = qGray(before.pixel(at.x() + x, at.y() + y));
+                dark += a < 80;
+                differ += (a < 80 && b > 160) || (b < 80 && a > 160);
+            }
+        EXPECT_GT(dark, 50) << c.num << "/" << c.den << " " << c.vertical;
+        EXPECT_EQ(differ, 0) << c.num << "/" << c.den << " " << c.vertical;
+        view->EndDirectEdit();
+        doc->RemoveObject(obj);
+        delete obj;
+    }
+}
