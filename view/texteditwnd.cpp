@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 #include "app/layboarddoc.h"
 #include "objects/numtext.h"
 #include "platform/cursors.h"
@@ -369,6 +370,26 @@ QRect CTextEditWnd::CaretRect() const
 
 // ---- drawing
 
+void CTextEditWnd::ForEachRangeBox(CDC* pDC, int from, int to, const std::function<void(const CRect&)>& fn)
+{
+    CDrawRect& l = m_layout;
+    if (to <= from || l.m_lines.GetSize() == 0)
+        return;
+    int l1, c1, l2, c2;
+    LineColumnOf(from, &l1, &c1);
+    LineColumnOf(to, &l2, &c2);
+    const int h = l.m_logfont.lfHeight;
+    for (int i = l1; i <= l2 && i < l.m_lines.GetSize(); ++i) {
+        CRect box;
+        const std::vector<int> edges = l.LineEdges(pDC, i, &box);
+        const int a = edges[size_t(std::min(i == l1 ? c1 : 0, int(edges.size()) - 1))];
+        const int b = edges[size_t(i == l2 ? std::min(c2, int(edges.size()) - 1) : int(edges.size()) - 1)];
+        if (b > a)
+            fn(Vertical() ? CRect(box.right - h, box.top + a, box.right, box.top + b)
+                          : CRect(box.left + a, box.top, box.left + b, box.top + h));
+    }
+}
+
 void CTextEditWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -379,48 +400,35 @@ void CTextEditWnd::paintEvent(QPaintEvent*)
         CDrawRect& l = m_layout;
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(l.m_color);
-        if (l.m_lines.GetSize() > 0) {
+        if (m_preedit.isEmpty()) {
             l.DrawLines(&dc, FALSE, TRUE);
-            if (HasSelection()) {
-                int l1, c1, l2, c2;
-                LineColumnOf(std::min(m_nCaret, m_nAnchor), &l1, &c1);
-                LineColumnOf(std::max(m_nCaret, m_nAnchor), &l2, &c2);
-                const int h = l.m_logfont.lfHeight;
-                for (int i = l1; i <= l2 && i < l.m_lines.GetSize(); ++i) {
-                    CRect box;
-                    const std::vector<int> edges = l.LineEdges(&dc, i, &box);
-                    const int a = edges[size_t(i == l1 ? c1 : 0)];
-                    const int b = edges[size_t(i == l2 ? c2 : int(edges.size()) - 1)];
-                    if (b <= a)
-                        continue;
-                    CRect r = Vertical() ? CRect(box.right - h, box.top + a, box.right, box.top + b)
-                                         : CRect(box.left + a, box.top, box.left + b, box.top + h);
-                    dc.InvertRect(&r);
-                }
-            }
-        }
-        if (!m_preedit.isEmpty()) {
-            // The composition is drawn at the caret, on white, underlined,
-            // running along the line in horizontal writing and to the right of
-            // the caret in vertical writing.
-            LOGFONT lf = l.m_logfont;
-            lf.lfEscapement = 0;
-            CFont font;
-            font.CreateFontIndirect(&lf);
-            CFont* old = dc.SelectObject(&font);
-            const CSize ext = dc.GetTextExtent(m_preedit);
-            CPoint at = m_ptCaret;
-            if (Vertical())
-                at.x += lf.lfHeight;
-            const CRect box(at.x, at.y, at.x + ext.cx, at.y + lf.lfHeight);
-            dc.FillSolidRect(box, RGB(255, 255, 255));
-            dc.SetTextColor(l.m_color);
-            dc.TextOut(at.x, at.y, m_preedit);
-            dc.FillSolidRect(CRect(box.left, box.bottom - std::max(1, lf.lfHeight / 16), box.right, box.bottom), l.m_color);
-            if (old)
-                dc.SelectObject(old);
-            else
-                dc.SelectStockObject(SYSTEM_FONT);
+            if (HasSelection())
+                ForEachRangeBox(&dc, std::min(m_nCaret, m_nAnchor), std::max(m_nCaret, m_nAnchor),
+                                [&](const CRect& r) { dc.InvertRect(&r); });
+        } else {
+            // The composition shows in the text in place of the selection,
+            // laid out with it and underlined, until it is committed.
+            const int n = m_text.GetLength();
+            const int a = std::clamp(std::min(m_nCaret, m_nAnchor), 0, n);
+            const int b = std::clamp(std::max(m_nCaret, m_nAnchor), 0, n);
+            WString shown = m_text.Mid(0, a);
+            shown += WString(reinterpret_cast<const char16_t*>(m_preedit.utf16()));
+            shown += m_text.Mid(b);
+            const int height = l.m_logfont.lfHeight, spacing = l.m_nCharDis;
+            std::swap(m_text, shown);
+            l.LayoutText(m_text);
+            l.DrawLines(&dc, FALSE, TRUE);
+            const int thick = std::max(1, l.m_logfont.lfHeight / 12);
+            ForEachRangeBox(&dc, a, a + int(m_preedit.size()), [&](const CRect& r) {
+                if (Vertical())
+                    dc.FillSolidRect(CRect(r.left, r.top, r.left + thick, r.bottom), l.m_color);
+                else
+                    dc.FillSolidRect(CRect(r.left, r.bottom - thick, r.right, r.bottom), l.m_color);
+            });
+            std::swap(m_text, shown);
+            l.m_logfont.lfHeight = height;
+            l.m_nCharDis = spacing;
+            l.LayoutText(m_text);
         }
     }
     painter.resetTransform();

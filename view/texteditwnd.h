@@ -6,6 +6,7 @@
 // keeps its own copy of the text; the view writes it to the object when the
 // edit ends.
 #include <QString>
+#include <functional>
 #include <QWidget>
 #include "objects/drawrect.h"
 #include "objects/wstring.h"
@@ -88,6 +89,8 @@ private:
     void Paste();
     void InsertTyped(const WString& text);
     CPoint ClientToImage(QPoint p) const;
+    // The boxes of the text from index from to index to, one for each line.
+    void ForEachRangeBox(CDC* pDC, int from, int to, const std::function<void(const CRect&)>& fn);
     // The I-beam of the writing direction.
     void ShowTextCursor();
 

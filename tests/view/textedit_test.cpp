@@ -539,3 +539,30 @@ TEST_F(TextEditTest, EditorTextLiesOnTheObjectsPixels)
         delete obj;
     }
 }
+
+TEST_F(TextEditTest, ThePreeditShowsInTheTextAtTheCaret)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 340, 100), 0, W(u"ab"));
+    obj->m_color = RGB(0, 0, 0);
+    CTextEditWnd* ed = Open(obj);
+    ed->SetSelection(1, 1);
+    ed->clearFocus();
+    const auto darkRight = [&](const QImage& img, int fromX) {
+        int n = 0;
+        for (int y = 1; y < img.height() - 1; ++y)
+            for (int x = fromX; x < img.width() - 1; ++x)
+                n += qGray(img.pixel(x, y)) < 80;
+        return n;
+    };
+    ed->SetSelection(2, 2);
+    const int endOfText = ed->CaretRect().right() + 2;
+    ed->SetSelection(1, 1);
+    EXPECT_EQ(darkRight(ed->grab().toImage(), endOfText), 0);
+    Preedit(ed, QStringLiteral("ああああ"));
+    // The rest of the text moves on past the composition.
+    EXPECT_GT(darkRight(ed->grab().toImage(), endOfText), 50);
+    EXPECT_EQ(ed->GetText(), W(u"ab"));
+    EXPECT_EQ(Lines(ed->GetLines()), std::vector<WString>{W(u"ab")});
+    Preedit(ed, QString());
+    EXPECT_EQ(darkRight(ed->grab().toImage(), endOfText), 0);
+}
