@@ -566,3 +566,21 @@ TEST_F(TextEditTest, ThePreeditShowsInTheTextAtTheCaret)
     Preedit(ed, QString());
     EXPECT_EQ(darkRight(ed->grab().toImage(), endOfText), 0);
 }
+
+TEST_F(TextEditTest, MovedObjectTakesTheEditorAlongAndAClickBesideEndsTheEdit)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 240, 100), 0, W(u"abc"));
+    CTextEditWnd* ed = Open(obj);
+    QTest::keyClicks(ed, QStringLiteral("d"));
+    obj->m_position = CRect(60, 120, 300, 200);
+    view->MoveDirectEdit(obj);
+    EXPECT_EQ(ed->geometry(), QRect(ClientOf(CPoint(60, 120)), ClientOf(CPoint(300, 200)) - QPoint(1, 1)));
+    EXPECT_EQ(ed->GetText(), W(u"abcd"));
+    EXPECT_EQ(ed->GetCaretIndex(), 4);
+    EXPECT_EQ(ed->GetCaretPoint().y, 120 + (80 - 20) / 2);
+    // A press on the view outside the editor ends the edit and keeps the text.
+    Mouse(QEvent::MouseButtonPress, ClientOf(CPoint(350, 260)));
+    Mouse(QEvent::MouseButtonRelease, ClientOf(CPoint(350, 260)));
+    EXPECT_FALSE(view->IsDirectEditing());
+    EXPECT_EQ(obj->m_text, W(u"abcd"));
+}
