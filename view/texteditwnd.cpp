@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <algorithm>
 #include <functional>
 #include "app/layboarddoc.h"
@@ -68,6 +69,12 @@ CTextEditWnd::CTextEditWnd(CLayboardView* pView, QWidget* parent) : QWidget(pare
     lf.lfPitchAndFamily = 50;
     m_layout.m_nHor = 1;
     m_layout.m_nVer = 1;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_blink.setInterval(std::max(flash / 2, 1));
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_bCaretOn = !m_bCaretOn;
+        update(CaretRect());
+    });
 }
 
 // ---- attachment and text
@@ -292,6 +299,9 @@ void CTextEditWnd::UpdateCaret(BOOL bKeepLineColumn)
         else
             m_ptCaret = CPoint(box.left + at, box.top);
     }
+    m_bCaretOn = true;
+    if (m_blink.isActive())
+        m_blink.start();
     if (QWidget::isVisible())
         update();
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImFont | Qt::ImSurroundingText |
@@ -432,7 +442,7 @@ void CTextEditWnd::paintEvent(QPaintEvent*)
         }
     }
     painter.resetTransform();
-    if (hasFocus() && m_preedit.isEmpty())
+    if (hasFocus() && m_bCaretOn && m_preedit.isEmpty())
         painter.fillRect(CaretRect(), Qt::black);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -752,12 +762,16 @@ void CTextEditWnd::mouseDoubleClickEvent(QMouseEvent* event)
 void CTextEditWnd::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    m_bCaretOn = true;
+    if (QGuiApplication::styleHints()->cursorFlashTime() > 0)
+        m_blink.start();
     update();
 }
 
 void CTextEditWnd::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    m_blink.stop();
     update();
 }
 

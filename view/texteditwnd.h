@@ -6,6 +6,7 @@
 // keeps its own copy of the text; the view writes it to the object when the
 // edit ends.
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <QWidget>
 #include "objects/drawrect.h"
@@ -108,5 +109,9 @@ private:
     BOOL m_bContextMenu = FALSE;
     BOOL m_bAttached = FALSE;
     BOOL m_bDragSelecting = FALSE;
+    // The caret blinks while the editor has the focus, shown again at every
+    // move.
+    QTimer m_blink;
+    bool m_bCaretOn = true;
     QString m_preedit;
 };

@@ -200,17 +200,21 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     const int before = darkIn(shot);
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("を入力")}, &ok);
     ASSERT_TRUE(ok);
-    shot = s.GrabWhen([&](const QImage& img) { return darkIn(img) > before * 3 / 2; });
+    // The caret: a black bar the height of the font after the text (it
+    // blinks: the picture is taken while it shows).
+    const auto caretRows = [&](const QImage& img) {
+        int rows = 0;
+        for (int yy = o.y() + 122; yy < o.y() + 218; ++yy) {
+            bool bar = false;
+            for (int xx = o.x() + 122; xx < o.x() + 517 && !bar; ++xx)
+                bar = img.pixel(xx, yy) == qRgb(0, 0, 0) && img.pixel(xx + 1, yy) == qRgb(0, 0, 0);
+            rows += bar;
+        }
+        return rows;
+    };
+    shot = s.GrabWhen([&](const QImage& img) { return darkIn(img) > before * 3 / 2 && caretRows(img) >= 10; });
     if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep) + QStringLiteral(".edit.png"));
     EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
-    // The caret: a black bar the height of the font right after the text.
-    int caretRows = 0;
-    for (int yy = o.y() + 122; yy < o.y() + 218; ++yy) {
-        bool bar = false;
-        for (int xx = o.x() + 122; xx < o.x() + 517 && !bar; ++xx)
-            bar = shot.pixel(xx, yy) == qRgb(0, 0, 0) && shot.pixel(xx + 1, yy) == qRgb(0, 0, 0);
-        caretRows += bar;
-    }
-    EXPECT_GE(caretRows, 10);
+    EXPECT_GE(caretRows(shot), 10);
 }
