@@ -450,12 +450,38 @@ void CTextEditWnd::paintEvent(QPaintEvent*)
 
 // ---- keys
 
+bool CTextEditWnd::IsEditorKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return false;
+    if (mods & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_A: case Qt::Key_C: case Qt::Key_V: case Qt::Key_X: case Qt::Key_Z:
+        case Qt::Key_Home: case Qt::Key_End:
+        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return !(key == Qt::Key_Delete && (mods & Qt::ShiftModifier));
+}
+
 bool CTextEditWnd::event(QEvent* event)
 {
-    // The editor's keys are its own, ahead of the frame's shortcuts.
+    // The editor's keys are its own, ahead of the frame's shortcuts; the
+    // others (function keys, Alt, Ctrl with other letters, Shift+Delete) stay
+    // the frame's commands, which end the edit first where they must.
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
+        if (IsEditorKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
         keyPressEvent(static_cast<QKeyEvent*>(event));

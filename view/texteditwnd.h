@@ -13,6 +13,7 @@
 #include "objects/wstring.h"
 
 class CLayboardView;
+class QKeyEvent;
 class QMenu;
 
 constexpr int kEditTextLimit = 2000;
@@ -92,6 +93,8 @@ private:
     CPoint ClientToImage(QPoint p) const;
     // The boxes of the text from index from to index to, one for each line.
     void ForEachRangeBox(CDC* pDC, int from, int to, const std::function<void(const CRect&)>& fn);
+    // A key the editor takes before the frame's shortcuts.
+    static bool IsEditorKey(const QKeyEvent* event);
     // The I-beam of the writing direction.
     void ShowTextCursor();
 

@@ -475,7 +475,12 @@ TEST_F(TextEditFrameTest, TheEditorsKeysComeBeforeTheFramesShortcuts)
     EXPECT_EQ(doc->GetObjects().size(), 1);
     QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(view->IsDirectEditing());
-    view->EndDirectEdit();
+    // Shift+Delete stays the frame's text-only delete: the edit ends, written,
+    // and the text is emptied.
+    QTest::keyClick(ed, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(view->IsDirectEditing());
+    EXPECT_TRUE(obj->m_text.empty());
+    doc->OnEditUndo();
     EXPECT_EQ(obj->m_text, WString(std::u16string(u"bc")));
 }
 
