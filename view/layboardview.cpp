@@ -53,6 +53,7 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
             ui->SetCheck(image && GetCurrentTool() == tool);
         };
     };
+    AddCommand(ID_SELECT_SOURCE, [this] { OnSelectSource(); }, [](CCmdUI*) {});
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
     RegisterPrintCommands();
@@ -73,6 +74,8 @@ CLayboardView::~CLayboardView()
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
             doc->m_pObjectView = nullptr;
+            doc->m_pBackgroundLink = nullptr;
+            InstallTestSheetScanner(FALSE);
             doc->m_pLayoutCommands = nullptr;
         }
     }
@@ -119,6 +122,8 @@ void CLayboardView::OnInitialUpdate()
     if (doc) {
         doc->m_pView = this;
         doc->m_pObjectView = this;
+        doc->m_pBackgroundLink = this;
+        InstallTestSheetScanner(TRUE);
         doc->m_pLayoutCommands = this;
     }
     m_selection.clear();

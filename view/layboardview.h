@@ -5,8 +5,11 @@
 // coordinates (pixels of the background image); scrolling and zoom; the link
 // to the rulers; the context menu.
 #include <QList>
+#include <functional>
+#include "app/bgcommands.h"
 #include <QTimer>
 #include "app/mainfrm.h"
+#include "image/twainsession.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
 #include "platform/cursors.h"
@@ -39,7 +42,12 @@ enum UpdateHint {
     hintDropFromSelection = 3,
 };
 
-class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView, public CColumnDropTarget {
+class CLayboardView : public CScrollView,
+                      public CTwainSession,
+                      public CFrameLayoutView,
+                      public CObjectView,
+                      public CColumnDropTarget,
+                      public CBackgroundViewLink {
 public:
     explicit CLayboardView(QWidget* parent = nullptr);
     ~CLayboardView() override;
@@ -95,7 +103,7 @@ public:
     // --- rulers ---
     void ToggleRulers();
     void OnUpdateRulers(CCmdUI* pCmdUI);
-    void ShowRulerBars(BOOL bShow);
+    void ShowRulerBars(BOOL bShow) override;
     void UpdateRulerScale();
     void SyncRulers();
     // The frame's ruler bars (made on first use); nullptr without a frame.
@@ -103,6 +111,8 @@ public:
     // The red marks at the mouse, in client coordinates.
     void SetRulerCursor(CPoint point);
     void RegisterGridCommands();
+    // The two bars while the rulers are shown over an image.
+    BOOL ShownRulers(CRulerBar** horz, CRulerBar** vert) const;
     void OnFrameLayoutChanged(int nLayout) override;
 
     // --- in-place editing (directedit.cpp; the editor is texteditwnd.*) ---
@@ -135,6 +145,23 @@ public:
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
     void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
 
+    // --- scanning (scanning.cpp) ---
+    BOOL ScanImage();
+    void OnSelectSource();
+    // Writes the scanner's DIB as a BMP file with the last transfer's
+    // resolution; FALSE when the DIB is not sound or the file cannot be written.
+    BOOL SaveDibToFile(const QString& path, HGLOBAL hDib);
+    // Makes this view the one that scans the calibration's test sheet.
+    void InstallTestSheetScanner(BOOL bInstall);
+
+    // --- what the background commands see of the view ---
+    void OnBackgroundChanged() override;
+    void RefitIfFitted() override;
+    void FocusAndFitPage() override;
+    void RemoveGuideSelection() override;
+    void RealizeImagePalette(CImage* pImage) override;
+    void ScanFromDocument() override { ScanImage(); }
+    BOOL RunGridDialog(QWidget* pParent, int* pPitchX, int* pPitchY, COLORREF* pColor) override;
     // --- printing, print to image and calibration (printing.cpp) ---
     void PrintLayout();
     void PrintPreview();
@@ -259,6 +286,10 @@ public:
     BOOL m_bCapture = FALSE;
 
 protected:
+    void OnCloseRequest() override;
+    void OnImage(HGLOBAL hDib) override;
+    void OnError(int nWhat) override;
+
     void OnScroll(BOOL bHorz) override;
     void OnEndScroll(BOOL bHorz) override;
     void OnSize(int cx, int cy) override;
