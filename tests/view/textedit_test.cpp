@@ -589,3 +589,20 @@ TEST_F(TextEditTest, MovedObjectTakesTheEditorAlongAndAClickBesideEndsTheEdit)
     EXPECT_FALSE(view->IsDirectEditing());
     EXPECT_EQ(obj->m_text, W(u"abcd"));
 }
+
+TEST_F(TextEditTest, RefreshTakesTheNewFontAndKeepsTheEditedText)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 340, 140), 0, W(u"abc"));
+    CTextEditWnd* ed = Open(obj);
+    QTest::keyClicks(ed, QStringLiteral("de"));
+    ed->SetSelection(1, 3);
+    obj->m_logfont.lfHeight = 40;
+    obj->RecalcLayout();
+    view->RefreshDirectEdit();
+    EXPECT_EQ(ed->GetFontHeight(), 40);
+    EXPECT_EQ(ed->GetText(), W(u"abcde"));
+    EXPECT_EQ(ed->GetAnchorIndex(), 1);
+    EXPECT_EQ(ed->GetCaretIndex(), 3);
+    EXPECT_EQ(ed->CaretRect().height(), 40);
+    EXPECT_EQ(obj->m_text, W(u"abc"));
+}
