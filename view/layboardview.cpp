@@ -612,6 +612,9 @@ void CLayboardView::FitHeight()
 
 void CLayboardView::ApplyZoom()
 {
+    // The editor lies over the object at the zoom it was opened at.
+    if (IsDirectEditing())
+        EndDirectEdit();
     const CSize image = ImageSize();
     const int w = RoundToInt(double(image.cx) * m_nZoomNum / m_nZoomDen);
     const int h = RoundToInt(double(image.cy) * m_nZoomNum / m_nZoomDen);

@@ -606,3 +606,14 @@ TEST_F(TextEditTest, RefreshTakesTheNewFontAndKeepsTheEditedText)
     EXPECT_EQ(ed->CaretRect().height(), 40);
     EXPECT_EQ(obj->m_text, W(u"abc"));
 }
+
+TEST_F(TextEditTest, ZoomingEndsTheEdit)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 240, 100), 0, W(u"a"));
+    CTextEditWnd* ed = Open(obj);
+    QTest::keyClicks(ed, QStringLiteral("b"));
+    view->SetZoom(2, 1, FALSE);
+    view->ApplyZoom();
+    EXPECT_FALSE(view->IsDirectEditing());
+    EXPECT_EQ(obj->m_text, W(u"ab"));
+}
