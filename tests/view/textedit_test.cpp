@@ -617,3 +617,20 @@ TEST_F(TextEditTest, ZoomingEndsTheEdit)
     EXPECT_FALSE(view->IsDirectEditing());
     EXPECT_EQ(obj->m_text, W(u"ab"));
 }
+
+TEST_F(TextEditTest, BackspaceAtTheStartOfAWrappedLineTakesTheCharacterBefore)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 100, 200), 0, W(u"あいうえおかきく"));
+    CTextEditWnd* ed = Open(obj);
+    ASSERT_GE(ed->GetLines().GetSize(), 2);
+    const int first = ed->GetLines()[0].GetLength();
+    ed->SetSelection(first + 1, first + 1);
+    QTest::keyClick(ed, Qt::Key_Home);
+    EXPECT_EQ(ed->GetCaretLine(), 1);
+    EXPECT_EQ(ed->GetCaretColumn(), 0);
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    WString expected = W(u"あいうえおかきく");
+    expected.erase(size_t(first - 1), 1);
+    EXPECT_EQ(ed->GetText(), expected);
+    EXPECT_EQ(ed->GetCaretIndex(), first - 1);
+}
