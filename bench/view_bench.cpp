@@ -5,6 +5,7 @@
 #include "bench/benchmain.h"
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "objects/drawrect.h"
 #include "platform/profile.h"
 #include "view/layboardview.h"
+#include "view/texteditwnd.h"
 
 namespace {
 
@@ -146,6 +148,36 @@ void BM_DragOneObjectStep(benchmark::State& state)
         steps ? double(counter.pixels) / steps / (double(vp->width()) * vp->height()) : 0;
 }
 BENCHMARK(BM_DragOneObjectStep)->Unit(benchmark::kMillisecond);
+
+// A key typed into a text object of 2000 characters edited in place among
+// 2000 objects, up to the editor's text painted again: typing and Backspace
+// take turns, so the text keeps its length.
+void BM_TypeIntoLongText(benchmark::State& state)
+{
+    Page page;
+    CDrawObj* target = page.doc->GetObjects()[420];
+    target->m_position = CRect(300, 300, 900, 800);
+    WString text;
+    for (int i = 0; text.GetLength() < 1999; ++i)
+        text += WString(kTexts[i % 4]).Mid(0, 1999 - text.GetLength());
+    target->SetText(text, FALSE);
+    page.view->Select(target, FALSE);
+    page.view->StartDirectEdit(target);
+    CTextEditWnd* ed = page.view->GetEditWnd();
+    ed->SetSelection(1000, 1000);
+    QApplication::processEvents();
+    bool typing = true;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        typing ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(ed, &press);
+        ed->repaint();
+        typing = !typing;
+    }
+    state.counters["chars"] = ed->GetText().GetLength();
+    page.view->EndDirectEdit();
+}
+BENCHMARK(BM_TypeIntoLongText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

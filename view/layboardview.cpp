@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "view/texteditwnd.h"
 #include "view/toolnumber.h"
 
 namespace {
@@ -59,10 +60,14 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     RegisterGridCommands();
     LoadTableLinkPrint();
     RegisterMouseCommands();
+    RegisterDirectEditCommands();
 }
 
 CLayboardView::~CLayboardView()
 {
+    // Closed with the view; whoever closes the document ended the edit first.
+    delete m_wndEdit;
+    m_wndEdit = nullptr;
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
     SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
@@ -106,10 +111,6 @@ BOOL CLayboardView::IsRulerShown()
     return doc && doc->IsRulerShown();
 }
 
-BOOL CLayboardView::IsDirectEditObject(CDrawObj* pObj)
-{
-    return IsDirectEditing() && !m_selection.isEmpty() && m_selection.first() == pObj;
-}
 
 // ---- lifetime
 
@@ -160,6 +161,9 @@ void CLayboardView::focusInEvent(QFocusEvent* event)
     // A click into the pane makes it the active view, as on the platform.
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetActiveView(this);
+    // Typing goes on into the open editor.
+    if (m_wndEdit)
+        m_wndEdit->setFocus();
 }
 
 // ---- mapping
@@ -608,6 +612,9 @@ void CLayboardView::FitHeight()
 
 void CLayboardView::ApplyZoom()
 {
+    // The editor lies over the object at the zoom it was opened at.
+    if (IsDirectEditing())
+        EndDirectEdit();
     const CSize image = ImageSize();
     const int w = RoundToInt(double(image.cx) * m_nZoomNum / m_nZoomDen);
     const int h = RoundToInt(double(image.cy) * m_nZoomNum / m_nZoomDen);

@@ -27,6 +27,7 @@ class CImage;
 struct CPrintInfo;
 class QPrinter;
 class CDrawBookPropSheet;
+class CTextEditWnd;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
 class CDrawObjPtrList : public CObject, public QList<CDrawObj*> {
@@ -114,10 +115,23 @@ public:
     BOOL ShownRulers(CRulerBar** horz, CRulerBar** vert) const;
     void OnFrameLayoutChanged(int nLayout) override;
 
-    // --- in-place editing (the editor comes with its own code) ---
-    BOOL IsDirectEditing() override { return m_bDirectEditing; }
-    void EndDirectEdit() override { m_bDirectEditing = FALSE; }
+    // --- in-place editing (directedit.cpp; the editor is texteditwnd.*) ---
+    // Editing means exactly that the editor's window exists.
+    BOOL IsDirectEditing() override { return m_wndEdit != nullptr; }
+    void StartDirectEdit(CDrawObj* pObj);
+    // Writes the edited text to the object it was opened on (one undo step)
+    // and closes the editor.
+    void EndDirectEdit() override;
+    void RefreshDirectEdit();
+    void MoveDirectEdit(CDrawObj* pObj);
+    int GetTextDblClickMode() const { return m_nTextDblClickMode; }
+    CTextEditWnd* GetEditWnd() const { return m_wndEdit; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
+    void OnDirectEdit();
+    void OnUpdateDirectEdit(CCmdUI* pCmdUI);
+    // Empties the selected texts (and their bound cells), one undo step.
+    void OnClearText();
+    void OnUpdateClearText(CCmdUI* pCmdUI);
     BOOL IsRulerShown() override;
     int GetDragHandle() const override;
     void SetSelectTool() override;
@@ -264,8 +278,8 @@ public:
     CPoint m_ptLastClick{0, 0};
     BOOL m_bAllFixed = FALSE;
     CRect m_rcEdit;
-    // Whether the in-place editor is open (its window comes with the editor).
-    BOOL m_bDirectEditing = FALSE;
+    // The in-place editor while it is open.
+    CTextEditWnd* m_wndEdit = nullptr;
     // The TableLinkPrint settings, kept for the table printing.
     int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
     int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
@@ -309,5 +323,6 @@ private:
     UINT m_nLastMoveFlags = 0;
     CPoint m_ptLastMove;
     void RegisterMouseCommands();
+    void RegisterDirectEditCommands();
     void OnAutoScroll();
 };

@@ -257,3 +257,63 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
     EXPECT_FALSE(HandleNear(shot, o + QPoint(500, 310)));
 }
+
+TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("edit.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));  // (120, 120) - (520, 220), "文字"
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^edit\\.ovm")).isEmpty()) << s.Output().toStdString();
+    const auto objectFill = [](const QImage& img, QPoint o) { return img.pixel(o.x() + 130, o.y() + 210); };
+    QImage shot = s.GrabWhen([&](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        return o.x() >= 0 && o.x() <= 2 && Near(objectFill(img, o), qRgb(192, 255, 192));
+    });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // A double click on the object opens the editor over it, white.
+    const QString x = QString::number(o.x() + 300), y = QString::number(o.y() + 200);
+    bool ok = false;
+    s.XDo({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+           QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")},
+          &ok);
+    ASSERT_TRUE(ok);
+    shot = s.GrabWhen([&](const QImage& img) { return Near(objectFill(img, o), qRgb(255, 255, 255)); });
+    ASSERT_TRUE(Near(objectFill(shot, o), qRgb(255, 255, 255))) << "no editor over the object";
+    // Japanese typed at the keyboard goes in after the object's text.
+    const auto darkIn = [&](const QImage& img) {
+        int n = 0;
+        for (int yy = o.y() + 122; yy < o.y() + 218; ++yy)
+            for (int xx = o.x() + 122; xx < o.x() + 518; ++xx)
+                n += qGray(img.pixel(xx, yy)) < 80;
+        return n;
+    };
+    const int before = darkIn(shot);
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("を入力")}, &ok);
+    ASSERT_TRUE(ok);
+    // The caret: a black bar the height of the font after the text (it
+    // blinks: the picture is taken while it shows).
+    const auto caretRows = [&](const QImage& img) {
+        int rows = 0;
+        for (int yy = o.y() + 122; yy < o.y() + 218; ++yy) {
+            bool bar = false;
+            for (int xx = o.x() + 122; xx < o.x() + 517 && !bar; ++xx)
+                bar = img.pixel(xx, yy) == qRgb(0, 0, 0) && img.pixel(xx + 1, yy) == qRgb(0, 0, 0);
+            rows += bar;
+        }
+        return rows;
+    };
+    shot = s.GrabWhen([&](const QImage& img) { return darkIn(img) > before * 3 / 2 && caretRows(img) >= 10; });
+    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep) + QStringLiteral(".edit.png"));
+    EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
+    EXPECT_GE(caretRows(shot), 10);
+}
