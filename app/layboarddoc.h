@@ -353,6 +353,16 @@ private:
     void RegisterGuideCommands();
     void RegisterTableCommands();
     void RegisterTableDataCommands();
+    // The object commands (doccommands.cpp).
+    void RegisterObjectCommands();
+    QList<CDrawObj*> SelectedObjects() const;
+    void FocusLayoutView();
+    BOOL& FontFlagState(UINT id);
+    void ApplyFontFlag(UINT id);
+    void OnShowFieldInfo();
+    void OnFontSizeStep(int nStep);
+    void OnFontSizeAuto();
+    void SelectObjectsOfKind(int nKind);
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();
