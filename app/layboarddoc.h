@@ -127,6 +127,10 @@ public:
     int CountTableRanges() const;
     BOOL IsFieldNumberFree(int nNumber) const;
     CDrawObj* GetTextGrid() const;
+    // Asks whether the bulk-text grid becomes text objects and does what the
+    // user answers: 6 converted, 7 kept (and selected), 2 removed (also the
+    // result without a grid), 4 its attribute sheet.
+    int ConvertTextGrid(BOOL bOnGrid);
     BOOL HasTextGrid() const { return GetTextGrid() != nullptr; }
     CDrawObj* GetTableObject() const;
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
@@ -363,6 +367,8 @@ private:
     void OnFontSizeStep(int nStep);
     void OnFontSizeAuto();
     void SelectObjectsOfKind(int nKind);
+    // Out of the undo state, the selection and the list, then destroyed.
+    void DestroyTextGrid(CDrawObj* pGrid);
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

@@ -238,6 +238,13 @@ void CLayboardView::OnLButtonDown(UINT nFlags, CPoint point)
     const int tool = CMouseTool::s_nCurrentTool;
     if (tool == toolZoomIn || tool == toolZoomOut)
         return;  // the zoom steps belong to the image toolbar
+    // A press beside the bulk-text grid ends its placing.
+    if (CDrawObj* grid = doc->GetTextGrid();
+        grid && doc->ObjectAt(local) != grid && grid->HitTest(local, this, TRUE) == 0) {
+        doc->ConvertTextGrid(FALSE);
+        Invalidate(TRUE);
+        return;
+    }
     m_ptLastClick = local;
     if (tool != toolSelect && doc->ObjectAt(local))
         CMouseTool::s_nCurrentTool = toolSelect;
@@ -343,6 +350,11 @@ void CLayboardView::OnRButtonDown(UINT, CPoint point)
         EndDirectEdit();
     CPoint local = point;
     ClientToDoc(local);
+    if (CDrawObj* grid = doc->GetTextGrid()) {
+        doc->ConvertTextGrid(doc->ObjectAt(local) == grid);
+        Invalidate(TRUE);
+        return;
+    }
     m_ptLastClick = local;
     if (CDrawObj* obj = doc->ObjectAt(local)) {
         if (!IsSelected(obj, FALSE)) {

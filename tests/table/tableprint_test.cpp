@@ -20,33 +20,13 @@
 #include "platform/stringtable.h"
 #include "table/table.h"
 #include "table/tableprint.h"
+#include "tests/common/modal.h"
 #include "tests/platform/privatecups.h"
 
 namespace {
 
 const bool s_cups = PreparePrivateCups();
 
-// Runs act on the next modal window once it is shown (polled on the event
-// loop until it appears).
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-template <class W>
-W* byId(QWidget* root, int id)
-{
-    return root->findChild<W*>(QString::number(id));
-}
 
 class TablePrintTest : public ::testing::Test {
 protected:

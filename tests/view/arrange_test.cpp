@@ -2,12 +2,15 @@
 // attribute and selection commands, on the real view: positions, check
 // states and one undo step per operation.
 #include <QKeyEvent>
+#include <QPushButton>
 #include "objects/kdrawrect.h"
+#include "objects/temptexts.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
 #include "view/mousetool.h"
+#include "tests/common/modal.h"
 #include "viewfixture.h"
 
 namespace {
@@ -354,6 +357,56 @@ TEST_F(ArrangeTest, SelectByKindAndFieldInformation)
     EXPECT_TRUE(doc->m_bShowFieldInfo);
     EXPECT_EQ(State(ID_SHOW_FIELD_INFO).check, 1);
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ArrangeTest, TheBulkTextGridBecomesTextObjectsRowByRowAsTheUserAnswers)
+{
+    const auto addGrid = [this] {
+        auto* grid = new CDrawTempTexts(CRect(100, 100, 300, 250), doc.get());
+        grid->m_rowLines = {100, 50, 150};  // 150 lies on the bottom edge
+        grid->m_colLines = {120, 40, 80};
+        EXPECT_TRUE(doc->AddObject(grid));
+        return grid;
+    };
+    const auto rightPress = [this](QPoint p) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(view->viewport()->mapToGlobal(p)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    const auto answer = [](int id) {
+        onModal([id](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, id), Qt::LeftButton); });
+    };
+    // No: the grid stays, selected.
+    CDrawTempTexts* grid = addGrid();
+    answer(7);
+    rightPress(QPoint(10, 10));
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(QList<CDrawObj*>(view->m_selection), QList<CDrawObj*>{grid});
+
+    // Yes: 3 rows x 4 columns, numbered row by row, the grid gone, one step.
+    answer(6);
+    view->OnLButtonDown(0, CPoint(10, 10));
+    ASSERT_EQ(doc->GetObjects().size(), 12);
+    EXPECT_EQ(doc->GetTextGrid(), nullptr);
+    const int xs[] = {100, 140, 180, 220, 300}, ys[] = {100, 150, 200, 250};
+    for (int i = 0; i < 12; ++i) {
+        CDrawObj* t = doc->GetObjects()[i];
+        EXPECT_EQ(t->m_nKind, kindText);
+        EXPECT_EQ(t->m_nFieldNo, i + 1);
+        EXPECT_EQ(Pos(t), CRect(xs[i % 4], ys[i / 4], xs[i % 4 + 1], ys[i / 4 + 1])) << i;
+    }
+    EXPECT_EQ(view->m_selection.size(), 12);
+    ASSERT_EQ(doc->GetUndoGroups().size(), 1);
+    doc->OnEditUndo();
+    EXPECT_TRUE(doc->GetObjects().isEmpty());
+
+    // Cancel: the grid goes without an undo step.
+    addGrid();
+    answer(3);
+    rightPress(QPoint(10, 10));
+    EXPECT_TRUE(doc->GetObjects().isEmpty());
+    EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
+    EXPECT_EQ(doc->ConvertTextGrid(FALSE), 2);
 }
 
 } // namespace
