@@ -59,6 +59,7 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     LoadTableLinkPrint();
     RegisterMouseCommands();
     RegisterArrangeCommands();
+    RegisterEditCommands();
 }
 
 CLayboardView::~CLayboardView()

@@ -223,6 +223,17 @@ public:
     BOOL OnArrangeKeyDown(QKeyEvent* event);
     void OnArrangeKeyUp(QKeyEvent* event);
 
+    // --- the object clipboard and edit commands (editcommands.cpp) ---
+    void RegisterEditCommands();
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditCopyText();
+    void OnEditPasteText();
+    void OnDeleteOutside();
+    // Objects that share no pixel with the background image, in list order.
+    QList<CDrawObj*> ObjectsOutsideImage() const;
+
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
     BOOL IsNewUndoStep() const { return m_bNewUndoStep; }

@@ -44,18 +44,6 @@ protected:
         UiState s = Update(view.get(), id);
         return s.handled ? s : Update(doc.get(), id);
     }
-    void SelectInOrder(std::initializer_list<CDrawObj*> objects)
-    {
-        view->Select(nullptr, FALSE);
-        for (CDrawObj* o : objects)
-            view->Select(o, TRUE);
-    }
-    CKDrawRect* AddShape(const CRect& r)
-    {
-        auto* shape = new CKDrawRect(r, doc.get());
-        EXPECT_TRUE(doc->AddObject(shape));
-        return shape;
-    }
     void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
     {
         QKeyEvent e(type, key, mods, QString(), repeat);

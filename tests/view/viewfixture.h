@@ -14,6 +14,7 @@
 #include "app/mainfrm.h"
 #include "image/image.h"
 #include "objects/drawrect.h"
+#include "objects/kdrawrect.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "resources/resource.h"
@@ -136,6 +137,19 @@ protected:
         SetMessageBoxHook({});
         SetCurrentTool(toolSelect);
         LoneViewTest::TearDown();
+    }
+    // The selection becomes the objects, selected in this order.
+    void SelectInOrder(std::initializer_list<CDrawObj*> objects)
+    {
+        view->Select(nullptr, FALSE);
+        for (CDrawObj* o : objects)
+            view->Select(o, TRUE);
+    }
+    CKDrawRect* AddShape(const CRect& r)
+    {
+        auto* shape = new CKDrawRect(r, doc.get());
+        EXPECT_TRUE(doc->AddObject(shape));
+        return shape;
     }
     QStringList messages;
     int answer = IDOK;
