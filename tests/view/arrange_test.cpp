@@ -398,3 +398,63 @@ TEST_F(ArrangeTest, TheBulkTextGridBecomesTextObjectsRowByRowAsTheUserAnswers)
 }
 
 } // namespace
+
+namespace {
+
+// The menu that holds the command's item, refreshed as when it opens.
+QAction* MenuItem(CMainFrame* frame, UINT id)
+{
+    QAction* a = frame->CommandAction(id);
+    for (QObject* o : a->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            emit menu->aboutToShow();
+    return a;
+}
+
+TEST_F(FrameTest, MenusAndKeysOfTheFrameReachTheArrangementAndEditCommands)
+{
+    Show();
+    GiveImage(doc.get(), 800, 600);
+    view->OnInitialUpdate();
+    view->m_bActive = TRUE;
+    frame->SetActiveView(view);
+    CDrawObj* a = AddText(doc.get(), CRect(10, 10, 50, 30));
+    CDrawObj* b = AddText(doc.get(), CRect(100, 50, 130, 110));
+    CDrawObj* c = AddText(doc.get(), CRect(200, 120, 250, 160));
+
+    // A tool from the object menu, checked there.
+    QAction* image = MenuItem(frame.get(), ID_TOOL_IMAGE);
+    ASSERT_TRUE(image->isEnabled());
+    image->trigger();
+    EXPECT_EQ(GetCurrentTool(), toolImage);
+    EXPECT_TRUE(MenuItem(frame.get(), ID_TOOL_IMAGE)->isChecked());
+    SetCurrentTool(toolSelect);
+
+    // Three objects aligned left through the menu, undone by Ctrl+Z.
+    EXPECT_FALSE(MenuItem(frame.get(), ID_ALIGN_LEFT)->isEnabled());
+    for (CDrawObj* o : {a, b, c})
+        view->Select(o, TRUE);
+    QAction* left = MenuItem(frame.get(), ID_ALIGN_LEFT);
+    ASSERT_TRUE(left->isEnabled());
+    left->trigger();
+    EXPECT_EQ(a->m_position.left, 200);
+    EXPECT_EQ(b->m_position.left, 200);
+    frame->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->m_position.left, 10);
+    EXPECT_EQ(b->m_position.left, 100);
+
+    // An arrow key moves the selection; Delete removes it, once.
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(a->m_position.top, 11);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(doc->GetObjects().isEmpty());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc->GetObjects().size(), 3);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->m_position.top, 10);
+}
+
+} // namespace
