@@ -126,6 +126,9 @@ public:
     int GetObjectCount() const;
     int CountTableRanges() const;
     BOOL IsFieldNumberFree(int nNumber) const;
+    // The next free field number above the last one given (from 1 again past
+    // the highest), which becomes the last one given.
+    int TakeFieldNumber();
     CDrawObj* GetTextGrid() const;
     // Asks whether the bulk-text grid becomes text objects and does what the
     // user answers: 6 converted, 7 kept (and selected), 2 removed (also the

@@ -198,14 +198,8 @@ void CLayboardView::OnEditPaste()
     bool first = true;
     for (CDrawObj* obj : pasted) {
         obj->m_pDocument = doc;
-        if (obj->m_nKind == kindText) {
-            int n = doc->m_nNextNumber;
-            do
-                n = (n >= kMaxFieldNo || n < 0) ? 1 : n + 1;
-            while (!doc->IsFieldNumberFree(n) && n != doc->m_nNextNumber);
-            obj->m_nFieldNo = n;
-            doc->m_nNextNumber = n;
-        }
+        if (obj->m_nKind == kindText)
+            obj->m_nFieldNo = doc->TakeFieldNumber();
         doc->GetObjects().append(obj);
         const CRect r = obj->GetNormalizedRect();
         bounds = first ? r : bounds | r;
