@@ -3,6 +3,7 @@
 // states and one undo step per operation.
 #include <QKeyEvent>
 #include <QPushButton>
+#include <cmath>
 #include "objects/kdrawrect.h"
 #include "objects/temptexts.h"
 #include "platform/cmdtarget.h"
@@ -176,6 +177,15 @@ TEST_F(ArrangeTest, StackingRotationAndToggleStates)
     EXPECT_NEAR(s->GetAngle(), before + 75 * kRadian, 1e-9);
     EXPECT_EQ(doc->GetUndoGroups().size(), groups + 2);
     EXPECT_EQ(Pos(a), CRect(0, 0, 20, 20));
+    Run(ID_SHAPE_ROTATE_180);
+    // A half turn, whichever way the angle is kept.
+    EXPECT_NEAR(std::remainder(s->GetAngle() - (before + 255 * kRadian), 360 * kRadian), 0, 1e-9);
+    // Each rotation is one step back.
+    doc->OnEditUndo();
+    EXPECT_NEAR(s->GetAngle(), before + 75 * kRadian, 1e-9);
+    doc->OnEditUndo();
+    doc->OnEditUndo();
+    EXPECT_NEAR(s->GetAngle(), before, 1e-9);
 
     // Fix selection: one of two fixed → both fixed; again → both free.
     a->m_bFix = TRUE;
