@@ -177,6 +177,15 @@ template <class T> QList<T*> readList(CArchive& ar, const CRuntimeClass* cls, bo
     return list.take();
 }
 
+} // namespace
+
+QList<CDrawObj*> ReadDrawObjectList(CArchive& ar)
+{
+    return readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
+}
+
+namespace {
+
 // A device that fails once a number of bytes went through (tests: a full
 // disk).
 class LimitedDevice : public QIODevice {

@@ -1,6 +1,7 @@
 #pragma once
 // The document's side of the file commands: what the document file needs of
 // the layout view, and the file dialogs (replaceable in tests).
+#include <QList>
 #include <QString>
 #include <functional>
 #include "image/imgdialogs.h"
@@ -8,6 +9,8 @@
 #include "resources/resource.h"
 
 class QWidget;
+class CArchive;
+class CDrawObj;
 
 // Results of DoFileSave and DoSaveAs.
 constexpr int kSaveFailed = 0;
@@ -28,6 +31,10 @@ public:
     virtual BOOL IsDirectEditing() const = 0;
     virtual void EndDirectEdit() = 0;
 };
+
+// An object list as the document file stores it (count, then each object
+// with its class tag), checked as a file is; throws CArchiveException.
+QList<CDrawObj*> ReadDrawObjectList(CArchive& ar);
 
 // The file dialogs of Open and Save As. Each returns the chosen path, empty
 // when the user cancelled.

@@ -128,7 +128,14 @@ public:
     int GetObjectCount() const;
     int CountTableRanges() const;
     BOOL IsFieldNumberFree(int nNumber) const;
+    // The next free field number above the last one given (from 1 again past
+    // the highest), which becomes the last one given.
+    int TakeFieldNumber();
     CDrawObj* GetTextGrid() const;
+    // Asks whether the bulk-text grid becomes text objects and does what the
+    // user answers: 6 converted, 7 kept (and selected), 2 removed (also the
+    // result without a grid), 4 its attribute sheet.
+    int ConvertTextGrid(BOOL bOnGrid);
     BOOL HasTextGrid() const { return GetTextGrid() != nullptr; }
     CDrawObj* GetTableObject() const;
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
@@ -390,6 +397,18 @@ private:
     void RegisterGuideCommands();
     void RegisterTableCommands();
     void RegisterTableDataCommands();
+    // The object commands (doccommands.cpp).
+    void RegisterObjectCommands();
+    QList<CDrawObj*> SelectedObjects() const;
+    void FocusLayoutView();
+    BOOL& FontFlagState(UINT id);
+    void ApplyFontFlag(UINT id);
+    void OnShowFieldInfo();
+    void OnFontSizeStep(int nStep);
+    void OnFontSizeAuto();
+    void SelectObjectsOfKind(int nKind);
+    // Out of the undo state, the selection and the list, then destroyed.
+    void DestroyTextGrid(CDrawObj* pGrid);
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

@@ -61,6 +61,8 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     LoadTableLinkPrint();
     RegisterMouseCommands();
     RegisterDirectEditCommands();
+    RegisterArrangeCommands();
+    RegisterEditCommands();
 }
 
 CLayboardView::~CLayboardView()

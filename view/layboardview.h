@@ -28,6 +28,8 @@ struct CPrintInfo;
 class QPrinter;
 class CDrawBookPropSheet;
 class CTextEditWnd;
+class CUndoGroup;
+class QKeyEvent;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
 class CDrawObjPtrList : public CObject, public QList<CDrawObj*> {
@@ -241,6 +243,37 @@ public:
     BOOL IsGuideFromRuler();
     void RemoveDraggedGuide();
 
+    // --- arrangement and keys (arrange.cpp) ---
+    void RegisterArrangeCommands();
+    // Bring the head of the selection to the front (drawn last) or the back.
+    void ChangeStacking(BOOL bToFront);
+    // By the last selected object: 0 top, 1 bottom, 2 left, 3 right edges,
+    // 4 same size, 5 same width, 6 same height.
+    void AlignSelection(int nMode);
+    void CentreSelection(BOOL bVertical);
+    void DistributeSelection(BOOL bVertical);
+    // Positive degrees turn counter-clockwise.
+    void RotateShapes(int nDegrees);
+    void OnFixAll();
+    void OnTransparentAll();
+    void OnTransparentSelection();
+    void OnFixSelection();
+    void MoveSelectionBy(int dx, int dy);
+    // TRUE when the key was the view's (no default processing follows).
+    BOOL OnArrangeKeyDown(QKeyEvent* event);
+    void OnArrangeKeyUp(QKeyEvent* event);
+
+    // --- the object clipboard and edit commands (editcommands.cpp) ---
+    void RegisterEditCommands();
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditCopyText();
+    void OnEditPasteText();
+    void OnDeleteOutside();
+    // Objects that share no pixel with the background image, in list order.
+    QList<CDrawObj*> ObjectsOutsideImage() const;
+
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
     BOOL IsNewUndoStep() const { return m_bNewUndoStep; }
@@ -284,6 +317,9 @@ public:
     int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
     int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
     BOOL m_bCapture = FALSE;
+    // The Shift key is down (its auto-repeat does not start the tool's
+    // constraint again; the rotations turn by 15 degrees).
+    BOOL m_bShiftDown = FALSE;
 
 protected:
     void OnCloseRequest() override;
@@ -325,4 +361,7 @@ private:
     void RegisterMouseCommands();
     void RegisterDirectEditCommands();
     void OnAutoScroll();
+    void CommitArrangement(CUndoGroup* group, BOOL bErase);
+    // Flips the state and gives it to every object of the document.
+    void ToggleAll(BOOL& bState, const std::function<void(CDrawObj*, BOOL)>& apply);
 };
