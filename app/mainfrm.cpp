@@ -378,12 +378,15 @@ void CMainFrame::OnInitBars()
 {
     LoadBarState();
     // The rulers are hidden after the state has been applied, so a state saved
-    // with rulers shown does not bring them back at start.
+    // with rulers shown does not bring them back at start; a document opened
+    // meanwhile (named on the command line) that shows them keeps them.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            ShowControlBar(m_wndHorzRuler, FALSE);
-            ShowControlBar(m_wndVertRuler, FALSE);
+            CFrameLayoutView* link = LayoutLink();
+            const BOOL shown = link && link->IsRulerShown();
+            ShowControlBar(m_wndHorzRuler, shown);
+            ShowControlBar(m_wndVertRuler, shown);
         },
         Qt::QueuedConnection);
     ShowControlBar(m_wndHorzRuler, FALSE);

@@ -53,8 +53,6 @@ void CLayboardView::UpdateRulerScale()
     horz->BuildRuler(size.cx, m_nZoomNum, m_nZoomDen, doc->GetUnit());
     vert->SetImageResolution(dpiY);
     vert->BuildRuler(size.cy, m_nZoomNum, m_nZoomDen, doc->GetUnit());
-    // The vertical ruler runs down beside the horizontal one.
-    vert->SetMargin(horz->height() + 2);
     SyncRulers();
 }
 
@@ -68,6 +66,12 @@ void CLayboardView::SyncRulers()
     const CSize size = ImageSize();
     const int zoomedW = m_nZoomDen ? RoundToInt(double(size.cx) * m_nZoomNum / m_nZoomDen) : 0;
     const int zoomedH = m_nZoomDen ? RoundToInt(double(size.cy) * m_nZoomNum / m_nZoomDen) : 0;
+    // The scales' origins stand where the picture's edges are on the screen
+    // (the docks lay the bars out around the view, so fixed margins would
+    // put the scale beside the picture).
+    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+    horz->SetMargin(origin.x() - horz->mapToGlobal(QPoint(0, 0)).x());
+    vert->SetMargin(origin.y() - vert->mapToGlobal(QPoint(0, 0)).y());
     horz->SetStart(pos.x);
     horz->SetEnd(std::min(pos.x + client.Width(), zoomedW));
     vert->SetStart(pos.y);

@@ -317,3 +317,68 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
     EXPECT_GE(caretRows(shot), 10);
 }
+
+TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("rulers.ovm"));
+    const int lefts[] = {100, 250, 400};
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(lefts[i], 100 + 200 * i, lefts[i] + 200, 160 + 200 * i), &doc)));
+        doc.m_bShowRulers = TRUE;
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^rulers\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // The rulers stand left of and above the picture: the picture starts
+    // beyond the vertical ruler's width.
+    EXPECT_GE(o.x(), 16);
+
+    // The pointer over the picture: a red mark in the horizontal ruler above it.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 700)});
+    auto redAbove = [&](const QImage& img) {
+        for (int y = std::max(0, o.y() - 20); y < o.y(); ++y)
+            for (int x = o.x() + 295; x <= o.x() + 305; ++x)
+                if (img.pixel(x, y) == qRgb(255, 0, 0))
+                    return true;
+        return false;
+    };
+    shot = s.GrabWhen(redAbove, 15000);
+    Keep(shot, "rulers.png");
+    EXPECT_TRUE(redAbove(shot));
+
+    // All selected, then ｵﾌﾞｼﾞｪｸﾄ > 整列 > 左端合わせ: the three objects' left
+    // handles stand one above the other.
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
+    auto aligned = [&](const QImage& img, int* at) {
+        for (int left : lefts) {
+            int n = 0;
+            for (int i = 0; i < 3; ++i)
+                n += HandleNear(img, o + QPoint(left, 100 + 200 * i));
+            if (n == 3) {
+                *at = left;
+                return true;
+            }
+        }
+        return false;
+    };
+    int x = -1;
+    shot = s.GrabWhen([&](const QImage& img) {
+        return HandleNear(img, o + QPoint(100, 100)) && HandleNear(img, o + QPoint(400, 500));
+    }, 15000);
+    EXPECT_FALSE(aligned(shot, &x));
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o"), QStringLiteral("a"), QStringLiteral("l")}));
+    shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); }, 15000);
+    Keep(shot, "aligned.png");
+    EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
+}
