@@ -226,3 +226,15 @@ constexpr UINT IDS_LOAD_FAILED = 61668;
 constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
 constexpr UINT IDS_NO_PRINTER = 62045;
 constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;
+// Attribute sheets: captions, then the pages' messages.
+constexpr UINT IDS_SHEET_GENERAL = 62024;
+constexpr UINT IDS_SHEET_TEXT = 62025;
+constexpr UINT IDS_SHEET_IMAGE = 62026;
+constexpr UINT IDS_SHEET_SHAPE = 62027;
+constexpr UINT IDS_SHEET_BARCODE = 62028;
+constexpr UINT IDS_SHEET_RANGE = 62029;
+constexpr UINT IDS_SHEET_BULKTEXT = 62034;
+constexpr UINT IDS_SHEET_TABLE = 62039;
+constexpr UINT IDS_NO_ASPECT = 62042;
+constexpr UINT IDS_FIELDNO_USED = 62052;
+constexpr UINT IDS_SIZE_NOT_POSITIVE = 62902;

@@ -58,6 +58,7 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     RegisterGridCommands();
     LoadTableLinkPrint();
     RegisterMouseCommands();
+    RegisterSheetCommands();
 }
 
 CLayboardView::~CLayboardView()

@@ -119,7 +119,7 @@ public:
     CSize GetTotalSize() const override { return CScrollView::GetTotalSize(); }
     CRect GetClientRect() const override { return CScrollView::GetClientRect(); }
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
-    void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
+    void OnFontFitted(CDrawObj* pObj, int nHeight) override;
 
     // --- printing, print to image and calibration (printing.cpp) ---
     void PrintLayout();
@@ -199,6 +199,15 @@ public:
     BOOL StartGuideFromRuler(BOOL bVertical);
     BOOL IsGuideFromRuler();
     void RemoveDraggedGuide();
+
+    // --- attribute sheets (sheetcommands.cpp; the sheets come with their own code) ---
+    // The kind every selected object has, else -1.
+    int GetSelectionKind() const;
+    void OnEditProperties();
+    void OnGeneralAttributes();
+    void RegisterSheetCommands();
+    // Ends in-place editing and runs the sheet on a non-empty selection.
+    void RunSheetCommand(BOOL bGeneral);
 
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
