@@ -1,6 +1,8 @@
 #include "sheets/propsheets.h"
 #include <QPushButton>
+#include "app/layboardapp.h"
 #include "app/layboarddoc.h"
+#include "sheets/bulktextdlg.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -174,10 +176,33 @@ private:
     }
 };
 
+// The dialogs the objects open for themselves.
+class CSheetObjectServices : public CObjectServices {
+public:
+    BOOL RunBulkTextDialog(int* pRows, int* pCols) override
+    {
+        CBulkTextObjDlg dlg;
+        dlg.m_nRows = *pRows;
+        dlg.m_nCols = *pCols;
+        CLayboardApp* app = GetLayboardApp();
+        dlg.m_pFrame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+        if (dlg.m_pFrame)
+            if (auto* view = dynamic_cast<CLayboardView*>(dlg.m_pFrame->GetLayoutView()))
+                dlg.m_pDoc = view->GetDocument();
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        *pRows = dlg.m_nRows;
+        *pCols = dlg.m_nCols;
+        return TRUE;
+    }
+};
+
 }  // namespace
 
 void InstallAttributeSheets()
 {
     static CAttributeSheets sheets;
+    static CSheetObjectServices services;
     SetViewSheets(&sheets);
+    SetSheetServices(&services);
 }
