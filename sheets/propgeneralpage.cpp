@@ -28,14 +28,7 @@ bool textValue(const QString& text, double* pValue)
 
 }  // namespace
 
-CPropGeneralPage::CPropGeneralPage() : CPropertyPage(243, QStringLiteral("全般")) {}
-
-CLayboardDoc* CPropGeneralPage::Document() const
-{
-    if (!m_pObjects || m_pObjects->isEmpty())
-        return nullptr;
-    return dynamic_cast<CLayboardDoc*>(m_pObjects->first()->m_pDocument);
-}
+CPropGeneralPage::CPropGeneralPage() : CDrawPropPage(243, QStringLiteral("全般")) {}
 
 // The background image's resolution; 96 dpi without one, so the page still
 // converts (the commands that open it are meant for documents with an image).
@@ -97,8 +90,7 @@ BOOL CPropGeneralPage::OnInitDialog()
 {
     BuildControls();
     if (!m_bLoaded) {
-        auto* sheet = dynamic_cast<CDrawPropSheet*>(GetParentSheet());
-        LoadFromObjects(sheet ? sheet->GetObjectList() : nullptr);
+        LoadFromObjects(SheetObjects());
         m_bLoaded = TRUE;
     }
     return TRUE;
@@ -112,11 +104,6 @@ void CPropGeneralPage::SetUnitLabels(int nUnit)
     for (QLabel* label : m_pUnit)
         if (label)
             label->setText(name);
-}
-
-void CPropGeneralPage::ShowCheck(QCheckBox* box, int nValue)
-{
-    box->setCheckState(nValue == 1 ? Qt::Checked : nValue == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
 }
 
 void CPropGeneralPage::LoadFromObjects(CDrawObjPtrList* pList)

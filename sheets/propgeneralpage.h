@@ -2,14 +2,14 @@
 // The general page: position and size in the document's unit, the lock and
 // the keep-aspect flag, for objects of any kinds. Written on OK or Apply.
 #include <QLabel>
-#include "platform/propsheet.h"
+#include "sheets/proppage.h"
 #include "sheets/numedits.h"
 
 class CDrawObj;
 class CDrawObjPtrList;
 class CLayboardDoc;
 
-class CPropGeneralPage : public CPropertyPage {
+class CPropGeneralPage : public CDrawPropPage {
 public:
     CPropGeneralPage();
 
@@ -22,8 +22,6 @@ public:
     BOOL OnKillActive() override;
     void OnOK() override;
 
-    CDrawObjPtrList* m_pObjects = nullptr;
-    BOOL m_bLoaded = FALSE;
     int m_nUnit = 4;
     double m_dAspect = 0.0;
     int m_nLock = -1, m_nKeepAspect = -1;
@@ -39,8 +37,6 @@ private:
     void OnKeepAspectClicked();
     void GetResolution(int* pDpiX, int* pDpiY) const;
     QString UnitText(double dPixels, int nDpi) const;
-    CLayboardDoc* Document() const;
-    static void ShowCheck(QCheckBox* box, int nValue);
 
     CThreeStateCheck* m_pLockBox = nullptr;
     CThreeStateCheck* m_pKeepBox = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
+#include "sheets/proptextcalcpage.h"
 #include "sheets/proptextpage.h"
 #include "view/viewsheets.h"
 
@@ -31,9 +32,12 @@ CDrawObjPropSheet::CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSe
 }
 
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
-    : CDrawPropSheet(nCaptionId, pParent, nSelectPage), m_pTextPage(std::make_unique<CPropTextPage>())
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
+      m_pTextPage(std::make_unique<CPropTextPage>()),
+      m_pCalcPage(std::make_unique<CPropTextCalcPage>())
 {
     AddPage(m_pTextPage.get());
+    AddPage(m_pCalcPage.get());
 }
 
 CDrawTextPropSheet::~CDrawTextPropSheet() = default;

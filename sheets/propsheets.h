@@ -7,6 +7,7 @@
 #include "view/layboardview.h"
 
 class CPropTextPage;
+class CPropTextCalcPage;
 
 // What every sheet shares: the object list.
 class CDrawPropSheet : public CPropertySheet {
@@ -53,6 +54,7 @@ protected:
 
 private:
     std::unique_ptr<CPropTextPage> m_pTextPage;
+    std::unique_ptr<CPropTextCalcPage> m_pCalcPage;
 };
 
 // Runs the general sheet on the view's selection from inside another sheet:

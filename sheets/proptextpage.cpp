@@ -20,11 +20,6 @@ constexpr UINT IDS_TEXT_TOO_LONG = 62903;
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 
-void showCheck(CThreeStateCheck* box, int v)
-{
-    box->setCheckState(v == 1 ? Qt::Checked : v == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
-}
-
 QString faceWithoutPrefix(const LOGFONT& lf)
 {
     QString face = GetFaceName(lf);
@@ -52,19 +47,7 @@ QString ColumnLetters(int c)
     return QString(QChar(u'A' + c / 26 - 1)) + QChar(u'A' + c % 26);
 }
 
-CPropTextPage::CPropTextPage() : CPropertyPage(1059, QStringLiteral("文字")) {}
-
-CDrawTextPropSheet* CPropTextPage::Sheet() const
-{
-    return dynamic_cast<CDrawTextPropSheet*>(GetParentSheet());
-}
-
-CLayboardDoc* CPropTextPage::Document() const
-{
-    if (!m_pObjects || m_pObjects->isEmpty())
-        return nullptr;
-    return dynamic_cast<CLayboardDoc*>(m_pObjects->first()->m_pDocument);
-}
+CPropTextPage::CPropTextPage() : CDrawPropPage(1059, QStringLiteral("文字")) {}
 
 void CPropTextPage::BuildControls()
 {
@@ -233,8 +216,7 @@ BOOL CPropTextPage::OnInitDialog()
 {
     BuildControls();
     if (!m_bLoaded) {
-        auto* sheet = dynamic_cast<CDrawPropSheet*>(GetParentSheet());
-        LoadFromObjects(sheet ? sheet->GetObjectList() : nullptr);
+        LoadFromObjects(SheetObjects());
         m_bLoaded = TRUE;
     } else {
         ShowValues();
@@ -354,14 +336,14 @@ void CPropTextPage::ShowValues()
     m_pSize->setEditText(m_nFontSize > 0 ? QString::number(m_nFontSize) : QString());
     m_pColor->m_color = m_color;
     m_pColor->update();
-    showCheck(m_pAutoSize, m_nAutoSize);
-    showCheck(m_pBold, m_nBold);
-    showCheck(m_pItalic, m_nItalic);
-    showCheck(m_pUnderline, m_nUnderline);
-    showCheck(m_pReplace, m_nReplace);
-    showCheck(m_pTrans, m_nTrans);
-    showCheck(m_pSame, m_nSame);
-    showCheck(m_pAutoDate, m_nAutoDate);
+    ShowCheck(m_pAutoSize, m_nAutoSize);
+    ShowCheck(m_pBold, m_nBold);
+    ShowCheck(m_pItalic, m_nItalic);
+    ShowCheck(m_pUnderline, m_nUnderline);
+    ShowCheck(m_pReplace, m_nReplace);
+    ShowCheck(m_pTrans, m_nTrans);
+    ShowCheck(m_pSame, m_nSame);
+    ShowCheck(m_pAutoDate, m_nAutoDate);
     m_pHoriz->setAutoExclusive(false);
     m_pVert->setAutoExclusive(false);
     m_pHoriz->setChecked(m_nDirection == 0);
@@ -421,7 +403,7 @@ void CPropTextPage::OnTextChanged()
     m_strPrevText = text;
     m_text = WStringFromCString(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
     m_marks.text = true;
-    if (CDrawTextPropSheet* sheet = Sheet())
+    if (CDrawTextPropSheet* sheet = TextSheet())
         sheet->m_nLastEdited = 1;
     Changed();
 }
@@ -448,7 +430,7 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
     *pMark = true;
     if (edit == m_pLines && v != 1 && m_nSame != 0) {
         m_nSame = 0;
-        showCheck(m_pSame, 0);
+        ShowCheck(m_pSame, 0);
         m_marks.same = true;
     }
     Changed();
@@ -457,7 +439,7 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
 void CPropTextPage::OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMark)
 {
     *pValue = *pValue == 1 ? 0 : 1;
-    showCheck(box, *pValue);
+    ShowCheck(box, *pValue);
     *pMark = true;
     Changed();
 }
@@ -465,11 +447,11 @@ void CPropTextPage::OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMa
 void CPropTextPage::OnAutoSizeClicked()
 {
     m_nAutoSize = m_nAutoSize == 1 ? 0 : 1;
-    showCheck(m_pAutoSize, m_nAutoSize);
+    ShowCheck(m_pAutoSize, m_nAutoSize);
     m_marks.autoSize = true;
     if (m_nAutoSize == 1) {
         m_nSame = 0;
-        showCheck(m_pSame, 0);
+        ShowCheck(m_pSame, 0);
         m_marks.same = true;
     }
     Changed();
@@ -495,7 +477,7 @@ void CPropTextPage::OnColumnChanged()
 void CPropTextPage::OnAutoDateClicked()
 {
     m_nAutoDate = m_nAutoDate == 1 ? 0 : 1;
-    showCheck(m_pAutoDate, m_nAutoDate);
+    ShowCheck(m_pAutoDate, m_nAutoDate);
     m_marks.autoDate = true;
     if (m_nAutoDate == 1) {
         m_bSetting = true;
@@ -549,7 +531,7 @@ void CPropTextPage::SetFontSize(CDrawObj* pObj, int nHeight)
 
 BOOL CPropTextPage::OnSetActive()
 {
-    CDrawTextPropSheet* sheet = Sheet();
+    CDrawTextPropSheet* sheet = TextSheet();
     if (sheet && sheet->m_nLastEdited == 2) {
         if (m_nColumn > 0) {
             m_nColumn = 0;
@@ -573,7 +555,7 @@ void CPropTextPage::ApplyToObjects(CDrawObjPtrList* pList)
 {
     if (!m_bLoaded || !pList || pList->isEmpty())
         return;
-    const int lastEdited = Sheet() ? Sheet()->m_nLastEdited : -1;
+    const int lastEdited = TextSheet() ? TextSheet()->m_nLastEdited : -1;
     const QStringList formats = GetObjectServices()->GetDateFormats();
     const QString faceText = m_pFace->currentText();
     const bool faceKnown = m_pFace->findText(faceText, Qt::MatchExactly) >= 0;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include "objects/wstring.h"
-#include "platform/propsheet.h"
+#include "sheets/proppage.h"
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
 
@@ -18,7 +18,7 @@ class CDrawRect;
 class CDrawTextPropSheet;
 class CLayboardDoc;
 
-class CPropTextPage : public CPropertyPage {
+class CPropTextPage : public CDrawPropPage {
 public:
     CPropTextPage();
 
@@ -37,8 +37,6 @@ public:
     void OnOK() override;
 
     // Where the objects differ: -1 (or an empty text).
-    CDrawObjPtrList* m_pObjects = nullptr;
-    BOOL m_bLoaded = FALSE;
     int m_nHor = -1, m_nVer = -1, m_nColumn = -1, m_nDateFormat = -1;
     WString m_text;
     QString m_strLines, m_strLineDis, m_strCharDis;
@@ -69,8 +67,6 @@ public:
 private:
     void BuildControls();
     void ShowValues();
-    CDrawTextPropSheet* Sheet() const;
-    CLayboardDoc* Document() const;
     int LinesValue() const;
     // A number box's rule: FALSE puts its previous text back.
     void OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nMax, bool* pMark);
