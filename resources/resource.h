@@ -213,6 +213,8 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 
 // ---- Colour menu
 constexpr UINT ID_COLOR_FIRST = 32878;
+// The unlabelled first item of the colour menu (palette black).
+constexpr UINT ID_COLOR_PALETTE_BLACK = 32877;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
 

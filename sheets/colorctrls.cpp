@@ -6,7 +6,7 @@
 #include "resources/resource.h"
 
 namespace {
-constexpr UINT kFirstColor = 32877;
+constexpr UINT kFirstColor = ID_COLOR_PALETTE_BLACK;
 constexpr UINT kLastColor = ID_COLOR_OTHER;
 // Index into the default palette for each command from 32877 on.
 const int kPaletteIndex[18] = {0, 1, 2, 3, 4, 5, 6, 12, 7, 13, 14, 15, 16, 17, 18, 19, 0, 12};

@@ -1,8 +1,10 @@
 #include "sheets/propsheets.h"
+#include <QColorDialog>
 #include <QPushButton>
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "sheets/bulktextdlg.h"
+#include "sheets/colorctrls.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -152,6 +154,32 @@ public:
     {
         if (pView->m_pTextSheet && pView->m_pTextSheet->GetActiveIndex() == 0)
             pView->m_pTextSheet->GetTextPage()->SetFontSize(pObj, nHeight);
+    }
+
+    void OnColorCommand(CLayboardView* pView, UINT nId) override
+    {
+        COLORREF color = CColorMenu::GetColor(nId);
+        if (nId == ID_COLOR_OTHER) {
+            const QColor c = QColorDialog::getColor(QColor(), pView);
+            if (!c.isValid())
+                return;
+            color = RGB(c.red(), c.green(), c.blue());
+        }
+        if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
+            if (nId == ID_COLOR_OTHER)
+                sheet->SetColor(color);
+            else
+                sheet->SetColorFromMenu(nId);
+            return;
+        }
+        if (pView->m_selection.isEmpty())
+            return;
+        for (CDrawObj* obj : pView->m_selection) {
+            obj->m_color = color;
+            obj->Invalidate();
+        }
+        if (CLayboardDoc* doc = pView->GetDocument())
+            doc->SetModifiedFlag(TRUE);
     }
 
 private:

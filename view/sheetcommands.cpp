@@ -59,6 +59,10 @@ void CLayboardView::RegisterSheetCommands()
                [this](CCmdUI* ui) { ui->Enable(!m_selection.isEmpty()); });
     AddCommand(ID_OBJECT_GENERAL_PROPERTIES, [this] { OnGeneralAttributes(); },
                [this](CCmdUI* ui) { ui->Enable(HasImage() && !m_selection.isEmpty()); });
+    AddCommandRange(ID_COLOR_PALETTE_BLACK, ID_COLOR_OTHER, [this](UINT id) {
+        if (GetViewSheets())
+            GetViewSheets()->OnColorCommand(this, id);
+    });
 }
 
 void CLayboardView::OnFontFitted(CDrawObj* pObj, int nHeight)

@@ -15,6 +15,9 @@ public:
     // A text object's automatic fit gave it a new font height while the text
     // sheet may be open on it.
     virtual void OnFontFitted(CLayboardView* pView, CDrawObj* pObj, int nHeight) {}
+    // A colour command of the colour menu (32877..32894): to the open sheet
+    // that takes colours, else to every selected object.
+    virtual void OnColorCommand(CLayboardView* pView, UINT nId) {}
 };
 
 // NULL until the program installs the sheets (the commands then do nothing).

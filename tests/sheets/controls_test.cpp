@@ -136,3 +136,37 @@ TEST_F(ColorRouteTest, AColourReachesTheTextPageOnlyWhileItIsInFront)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColorRouteTest, WithNoSheetOpenTheSelectionTakesTheColourWithoutUndo)
+{
+    CDrawRect* text = Text(CRect(10, 10, 110, 40));
+    auto* shape = new CKDrawRect(CRect(200, 10, 260, 60), doc.get());
+    ASSERT_TRUE(doc->AddObject(shape));
+    CDrawRect* other = Text(CRect(10, 100, 110, 140));
+    view->Select(text, FALSE);
+    view->Select(shape, TRUE);
+    doc->SetModifiedFlag(FALSE);
+    view->SendViewCommand(32889);
+    EXPECT_EQ(text->m_color, RGB(0, 0, 255));
+    EXPECT_EQ(shape->m_color, RGB(0, 0, 255));
+    EXPECT_EQ(other->m_color, RGB(0, 0, 0));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(UndoCount(), 0);
+
+    // The text sheet open on its calculation page takes no colour.
+    view->Select(other, FALSE);
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        s->SetActivePage(1);
+        view->SendViewCommand(32886);
+        EXPECT_EQ(other->m_color, RGB(0, 0, 0));
+        s->SetActivePage(0);
+        view->SendViewCommand(32886);
+        EXPECT_EQ(other->m_color, RGB(255, 0, 0));
+        Click(s, 1);
+    });
+    EXPECT_EQ(text->m_color, RGB(0, 0, 255));
+}
+
+}  // namespace
