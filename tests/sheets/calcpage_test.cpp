@@ -1,6 +1,7 @@
 // The calculation page: the button rules, the field list, the field-number
 // dialog, and the expression written live into the objects.
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include "sheets/proptextcalcpage.h"
 #include "sheettest.h"
 
@@ -149,6 +150,36 @@ TEST_F(CalcPageTest, NewFieldNumberRenumbersReferencesAndCancelTurnsThemBack)
     EXPECT_EQ(labelAfter, QStringLiteral("<n8>"));
     EXPECT_EQ(edited->m_nFieldNo, 5);
     EXPECT_EQ(user->m_strExpression, QStringLiteral("n5+1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalcPageTest, TextAndExpressionExcludeEachOther)
+{
+    CDrawRect* edited = Field(1, "", u"text");
+    Field(2, "", u"3");
+    QString textShown = QStringLiteral("?");
+    QString exprShown = QStringLiteral("?");
+    OnCalcPage(edited, [&](CPropertySheet* s) {
+        Press(s, QStringLiteral("f2"));
+        s->SetActivePage(0);
+        QApplication::processEvents();
+        textShown = Find<QPlainTextEdit>(s, 1008)->toPlainText();
+        // Typing a text again empties the expression shown on the other page.
+        Find<QPlainTextEdit>(s, 1008)->setFocus();
+        QTest::keyClicks(Find<QPlainTextEdit>(s, 1008), QStringLiteral("t"));
+        EXPECT_EQ(edited->m_strExpression, QString());
+        s->SetActivePage(1);
+        QApplication::processEvents();
+        exprShown = Find<QLineEdit>(s, 1008)->text();
+        Click(s, 1);
+    });
+    EXPECT_EQ(textShown, QString());
+    EXPECT_EQ(exprShown, QString());
+    EXPECT_EQ(edited->m_text, WString(u"t"));
+    EXPECT_EQ(edited->m_strExpression, QString());
 }
 
 }  // namespace
