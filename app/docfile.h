@@ -3,6 +3,7 @@
 // the layout view, and the file dialogs (replaceable in tests).
 #include <QString>
 #include <functional>
+#include "image/imgdialogs.h"
 #include "platform/wintypes.h"
 #include "resources/resource.h"
 
@@ -43,9 +44,7 @@ void SetDocFileDialogs(DocFileDialogs dialogs);
 // written (as on a full disk); -1 writes normally.
 void SetDocWriteLimitForTest(qint64 bytes);
 
-// A dialog filter of the form "text|patterns|...||" as Qt's file dialogs take
-// it: one "text (patterns)" entry per pair, patterns separated by spaces.
-QStringList DialogFilterList(const QString& filter);
+// DialogFilterList: image/imgdialogs.h.
 
 // The version of a document file from its first string (0 when it does not
 // start with a number).

@@ -74,6 +74,7 @@ CLayboardDoc::CLayboardDoc()
     RegisterGuideCommands();
     RegisterTableCommands();
     RegisterTableDataCommands();
+    RegisterBackgroundCommands();
     InstallTableHooks();
 }
 

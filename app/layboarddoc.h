@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include "components/recog/recog.h"
 #include "objects/services.h"
 #include "objects/undo.h"
 #include "platform/docview.h"
@@ -18,6 +19,7 @@
 class CArchive;
 class CDrawObj;
 class CLayoutViewLink;
+class CBackgroundViewLink;
 class CGuideLine;
 class CImage;
 class CCmdUI;
@@ -132,6 +134,38 @@ public:
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
+
+    // --- background image and table data (bgcommands.cpp) ---
+    void OnLoadBackground();
+    void OnSaveBackground();
+    void OnRotateLeft() { RotateBackground(90); }
+    void OnRotate180() { RotateBackground(180); }
+    void OnRotateRight() { RotateBackground(270); }
+    void OnDeskew();
+    void OnResetDeskew();
+    void OnImageDpi();
+    void OnPrintBackground();
+    void OnAutoRecognize();
+    void OnScanImage();
+    void OnClearTableData();
+    // Makes the file (a PDF: its page at dpi, opened with the password) the
+    // background; FALSE after message 61672 (the old background kept).
+    BOOL LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password);
+    // Turns the background by 90, 180 or 270 degrees counter-clockwise.
+    void RotateBackground(int nDegrees);
+    // Resamples the background to dpi on both axes; FALSE after message 62068.
+    BOOL ChangeResolution(int nDpi);
+    // Straightens by a further angle (degrees, counter-clockwise positive as
+    // the skew dialog measures it), always from the unturned picture.
+    BOOL ApplyDeskew(double dAngle);
+    // The recognition itself: text objects in the cells found, within the
+    // table ranges when there are some (which then go).
+    void RecognizeTables(PFN_BmptoMem pfnBmptoMem);
+    void AddRecognisedTexts(const CRect* rects, WORD count);
+    void ResetSkew();
+    // Deletes the table data and everything that shows it.
+    void DeleteTableData();
+    CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
     // --- undo group stacks (undogroups.cpp) ---
     void ClearUndoGroups();
@@ -346,6 +380,9 @@ public:
 
 private:
     void RegisterFileCommands();
+    void RegisterBackgroundCommands();
+    // The background changed: the view follows.
+    void BackgroundChanged();
     void RegisterBindingCommands();
     struct FieldSheet;
     static WString FieldCellText(CDrawObj* pObj);

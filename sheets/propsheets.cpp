@@ -180,6 +180,8 @@ public:
         }
         if (CLayboardDoc* doc = pView->GetDocument())
             doc->SetModifiedFlag(TRUE);
+        // A text under in-place edit shows its new colour.
+        pView->RefreshDirectEdit();
     }
 
 private:
