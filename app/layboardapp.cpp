@@ -96,6 +96,21 @@ public:
         e.pfnBarcodeDisplay = m_app->m_pfnBarcodeDisplay;
         return e;
     }
+    // The sheets and dialogs are installed beside the application.
+    BOOL RunBulkTextDialog(int* pRows, int* pCols) override
+    {
+        return GetSheetServices()->RunBulkTextDialog(pRows, pCols);
+    }
+    BOOL RunShapeSheet(CDrawObj* pShape) override { return GetSheetServices()->RunShapeSheet(pShape); }
+    BOOL RunBarcodeSheet(CDrawObj* pObj) override { return GetSheetServices()->RunBarcodeSheet(pObj); }
+    std::unique_ptr<CBookSheetRun> CreateBookSheet(CDrawObj* pObj) override
+    {
+        return GetSheetServices()->CreateBookSheet(pObj);
+    }
+    BOOL RunImageObjDialog(CImageObjDialogValues* pValues) override
+    {
+        return GetSheetServices()->RunImageObjDialog(pValues);
+    }
 
 private:
     CFrameLayoutView* layoutView() const

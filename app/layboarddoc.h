@@ -193,6 +193,9 @@ public:
     void DeleteAction(CUndoAction* pAction, BOOL bUndoSide) override;
     // The state of the selected objects, for an attribute change's undo.
     SelectionSnapshot* SnapshotSelection();
+    // Puts the snapshot's objects back as it recorded them (references to
+    // field numbers that change follow) and keeps their present state in it.
+    void SwapSnapshot(SelectionSnapshot* pSnapshot);
     // Takes one object out of every group and document action before the
     // caller destroys it.
     void PurgeObjectUndo(CDrawObj* pObj);

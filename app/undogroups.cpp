@@ -273,6 +273,12 @@ void CLayboardDoc::DeleteAction(CUndoAction* pAction, BOOL bUndoSide)
     CUndoHistory::DeleteAction(pAction, bUndoSide);
 }
 
+void CLayboardDoc::SwapSnapshot(SelectionSnapshot* pSnapshot)
+{
+    if (pSnapshot)
+        swapSnapshot(this, pSnapshot);
+}
+
 SelectionSnapshot* CLayboardDoc::SnapshotSelection()
 {
     auto* snapshot = new SelectionSnapshot;

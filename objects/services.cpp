@@ -3,6 +3,7 @@
 namespace {
 CObjectServices s_defaults;
 CObjectServices* s_pServices = nullptr;
+CObjectServices* s_pSheetServices = nullptr;
 } // namespace
 
 CObjectServices* GetObjectServices()
@@ -13,4 +14,14 @@ CObjectServices* GetObjectServices()
 void SetObjectServices(CObjectServices* pServices)
 {
     s_pServices = pServices;
+}
+
+CObjectServices* GetSheetServices()
+{
+    return s_pSheetServices ? s_pSheetServices : &s_defaults;
+}
+
+void SetSheetServices(CObjectServices* pServices)
+{
+    s_pSheetServices = pServices;
 }

@@ -207,6 +207,11 @@ public:
 CObjectServices* GetObjectServices();
 // NULL goes back to the defaults. The caller keeps ownership.
 void SetObjectServices(CObjectServices* pServices);
+// The attribute sheets and their dialogs come after the application: the
+// program installs them here, and the application's services hand the
+// sheet and dialog hooks on to them. Never NULL (the defaults).
+CObjectServices* GetSheetServices();
+void SetSheetServices(CObjectServices* pServices);
 
 #include "platform/archive.h"
 

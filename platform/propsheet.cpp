@@ -141,6 +141,16 @@ BOOL CDataExchangeHost::UpdateData(QWidget* self, BOOL saveAndValidate)
     return TRUE;
 }
 
+CThreeStateCheck::CThreeStateCheck(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+{
+    setTristate(true);
+}
+
+void CThreeStateCheck::nextCheckState()
+{
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 // ---------------------------------------------------------------- pages
 
 CPropertyPage::CPropertyPage(UINT id, const QString& caption) : m_id(id), m_caption(caption)
@@ -206,10 +216,7 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, UINT sel
     box->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &CPropertySheet::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CPropertySheet::reject);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        if (ApplyPages())
-            m_apply->setEnabled(false);
-    });
+    connect(m_apply, &QPushButton::clicked, this, [this] { OnApplyNow(); });
     connect(m_help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &CPropertySheet::tabChanging);
 }
@@ -304,6 +311,12 @@ int CPropertySheet::DoModal()
         tabChanging(start);
     }
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CPropertySheet::OnApplyNow()
+{
+    if (ApplyPages())
+        m_apply->setEnabled(false);
 }
 
 BOOL CPropertySheet::ApplyPages()

@@ -10,6 +10,7 @@
 //   the created pages;
 // - the data exchange stops at the first field that fails, after telling the
 //   user why, with that field focused and its text selected.
+#include <QCheckBox>
 #include <QDialog>
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,6 @@
 #include "platform/wintypes.h"
 
 class QAbstractButton;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +58,17 @@ void DDX_CBIndex(CDataExchange* pDX, QComboBox* combo, int& value);
 // Range checks of the value just read (nothing when writing to the controls).
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal);
+
+// A check box whose click sets it when it shows the clear or the
+// indeterminate state and clears it when set; the program may still show the
+// indeterminate state (attributes that differ among the objects).
+class CThreeStateCheck : public QCheckBox {
+public:
+    explicit CThreeStateCheck(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void nextCheckState() override;
+};
 
 // A widget that exchanges data with its controls: a dialog or a page.
 class CDataExchangeHost {
@@ -140,6 +151,8 @@ protected:
     // the front).
     virtual BOOL ApplyPages();
     virtual void OnHelp() {}
+    // The Apply button: applies the created pages and disables itself.
+    virtual void OnApplyNow();
     void accept() override;
     void reject() override;
 

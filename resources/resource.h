@@ -226,6 +226,8 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 
 // ---- Colour menu
 constexpr UINT ID_COLOR_FIRST = 32878;
+// The unlabelled first item of the colour menu (palette black).
+constexpr UINT ID_COLOR_PALETTE_BLACK = 32877;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
 
@@ -244,3 +246,15 @@ constexpr UINT IDS_KIND_NOT_FOUND = 62048;
 constexpr UINT IDS_KIND_NOT_IN_SELECTION = 62049;
 constexpr UINT IDS_ASK_DELETE_OUTSIDE = 62053;
 constexpr UINT IDS_CLIPBOARD_UNREADABLE = 62910;
+// Attribute sheets: captions, then the pages' messages.
+constexpr UINT IDS_SHEET_GENERAL = 62024;
+constexpr UINT IDS_SHEET_TEXT = 62025;
+constexpr UINT IDS_SHEET_IMAGE = 62026;
+constexpr UINT IDS_SHEET_SHAPE = 62027;
+constexpr UINT IDS_SHEET_BARCODE = 62028;
+constexpr UINT IDS_SHEET_RANGE = 62029;
+constexpr UINT IDS_SHEET_BULKTEXT = 62034;
+constexpr UINT IDS_SHEET_TABLE = 62039;
+constexpr UINT IDS_NO_ASPECT = 62042;
+constexpr UINT IDS_FIELDNO_USED = 62052;
+constexpr UINT IDS_SIZE_NOT_POSITIVE = 62902;

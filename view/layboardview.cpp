@@ -63,6 +63,7 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
     RegisterDirectEditCommands();
     RegisterArrangeCommands();
     RegisterEditCommands();
+    RegisterSheetCommands();
 }
 
 CLayboardView::~CLayboardView()

@@ -145,7 +145,7 @@ public:
     CSize GetTotalSize() const override { return CScrollView::GetTotalSize(); }
     CRect GetClientRect() const override { return CScrollView::GetClientRect(); }
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
-    void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
+    void OnFontFitted(CDrawObj* pObj, int nHeight) override;
 
     // --- scanning (scanning.cpp) ---
     BOOL ScanImage();
@@ -273,6 +273,14 @@ public:
     void OnDeleteOutside();
     // Objects that share no pixel with the background image, in list order.
     QList<CDrawObj*> ObjectsOutsideImage() const;
+    // --- attribute sheets (sheetcommands.cpp; the sheets come with their own code) ---
+    // The kind every selected object has, else -1.
+    int GetSelectionKind() const;
+    void OnEditProperties();
+    void OnGeneralAttributes();
+    void RegisterSheetCommands();
+    // Ends in-place editing and runs the sheet on a non-empty selection.
+    void RunSheetCommand(BOOL bGeneral);
 
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }

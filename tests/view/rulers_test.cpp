@@ -30,8 +30,9 @@ void expectTick(const QImage& img, bool vertical, int at, bool full)
     auto px = [&](int across) { return vertical ? dark(img, across, at) : dark(img, at, across); };
     EXPECT_TRUE(px(CRulerBar::kThickness - 1)) << "tick at " << at;
     EXPECT_TRUE(px(CRulerBar::kThickness - 4)) << "tick at " << at;
-    if (full)
+    if (full) {
         EXPECT_TRUE(px(1)) << "tick at " << at;
+    }
 }
 
 struct ScaleCase {

@@ -1,0 +1,80 @@
+#include "sheets/colorctrls.h"
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include "platform/stringtable.h"
+#include "resources/resource.h"
+
+namespace {
+constexpr UINT kFirstColor = ID_COLOR_PALETTE_BLACK;
+constexpr UINT kLastColor = ID_COLOR_OTHER;
+// Index into the default palette for each command from 32877 on.
+const int kPaletteIndex[18] = {0, 1, 2, 3, 4, 5, 6, 12, 7, 13, 14, 15, 16, 17, 18, 19, 0, 12};
+
+COLORREF paletteEntry(int i)
+{
+    static const COLORREF palette[20] = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
+        RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240),
+        RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
+        RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
+    return palette[i];
+}
+
+QColor toQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The swatch of an item: 40 x 14 pixels, eight strips for "その他の色...".
+QIcon swatchIcon(UINT id)
+{
+    QPixmap pm(40, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    if (id == kLastColor) {
+        const int w = pm.width() - 1;
+        for (int i = 0; i < 8; ++i) {
+            const int left = w * i / 8;
+            p.setBrush(toQColor(CColorMenu::GetColor(32886 + UINT(i))));
+            p.drawRect(left, 0, w / 8, pm.height() - 1);
+        }
+    } else {
+        p.setBrush(toQColor(CColorMenu::GetColor(id)));
+        p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
+    }
+    return QIcon(pm);
+}
+}  // namespace
+
+CColorMenu::CColorMenu(QWidget* parent) : QMenu(parent)
+{
+    for (UINT id = kFirstColor; id <= kLastColor; ++id) {
+        QAction* a = addAction(swatchIcon(id), LoadResString(id));
+        a->setData(id);
+        a->setObjectName(QString::number(id));
+    }
+}
+
+COLORREF CColorMenu::GetColor(UINT nId)
+{
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const COLORREF windowText = RGB(text.red(), text.green(), text.blue());
+    if (nId == ID_COLOR_WINDOWTEXT || nId < kFirstColor || nId > kLastColor)
+        return windowText;
+    return paletteEntry(kPaletteIndex[nId - kFirstColor]);
+}
+
+UINT CColorMenu::GetCommand(QAction* action)
+{
+    return action ? action->data().toUInt() : 0;
+}
+
+CColorButton::CColorButton(QWidget* parent) : QPushButton(parent) {}
+
+void CColorButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), toQColor(m_color));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The colour pop-up menu (sixteen palette colours, the window-text colour and
+// "その他の色...") and the colour button that shows one colour.
+#include <QMenu>
+#include <QPushButton>
+#include "platform/wintypes.h"
+
+class CColorMenu : public QMenu {
+public:
+    explicit CColorMenu(QWidget* parent = nullptr);
+    // The colour of a command 32877..32893 (32893: the window-text colour).
+    static COLORREF GetColor(UINT nId);
+    // The command of a chosen item, 0 when none was chosen.
+    static UINT GetCommand(QAction* action);
+};
+
+// Filled with its colour; no frame, focus or pressed state.
+class CColorButton : public QPushButton {
+public:
+    explicit CColorButton(QWidget* parent = nullptr);
+    COLORREF m_color = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,292 @@
+#include "sheets/propgeneralpage.h"
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+#include <cfloat>
+#include <cmath>
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "objects/drawbook.h"
+#include "objects/numtext.h"
+#include "objects/units.h"
+#include "platform/msgbox.h"
+#include "resources/resource.h"
+#include "sheets/propsheets.h"
+
+namespace {
+constexpr int kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3;
+const UINT kEditIds[4] = {1008, 1009, 1010, 1011};
+const UINT kUnitIds[4] = {1106, 1107, 1246, 1108};
+
+// The decimal value of a box's text; FALSE for a text that is no number.
+bool textValue(const QString& text, double* pValue)
+{
+    bool ok = false;
+    *pValue = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*pValue);
+}
+
+}  // namespace
+
+CPropGeneralPage::CPropGeneralPage() : CDrawPropPage(243, QStringLiteral("全般")) {}
+
+// The background image's resolution; 96 dpi without one, so the page still
+// converts (the commands that open it are meant for documents with an image).
+void CPropGeneralPage::GetResolution(int* pDpiX, int* pDpiY) const
+{
+    *pDpiX = *pDpiY = 96;
+    CLayboardDoc* doc = Document();
+    if (doc && doc->GetImage())
+        doc->GetImage()->GetResolution(pDpiX, pDpiY);
+    if (*pDpiX <= 0)
+        *pDpiX = 96;
+    if (*pDpiY <= 0)
+        *pDpiY = 96;
+}
+
+QString CPropGeneralPage::UnitText(double dPixels, int nDpi) const
+{
+    return QString::asprintf("%.2f", PixelsToUnit(m_nUnit, nDpi, dPixels));
+}
+
+void CPropGeneralPage::BuildControls()
+{
+    auto* box = new QVBoxLayout(this);
+    m_pLockBox = named(new CThreeStateCheck(QStringLiteral("位置と大きさを固定"), this), 1183);
+    box->addWidget(m_pLockBox);
+
+    const QString labels[4] = {QStringLiteral("X-座標 : "), QStringLiteral("Y-座標 : "), QStringLiteral("幅 : "),
+                               QStringLiteral("高さ : ")};
+    auto* position = new QGroupBox(QStringLiteral("ｵﾌﾞｼﾞｪｸﾄの位置"), this);
+    auto* size = new QGroupBox(QStringLiteral("ｵﾌﾞｼﾞｪｸﾄの大きさ"), this);
+    auto* posGrid = new QGridLayout(position);
+    auto* sizeGrid = new QGridLayout(size);
+    m_pKeepBox = named(new CThreeStateCheck(QStringLiteral("縦横比を固定"), size), 1424);
+    sizeGrid->addWidget(m_pKeepBox, 0, 0, 1, 3);
+    for (int i = 0; i < 4; ++i) {
+        QGroupBox* group = i < 2 ? position : size;
+        QGridLayout* grid = i < 2 ? posGrid : sizeGrid;
+        const int row = i < 2 ? i : i - 1;
+        m_pEdit[i] = named(new CSignedNumEdit(group), kEditIds[i]);
+        m_pUnit[i] = named(new QLabel(group), kUnitIds[i]);
+        m_pUnit[i]->setMinimumWidth(m_pUnit[i]->fontMetrics().horizontalAdvance(QStringLiteral("ｾﾝﾁﾒｰﾄﾙ")));
+        grid->addWidget(new QLabel(labels[i], group), row, 0);
+        grid->addWidget(m_pEdit[i], row, 1);
+        grid->addWidget(m_pUnit[i], row, 2);
+    }
+    box->addWidget(position);
+    box->addWidget(size);
+    box->addStretch();
+
+    connect(m_pEdit[kLeft], &QLineEdit::textChanged, this, [this] { OnPositionChanged(false); });
+    connect(m_pEdit[kTop], &QLineEdit::textChanged, this, [this] { OnPositionChanged(true); });
+    connect(m_pEdit[kWidth], &QLineEdit::textChanged, this, [this] { OnSizeChanged(false); });
+    connect(m_pEdit[kHeight], &QLineEdit::textChanged, this, [this] { OnSizeChanged(true); });
+    connect(m_pLockBox, &QCheckBox::clicked, this, [this] { OnLockClicked(); });
+    connect(m_pKeepBox, &QCheckBox::clicked, this, [this] { OnKeepAspectClicked(); });
+}
+
+BOOL CPropGeneralPage::OnInitDialog()
+{
+    BuildControls();
+    if (!m_bLoaded) {
+        LoadFromObjects(SheetObjects());
+        m_bLoaded = TRUE;
+    }
+    return TRUE;
+}
+
+void CPropGeneralPage::SetUnitLabels(int nUnit)
+{
+    static const char16_t* const names[] = {u"ﾐﾘﾒｰﾄﾙ", u"ｲﾝﾁ", u"ﾎﾟｲﾝﾄ", u"ｾﾝﾁﾒｰﾄﾙ", u"ﾋﾟｸｾﾙ"};
+    m_nUnit = nUnit;
+    const QString name = nUnit >= 0 && nUnit <= 4 ? QString::fromUtf16(names[nUnit]) : QString();
+    for (QLabel* label : m_pUnit)
+        if (label)
+            label->setText(name);
+}
+
+void CPropGeneralPage::LoadFromObjects(CDrawObjPtrList* pList)
+{
+    if (!pList || pList->isEmpty())
+        return;
+    m_pObjects = pList;
+    CLayboardDoc* doc = Document();
+    SetUnitLabels(doc ? doc->GetUnit() : unitPixel);
+    int dpiX, dpiY;
+    GetResolution(&dpiX, &dpiY);
+
+    CDrawObj* first = pList->first();
+    const CRect r = first->GetNormalizedRect();
+    int values[4] = {r.left, r.top, first->GetWidth(), first->GetHeight()};
+    bool same[4] = {true, true, true, true};
+    m_nLock = first->m_bFix ? 1 : 0;
+    m_nKeepAspect = first->m_bKeepAspect ? 1 : 0;
+    if (pList->size() == 1) {
+        m_dAspect = values[kHeight] != 0 ? double(values[kWidth]) / values[kHeight] : 1.7e+308;
+    } else {
+        for (int i = 1; i < pList->size(); ++i) {
+            CDrawObj* obj = pList->at(i);
+            const CRect n = obj->GetNormalizedRect();
+            const int v[4] = {n.left, n.top, obj->GetWidth(), obj->GetHeight()};
+            for (int k = 0; k < 4; ++k)
+                same[k] = same[k] && v[k] == values[k];
+            if ((obj->m_bFix ? 1 : 0) != m_nLock)
+                m_nLock = -1;
+            if ((obj->m_bKeepAspect ? 1 : 0) != m_nKeepAspect)
+                m_nKeepAspect = -1;
+        }
+    }
+    int* fields[4] = {&m_nLeft, &m_nTop, &m_nWidth, &m_nHeight};
+    for (int k = 0; k < 4; ++k) {
+        *fields[k] = same[k] ? values[k] : -1;
+        m_pEdit[k]->setText(same[k] ? UnitText(values[k], k == kLeft || k == kWidth ? dpiX : dpiY) : QString());
+    }
+    ShowCheck(m_pLockBox, m_nLock);
+    ShowCheck(m_pKeepBox, m_nKeepAspect);
+    m_bLockChanged = m_bKeepChanged = FALSE;
+    m_bLeftChanged = m_bTopChanged = m_bWidthChanged = m_bHeightChanged = FALSE;
+    UpdateControlStates();
+}
+
+void CPropGeneralPage::UpdateControlStates()
+{
+    if (!m_pLockBox)
+        return;
+    const bool movable = m_nLock != 1;
+    m_pEdit[kLeft]->setEnabled(movable);
+    m_pEdit[kTop]->setEnabled(movable);
+    m_pKeepBox->setEnabled(m_pObjects && m_pObjects->size() == 1 && m_nLock == 0);
+    m_pEdit[kWidth]->setEnabled(movable && m_nKeepAspect != -1);
+    m_pEdit[kHeight]->setEnabled(movable && m_nKeepAspect != -1);
+}
+
+void CPropGeneralPage::OnPositionChanged(bool bTop)
+{
+    const QString text = m_pEdit[bTop ? kTop : kLeft]->text();
+    if (!text.isEmpty()) {
+        int dpiX, dpiY;
+        GetResolution(&dpiX, &dpiY);
+        double v = 0.0;
+        textValue(text, &v);
+        (bTop ? m_nTop : m_nLeft) = RoundToInt(UnitToPixels(m_nUnit, bTop ? dpiY : dpiX, v));
+        (bTop ? m_bTopChanged : m_bLeftChanged) = TRUE;
+    }
+    // Loading fills the boxes too: that is no change for the Apply button.
+    if (m_bLoaded)
+        SetModified(TRUE);
+}
+
+void CPropGeneralPage::OnSizeChanged(bool bHeight)
+{
+    const int self = bHeight ? kHeight : kWidth, other = bHeight ? kWidth : kHeight;
+    const QString text = m_pEdit[self]->text();
+    if (!text.isEmpty()) {
+        int dpiX, dpiY;
+        GetResolution(&dpiX, &dpiY);
+        double v = 0.0;
+        const bool number = textValue(text, &v);
+        int px = RoundToInt(UnitToPixels(m_nUnit, bHeight ? dpiY : dpiX, v));
+        if (px == 0)
+            px = 1;
+        (bHeight ? m_nHeight : m_nWidth) = px;
+        (bHeight ? m_bHeightChanged : m_bWidthChanged) = TRUE;
+        // The other side follows only from a size that can be kept: a
+        // positive number and a usable ratio.
+        if (m_bLoaded && !m_bCoupling && m_nKeepAspect == 1 && m_pObjects && m_pObjects->size() == 1 && number &&
+            v > 0 && m_dAspect > 0 && m_dAspect < DBL_MAX) {
+            const double otherPx = bHeight ? px * m_dAspect : px / m_dAspect;
+            m_bCoupling = true;
+            m_pEdit[other]->setText(UnitText(otherPx, bHeight ? dpiX : dpiY));
+            m_bCoupling = false;
+        }
+    }
+    if (m_bLoaded)
+        SetModified(TRUE);
+}
+
+void CPropGeneralPage::OnLockClicked()
+{
+    m_nLock = m_nLock == 1 ? 0 : 1;
+    ShowCheck(m_pLockBox, m_nLock);
+    m_bLockChanged = TRUE;
+    UpdateControlStates();
+    SetModified(TRUE);
+}
+
+void CPropGeneralPage::OnKeepAspectClicked()
+{
+    const int before = m_nKeepAspect;
+    const int value = m_nKeepAspect == 1 ? 0 : 1;
+    if (value == 1 && m_pObjects && m_pObjects->size() == 1) {
+        const CRect r = m_pObjects->first()->GetNormalizedRect();
+        const int w = m_bWidthChanged ? m_nWidth : r.Width();
+        const int h = m_bHeightChanged ? m_nHeight : r.Height();
+        if (w <= 0 || h <= 0) {
+            AfxMessageBox(IDS_NO_ASPECT, MB_OK | MB_ICONEXCLAMATION);
+            m_nKeepAspect = 0;
+            ShowCheck(m_pKeepBox, before);
+            return;
+        }
+        m_dAspect = double(w) / h;
+    }
+    m_nKeepAspect = value;
+    ShowCheck(m_pKeepBox, value);
+    m_bKeepChanged = TRUE;
+    UpdateControlStates();
+    SetModified(TRUE);
+}
+
+BOOL CPropGeneralPage::OnKillActive()
+{
+    // A size must stay above 0: a negative one would turn the object
+    // inside out, and 0 gives no ratio to keep.
+    for (int k : {kWidth, kHeight}) {
+        CSignedNumEdit* edit = m_pEdit[k];
+        if (!edit || !(k == kWidth ? m_bWidthChanged : m_bHeightChanged))
+            continue;
+        double v = 0.0;
+        if (!textValue(edit->text(), &v) || v <= 0) {
+            AfxMessageBox(IDS_SIZE_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION);
+            edit->setFocus();
+            edit->selectAll();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CPropGeneralPage::OnOK()
+{
+    ApplyToObjects(m_pObjects);
+}
+
+void CPropGeneralPage::ApplyToObjects(CDrawObjPtrList* pList)
+{
+    if (!m_bLoaded || !pList || pList->isEmpty())
+        return;
+    for (CDrawObj* obj : *pList) {
+        obj->Invalidate();
+        if (m_bLockChanged)
+            obj->m_bFix = m_nLock == 1;
+        if (!obj->m_bFix) {
+            const CRect n = obj->GetNormalizedRect();
+            const int left = m_bLeftChanged ? m_nLeft : n.left;
+            const int top = m_bTopChanged ? m_nTop : n.top;
+            const int width = m_bWidthChanged ? m_nWidth : std::abs(obj->GetWidth());
+            const int height = m_bHeightChanged ? m_nHeight : std::abs(obj->GetHeight());
+            obj->SetBounds(left, top, width, height, FALSE);
+            if (auto* book = dynamic_cast<CDrawBook*>(obj); book && book->m_bFitToCells)
+                book->LayoutColumns(TRUE);
+        }
+        if (m_bKeepChanged)
+            obj->m_bKeepAspect = m_nKeepAspect == 1;
+        obj->Invalidate();
+    }
+    m_bLeftChanged = m_bTopChanged = m_bWidthChanged = m_bHeightChanged = m_bLockChanged = FALSE;
+    if (CLayboardDoc* doc = Document()) {
+        doc->SetModifiedFlag(TRUE);
+        if (CObjectView* view = doc->GetView())
+            view->InvalidateAll();
+    }
+}

@@ -1,0 +1,242 @@
+#include "sheets/propsheets.h"
+#include <QColorDialog>
+#include <QPushButton>
+#include "app/layboardapp.h"
+#include "app/layboarddoc.h"
+#include "sheets/bulktextdlg.h"
+#include "sheets/colorctrls.h"
+#include "objects/drawobj.h"
+#include "objects/undo.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
+#include "sheets/proptextcalcpage.h"
+#include "sheets/proptextpage.h"
+#include "view/viewsheets.h"
+
+CDrawPropSheet::CDrawPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CPropertySheet(LoadResString(nCaptionId), pParent, nSelectPage)
+{
+    m_psh.dwFlags &= ~PSH_HASHELP;
+}
+
+void CDrawPropSheet::OnApplyNow()
+{
+    m_bApplied = TRUE;
+    CPropertySheet::OnApplyNow();
+}
+
+CDrawObjPropSheet::CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_generalPage);
+    SetActivePage(int(nSelectPage));
+}
+
+CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
+      m_pTextPage(std::make_unique<CPropTextPage>()),
+      m_pCalcPage(std::make_unique<CPropTextCalcPage>())
+{
+    AddPage(m_pTextPage.get());
+    AddPage(m_pCalcPage.get());
+}
+
+CDrawTextPropSheet::~CDrawTextPropSheet() = default;
+
+BOOL CDrawTextPropSheet::OnInitDialog()
+{
+    ApplyButton()->setText(QStringLiteral("全般"));
+    ApplyButton()->setEnabled(true);
+    return TRUE;
+}
+
+void CDrawTextPropSheet::OnGeneralButton()
+{
+    RunGeneralButton(m_pView, this);
+    // The button stays available for further runs.
+    ApplyButton()->setEnabled(true);
+}
+
+void CDrawTextPropSheet::SetColor(COLORREF color)
+{
+    if (GetActiveIndex() == 0)
+        m_pTextPage->SetColor(color);
+}
+
+void CDrawTextPropSheet::SetColorFromMenu(UINT nId)
+{
+    if (GetActiveIndex() == 0)
+        m_pTextPage->SetColorFromMenu(nId);
+}
+
+void RunGeneralButton(CLayboardView* pView, QWidget* pParent)
+{
+    if (!pView || pView->m_selection.isEmpty())
+        return;
+    CDrawObjPropSheet sheet(IDS_SHEET_GENERAL, pParent, 0);
+    sheet.SetObjectList(&pView->m_selection);
+    if (sheet.DoModal() != IDOK)
+        return;
+    if (CLayboardDoc* doc = pView->GetDocument())
+        doc->SetModifiedFlag(TRUE);
+    pView->Invalidate(TRUE);
+}
+
+namespace {
+
+// The current record's cells of the table data, so that a cancelled text
+// sheet can put back what its live editing wrote into bound cells.
+QList<WString> currentRowCells(CObjectTable* table)
+{
+    QList<WString> cells;
+    if (table)
+        for (int c = 0; c < table->GetColCount(); ++c)
+            cells.append(table->GetCurrentRowCell(c));
+    return cells;
+}
+
+void restoreRowCells(CObjectTable* table, const QList<WString>& cells)
+{
+    if (!table)
+        return;
+    for (int c = 0; c < table->GetColCount() && c < cells.size(); ++c)
+        if (table->GetCurrentRowCell(c) != cells[c])
+            table->SetCurrentRowCell(c, cells[c]);
+}
+
+UINT generalCaption(int nKind, BOOL bGeneral)
+{
+    if (bGeneral)
+        return IDS_SHEET_GENERAL;
+    switch (nKind) {
+    case kindTableRange:
+        return IDS_SHEET_RANGE;
+    case kindBulkText:
+        return IDS_SHEET_BULKTEXT;
+    default:
+        return IDS_SHEET_GENERAL;
+    }
+}
+
+class CAttributeSheets : public CViewSheets {
+public:
+    void RunSelectionSheet(CLayboardView* pView, int nKind, BOOL bGeneral) override
+    {
+        CLayboardDoc* doc = pView->GetDocument();
+        if (!doc || pView->m_selection.isEmpty())
+            return;
+        SelectionSnapshot* snapshot = doc->SnapshotSelection();
+        bool counted = false;
+        if (!bGeneral && nKind == kindText) {
+            counted = RunTextSheet(pView, doc, snapshot);
+        } else {
+            CDrawObjPropSheet sheet(generalCaption(nKind, bGeneral));
+            sheet.SetObjectList(&pView->m_selection);
+            // A confirmed sheet is a change, and so is a cancelled one whose
+            // Apply button wrote into the objects (that stays undoable); a
+            // plain Cancel wrote nothing.
+            counted = sheet.DoModal() == IDOK || sheet.HasApplied();
+        }
+        if (counted) {
+            doc->SetModifiedFlag(TRUE);
+            pView->Invalidate(TRUE);
+            doc->RecordAction(undoAttributes, reinterpret_cast<std::uintptr_t>(snapshot));
+            auto* group = new CUndoGroup;
+            group->append(doc);
+            doc->AddUndoGroup(group);
+        } else {
+            delete snapshot;
+        }
+    }
+
+    void OnFontFitted(CLayboardView* pView, CDrawObj* pObj, int nHeight) override
+    {
+        if (pView->m_pTextSheet && pView->m_pTextSheet->GetActiveIndex() == 0)
+            pView->m_pTextSheet->GetTextPage()->SetFontSize(pObj, nHeight);
+    }
+
+    void OnColorCommand(CLayboardView* pView, UINT nId) override
+    {
+        COLORREF color = CColorMenu::GetColor(nId);
+        if (nId == ID_COLOR_OTHER) {
+            const QColor c = QColorDialog::getColor(QColor(), pView);
+            if (!c.isValid())
+                return;
+            color = RGB(c.red(), c.green(), c.blue());
+        }
+        if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
+            if (nId == ID_COLOR_OTHER)
+                sheet->SetColor(color);
+            else
+                sheet->SetColorFromMenu(nId);
+            return;
+        }
+        if (pView->m_selection.isEmpty())
+            return;
+        for (CDrawObj* obj : pView->m_selection) {
+            obj->m_color = color;
+            obj->Invalidate();
+        }
+        if (CLayboardDoc* doc = pView->GetDocument())
+            doc->SetModifiedFlag(TRUE);
+        // A text under in-place edit shows its new colour.
+        pView->RefreshDirectEdit();
+    }
+
+private:
+    // The pages write into the objects as the user edits; Cancel puts the
+    // objects (and what the "全般" button changed) back from the snapshot,
+    // and the bound cells from their copy.
+    bool RunTextSheet(CLayboardView* pView, CLayboardDoc* doc, SelectionSnapshot* snapshot)
+    {
+        const QList<WString> cells = currentRowCells(doc->GetObjectTable());
+        CDrawTextPropSheet sheet(IDS_SHEET_TEXT);
+        sheet.SetObjectList(&pView->m_selection);
+        sheet.m_pView = pView;
+        pView->m_pTextSheet = &sheet;
+        const int result = sheet.DoModal();
+        pView->m_pTextSheet = nullptr;
+        if (result == IDOK) {
+            doc->Recalculate(FALSE);
+            pView->Invalidate(TRUE);
+            return true;
+        }
+        doc->SwapSnapshot(snapshot);
+        restoreRowCells(doc->GetObjectTable(), cells);
+        doc->Recalculate(FALSE);
+        pView->Invalidate(TRUE);
+        return false;
+    }
+};
+
+// The dialogs the objects open for themselves.
+class CSheetObjectServices : public CObjectServices {
+public:
+    BOOL RunBulkTextDialog(int* pRows, int* pCols) override
+    {
+        CBulkTextObjDlg dlg;
+        dlg.m_nRows = *pRows;
+        dlg.m_nCols = *pCols;
+        CLayboardApp* app = GetLayboardApp();
+        dlg.m_pFrame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+        if (dlg.m_pFrame)
+            if (auto* view = dynamic_cast<CLayboardView*>(dlg.m_pFrame->GetLayoutView()))
+                dlg.m_pDoc = view->GetDocument();
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        *pRows = dlg.m_nRows;
+        *pCols = dlg.m_nCols;
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+void InstallAttributeSheets()
+{
+    static CAttributeSheets sheets;
+    static CSheetObjectServices services;
+    SetViewSheets(&sheets);
+    SetSheetServices(&services);
+}

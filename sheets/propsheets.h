@@ -1,0 +1,65 @@
+#pragma once
+// The attribute sheets. Each edits a list of objects that its caller keeps
+// (the view's selection, or a list holding one new object); every page
+// reaches the list through its sheet.
+#include "platform/propsheet.h"
+#include "sheets/propgeneralpage.h"
+#include "view/layboardview.h"
+
+class CPropTextPage;
+class CPropTextCalcPage;
+
+// What every sheet shares: the object list.
+class CDrawPropSheet : public CPropertySheet {
+public:
+    CDrawPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage);
+    void SetObjectList(CDrawObjPtrList* pList) { m_pObjects = pList; }
+    CDrawObjPtrList* GetObjectList() const { return m_pObjects; }
+    // The standard Apply button wrote into the objects during this run.
+    BOOL HasApplied() const { return m_bApplied; }
+
+protected:
+    void OnApplyNow() override;
+    CDrawObjPtrList* m_pObjects = nullptr;
+    BOOL m_bApplied = FALSE;
+};
+
+// The general sheet: position, size, lock and keep-aspect of any objects.
+class CDrawObjPropSheet : public CDrawPropSheet {
+public:
+    CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropGeneralPage m_generalPage;
+};
+
+// The text sheet: the text page and the calculation page write into the
+// objects at once; its Apply button is "全般".
+class CDrawTextPropSheet : public CDrawPropSheet {
+public:
+    CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    ~CDrawTextPropSheet() override;
+    // Colours reach the text page only while it is in front.
+    void SetColor(COLORREF color);
+    void SetColorFromMenu(UINT nId);
+    CPropTextPage* GetTextPage() const { return m_pTextPage.get(); }
+
+    // -1 nothing yet, 1 the text, 2 the calculation expression.
+    int m_nLastEdited = -1;
+    // The view whose selection the "全般" button edits.
+    CLayboardView* m_pView = nullptr;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnApplyNow() override { OnGeneralButton(); }
+    void OnGeneralButton();
+
+private:
+    std::unique_ptr<CPropTextPage> m_pTextPage;
+    std::unique_ptr<CPropTextCalcPage> m_pCalcPage;
+};
+
+// Runs the general sheet on the view's selection from inside another sheet:
+// no undo step of its own (the outer run's snapshot covers it).
+void RunGeneralButton(CLayboardView* pView, QWidget* pParent);
+
+// Installs the sheets for the view's commands.
+void InstallAttributeSheets();

@@ -1,0 +1,82 @@
+#pragma once
+// The layout view with a background image, the sheets installed, and a way
+// to act on a sheet while its modal run is open.
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include "objects/kdrawrect.h"
+#include "platform/msgbox.h"
+#include "sheets/propsheets.h"
+#include "tests/view/viewfixture.h"
+#include "view/viewsheets.h"
+
+class SheetTest : public LoneViewTest {
+protected:
+    void SetUp() override
+    {
+        LoneViewTest::SetUp();
+        GiveImage(doc.get(), 800, 600);
+        Show(400, 300);
+        InstallAttributeSheets();
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        SetViewSheets(nullptr);
+        LoneViewTest::TearDown();
+    }
+    // Gives the document an image of this resolution.
+    void Resolution(int dpi)
+    {
+        auto* image = new CImage;
+        ASSERT_TRUE(image->CreateFromBitmap(SquaresImage(800, 600), dpi, dpi));
+        delete doc->m_pImage;
+        doc->m_pImage = image;
+    }
+    // Runs the command; act gets the open sheet (it is cancelled afterwards
+    // should act leave it open).
+    void Run(UINT command, const std::function<void(CPropertySheet*)>& act)
+    {
+        sheetSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = dynamic_cast<CPropertySheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            sheetSeen = true;
+            caption = sheet->windowTitle();
+            act(sheet);
+            if (sheet->isVisible())
+                static_cast<QDialog*>(sheet)->reject();
+        });
+        view->SendViewCommand(command);
+        QApplication::processEvents();
+    }
+    template <class W>
+    static W* Find(QWidget* sheet, int id)
+    {
+        return sheet->findChild<W*>(QString::number(id));
+    }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Near the left end, where a check box has its box.
+    static void Click(QWidget* sheet, int id)
+    {
+        QWidget* b = Find<QAbstractButton>(sheet, id);
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+    }
+    CDrawRect* Text(const CRect& r) { return AddText(doc.get(), r); }
+    int UndoCount() { return int(doc->GetUndoGroups().size()); }
+
+    QStringList messages;
+    QString caption;
+    bool sheetSeen = false;
+};
