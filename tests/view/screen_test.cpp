@@ -382,3 +382,54 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     Keep(shot, "aligned.png");
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
+
+TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("sheet.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0);
+    // A click selects the object; Alt+Enter opens its attribute sheet.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
+    ASSERT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
+    const QString sheet = s.WaitForWindow(QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    // The whole sheet lies on the screen.
+    const QStringList geometry = s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int x = -1, y = -1, w = 0, h = 0;
+    for (const QString& line : geometry) {
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            x = value.toInt();
+        else if (line.startsWith(QStringLiteral("Y=")))
+            y = value.toInt();
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            w = value.toInt();
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            h = value.toInt();
+    }
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_GT(w, 200);
+    EXPECT_GT(h, 200);
+    EXPECT_LE(x + w, kScreenW);
+    EXPECT_LE(y + h, kScreenH);
+    Keep(s.Grab(), "textsheet.png");
+}
