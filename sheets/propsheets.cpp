@@ -33,6 +33,12 @@ CDrawObjPropSheet::CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSe
     SetActivePage(int(nSelectPage));
 }
 
+CDrawShapePropSheet::CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_shapePage);
+}
+
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
     : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
       m_pTextPage(std::make_unique<CPropTextPage>()),
@@ -130,6 +136,10 @@ public:
         bool counted = false;
         if (!bGeneral && nKind == kindText) {
             counted = RunTextSheet(pView, doc, snapshot);
+        } else if (!bGeneral && nKind == kindShape) {
+            CDrawShapePropSheet sheet(IDS_SHEET_SHAPE);
+            sheet.SetObjectList(&pView->m_selection);
+            counted = sheet.DoModal() == IDOK;
         } else {
             CDrawObjPropSheet sheet(generalCaption(nKind, bGeneral));
             sheet.SetObjectList(&pView->m_selection);
@@ -228,6 +238,15 @@ public:
         *pRows = dlg.m_nRows;
         *pCols = dlg.m_nCols;
         return TRUE;
+    }
+
+    BOOL RunShapeSheet(CDrawObj* pShape) override
+    {
+        CDrawObjPtrList list;
+        list.append(pShape);
+        CDrawShapePropSheet sheet(IDS_SHEET_SHAPE);
+        sheet.SetObjectList(&list);
+        return sheet.DoModal() == IDOK;
     }
 };
 

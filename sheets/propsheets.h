@@ -6,6 +6,8 @@
 #include "sheets/propgeneralpage.h"
 #include "view/layboardview.h"
 
+#include "sheets/propshapepage.h"
+
 class CPropTextPage;
 class CPropTextCalcPage;
 
@@ -29,6 +31,13 @@ class CDrawObjPropSheet : public CDrawPropSheet {
 public:
     CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
     CPropGeneralPage m_generalPage;
+};
+
+// The shape sheet: its one page writes into the shapes on OK.
+class CDrawShapePropSheet : public CDrawPropSheet {
+public:
+    CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropShapePage m_shapePage;
 };
 
 // The text sheet: the text page and the calculation page write into the
