@@ -40,18 +40,6 @@ int hatchIndex(const LOGBRUSH& b)
     return b.lbStyle == BS_SOLID ? 0 : int(b.lbHatch) + 1;
 }
 
-// The leading integer of a text (0 without digits).
-int leadingInt(const QString& text)
-{
-    int i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long v = 0;
-    for (; i < text.size() && text[i].isDigit() && v < 1000000; ++i)
-        v = v * 10 + text[i].digitValue();
-    return int(negative ? -v : v);
-}
 }  // namespace
 
 CShapePreviewStatic::CShapePreviewStatic(QWidget* parent) : QWidget(parent) {}
@@ -413,7 +401,7 @@ void CPropShapePage::OnNumberChanged(int nIndex)
     BOOL* marks[5] = {&m_marks.star, &m_marks.rotation, &m_marks.penWidth, &m_marks.dashLength, &m_marks.dashGap};
     int* fields[5] = {&m_nStarNum, &m_nRotation, &m_nPenWidth, &m_nDashLength, &m_nDashGap};
     *marks[nIndex] = TRUE;
-    const int value = qBound(kMin[nIndex], leadingInt(text), kMax[nIndex]);
+    const int value = qBound(kMin[nIndex], LeadingInt(text), kMax[nIndex]);
     *fields[nIndex] = value;
     // The edit shows the value within its range.
     if (QString::number(value) != text)

@@ -39,6 +39,12 @@ CDrawShapePropSheet::CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent, UINT
     AddPage(&m_shapePage);
 }
 
+CDrawBarcodePropSheet::CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_barPage);
+}
+
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
     : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
       m_pTextPage(std::make_unique<CPropTextPage>()),
@@ -111,6 +117,26 @@ void restoreRowCells(CObjectTable* table, const QList<WString>& cells)
             table->SetCurrentRowCell(c, cells[c]);
 }
 
+// A sheet whose pages write only on OK or Apply: either counts as a change.
+template <class Sheet>
+bool RunOwnSheet(UINT nCaption, CDrawObjPtrList* pList)
+{
+    Sheet sheet(nCaption);
+    sheet.SetObjectList(pList);
+    return sheet.DoModal() == IDOK || sheet.HasApplied();
+}
+
+// The sheet of a new object, on a list holding only it.
+template <class Sheet>
+BOOL RunOneObjectSheet(UINT nCaption, CDrawObj* pObj)
+{
+    CDrawObjPtrList list;
+    list.append(pObj);
+    Sheet sheet(nCaption);
+    sheet.SetObjectList(&list);
+    return sheet.DoModal() == IDOK;
+}
+
 UINT generalCaption(int nKind, BOOL bGeneral)
 {
     if (bGeneral)
@@ -137,9 +163,9 @@ public:
         if (!bGeneral && nKind == kindText) {
             counted = RunTextSheet(pView, doc, snapshot);
         } else if (!bGeneral && nKind == kindShape) {
-            CDrawShapePropSheet sheet(IDS_SHEET_SHAPE);
-            sheet.SetObjectList(&pView->m_selection);
-            counted = sheet.DoModal() == IDOK;
+            counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+        } else if (!bGeneral && nKind == kindBarcode) {
+            counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
         } else {
             CDrawObjPropSheet sheet(generalCaption(nKind, bGeneral));
             sheet.SetObjectList(&pView->m_selection);
@@ -240,13 +266,10 @@ public:
         return TRUE;
     }
 
-    BOOL RunShapeSheet(CDrawObj* pShape) override
+    BOOL RunShapeSheet(CDrawObj* pShape) override { return RunOneObjectSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pShape); }
+    BOOL RunBarcodeSheet(CDrawObj* pObj) override
     {
-        CDrawObjPtrList list;
-        list.append(pShape);
-        CDrawShapePropSheet sheet(IDS_SHEET_SHAPE);
-        sheet.SetObjectList(&list);
-        return sheet.DoModal() == IDOK;
+        return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);
     }
 };
 

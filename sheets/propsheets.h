@@ -6,6 +6,7 @@
 #include "sheets/propgeneralpage.h"
 #include "view/layboardview.h"
 
+#include "sheets/propbarpage.h"
 #include "sheets/propshapepage.h"
 
 class CPropTextPage;
@@ -38,6 +39,13 @@ class CDrawShapePropSheet : public CDrawPropSheet {
 public:
     CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
     CPropShapePage m_shapePage;
+};
+
+// The barcode sheet: its one page writes into the barcodes on OK or Apply.
+class CDrawBarcodePropSheet : public CDrawPropSheet {
+public:
+    CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropBarPage m_barPage;
 };
 
 // The text sheet: the text page and the calculation page write into the
