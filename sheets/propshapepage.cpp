@@ -191,6 +191,7 @@ void CPropShapePage::LoadFromObjects(CDrawObjPtrList* pList)
         SetEdit(kRotation, m_nKind == shapeLine ? wholeDegrees(first->GetDiagonalAngle()) : wholeDegrees(p.nAngle * std::numbers::pi / 180.0));
         m_nShowOutline = p.bShowOutline ? 1 : 0;
         m_crPen = COLORREF(p.nPenColor) & 0xFFFFFF;
+        m_bPenMixed = m_bBrushMixed = false;
         SetEdit(kPenWidth, qBound(1, p.nPenWidth, 20));
         m_nDash = p.bDash ? 1 : 0;
         SetEdit(kDashLength, qBound(1, p.nDashLength, 50));
@@ -218,14 +219,16 @@ void CPropShapePage::LoadFromObjects(CDrawObjPtrList* pList)
         auto angle = [](CKDrawRect* s) { return wholeDegrees(s->GetAngle(-1)); };
         SetEdit(kRotation, same(angle) ? angle(first) : -1);
         m_nShowOutline = same([](CKDrawRect* s) { return bool(s->m_bShowOutline); }) ? (first->m_bShowOutline ? 1 : 0) : -1;
-        m_crPen = same([](CKDrawRect* s) { return s->m_logpen.lopnColor; }) ? first->m_logpen.lopnColor : kMixedColor;
+        m_bPenMixed = !same([](CKDrawRect* s) { return s->m_logpen.lopnColor; });
+        m_crPen = m_bPenMixed ? kMixedColor : first->m_logpen.lopnColor;
         SetEdit(kPenWidth, same([](CKDrawRect* s) { return s->m_logpen.lopnWidth.x; }) ? first->m_logpen.lopnWidth.x : -1);
         m_nDash = same([](CKDrawRect* s) { return bool(s->m_bDash); }) ? (first->m_bDash ? 1 : 0) : -1;
         SetEdit(kDashLength, same([](CKDrawRect* s) { return s->m_nDashLength; }) ? first->m_nDashLength : -1);
         SetEdit(kDashGap, same([](CKDrawRect* s) { return s->m_nDashGap; }) ? first->m_nDashGap : -1);
         auto shown = [](CKDrawRect* s) { return s->m_logbrush.lbStyle != BS_HOLLOW; };
         m_nShowBrush = same(shown) ? (shown(first) ? 1 : 0) : -1;
-        m_crBrush = same([](CKDrawRect* s) { return s->m_logbrush.lbColor; }) ? first->m_logbrush.lbColor : kMixedColor;
+        m_bBrushMixed = !same([](CKDrawRect* s) { return s->m_logbrush.lbColor; });
+        m_crBrush = m_bBrushMixed ? kMixedColor : first->m_logbrush.lbColor;
         auto hatch = [](CKDrawRect* s) { return hatchIndex(s->m_logbrush); };
         m_nHatch = same(hatch) ? hatch(first) : -1;
         if (m_nHatch > 6)
@@ -265,7 +268,7 @@ void CPropShapePage::ApplyToObjects(CDrawObjPtrList* pList)
             s->SetAngle(m_nRotation * std::numbers::pi / 180.0);
         if (m_marks.outline && m_nShowOutline >= 0)
             s->m_bShowOutline = m_nShowOutline == 1;
-        if (m_marks.penColor && m_crPen != kMixedColor)
+        if (m_marks.penColor && !m_bPenMixed)
             s->m_logpen.lopnColor = m_crPen;
         if (m_marks.penWidth && m_nPenWidth >= 0)
             s->m_logpen.lopnWidth = POINT(m_nPenWidth, m_nPenWidth);
@@ -291,7 +294,7 @@ void CPropShapePage::ApplyToObjects(CDrawObjPtrList* pList)
             b.lbStyle = BS_SOLID;
             b.lbHatch = -1;
         }
-        if (m_marks.brushColor && m_crBrush != kMixedColor)
+        if (m_marks.brushColor && !m_bBrushMixed)
             b.lbColor = m_crBrush;
         s->UpdateBoundsFromPoints();
         s->Invalidate();
@@ -309,11 +312,11 @@ BOOL CPropShapePage::CanPreview() const
 {
     if (m_nKind < 0 || (m_nKind == shapeStar && m_nStarNum < 0) || m_nShowOutline < 0)
         return FALSE;
-    if (m_nShowOutline == 1 && (m_nPenWidth < 0 || m_crPen == kMixedColor))
+    if (m_nShowOutline == 1 && (m_nPenWidth < 0 || m_bPenMixed))
         return FALSE;
     if (m_nDash < 0 || (m_nDash == 1 && (m_nDashLength < 0 || m_nDashGap < 0)))
         return FALSE;
-    if (m_nShowBrush < 0 || (m_nShowBrush == 1 && (m_crBrush == kMixedColor || m_nHatch < 0)))
+    if (m_nShowBrush < 0 || (m_nShowBrush == 1 && (m_bBrushMixed || m_nHatch < 0)))
         return FALSE;
     return TRUE;
 }
@@ -423,21 +426,22 @@ void CPropShapePage::OnCheckClicked(QCheckBox* box, int* pValue, BOOL* pMark)
 
 void CPropShapePage::OnPenColor()
 {
-    PickColor(&m_crPen, m_pPenColor, &m_marks.penColor);
+    PickColor(&m_crPen, &m_bPenMixed, m_pPenColor, &m_marks.penColor);
 }
 
 void CPropShapePage::OnBrushColor()
 {
     if (m_nShowBrush == 1)
-        PickColor(&m_crBrush, m_pBrushColor, &m_marks.brushColor);
+        PickColor(&m_crBrush, &m_bBrushMixed, m_pBrushColor, &m_marks.brushColor);
 }
 
-void CPropShapePage::PickColor(COLORREF* pColor, CColorButton* pButton, BOOL* pMark)
+void CPropShapePage::PickColor(COLORREF* pColor, bool* pMixed, CColorButton* pButton, BOOL* pMark)
 {
     const QColor c = QColorDialog::getColor(QColor(GetRValue(*pColor), GetGValue(*pColor), GetBValue(*pColor)), this);
     if (!c.isValid())
         return;
     *pColor = RGB(c.red(), c.green(), c.blue());
+    *pMixed = false;
     pButton->m_color = *pColor;
     pButton->update();
     *pMark = TRUE;

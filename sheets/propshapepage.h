@@ -33,7 +33,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The colour that stands for differing colours.
+// The colour the swatches show for differing colours (the page keeps
+// whether they differ apart, so a shape of exactly this colour is no
+// selection of differing ones).
 constexpr COLORREF kMixedColor = 0x00D8E9EC;
 
 class CPropShapePage : public CDrawPropPage {
@@ -53,6 +55,7 @@ public:
     int m_nDashLength = -1, m_nDashGap = -1, m_nPenWidth = -1;
     int m_nShowOutline = -1, m_nDash = -1, m_nShowBrush = -1;
     COLORREF m_crPen = 0, m_crBrush = 0;
+    bool m_bPenMixed = false, m_bBrushMixed = false;
     struct Marks {
         BOOL kind, star, rotation, outline, penColor, penWidth, dash, dashLength, dashGap, brush, brushColor;
     } m_marks{};
@@ -66,7 +69,7 @@ private:
     void OnCheckClicked(QCheckBox* box, int* pValue, BOOL* pMark);
     void OnPenColor();
     void OnBrushColor();
-    void PickColor(COLORREF* pColor, CColorButton* pButton, BOOL* pMark);
+    void PickColor(COLORREF* pColor, bool* pMixed, CColorButton* pButton, BOOL* pMark);
     void SetEdit(int nIndex, int nValue);
 
     QComboBox* m_pKind = nullptr;

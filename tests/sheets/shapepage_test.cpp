@@ -1,6 +1,7 @@
 // The shape page on a selection of shapes and on a new shape, and its preview.
 #include <QImage>
 #include "platform/profile.h"
+#include "sheets/colorctrls.h"
 #include "sheets/propshapepage.h"
 #include "sheettest.h"
 
@@ -68,6 +69,31 @@ TEST_F(ShapePageTest, OneChangeReachesBothShapesInOneUndoStep)
     doc->OnEditUndo();
     EXPECT_EQ(a->m_logpen.lopnWidth.x, 2);
     EXPECT_EQ(b->m_logpen.lopnWidth.x, 2);
+}
+
+// Differing pen colours show the swatch's stand-in colour and hide the
+// preview; two shapes that really have that colour are no differing ones.
+TEST_F(ShapePageTest, DifferingPenColoursAreKnownApartFromTheStandInColour)
+{
+    const LOGBRUSH solid{BS_SOLID, RGB(255, 0, 0), -1};
+    struct Case {
+        COLORREF first, second;
+        bool previewed;
+    } cases[] = {
+        {RGB(0, 0, 0), RGB(0, 0, 255), false},
+        {kMixedColor, kMixedColor, true},
+    };
+    for (const Case& c : cases) {
+        CKDrawRect* a = Shape(CRect(10, 10, 110, 80), shapeRectangle, solid);
+        CKDrawRect* b = Shape(CRect(200, 10, 300, 80), shapeRectangle, solid);
+        a->m_logpen.lopnColor = c.first;
+        b->m_logpen.lopnColor = c.second;
+        SelectInOrder({a, b});
+        Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+            EXPECT_EQ(Find<CColorButton>(s, 1232)->m_color, kMixedColor);
+            EXPECT_EQ(Find<QWidget>(s, 1231)->isVisible(), c.previewed);
+        });
+    }
 }
 
 TEST_F(ShapePageTest, HollowBrushKeepsItsHatch)
