@@ -1,5 +1,8 @@
 #include "sheets/propbarpage.h"
+#include <QFontDialog>
 #include <QGridLayout>
+#include <QPushButton>
+#include <cstring>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -55,6 +58,12 @@ void CPropBarPage::BuildControls()
     top->addWidget(m_pStart, 2, 1);
     top->addWidget(new QLabel(QStringLiteral("ｽﾄｯﾌﾟ文字"), this), 2, 2);
     top->addWidget(m_pStop, 2, 3);
+    auto* fontButton = named(new QPushButton(QStringLiteral("ﾌｫﾝﾄ..."), this), 1252);
+    m_pFace = named(new QLabel(this), 1382);
+    top->addWidget(fontButton, 3, 0);
+    top->addWidget(new QLabel(QStringLiteral("ﾌｫﾝﾄ : "), this), 3, 1);
+    top->addWidget(m_pFace, 3, 2, 1, 2);
+    connect(fontButton, &QPushButton::clicked, this, [this] { OnFontButton(); });
     box->addLayout(top);
 
     auto* comments = new QGroupBox(QStringLiteral("ｺﾒﾝﾄ"), this);
@@ -163,6 +172,11 @@ void CPropBarPage::LoadFromObjects(CDrawObjPtrList* pList)
     m_nType = same([](CDrawBarcode* b) { return b->m_nType; }) ? first->m_nType : -1;
     if (m_nType > barcodeItf)
         m_nType = -1;
+    m_bHasFont = same([](CDrawBarcode* b) {
+        return QByteArray(reinterpret_cast<const char*>(&b->m_logfont), sizeof(LOGFONT));
+    });
+    m_logfont = m_bHasFont ? first->m_logfont : LOGFONT{};
+    m_pFace->setText(m_bHasFont ? GetFaceName(m_logfont) : QString());
     m_nShowText = flag([](CDrawBarcode* b) { return bool(b->m_bShowText); });
     m_nTopShown = flag([](CDrawBarcode* b) { return bool(b->m_bTopComment); });
     m_nBottomShown = flag([](CDrawBarcode* b) { return bool(b->m_bBottomComment); });
@@ -206,12 +220,12 @@ BOOL CPropBarPage::CanPreview() const
             return FALSE;
     if ((m_nType == barcodeCode39 || m_nType == barcodeNw7) && (m_nStart < 0 || m_nStop < 0))
         return FALSE;
-    return m_pObjects && !m_pObjects->isEmpty();
+    return m_bHasFont;
 }
 
 void CPropBarPage::FillObject(CDrawBarcode* b) const
 {
-    b->m_logfont = m_pObjects->first()->m_logfont;
+    b->m_logfont = m_logfont;
     // The preview shows the text at half the font size.
     b->m_logfont.lfHeight /= 2;
     b->m_strData = m_strData;
@@ -291,6 +305,8 @@ void CPropBarPage::ApplyToObjects(CDrawObjPtrList* pList)
         b->Invalidate();
         if (m_marks.data)
             b->m_strData = m_strData;
+        if (m_marks.font && m_bHasFont)
+            b->m_logfont = m_logfont;
         if (m_marks.type && m_nType >= 0)
             b->m_nType = m_nType;
         if (m_marks.bottomComment)
@@ -342,6 +358,33 @@ void CPropBarPage::OnTypeChanged()
     m_marks.type = TRUE;
     SetupStartStop(m_nType);
     m_marks.start = m_marks.stop = TRUE;
+    SetModified();
+    UpdatePreview();
+}
+
+void CPropBarPage::OnFontButton()
+{
+    QFont initial;
+    if (m_bHasFont) {
+        initial.setFamily(GetFaceName(m_logfont));
+        if (m_logfont.lfHeight > 0)
+            initial.setPointSize(int(m_logfont.lfHeight));
+        initial.setBold(m_logfont.lfWeight >= 700);
+        initial.setItalic(m_logfont.lfItalic != 0);
+    }
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, this);
+    if (!ok)
+        return;
+    if (!m_bHasFont)
+        m_logfont = m_pObjects && !m_pObjects->isEmpty() ? m_pObjects->first()->m_logfont : LOGFONT{};
+    SetFaceName(m_logfont, chosen.family());
+    m_logfont.lfHeight = qMax(1, chosen.pointSize());
+    m_logfont.lfWeight = chosen.bold() ? 700 : 400;
+    m_logfont.lfItalic = chosen.italic() ? 1 : 0;
+    m_bHasFont = true;
+    m_pFace->setText(chosen.family());
+    m_marks.font = TRUE;
     SetModified();
     UpdatePreview();
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/gdiobj.h"
 #include "sheets/numedits.h"
 #include "sheets/proppage.h"
 
@@ -33,8 +34,11 @@ public:
     int m_nType = -1, m_nStart = -1, m_nStop = -1;
     int m_nShowText = -1, m_nTopShown = -1, m_nBottomShown = -1;
     int m_nNumber[numCount] = {-1, -1, -1, -1, -1, -1};
+    // The text font, its height a point size; none while the objects' differ.
+    LOGFONT m_logfont{};
+    bool m_bHasFont = false;
     struct Marks {
-        BOOL data, type, start, stop, showText, topShown, bottomShown, topComment, bottomComment;
+        BOOL data, font, type, start, stop, showText, topShown, bottomShown, topComment, bottomComment;
         BOOL number[numCount];
     } m_marks{};
     QLabel* m_pPreview = nullptr;
@@ -44,6 +48,7 @@ private:
     void BuildControls();
     void OnTextChanged();
     void OnTypeChanged();
+    void OnFontButton();
     void OnNumberChanged(int nIndex);
     void OnCheckClicked(QCheckBox* box, int* pValue, BOOL* pMark);
     // A barcode of the page's settings (the first object's font).
@@ -51,6 +56,7 @@ private:
 
     QLineEdit *m_pData = nullptr, *m_pTop = nullptr, *m_pBottom = nullptr;
     QComboBox *m_pType = nullptr, *m_pStart = nullptr, *m_pStop = nullptr;
+    QLabel* m_pFace = nullptr;
     QCheckBox *m_pShowText = nullptr, *m_pTopBox = nullptr, *m_pBottomBox = nullptr;
     CDigitEdit* m_pNumber[numCount] = {};
     bool m_bFilling = false;

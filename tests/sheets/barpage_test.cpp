@@ -1,5 +1,7 @@
 // The barcode page on a selection of barcodes: one change for both, the
 // preview through the barcode library, invalid data keeping the sheet open.
+#include <QFontDatabase>
+#include <QFontDialog>
 #include "objects/drawbarcode.h"
 #include "sheets/propbarpage.h"
 #include "sheettest.h"
@@ -100,6 +102,32 @@ TEST_F(BarPageTest, PreviewDecodesBackForEachSymbology)
         EXPECT_GT(width.toInt(), 0) << c.type;
         EXPECT_EQ(DecodeBarcode(shown), QString::fromLatin1(c.decoded)) << c.type << " width " << width.toStdString();
     }
+}
+
+TEST_F(BarPageTest, ChosenFontReachesTheObjectInPoints)
+{
+    CDrawBarcode* a = Barcode(CRect(10, 10, 250, 110), "123", barcodeCode39);
+    view->Select(nullptr, FALSE);
+    view->Select(a, TRUE);
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty());
+    QString face;
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QFont f(family);
+            f.setPointSize(24);
+            dlg->setCurrentFont(f);
+            dlg->accept();
+        });
+        QTest::mouseClick(Find<QPushButton>(s, 1252), Qt::LeftButton);
+        face = Find<QLabel>(s, 1382)->text();
+        Click(s, 1);
+    });
+    EXPECT_EQ(face, family);
+    EXPECT_EQ(GetFaceName(a->m_logfont), family);
+    EXPECT_EQ(a->m_logfont.lfHeight, 24);
 }
 
 TEST_F(BarPageTest, InvalidDataKeepsTheSheetOpenWithTheMessage)
