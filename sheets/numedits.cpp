@@ -1,4 +1,8 @@
 #include "sheets/numedits.h"
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVariant>
 #include <QKeyEvent>
 
 namespace {
@@ -92,4 +96,31 @@ int LeadingInt(const QString& text)
     for (; i < text.size() && text[i].isDigit() && v < 1000000; ++i)
         v = v * 10 + text[i].digitValue();
     return int(negative ? -v : v);
+}
+
+QWidget* WithSpin(CCharFilterEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pEdit->setParent(box);
+    auto* spin = named(new QSpinBox(box), nSpinId);
+    spin->setRange(nMin, nMax);
+    spin->setFixedWidth(spin->sizeHint().height());
+    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    row->addWidget(pEdit);
+    row->addWidget(spin);
+    pEdit->setProperty("spin", QVariant::fromValue(static_cast<QObject*>(spin)));
+    QObject::connect(spin, &QSpinBox::valueChanged, pEdit, [pEdit](int v) { pEdit->setText(QString::number(v)); });
+    return box;
+}
+
+void SetSpinPosition(CCharFilterEdit* pEdit, int nValue)
+{
+    auto* spin = qobject_cast<QSpinBox*>(pEdit->property("spin").value<QObject*>());
+    if (!spin)
+        return;
+    const QSignalBlocker quiet(spin);
+    spin->setValue(nValue);
 }

@@ -18,6 +18,15 @@ W* named(W* w, unsigned id)
 // 0 without digits).
 int LeadingInt(const QString& text);
 
+class QSpinBox;
+class CCharFilterEdit;
+
+// The edit with its spin button beside it, in a box of their own (enable the
+// box to enable both). The spin writes its position into the edit as its
+// text; SetSpinPosition puts it where the edit's value is without echo.
+QWidget* WithSpin(CCharFilterEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent);
+void SetSpinPosition(CCharFilterEdit* pEdit, int nValue);
+
 class CCharFilterEdit : public QLineEdit {
 public:
     explicit CCharFilterEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}

@@ -20,6 +20,7 @@ namespace {
 const UINT kNumberIds[CPropBarPage::numCount] = {1250, 1107, 1253, 1106, 1246, 1248};
 const int kMin[CPropBarPage::numCount] = {0, 0, 1, 0, 0, 0};
 const int kMax[CPropBarPage::numCount] = {10, 200, 20, 100, 100, 100};
+const UINT kSpinIds[CPropBarPage::numCount] = {1251, 1249, 1065, 1247, 1063, 1064};
 const char16_t* const kNumberLabels[CPropBarPage::numCount] = {u"ﾌﾚｰﾑ : ", u"高さ :", u"線幅 :", u"上 :", u"下 :", u"左右 :"};
 
 CDrawBarcode* barcodeAt(CDrawObjPtrList* pList, int i)
@@ -83,7 +84,7 @@ void CPropBarPage::BuildControls()
     for (int i = 0; i < numCount; ++i) {
         m_pNumber[i] = named(new CDigitEdit(sizes), kNumberIds[i]);
         sg->addWidget(new QLabel(QString::fromUtf16(kNumberLabels[i]), sizes), i / 3, (i % 3) * 2);
-        sg->addWidget(m_pNumber[i], i / 3, (i % 3) * 2 + 1);
+        sg->addWidget(WithSpin(m_pNumber[i], kSpinIds[i], kMin[i], kMax[i], sizes), i / 3, (i % 3) * 2 + 1);
         connect(m_pNumber[i], &QLineEdit::textChanged, this, [this, i] { OnNumberChanged(i); });
     }
     m_pWidth = named(new QLabel(QStringLiteral("0"), sizes), 1435);
@@ -183,6 +184,8 @@ void CPropBarPage::LoadFromObjects(CDrawObjPtrList* pList)
     for (int i = 0; i < numCount; ++i) {
         m_nNumber[i] = same([i](CDrawBarcode* b) { return *numberOf(b, i); }) ? *numberOf(first, i) : -1;
         m_pNumber[i]->setText(m_nNumber[i] < 0 ? QString() : QString::number(m_nNumber[i]));
+        if (m_nNumber[i] >= 0)
+            SetSpinPosition(m_pNumber[i], m_nNumber[i]);
     }
     m_pData->setText(m_strData);
     m_pTop->setText(m_strTopComment);
@@ -398,6 +401,7 @@ void CPropBarPage::OnNumberChanged(int nIndex)
         return;
     m_marks.number[nIndex] = TRUE;
     m_nNumber[nIndex] = qBound(kMin[nIndex], LeadingInt(text), kMax[nIndex]);
+    SetSpinPosition(m_pNumber[nIndex], m_nNumber[nIndex]);
     if (QString::number(m_nNumber[nIndex]) != text)
         m_pNumber[nIndex]->setText(QString::number(m_nNumber[nIndex]));
     SetModified();

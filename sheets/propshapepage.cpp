@@ -86,9 +86,9 @@ void CPropShapePage::BuildControls()
     top->addWidget(new QLabel(QStringLiteral("図形形状 : "), this), 0, 0);
     top->addWidget(m_pKind, 0, 1);
     top->addWidget(m_pStarLabel, 1, 0);
-    top->addWidget(m_pEdit[kStar], 1, 1);
+    top->addWidget(WithSpin(m_pEdit[kStar], 1313, 5, 10, this), 1, 1);
     top->addWidget(named(new QLabel(QStringLiteral("回転角度 : "), this), 1128), 2, 0);
-    top->addWidget(m_pEdit[kRotation], 2, 1);
+    top->addWidget(WithSpin(m_pEdit[kRotation], 1315, 0, 359, this), 2, 1);
     m_pPreview = named(new CShapePreviewStatic(this), 1231);
     m_pPreview->setMinimumSize(120, 90);
     top->addWidget(m_pPreview, 0, 2, 3, 1);
@@ -110,12 +110,12 @@ void CPropShapePage::BuildControls()
     pg->addWidget(m_pPenColorLabel, 0, 1);
     pg->addWidget(m_pPenColor, 0, 2);
     pg->addWidget(m_pPenWidthLabel, 0, 3);
-    pg->addWidget(m_pEdit[kPenWidth], 0, 4);
+    pg->addWidget(WithSpin(m_pEdit[kPenWidth], 1233, 1, 20, pen), 0, 4);
     pg->addWidget(m_pDashBox, 1, 0);
     pg->addWidget(m_pDashLengthLabel, 1, 1);
-    pg->addWidget(m_pEdit[kDashLength], 1, 2);
+    pg->addWidget(WithSpin(m_pEdit[kDashLength], 1235, 1, 50, pen), 1, 2);
     pg->addWidget(m_pDashGapLabel, 1, 3);
-    pg->addWidget(m_pEdit[kDashGap], 1, 4);
+    pg->addWidget(WithSpin(m_pEdit[kDashGap], 1236, 1, 50, pen), 1, 4);
     box->addWidget(pen);
 
     m_pBrushGroup = named(new QGroupBox(QStringLiteral("ﾌﾞﾗｼ 設定"), this), 1377);
@@ -173,6 +173,8 @@ void CPropShapePage::SetEdit(int nIndex, int nValue)
         m_pEdit[nIndex]->clear();
     else
         m_pEdit[nIndex]->setText(QString::number(nValue));
+    if (nValue >= 0)
+        SetSpinPosition(m_pEdit[nIndex], nValue);
     *fields[nIndex] = nValue;
 }
 
@@ -353,13 +355,13 @@ void CPropShapePage::UpdateControlStates()
 {
     const bool star = m_nKind == shapeStar;
     m_pStarLabel->setEnabled(star);
-    m_pEdit[kStar]->setEnabled(star);
+    m_pEdit[kStar]->parentWidget()->setEnabled(star);
     const bool outline = m_nShowOutline == 1;
-    for (QWidget* w : {(QWidget*)m_pPenColor, (QWidget*)m_pPenColorLabel, (QWidget*)m_pEdit[kPenWidth],
+    for (QWidget* w : {(QWidget*)m_pPenColor, (QWidget*)m_pPenColorLabel, m_pEdit[kPenWidth]->parentWidget(),
                        (QWidget*)m_pPenWidthLabel, (QWidget*)m_pDashBox})
         w->setEnabled(outline);
     const bool dash = outline && m_nDash == 1;
-    for (QWidget* w : {(QWidget*)m_pEdit[kDashLength], (QWidget*)m_pDashLengthLabel, (QWidget*)m_pEdit[kDashGap],
+    for (QWidget* w : {m_pEdit[kDashLength]->parentWidget(), (QWidget*)m_pDashLengthLabel, m_pEdit[kDashGap]->parentWidget(),
                        (QWidget*)m_pDashGapLabel})
         w->setEnabled(dash);
     const bool brush = m_nKind > 0;
@@ -406,6 +408,7 @@ void CPropShapePage::OnNumberChanged(int nIndex)
     *marks[nIndex] = TRUE;
     const int value = qBound(kMin[nIndex], LeadingInt(text), kMax[nIndex]);
     *fields[nIndex] = value;
+    SetSpinPosition(m_pEdit[nIndex], value);
     // The edit shows the value within its range.
     if (QString::number(value) != text)
         m_pEdit[nIndex]->setText(QString::number(value));

@@ -2,6 +2,7 @@
 // preview through the barcode library, invalid data keeping the sheet open.
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QSpinBox>
 #include "objects/drawbarcode.h"
 #include "sheets/propbarpage.h"
 #include "sheettest.h"
@@ -58,7 +59,9 @@ TEST_F(BarPageTest, OneChangeReachesBothBarcodesInOneUndoStep)
         EXPECT_EQ(Find<QComboBox>(s, 1280)->currentIndex(), -1);
         EXPECT_TRUE(Find<QLineEdit>(s, 1322)->text().isEmpty());
         EXPECT_EQ(Find<QLabel>(s, 1435)->text(), QStringLiteral("0"));
-        Type(Find<QLineEdit>(s, 1253), QStringLiteral("3"));
+        // The bar width's spin button steps the edit from the shared 2.
+        QTest::keyClick(Find<QSpinBox>(s, 1065), Qt::Key_Up);
+        EXPECT_EQ(Find<QLineEdit>(s, 1253)->text(), QStringLiteral("3"));
         Click(s, 1);
     });
     EXPECT_EQ(caption, QStringLiteral("ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定"));
