@@ -74,6 +74,7 @@ CLayboardDoc::CLayboardDoc()
     RegisterGuideCommands();
     RegisterTableCommands();
     RegisterTableDataCommands();
+    RegisterSearchCommands();
     InstallTableHooks();
 }
 
@@ -344,6 +345,7 @@ void CLayboardDoc::RemoveObject(CDrawObj* pObj)
     const qsizetype i = m_objects.indexOf(pObj);
     if (i >= 0)
         m_objects.removeAt(i);
+    ForgetSearchObject(pObj);
     SetModifiedFlag();
 }
 
