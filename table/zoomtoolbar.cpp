@@ -118,6 +118,18 @@ void CBarComboBox::hidePopup()
 
 // ---------------------------------------------------------------- toolbar
 
+QTimer* StartIdleUpdate(QToolBar* bar, std::function<void()> update)
+{
+    auto* idle = new QTimer(bar);
+    idle->setInterval(200);
+    QObject::connect(idle, &QTimer::timeout, bar, [bar, update = std::move(update)] {
+        if (bar->isVisible())
+            update();
+    });
+    idle->start();
+    return idle;
+}
+
 CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
 {
     const QFontMetrics fm(font());
@@ -137,13 +149,7 @@ CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
     m_wndZoomCombo->m_onCloseUp = [this] { OnZoomCloseUp(); };
     m_wndZoomCombo->m_onKillFocus = [this] { OnZoomKillFocus(); };
 
-    m_idle = new QTimer(this);
-    m_idle->setInterval(200);
-    connect(m_idle, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            OnUpdateCmdUI();
-    });
-    m_idle->start();
+    m_idle = StartIdleUpdate(this, [this] { OnUpdateCmdUI(); });
 }
 
 CTableView* CZoomToolBar::View() const

@@ -49,6 +49,9 @@ private:
     bool m_bTyped = false;
 };
 
+// The toolbars' idle update: every 200 ms while the bar is shown.
+QTimer* StartIdleUpdate(QToolBar* bar, std::function<void()> update);
+
 class CZoomToolBar : public QToolBar {
 public:
     explicit CZoomToolBar(QWidget* parent = nullptr);

@@ -1,0 +1,139 @@
+// The font toolbar in the real main frame: it follows the selected text
+// objects (one face, mixed faces, the vertical form), applies a face or a
+// size as one undo step, refuses bad sizes with their messages, and Enter
+// hands the focus to the layout view.
+#include <QLineEdit>
+#include "app/fontbar.h"
+#include "layoutframe.h"
+#include "platform/gdiobj.h"
+
+namespace {
+
+class FontBarTest : public LayoutFrameTest {
+protected:
+    void SetUp() override
+    {
+        LayoutFrameTest::SetUp();
+        bar = dynamic_cast<CFontBar*>(frame->GetToolBar(IDW_TOOLBAR_FONT));
+        ASSERT_TRUE(bar);
+    }
+    CDrawRect* text(const QString& face, int height, bool vertical, int y)
+    {
+        CDrawRect* obj = addText(u"あいう", y);
+        SetFaceName(obj->m_logfont, face);
+        obj->m_logfont.lfHeight = height;
+        obj->m_bHoriz = vertical;
+        obj->m_bAutoSize = FALSE;  // the size stays as given
+        return obj;
+    }
+    QString faceShown() const
+    {
+        QString t;
+        bar->m_wndFontName->GetComboText(t);
+        return t;
+    }
+    CFontBar* bar = nullptr;
+};
+
+TEST_F(FontBarTest, FollowsTheSelectionWithoutTheVerticalMark)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 12, false, 40);
+    CDrawRect* b = text(QStringLiteral("@ＭＳ 明朝"), 12, true, 150);
+    CDrawRect* c = text(QStringLiteral("ＭＳ ゴシック"), 20, false, 260);
+    layout->Select(a, FALSE);
+    layout->Select(b, TRUE);
+    bar->OnUpdateCmdUI();
+    EXPECT_EQ(faceShown(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(bar->m_wndFontSize->currentText(), QStringLiteral("12"));
+    layout->Select(c, TRUE);
+    bar->OnUpdateCmdUI();
+    EXPECT_EQ(faceShown(), QString());
+    EXPECT_EQ(bar->m_wndFontSize->currentText(), QString());
+    // A first object that is no text object changes nothing.
+    c->m_nKind = kindShape;
+    layout->Select(c, FALSE);
+    bar->m_wndFontName->SetComboText(QStringLiteral("kept"), TRUE);
+    bar->OnUpdateCmdUI();
+    EXPECT_EQ(faceShown(), QStringLiteral("kept"));
+}
+
+TEST_F(FontBarTest, FaceAndSizeApplyAsOneUndoStepEach)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 12, false, 40);
+    CDrawRect* b = text(QStringLiteral("@ＭＳ 明朝"), 12, true, 150);
+    layout->Select(a, FALSE);
+    layout->Select(b, TRUE);
+    const int steps = doc->GetUndoGroups().size();
+    bar->m_wndFontName->SetComboText(QStringLiteral("ＭＳ ゴシック"), TRUE);
+    bar->ApplyFontName();
+    EXPECT_EQ(GetFaceName(a->m_logfont), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(GetFaceName(b->m_logfont), QStringLiteral("@ＭＳ ゴシック"));
+    EXPECT_EQ(doc->GetUndoGroups().size(), steps + 1);
+
+    bar->m_wndFontSize->SetComboText(QStringLiteral("20"), TRUE);
+    bar->ApplyFontSize();
+    EXPECT_EQ(a->m_logfont.lfHeight, 20);
+    EXPECT_EQ(b->m_logfont.lfHeight, 20);
+    EXPECT_EQ(doc->GetUndoGroups().size(), steps + 2);
+
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(a->m_logfont.lfHeight, 12);
+    EXPECT_EQ(GetFaceName(b->m_logfont), QStringLiteral("@ＭＳ ゴシック"));
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(GetFaceName(a->m_logfont), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(GetFaceName(b->m_logfont), QStringLiteral("@ＭＳ 明朝"));
+
+    // A face not in the list changes no face and records nothing.
+    bar->m_wndFontName->SetComboText(QStringLiteral("No Such Face Here"), TRUE);
+    bar->ApplyFontName();
+    EXPECT_EQ(GetFaceName(a->m_logfont), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(doc->GetUndoGroups().size(), steps);
+}
+
+TEST_F(FontBarTest, SizeEntriesAndTheirMessages)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
+    layout->Select(a, FALSE);
+    bar->OnUpdateCmdUI();
+    struct Case {
+        const char* typed;
+        int height;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"12.7", 12, nullptr},
+        {" 14 ", 14, nullptr},
+        {"-5", 14, "ﾌｫﾝﾄの大きさは、1～999の間で指定してください。"},
+        {"abc", 14, "有効な数字ではありません。"},
+        {"1e3", 14, "有効な数字ではありません。"},
+        {"", 14, nullptr},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        bar->m_wndFontSize->SetComboText(QString::fromUtf8(c.typed), TRUE);
+        bar->ApplyFontSize();
+        bar->m_wndFontSize->SetSize(int(a->m_logfont.lfHeight));
+        EXPECT_EQ(a->m_logfont.lfHeight, c.height) << c.typed;
+        EXPECT_EQ(messages.value(0), c.message ? QString::fromUtf8(c.message) : QString()) << c.typed;
+    }
+    // The size list holds the 24 sizes for a face of the list.
+    bar->m_wndFontName->SetComboText(QStringLiteral("ＭＳ 明朝"), TRUE);
+    bar->OnSizeDropDown();
+    ASSERT_EQ(bar->m_wndFontSize->count(), 24);
+    EXPECT_EQ(bar->m_wndFontSize->itemText(23), QStringLiteral("72"));
+}
+
+TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
+    layout->Select(a, FALSE);
+    bar->m_wndFontSize->setFocus();
+    ASSERT_TRUE(bar->m_wndFontSize->HasFocus());
+    bar->m_wndFontSize->lineEdit()->setText(QStringLiteral("16"));
+    QTest::keyClick(bar->m_wndFontSize->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(layout->hasFocus());
+    EXPECT_TRUE(frame->m_bComboEnterPressed);
+    EXPECT_EQ(a->m_logfont.lfHeight, 16);
+}
+
+} // namespace
