@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cmath>
 #include "app/layboarddoc.h"
+#include "app/mainfrm.h"
 #include "objects/drawobj.h"
 #include "platform/fontmap.h"
 #include "platform/gdiobj.h"
@@ -175,10 +176,24 @@ CFontBar::CFontBar(QWidget* parent) : QToolBar(parent)
     m_wndFontSize->SetTextLimit(4);
     m_wndFontName->FillFontList(1);
 
-    m_wndFontName->m_onCloseUp = [this] { ApplyFontName(); };
-    m_wndFontName->m_onKillFocus = [this] { ApplyFontName(); };
-    m_wndFontSize->m_onCloseUp = [this] { ApplyFontSize(); };
-    m_wndFontSize->m_onKillFocus = [this] { ApplyFontSize(); };
+    // A box hidden with its bar closes its list too: that chooses nothing.
+    m_wndFontName->m_onCloseUp = [this] {
+        if (isVisible())
+            ApplyFontName();
+    };
+    // Only an entry typed is applied when the focus leaves a box.
+    m_wndFontName->m_onKillFocus = [this] {
+        if (isVisible() && (m_wndFontName->IsTyped() || m_wndFontName->m_bEnterPressed))
+            ApplyFontName();
+    };
+    m_wndFontSize->m_onCloseUp = [this] {
+        if (isVisible())
+            ApplyFontSize();
+    };
+    m_wndFontSize->m_onKillFocus = [this] {
+        if (isVisible() && (m_wndFontSize->IsTyped() || m_wndFontSize->m_bEnterPressed))
+            ApplyFontSize();
+    };
     m_wndFontSize->m_onDropDown = [this] { OnSizeDropDown(); };
 
     m_idle = StartIdleUpdate(this, [this] { OnUpdateCmdUI(); });
@@ -240,6 +255,7 @@ void CFontBar::UpdateSizeFromSelection()
 void CFontBar::ApplyFontName()
 {
     CLayboardDoc* doc = Document();
+    m_wndFontName->m_bEnterPressed = FALSE;
     QString text;
     m_wndFontName->GetComboText(text);
     m_wndFontName->SetComboText(text, FALSE);
@@ -297,6 +313,7 @@ int CFontBar::CheckedSize(bool bFlagMessage)
 void CFontBar::ApplyFontSize()
 {
     CLayboardDoc* doc = Document();
+    m_wndFontSize->m_bEnterPressed = FALSE;
     const int size = CheckedSize(true);
     if (size <= 0)
         return;
@@ -322,4 +339,147 @@ void CFontBar::OnSizeDropDown()
     m_wndFontName->GetComboText(face);
     m_wndFontSize->FillSizeList(m_wndFontName->EntryNamed(face) ? face : QString());
     m_wndFontSize->SetSize(size);
+}
+
+// ---------------------------------------------------------------- image bar
+
+namespace {
+constexpr UINT IDS_IMAGE_ZOOM_RANGE = 62058;
+} // namespace
+
+CImageToolBar::CImageToolBar(QWidget* parent) : QToolBar(parent)
+{
+    const QFontMetrics fm(font());
+    m_wndZoom = new CBarComboBox(this);
+    m_wndZoom->setObjectName(QString::number(IDC_IMAGE_ZOOM));
+    m_wndZoom->setFixedWidth(15 * std::max(1, fm.averageCharWidth()));
+    m_wndZoom->clear();
+    for (int p : s_zoomPresets)
+        m_wndZoom->addItem(QStringLiteral("%1%").arg(p));
+    m_wndZoom->setCurrentIndex(-1);
+    m_wndZoom->m_onCloseUp = [this] {
+        if (isVisible())
+            OnZoomChosen();
+    };
+    // The focus only passing through the box (nothing typed, no Enter), or
+    // the bar going away, leaves the zoom as it is.
+    m_wndZoom->m_onKillFocus = [this] {
+        if (!isVisible() || (!m_wndZoom->IsTyped() && !m_wndZoom->m_bEnterPressed))
+            UpdateZoomText();
+        else
+            OnZoomChosen();
+    };
+    m_idle = StartIdleUpdate(this, [this] { OnUpdateCmdUI(); });
+}
+
+void CImageToolBar::PositionCombo()
+{
+    const QList<QAction*> entries = actions();
+    if (entries.size() > 5) {
+        insertWidget(entries[5], m_wndZoom);
+        removeAction(entries[5]);
+    } else {
+        addWidget(m_wndZoom);
+    }
+}
+
+BOOL CImageToolBar::Percent(int* pPercent, BOOL* pFitPage) const
+{
+    CLayboardDoc* doc = m_docSource ? m_docSource() : nullptr;
+    CFrameLayoutView* view = m_viewSource ? m_viewSource() : nullptr;
+    if (!doc || !doc->GetImage() || !view)
+        return FALSE;
+    int num = 1, den = 1;
+    BOOL fit = FALSE;
+    view->GetZoom(&num, &den, &fit);
+    *pPercent = den > 0 ? int(qint64(num) * 100 / den) : 100;
+    if (pFitPage)
+        *pFitPage = fit;
+    return TRUE;
+}
+
+void CImageToolBar::SetPercent(int nPercent)
+{
+    if (CFrameLayoutView* view = m_viewSource ? m_viewSource() : nullptr)
+        view->ApplyBarZoom(nPercent, 100);
+}
+
+void CImageToolBar::UpdateZoomText()
+{
+    int percent = 0;
+    if (!Percent(&percent))
+        return;
+    const QString text = QStringLiteral("%1%").arg(percent);
+    QString shown;
+    m_wndZoom->GetComboText(shown);
+    if (shown != text)
+        m_wndZoom->SetComboText(text, TRUE);
+}
+
+void CImageToolBar::OnUpdateCmdUI()
+{
+    CLayboardDoc* doc = m_docSource ? m_docSource() : nullptr;
+    m_wndZoom->setEnabled(doc && doc->GetImage());
+    if (!m_wndZoom->HasFocus())
+        UpdateZoomText();
+}
+
+void CImageToolBar::ZoomIn()
+{
+    int percent = 0;
+    if (!Percent(&percent) || percent >= 200)
+        return;
+    for (int i = 6; i >= 0; --i)
+        if (s_zoomPresets[i] > percent) {
+            SetPercent(s_zoomPresets[i]);
+            UpdateZoomText();
+            return;
+        }
+}
+
+void CImageToolBar::ZoomOut()
+{
+    int percent = 0;
+    if (!Percent(&percent) || percent < 6)
+        return;
+    for (int p : s_zoomPresets)
+        if (p < percent) {
+            SetPercent(p);
+            UpdateZoomText();
+            return;
+        }
+}
+
+void CImageToolBar::OnZoomChosen()
+{
+    // A message box of this handler takes the focus: no second round.
+    int percent = 0;
+    BOOL fitPage = FALSE;
+    if (m_bApplying || !Percent(&percent, &fitPage))
+        return;
+    m_bApplying = true;
+    auto refuse = [this] {
+        m_wndZoom->m_bEnterPressed = FALSE;
+        AfxMessageBox(IDS_IMAGE_ZOOM_RANGE, MB_ICONINFORMATION);
+        if (m_pComboMessageShown)
+            *m_pComboMessageShown = TRUE;
+    };
+    QString text;
+    m_wndZoom->GetComboText(text);
+    if (text.trimmed().isEmpty()) {
+        refuse();
+    } else {
+        const QString trimmed = text.trimmed();
+        const int value = trimmed.startsWith(u'-') ? -LeadingNumber(trimmed.mid(1)) : LeadingNumber(trimmed);
+        if (value >= 5 && value <= 200) {
+            SetPercent(value);
+            if (auto* view = dynamic_cast<CView*>(m_viewSource ? m_viewSource() : nullptr))
+                view->GetWidget()->setFocus();
+        } else if (!fitPage || m_wndZoom->m_bEnterPressed || value < 0 || value > 1000) {
+            refuse();
+        }
+    }
+    m_wndZoom->m_bEnterPressed = FALSE;
+    UpdateZoomText();
+    m_bApplying = false;
 }

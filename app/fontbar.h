@@ -83,3 +83,34 @@ private:
     std::function<CLayboardDoc*()> m_docSource;
     QTimer* m_idle;
 };
+
+class CFrameLayoutView;
+
+// The background-image toolbar: the layout view's zoom, typed or chosen
+// from the presets, and stepped from preset to preset.
+class CImageToolBar : public QToolBar {
+public:
+    explicit CImageToolBar(QWidget* parent = nullptr);
+    void SetDocumentSource(std::function<CLayboardDoc*()> source) { m_docSource = std::move(source); }
+    void SetViewSource(std::function<CFrameLayoutView*()> source) { m_viewSource = std::move(source); }
+    // Puts the box into slot 5.
+    void PositionCombo();
+    void UpdateZoomText();
+    void ZoomIn();
+    void ZoomOut();
+    void OnZoomChosen();
+    void OnUpdateCmdUI();
+
+    CBarComboBox* m_wndZoom;  // 116
+    BOOL* m_pComboMessageShown = nullptr;
+    static constexpr int s_zoomPresets[7] = {200, 150, 100, 50, 25, 12, 5};
+
+private:
+    // The view's zoom in percent; FALSE without a background image or view.
+    BOOL Percent(int* pPercent, BOOL* pFitPage = nullptr) const;
+    void SetPercent(int nPercent);
+    std::function<CLayboardDoc*()> m_docSource;
+    std::function<CFrameLayoutView*()> m_viewSource;
+    bool m_bApplying = false;
+    QTimer* m_idle;
+};

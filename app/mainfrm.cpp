@@ -170,9 +170,10 @@ void CMainFrame::AddToggle(UINT id, QToolBar*, BOOL* flag)
 QToolBar* CMainFrame::CreateToolBar(UINT barId, const QString& title)
 {
     // The table toolbar carries the zoom box in its last slot.
-    QToolBar* bar = barId == IDW_TOOLBAR_DATA   ? new CZoomToolBar(this)
-                    : barId == IDW_TOOLBAR_FONT ? new CFontBar(this)
-                                                : new QToolBar(this);
+    QToolBar* bar = barId == IDW_TOOLBAR_DATA    ? new CZoomToolBar(this)
+                    : barId == IDW_TOOLBAR_FONT  ? new CFontBar(this)
+                    : barId == IDW_TOOLBAR_IMAGE ? new CImageToolBar(this)
+                                                 : new QToolBar(this);
     bar->setWindowTitle(title);
     bar->setObjectName(QString::number(barId));
     bar->setMovable(true);
@@ -235,6 +236,13 @@ BOOL CMainFrame::OnCreate()
     m_wndToolBar = CreateToolBar(IDW_TOOLBAR_MAIN, QStringLiteral("ﾒｲﾝ ﾂｰﾙﾊﾞｰ"));
     m_wndEditBar = CreateToolBar(IDW_TOOLBAR_EDIT, QStringLiteral("編集 ﾂｰﾙﾊﾞｰ"));
     m_wndImageBar = CreateToolBar(IDW_TOOLBAR_IMAGE, QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ"));
+    if (auto* imageBar = dynamic_cast<CImageToolBar*>(m_wndImageBar)) {
+        imageBar->PositionCombo();
+        imageBar->SetDocumentSource([this] { return dynamic_cast<CLayboardDoc*>(GetActiveDocument()); });
+        imageBar->SetViewSource([this] { return LayoutLink(); });
+        imageBar->m_pComboMessageShown = &m_bComboMessageShown;
+        imageBar->m_wndZoom->m_onEnter = comboEnter;
+    }
     m_wndDataBar = CreateToolBar(IDW_TOOLBAR_DATA, QStringLiteral("ﾃﾞｰﾀﾂｰﾙﾊﾞｰ"));
     if (auto* zoomBar = dynamic_cast<CZoomToolBar*>(m_wndDataBar)) {
         zoomBar->PositionCombo();

@@ -16,8 +16,9 @@ namespace {
 
 constexpr UINT IDS_ZOOM_RANGE = 62059;
 
-// The decimal number at the start of the text (blanks skipped); 0 without
-// digits.
+
+}  // namespace
+
 int LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -28,8 +29,6 @@ int LeadingNumber(const QString& text)
         v = std::min<qint64>(v * 10 + (text[i].unicode() - u'0'), 1000000000);
     return int(v);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- combo
 

@@ -111,6 +111,8 @@ public:
     BOOL IsRulerShown() override;
     int GetDragHandle() const override;
     void SetSelectTool() override;
+    void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) override;
+    void ApplyBarZoom(int nNum, int nDen) override;
 
     // --- what the objects see of the view ---
     int GetZoomNum() const override { return m_nZoomNum; }

@@ -136,4 +136,71 @@ TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
     EXPECT_EQ(a->m_logfont.lfHeight, 16);
 }
 
+class ImageBarTest : public LayoutFrameTest {
+protected:
+    void SetUp() override
+    {
+        LayoutFrameTest::SetUp();
+        bar = dynamic_cast<CImageToolBar*>(frame->GetToolBar(IDW_TOOLBAR_IMAGE));
+        ASSERT_TRUE(bar);
+    }
+    int percent() const { return layout->m_nZoomNum * 100 / layout->m_nZoomDen; }
+    void type(const QString& text)
+    {
+        bar->m_wndZoom->setFocus();
+        // As typed: no entry of the list chosen.
+        bar->m_wndZoom->SetComboText(text, TRUE);
+        QTest::keyClick(bar->m_wndZoom->lineEdit(), Qt::Key_Return);
+    }
+    CImageToolBar* bar = nullptr;
+};
+
+TEST_F(ImageBarTest, StepsFromPresetToPreset)
+{
+    struct Case {
+        int from;
+        bool in;
+        int to;
+    };
+    const Case cases[] = {{150, true, 200}, {150, false, 100}, {7, false, 5}, {5, false, 5},
+                          {200, true, 200}, {300, false, 200}, {12, true, 25}};
+    for (const Case& c : cases) {
+        layout->SetZoom(c.from, 100, TRUE);
+        c.in ? bar->ZoomIn() : bar->ZoomOut();
+        EXPECT_EQ(percent(), c.to) << c.from << c.in;
+        EXPECT_EQ(layout->m_bFitPage, c.to == c.from) << c.from;
+    }
+    bar->UpdateZoomText();
+    EXPECT_EQ(bar->m_wndZoom->currentText(), QStringLiteral("25%"));
+}
+
+TEST_F(ImageBarTest, TypedZoomIsAppliedOrRefused)
+{
+    layout->SetZoom(1, 1, FALSE);
+    type(QStringLiteral("50"));
+    EXPECT_EQ(percent(), 50);
+    EXPECT_TRUE(layout->hasFocus());
+    EXPECT_TRUE(messages.isEmpty());
+
+    type(QStringLiteral("3"));
+    EXPECT_EQ(percent(), 50);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("背景画像の拡大縮小値は、5～200の間で設定してください。"));
+    EXPECT_EQ(bar->m_wndZoom->currentText(), QStringLiteral("50%"));
+    EXPECT_TRUE(frame->m_bComboMessageShown);
+
+    // Whole page at 250 %: the focus passing out of the box says nothing.
+    messages.clear();
+    layout->SetZoom(250, 100, TRUE);
+    bar->UpdateZoomText();
+    bar->m_wndZoom->setFocus();
+    layout->setFocus();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(percent(), 250);
+    EXPECT_TRUE(layout->m_bFitPage);
+    // An empty box is refused.
+    type(QString());
+    EXPECT_EQ(messages.size(), 1);
+}
+
 } // namespace
