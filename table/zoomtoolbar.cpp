@@ -36,6 +36,9 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // No completion as the user types: it would take the Enter that hands
+    // the entry on.
+    setCompleter(nullptr);
     // A toolbar box takes the focus when clicked, not as the window's first
     // focus.
     setFocusPolicy(Qt::ClickFocus);

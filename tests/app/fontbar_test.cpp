@@ -148,9 +148,11 @@ protected:
     void type(const QString& text)
     {
         bar->m_wndZoom->setFocus();
-        // As typed: no entry of the list chosen.
-        bar->m_wndZoom->SetComboText(text, TRUE);
-        QTest::keyClick(bar->m_wndZoom->lineEdit(), Qt::Key_Return);
+        QLineEdit* edit = bar->m_wndZoom->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
     CImageToolBar* bar = nullptr;
 };
