@@ -4,6 +4,7 @@
 // hands the focus to the layout view.
 #include <QLineEdit>
 #include "app/fontbar.h"
+#include "apptestenv.h"
 #include "layoutframe.h"
 #include "platform/gdiobj.h"
 
@@ -203,6 +204,31 @@ TEST_F(ImageBarTest, TypedZoomIsAppliedOrRefused)
     // An empty box is refused.
     type(QString());
     EXPECT_EQ(messages.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A new text object asks the face box of the running program for its face.
+TEST(FontBarApp, NewTextObjectTakesTheFaceTheBoxNames)
+{
+    AppTestEnv env;
+    CLayboardApp::SetFrameFactory([] { return CreateProgramFrame(); });
+    WriteProfileString(QStringLiteral("Environ"), QStringLiteral("FontName"), QStringLiteral("ＭＳ 明朝"));
+    WriteProfileInt(QStringLiteral("Environ"), QStringLiteral("Horiz"), 1);
+    CLayboardApp app;
+    ASSERT_TRUE(app.InitApplication() && app.InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_TRUE(frame);
+    auto* bar = dynamic_cast<CFontBar*>(frame->m_wndFontBar);
+    ASSERT_TRUE(bar);
+    CDrawRect obj(CRect(0, 0, 100, 40), nullptr);
+    EXPECT_EQ(GetFaceName(obj.m_logfont), QStringLiteral("@ＭＳ 明朝"));
+    QString shown;
+    bar->m_wndFontName->GetComboText(shown);
+    EXPECT_EQ(shown, QStringLiteral("ＭＳ 明朝"));
+    app.ExitInstance();
 }
 
 } // namespace
