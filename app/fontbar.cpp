@@ -1,7 +1,10 @@
 #include "app/fontbar.h"
 #include <QCollator>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
@@ -27,6 +30,23 @@ QList<CDrawObj*> selectedTexts(CLayboardDoc* doc, bool* pFirstIsText = nullptr)
         if (obj->m_nKind == kindText)
             texts.append(obj);
     return texts;
+}
+
+// The mark of a scalable face in the face list (16 x 15).
+QIcon scalableMark()
+{
+    static const QIcon icon = [] {
+        QPixmap pm(16, 15);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QColor(0, 0, 128));
+        p.drawLine(3, 2, 12, 2);
+        p.drawLine(7, 2, 7, 12);
+        p.drawLine(8, 2, 8, 12);
+        p.drawLine(5, 12, 10, 12);
+        return QIcon(pm);
+    }();
+    return icon;
 }
 
 QString withoutVertical(const QString& face)
@@ -69,8 +89,12 @@ void CFontNameCombo::FillFontList(BYTE)
     QCollator collator;
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [&](const CFontEntry& a, const CFontEntry& b) { return collator.compare(a.strFaceName, b.strFaceName) < 0; });
-    for (const CFontEntry& e : m_entries)
-        addItem(e.strFaceName);
+    for (const CFontEntry& e : m_entries) {
+        if (e.dwFlags & 0x200)
+            addItem(scalableMark(), e.strFaceName);
+        else
+            addItem(e.strFaceName);
+    }
     setCurrentIndex(-1);
     if (!kept.isEmpty())
         SetComboText(kept, FALSE);

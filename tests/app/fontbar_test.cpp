@@ -117,6 +117,13 @@ TEST_F(FontBarTest, SizeEntriesAndTheirMessages)
         EXPECT_EQ(a->m_logfont.lfHeight, c.height) << c.typed;
         EXPECT_EQ(messages.value(0), c.message ? QString::fromUtf8(c.message) : QString()) << c.typed;
     }
+    // A scalable face carries its mark in the list; the vertical forms are
+    // not listed.
+    const int mincho = bar->m_wndFontName->findText(QStringLiteral("ＭＳ 明朝"));
+    ASSERT_GE(mincho, 0);
+    EXPECT_FALSE(bar->m_wndFontName->itemIcon(mincho).isNull());
+    for (int i = 0; i < bar->m_wndFontName->count(); ++i)
+        EXPECT_FALSE(bar->m_wndFontName->itemText(i).startsWith(u'@'));
     // The size list holds the 24 sizes for a face of the list.
     bar->m_wndFontName->SetComboText(QStringLiteral("ＭＳ 明朝"), TRUE);
     bar->OnSizeDropDown();
