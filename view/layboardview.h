@@ -112,6 +112,8 @@ public:
     int GetDragHandle() const override;
     void SetSelectTool() override;
     void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) override;
+    // A click of a zoom tool at a document point.
+    void ZoomStepAt(CPoint p, BOOL bIn);
     void ApplyBarZoom(int nNum, int nDen) override;
 
     // --- what the objects see of the view ---

@@ -3,6 +3,7 @@
 // size as one undo step, refuses bad sizes with their messages, and Enter
 // hands the focus to the layout view.
 #include <QLineEdit>
+#include <QMouseEvent>
 #include "app/fontbar.h"
 #include "apptestenv.h"
 #include "layoutframe.h"
@@ -182,6 +183,37 @@ TEST_F(ImageBarTest, StepsFromPresetToPreset)
     }
     bar->UpdateZoomText();
     EXPECT_EQ(bar->m_wndZoom->currentText(), QStringLiteral("25%"));
+}
+
+TEST_F(ImageBarTest, ZoomToolsStepAndBringTheClickToTheMiddle)
+{
+    layout->SetZoom(1, 1, FALSE);
+    layout->ApplyZoom();
+    layout->m_bActive = TRUE;
+    auto click = [this](QPoint p, Qt::KeyboardModifiers mods) {
+        QWidget* w = layout->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                          Qt::LeftButton, mods);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                            Qt::NoButton, mods);
+        QApplication::sendEvent(w, &release);
+    };
+    frame->SendCommand(ID_ZOOM_IN_TOOL);
+    click(QPoint(300, 400), Qt::NoModifier);
+    EXPECT_EQ(percent(), 150);
+    // The document point clicked (300, 400) is now in the middle.
+    const CRect client = layout->GetClientRect();
+    CPoint mid(client.Width() / 2, client.Height() / 2);
+    layout->ClientToDoc(mid);
+    EXPECT_NEAR(mid.x, 300, 2);
+    EXPECT_NEAR(mid.y, 400, 2);
+    click(QPoint(10, 10), Qt::ControlModifier);  // Ctrl turns it round
+    EXPECT_EQ(percent(), 100);
+    frame->SendCommand(ID_ZOOM_OUT_TOOL);
+    click(QPoint(10, 10), Qt::NoModifier);
+    EXPECT_EQ(percent(), 50);
+    frame->SendCommand(ID_TOOL_SELECT);
 }
 
 TEST_F(ImageBarTest, TypedZoomIsAppliedOrRefused)
