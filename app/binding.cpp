@@ -311,7 +311,8 @@ void CLayboardDoc::SetPrintPosition(double horizontal, double vertical, int unit
 void CLayboardDoc::RegisterBindingCommands()
 {
     for (UINT id : {ID_FILE_PRINT, ID_PRINT_PREVIEW, ID_PRINT_TO_IMAGE, ID_PRINT_POSITION, ID_AUTO_PRINT_POSITION,
-                    ID_PRINT_BACKGROUND, ID_CREATE_TABLE_OBJECT, ID_GRID_SETTINGS, ID_UNIT_SETTINGS, ID_NEW_GUIDE})
+                    ID_PRINT_BACKGROUND, ID_CREATE_TABLE_OBJECT, ID_GRID_SETTINGS, ID_UNIT_SETTINGS, ID_NEW_GUIDE,
+                    ID_TOOL_TEXT, ID_TOOL_BULK_TEXT, ID_TOOL_IMAGE, ID_TOOL_SHAPE, ID_TOOL_TABLE_RANGE, ID_TOOL_BARCODE})
         AddCommand(
             id,
             [this, id] {

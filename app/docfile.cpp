@@ -2,7 +2,6 @@
 // 2.0 on with the version gates), the framework's open and save steps, New,
 // Open, Save, Save As, closing the main window and the file lock.
 #include "app/docfile.h"
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -178,6 +177,15 @@ template <class T> QList<T*> readList(CArchive& ar, const CRuntimeClass* cls, bo
     return list.take();
 }
 
+} // namespace
+
+QList<CDrawObj*> ReadDrawObjectList(CArchive& ar)
+{
+    return readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
+}
+
+namespace {
+
 // A device that fails once a number of bytes went through (tests: a full
 // disk).
 class LimitedDevice : public QIODevice {
@@ -235,28 +243,15 @@ QString defaultOpenDialog(QWidget* owner, const QString& folder, int filterIndex
 
 QString defaultSaveAsDialog(QWidget* owner, const QString& proposed, const QString& folder, int* pFormat)
 {
-    QFileDialog dlg(owner, QStringLiteral("名前を付けて保存"), folder);
-    // Our own dialog, so that the background image's format can be chosen in it.
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dlg.setDefaultSuffix(QStringLiteral("ovm"));
-    dlg.setNameFilters(DialogFilterList(kSaveAsFilter));
-    if (!proposed.isEmpty())
-        dlg.selectFile(QFileInfo(proposed).fileName());
-    auto* format = new QComboBox(&dlg);
-    format->addItems({QStringLiteral("BITMAP 形式"), QStringLiteral("JPEG 形式")});
-    format->setCurrentIndex(pFormat && *pFormat == imageJpeg ? 1 : 0);
-    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("背景画像の形式:"), &dlg), row, 0);
-        grid->addWidget(format, row, 1);
-    }
+    CImgTypeDialog dlg(false, QStringLiteral("ovm"), proposed.isEmpty() ? QString() : QFileInfo(proposed).fileName(),
+                       kSaveAsFilter, owner, pFormat ? *pFormat : imageBmp);
+    dlg.setWindowTitle(QStringLiteral("名前を付けて保存"));
+    if (!folder.isEmpty())
+        dlg.setDirectory(folder);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     if (pFormat)
-        *pFormat = format->currentIndex() == 1 ? imageJpeg : imageBmp;
+        *pFormat = dlg.m_nFormat;
     return dlg.selectedFiles().first();
 }
 } // namespace
@@ -269,26 +264,6 @@ void SetDocFileDialogs(DocFileDialogs d)
 void SetDocWriteLimitForTest(qint64 bytes)
 {
     writeLimit() = bytes;
-}
-
-QStringList DialogFilterList(const QString& filter)
-{
-    QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // The name's own list of patterns gives way to Qt's, which the
-        // dialog reads (and shows once).
-        QString name = parts[i];
-        if (name.endsWith(QLatin1Char(')')) && name.lastIndexOf(QLatin1Char('(')) > 0
-            && name.mid(name.lastIndexOf(QLatin1Char('('))).contains(QLatin1Char('*')))
-            name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
-        out.append(QStringLiteral("%1 (%2)").arg(name, patterns));
-    }
-    return out;
 }
 
 // ---- the record

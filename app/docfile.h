@@ -1,12 +1,16 @@
 #pragma once
 // The document's side of the file commands: what the document file needs of
 // the layout view, and the file dialogs (replaceable in tests).
+#include <QList>
 #include <QString>
 #include <functional>
+#include "image/imgdialogs.h"
 #include "platform/wintypes.h"
 #include "resources/resource.h"
 
 class QWidget;
+class CArchive;
+class CDrawObj;
 
 // Results of DoFileSave and DoSaveAs.
 constexpr int kSaveFailed = 0;
@@ -28,6 +32,10 @@ public:
     virtual void EndDirectEdit() = 0;
 };
 
+// An object list as the document file stores it (count, then each object
+// with its class tag), checked as a file is; throws CArchiveException.
+QList<CDrawObj*> ReadDrawObjectList(CArchive& ar);
+
 // The file dialogs of Open and Save As. Each returns the chosen path, empty
 // when the user cancelled.
 struct DocFileDialogs {
@@ -43,9 +51,7 @@ void SetDocFileDialogs(DocFileDialogs dialogs);
 // written (as on a full disk); -1 writes normally.
 void SetDocWriteLimitForTest(qint64 bytes);
 
-// A dialog filter of the form "text|patterns|...||" as Qt's file dialogs take
-// it: one "text (patterns)" entry per pair, patterns separated by spaces.
-QStringList DialogFilterList(const QString& filter);
+// DialogFilterList: image/imgdialogs.h.
 
 // The version of a document file from its first string (0 when it does not
 // start with a number).

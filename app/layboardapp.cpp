@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <cstring>
 #include <optional>
+#include "components/pdfconv/pdfconv.h"
 #include "app/aboutdlg.h"
 #include "app/fontbar.h"
 #include "app/framefactory.h"
@@ -245,6 +246,8 @@ BOOL CLayboardApp::InitApplication()
 
 void CLayboardApp::LoadComponentLibraries()
 {
+    // The PDF converter's helper process lives in the program folder too.
+    PdfConvSetHelperFolder(m_strProgramDir);
     // A library that does not load leaves its entries empty, without a message.
     m_hImageLib = LoadLibraryFrom(m_strProgramDir, QStringLiteral("ImageIO.so"));
     if (m_hImageLib) {

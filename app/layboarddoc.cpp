@@ -75,6 +75,8 @@ CLayboardDoc::CLayboardDoc()
     RegisterTableCommands();
     RegisterTableDataCommands();
     RegisterSearchCommands();
+    RegisterBackgroundCommands();
+    RegisterObjectCommands();
     InstallTableHooks();
 }
 
@@ -279,16 +281,21 @@ BOOL CLayboardDoc::AddObject(CDrawObj* pObj)
         // already: a number it brought counts as taken. Past the highest field
         // number the search goes on from 1, so numbers freed meanwhile are
         // used again.
-        int n = m_nNextNumber;
-        int tries = 0;
-        do
-            n = (n >= kMaxFieldNo || n < 0) ? 1 : n + 1;
-        while (!IsFieldNumberFree(n) && ++tries <= kMaxFieldNo);
-        pObj->m_nFieldNo = n;
-        m_nNextNumber = n;
+        pObj->m_nFieldNo = TakeFieldNumber();
     }
     SetModifiedFlag();
     return TRUE;
+}
+
+int CLayboardDoc::TakeFieldNumber()
+{
+    int n = m_nNextNumber;
+    int tries = 0;
+    do
+        n = (n >= kMaxFieldNo || n < 0) ? 1 : n + 1;
+    while (!IsFieldNumberFree(n) && ++tries <= kMaxFieldNo);
+    m_nNextNumber = n;
+    return n;
 }
 
 CDrawObj* CLayboardDoc::ObjectAt(const CPoint& point)

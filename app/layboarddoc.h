@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include "components/recog/recog.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
 #include "objects/undo.h"
@@ -20,6 +21,7 @@
 class CArchive;
 class CDrawObj;
 class CLayoutViewLink;
+class CBackgroundViewLink;
 class CGuideLine;
 class CImage;
 class CCmdUI;
@@ -130,12 +132,51 @@ public:
     int GetObjectCount() const;
     int CountTableRanges() const;
     BOOL IsFieldNumberFree(int nNumber) const;
+    // The next free field number above the last one given (from 1 again past
+    // the highest), which becomes the last one given.
+    int TakeFieldNumber();
     CDrawObj* GetTextGrid() const;
+    // Asks whether the bulk-text grid becomes text objects and does what the
+    // user answers: 6 converted, 7 kept (and selected), 2 removed (also the
+    // result without a grid), 4 its attribute sheet.
+    int ConvertTextGrid(BOOL bOnGrid);
     BOOL HasTextGrid() const { return GetTextGrid() != nullptr; }
     CDrawObj* GetTableObject() const;
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
+
+    // --- background image and table data (bgcommands.cpp) ---
+    void OnLoadBackground();
+    void OnSaveBackground();
+    void OnRotateLeft() { RotateBackground(90); }
+    void OnRotate180() { RotateBackground(180); }
+    void OnRotateRight() { RotateBackground(270); }
+    void OnDeskew();
+    void OnResetDeskew();
+    void OnImageDpi();
+    void OnPrintBackground();
+    void OnAutoRecognize();
+    void OnScanImage();
+    void OnClearTableData();
+    // Makes the file (a PDF: its page at dpi, opened with the password) the
+    // background; FALSE after message 61672 (the old background kept).
+    BOOL LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password);
+    // Turns the background by 90, 180 or 270 degrees counter-clockwise.
+    void RotateBackground(int nDegrees);
+    // Resamples the background to dpi on both axes; FALSE after message 62068.
+    BOOL ChangeResolution(int nDpi);
+    // Straightens by a further angle (degrees, counter-clockwise positive as
+    // the skew dialog measures it), always from the unturned picture.
+    BOOL ApplyDeskew(double dAngle);
+    // The recognition itself: text objects in the cells found, within the
+    // table ranges when there are some (which then go).
+    void RecognizeTables(PFN_BmptoMem pfnBmptoMem);
+    void AddRecognisedTexts(const CRect* rects, WORD count);
+    void ResetSkew();
+    // Deletes the table data and everything that shows it.
+    void DeleteTableData();
+    CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
     // --- undo group stacks (undogroups.cpp) ---
     void ClearUndoGroups();
@@ -382,6 +423,9 @@ public:
 
 private:
     void RegisterFileCommands();
+    void RegisterBackgroundCommands();
+    // The background changed: the view follows.
+    void BackgroundChanged();
     void RegisterBindingCommands();
     struct FieldSheet;
     static WString FieldCellText(CDrawObj* pObj);
@@ -396,6 +440,18 @@ private:
     // Takes an object out of the search lists before it leaves the document.
     void ForgetSearchObject(CDrawObj* pObj);
     QPointer<QDialog> m_pSearchDlg;
+    // The object commands (doccommands.cpp).
+    void RegisterObjectCommands();
+    QList<CDrawObj*> SelectedObjects() const;
+    void FocusLayoutView();
+    BOOL& FontFlagState(UINT id);
+    void ApplyFontFlag(UINT id);
+    void OnShowFieldInfo();
+    void OnFontSizeStep(int nStep);
+    void OnFontSizeAuto();
+    void SelectObjectsOfKind(int nKind);
+    // Out of the undo state, the selection and the list, then destroyed.
+    void DestroyTextGrid(CDrawObj* pGrid);
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();

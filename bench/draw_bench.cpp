@@ -1,6 +1,7 @@
 // 2000 text rectangles (fill, frame, ten characters of Japanese text) drawn
 // into a 1920 x 1080 image at zoom 1/1, as a full repaint of a busy layout.
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -84,10 +85,7 @@ BENCHMARK(BM_TextRectanglesByCharacter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // reading them back, inserting a row at the top, and redrawing a screenful
 // of the full table. Peak memory is the process's maximum resident set.
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <sys/resource.h>
 #include <QApplication>
 #include <QImage>
@@ -117,11 +118,7 @@ BENCHMARK(BM_RedrawScreenful)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

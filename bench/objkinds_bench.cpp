@@ -4,6 +4,7 @@
 // frame, and its bitmap reused by every later one ("rerendered" counts the
 // barcodes whose bitmap changed after the first frame).
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -122,10 +123,7 @@ BENCHMARK(BM_MixedObjects)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Uni
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // and the file size against a one-page print (the background is to be
 // stored once, not once per page).
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -100,11 +101,7 @@ BENCHMARK(BM_MergePrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // and repainting, zooming it, and fitting the cells of the largest table the fitting
 // accepts (600000 cells: 30000 rows x 20 columns; 65535 x 20 is refused).
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <QApplication>
 #include <QScrollBar>
 #include <memory>
@@ -90,10 +91,7 @@ BENCHMARK(BM_AutoFitSixHundredThousandCells)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

@@ -2,8 +2,10 @@
 // repainted whole at zoom 1/1 in a 1920 x 1080 window, and scrolled (only the
 // uncovered rows are repainted), and one object dragged among them.
 #include <benchmark/benchmark.h>
+#include "bench/benchmain.h"
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "objects/drawrect.h"
 #include "platform/profile.h"
 #include "view/layboardview.h"
+#include "view/texteditwnd.h"
 
 namespace {
 
@@ -146,15 +149,41 @@ void BM_DragOneObjectStep(benchmark::State& state)
 }
 BENCHMARK(BM_DragOneObjectStep)->Unit(benchmark::kMillisecond);
 
+// A key typed into a text object of 2000 characters edited in place among
+// 2000 objects, up to the editor's text painted again: typing and Backspace
+// take turns, so the text keeps its length.
+void BM_TypeIntoLongText(benchmark::State& state)
+{
+    Page page;
+    CDrawObj* target = page.doc->GetObjects()[420];
+    target->m_position = CRect(300, 300, 900, 800);
+    WString text;
+    for (int i = 0; text.GetLength() < 1999; ++i)
+        text += WString(kTexts[i % 4]).Mid(0, 1999 - text.GetLength());
+    target->SetText(text, FALSE);
+    page.view->Select(target, FALSE);
+    page.view->StartDirectEdit(target);
+    CTextEditWnd* ed = page.view->GetEditWnd();
+    ed->SetSelection(1000, 1000);
+    QApplication::processEvents();
+    bool typing = true;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        typing ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(ed, &press);
+        ed->repaint();
+        typing = !typing;
+    }
+    state.counters["chars"] = ed->GetText().GetLength();
+    page.view->EndDirectEdit();
+}
+BENCHMARK(BM_TypeIntoLongText)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunAllBenchmarks(argc, argv);
 }

@@ -295,19 +295,6 @@ void CDrawRect::FitFontToRect(CDC* pDC, WString& text, CRect rc)
 
 BOOL CDrawRect::RecalcLayout()
 {
-    CDC dc;
-    if (!dc.CreateCompatibleDC(nullptr))
-        return FALSE;
-    dc.SetMapMode(MM_TEXT);
-    dc.SetViewportOrg(0, 0);
-    dc.SetWindowOrg(0, 0);
-
-    m_lines.RemoveAll();
-    const CRect rc = GetNormalizedRect();
-    m_nLineSpacing = m_bAutoSize ? 0 : m_nLineDis;
-    if (m_logfont.lfHeight < 0)
-        m_logfont.lfHeight = -m_logfont.lfHeight;
-
     WString d = m_bAutoDateView && !m_bNoDateView ? GetDateText() : m_text;
     if (!m_bAutoDateView && IsNumericTextW(d)) {
         double value = 0;
@@ -317,10 +304,26 @@ BOOL CDrawRect::RecalcLayout()
         if (formatted && !ExpressionText(m_strExpression).isEmpty())
             m_text = RoundNumberText(value, m_nDecimals, m_nRoundMode);
     }
+    return LayoutText(d);
+}
+
+BOOL CDrawRect::LayoutText(WString d)
+{
+    m_lines.RemoveAll();
+    m_nLineSpacing = m_bAutoSize ? 0 : m_nLineDis;
+    if (m_logfont.lfHeight < 0)
+        m_logfont.lfHeight = -m_logfont.lfHeight;
     if (d.empty()) {
         m_bFits = TRUE;
         return TRUE;
     }
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return FALSE;
+    dc.SetMapMode(MM_TEXT);
+    dc.SetViewportOrg(0, 0);
+    dc.SetWindowOrg(0, 0);
+    const CRect rc = GetNormalizedRect();
 
     const CRect rcLayout = GetLayoutRect(rc);
     if (m_nLine > 0)
@@ -445,12 +448,71 @@ CRect CDrawRect::GetTextOrigin() const
     return r;
 }
 
+LOGFONT CDrawRect::LineFont() const
+{
+    LOGFONT lf = m_logfont;
+    lf.lfEscapement = m_bHoriz == 1 ? -900 : 0;
+    return lf;
+}
+
+CRect CDrawRect::LineBox(CDC* pDC, int i)
+{
+    CRect r = GetTextOrigin();
+    const CRect rc = GetNormalizedRect();
+    const int step = m_logfont.lfHeight + m_nLineSpacing;
+    const WString& line = m_lines[i];
+    const int w = MeasureTextWidth(pDC, line) + (line.GetLength() - 1) * m_nCharDis;
+    if (m_bHoriz != 1) {
+        r.top += i * step;
+        if (w < rc.Width()) {
+            if (m_nHor == 1)
+                r.left += (rc.Width() - w) / 2;
+            else if (m_nHor == 2)
+                r.left += rc.Width() - w;
+        }
+        r.right = rc.right;
+        r.bottom = rc.bottom;
+    } else {
+        r.right -= i * step;
+        if (w < rc.Height()) {
+            if (m_nVer == 1)
+                r.top += (rc.Height() - w) / 2;
+            else if (m_nVer == 2)
+                r.top += rc.Height() - w;
+        }
+    }
+    return r;
+}
+
+std::vector<int> CDrawRect::LineEdges(CDC* pDC, int i, CRect* pBox)
+{
+    ScopedFont font(pDC, LineFont());
+    const CRect r = LineBox(pDC, i);
+    if (pBox)
+        *pBox = r;
+    FontWidths& widths = fontWidths(pDC);
+    const WString& line = m_lines[i];
+    std::vector<int> edges;
+    edges.reserve(line.size() + 1);
+    const bool horiz = m_bHoriz != 1;
+    const int start = horiz ? r.left : r.top, limit = horiz ? r.right : r.bottom;
+    int at = start;
+    edges.push_back(0);
+    for (char16_t c : line) {
+        int advance = widths.Width(pDC, c);
+        if (horiz && advance > m_logfont.lfHeight)
+            advance = m_logfont.lfHeight;
+        at = std::max(at, std::min(at + advance + m_nCharDis, limit));
+        edges.push_back(at - start);
+    }
+    return edges;
+}
+
 void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
 {
     if (!bDrawText)
         return;
-    LOGFONT lf = m_logfont;
-    lf.lfEscapement = m_bHoriz == 1 ? -900 : 0;
+    LOGFONT lf = LineFont();
     if (bOutput) {
         const CSize we = pDC->GetWindowExt(), ve = pDC->GetViewportExt();
         if (we.cx != 0 && we.cy != 0 && ve.cy != 0) {
@@ -460,35 +522,8 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
         }
     }
     ScopedFont font(pDC, lf);
-    CRect o = GetTextOrigin();
-    const CRect rc = GetNormalizedRect();
-    const int step = m_logfont.lfHeight + m_nLineSpacing;
-    for (int i = 0; i < m_lines.GetSize(); ++i) {
-        const WString& line = m_lines[i];
-        CRect r = o;
-        const int w = MeasureTextWidth(pDC, line) + (line.GetLength() - 1) * m_nCharDis;
-        if (m_bHoriz != 1) {
-            if (w < rc.Width()) {
-                if (m_nHor == 1)
-                    r.left += (rc.Width() - w) / 2;
-                else if (m_nHor == 2)
-                    r.left += rc.Width() - w;
-            }
-            r.right = rc.right;
-            r.bottom = rc.bottom;
-            DrawLine(pDC, line, r);
-            o.top += step;
-        } else {
-            if (w < rc.Height()) {
-                if (m_nVer == 1)
-                    r.top += (rc.Height() - w) / 2;
-                else if (m_nVer == 2)
-                    r.top += rc.Height() - w;
-            }
-            DrawLine(pDC, line, r);
-            o.right -= step;
-        }
-    }
+    for (int i = 0; i < m_lines.GetSize(); ++i)
+        DrawLine(pDC, m_lines[i], LineBox(pDC, i));
 }
 
 void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)

@@ -9,6 +9,7 @@
 // them character by character in whatever mapping the caller prepared.
 #include <QString>
 #include <utility>
+#include <vector>
 #include "objects/calcexpr.h"
 #include "objects/drawobj.h"
 #include "objects/textsearch.h"
@@ -28,6 +29,10 @@ public:
 
     // --- layout and rendering ---
     BOOL RecalcLayout() override;
+    // Lays the given text out as this object's lines (the fitted font height,
+    // the justified spacing), without the date or number formatting of its own
+    // text: the in-place editor lays its text out by this very rule.
+    BOOL LayoutText(WString d);
     WString GetDateText() const;
     CRect GetLayoutRect(CRect rc) const;
     int MeasureTextWidth(CDC* pDC, const WString& line) const;
@@ -37,6 +42,14 @@ public:
     CRect GetTextOrigin() const;
     void DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText);
     void DrawLine(CDC* pDC, const WString& line, CRect rc);
+    // The box DrawLines gives line i, in the context's font for the lines.
+    CRect LineBox(CDC* pDC, int i);
+    // The boundaries of the units of a line from its start along the writing
+    // direction, as DrawLine places them (length + 1 values), and the box of
+    // line i, both in the drawing font of the lines.
+    std::vector<int> LineEdges(CDC* pDC, int i, CRect* pBox);
+    // The font the lines are drawn in (turned in vertical writing).
+    LOGFONT LineFont() const;
 
     // --- content ---
     int FindText(const WString& needle, const SEARCHOPTIONS* pOptions);

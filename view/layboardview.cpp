@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "view/texteditwnd.h"
 #include "view/toolnumber.h"
 
 namespace {
@@ -52,22 +53,31 @@ CLayboardView::CLayboardView(QWidget* parent) : CScrollView(parent)
             ui->SetCheck(image && GetCurrentTool() == tool);
         };
     };
+    AddCommand(ID_SELECT_SOURCE, [this] { OnSelectSource(); }, [](CCmdUI*) {});
     AddCommand(ID_ZOOM_IN_TOOL, zoomTool(toolZoomIn), zoomToolUpdate(toolZoomIn));
     AddCommand(ID_ZOOM_OUT_TOOL, zoomTool(toolZoomOut), zoomToolUpdate(toolZoomOut));
     RegisterPrintCommands();
     RegisterGridCommands();
     LoadTableLinkPrint();
     RegisterMouseCommands();
+    RegisterDirectEditCommands();
+    RegisterArrangeCommands();
+    RegisterEditCommands();
 }
 
 CLayboardView::~CLayboardView()
 {
+    // Closed with the view; whoever closes the document ended the edit first.
+    delete m_wndEdit;
+    m_wndEdit = nullptr;
     WriteProfileInt(kEnviron, kDblClickEntry, m_nTextDblClickMode);
     SaveTableLinkPrint();
     if (CLayboardDoc* doc = GetDocument()) {
         if (doc->m_pView == this) {
             doc->m_pView = nullptr;
             doc->m_pObjectView = nullptr;
+            doc->m_pBackgroundLink = nullptr;
+            InstallTestSheetScanner(FALSE);
             doc->m_pLayoutCommands = nullptr;
         }
     }
@@ -103,10 +113,6 @@ BOOL CLayboardView::IsRulerShown()
     return doc && doc->IsRulerShown();
 }
 
-BOOL CLayboardView::IsDirectEditObject(CDrawObj* pObj)
-{
-    return IsDirectEditing() && !m_selection.isEmpty() && m_selection.first() == pObj;
-}
 
 // ---- lifetime
 
@@ -118,6 +124,8 @@ void CLayboardView::OnInitialUpdate()
     if (doc) {
         doc->m_pView = this;
         doc->m_pObjectView = this;
+        doc->m_pBackgroundLink = this;
+        InstallTestSheetScanner(TRUE);
         doc->m_pLayoutCommands = this;
     }
     m_selection.clear();
@@ -155,6 +163,9 @@ void CLayboardView::focusInEvent(QFocusEvent* event)
     // A click into the pane makes it the active view, as on the platform.
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetActiveView(this);
+    // Typing goes on into the open editor.
+    if (m_wndEdit)
+        m_wndEdit->setFocus();
 }
 
 // ---- mapping
@@ -618,6 +629,9 @@ void CLayboardView::FitHeight()
 
 void CLayboardView::ApplyZoom()
 {
+    // The editor lies over the object at the zoom it was opened at.
+    if (IsDirectEditing())
+        EndDirectEdit();
     const CSize image = ImageSize();
     const int w = RoundToInt(double(image.cx) * m_nZoomNum / m_nZoomDen);
     const int h = RoundToInt(double(image.cy) * m_nZoomNum / m_nZoomDen);

@@ -5,8 +5,11 @@
 // coordinates (pixels of the background image); scrolling and zoom; the link
 // to the rulers; the context menu.
 #include <QList>
+#include <functional>
+#include "app/bgcommands.h"
 #include <QTimer>
 #include "app/mainfrm.h"
+#include "image/twainsession.h"
 #include "objects/services.h"
 #include "objects/wstringcoll.h"
 #include "platform/cursors.h"
@@ -24,6 +27,9 @@ class CImage;
 struct CPrintInfo;
 class QPrinter;
 class CDrawBookPropSheet;
+class CTextEditWnd;
+class CUndoGroup;
+class QKeyEvent;
 
 // Lists handed with hints 2 and 3 (the selections are such lists too).
 class CDrawObjPtrList : public CObject, public QList<CDrawObj*> {
@@ -38,7 +44,12 @@ enum UpdateHint {
     hintDropFromSelection = 3,
 };
 
-class CLayboardView : public CScrollView, public CFrameLayoutView, public CObjectView, public CColumnDropTarget {
+class CLayboardView : public CScrollView,
+                      public CTwainSession,
+                      public CFrameLayoutView,
+                      public CObjectView,
+                      public CColumnDropTarget,
+                      public CBackgroundViewLink {
 public:
     explicit CLayboardView(QWidget* parent = nullptr);
     ~CLayboardView() override;
@@ -94,7 +105,7 @@ public:
     // --- rulers ---
     void ToggleRulers();
     void OnUpdateRulers(CCmdUI* pCmdUI);
-    void ShowRulerBars(BOOL bShow);
+    void ShowRulerBars(BOOL bShow) override;
     void UpdateRulerScale();
     void SyncRulers();
     // The frame's ruler bars (made on first use); nullptr without a frame.
@@ -102,12 +113,27 @@ public:
     // The red marks at the mouse, in client coordinates.
     void SetRulerCursor(CPoint point);
     void RegisterGridCommands();
+    // The two bars while the rulers are shown over an image.
+    BOOL ShownRulers(CRulerBar** horz, CRulerBar** vert) const;
     void OnFrameLayoutChanged(int nLayout) override;
 
-    // --- in-place editing (the editor comes with its own code) ---
-    BOOL IsDirectEditing() override { return m_bDirectEditing; }
-    void EndDirectEdit() override { m_bDirectEditing = FALSE; }
+    // --- in-place editing (directedit.cpp; the editor is texteditwnd.*) ---
+    // Editing means exactly that the editor's window exists.
+    BOOL IsDirectEditing() override { return m_wndEdit != nullptr; }
+    void StartDirectEdit(CDrawObj* pObj);
+    // Writes the edited text to the object it was opened on (one undo step)
+    // and closes the editor.
+    void EndDirectEdit() override;
+    void RefreshDirectEdit();
+    void MoveDirectEdit(CDrawObj* pObj);
+    int GetTextDblClickMode() const { return m_nTextDblClickMode; }
+    CTextEditWnd* GetEditWnd() const { return m_wndEdit; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;
+    void OnDirectEdit();
+    void OnUpdateDirectEdit(CCmdUI* pCmdUI);
+    // Empties the selected texts (and their bound cells), one undo step.
+    void OnClearText();
+    void OnUpdateClearText(CCmdUI* pCmdUI);
     BOOL IsRulerShown() override;
     int GetDragHandle() const override;
     void SetSelectTool() override;
@@ -125,6 +151,23 @@ public:
     void ScrollToPosition(CPoint pt) override { CScrollView::ScrollToPosition(pt); }
     void OnFontFitted(CDrawObj* pObj, int nHeight) override {}
 
+    // --- scanning (scanning.cpp) ---
+    BOOL ScanImage();
+    void OnSelectSource();
+    // Writes the scanner's DIB as a BMP file with the last transfer's
+    // resolution; FALSE when the DIB is not sound or the file cannot be written.
+    BOOL SaveDibToFile(const QString& path, HGLOBAL hDib);
+    // Makes this view the one that scans the calibration's test sheet.
+    void InstallTestSheetScanner(BOOL bInstall);
+
+    // --- what the background commands see of the view ---
+    void OnBackgroundChanged() override;
+    void RefitIfFitted() override;
+    void FocusAndFitPage() override;
+    void RemoveGuideSelection() override;
+    void RealizeImagePalette(CImage* pImage) override;
+    void ScanFromDocument() override { ScanImage(); }
+    BOOL RunGridDialog(QWidget* pParent, int* pPitchX, int* pPitchY, COLORREF* pColor) override;
     // --- printing, print to image and calibration (printing.cpp) ---
     void PrintLayout();
     void PrintPreview();
@@ -204,6 +247,37 @@ public:
     BOOL IsGuideFromRuler();
     void RemoveDraggedGuide();
 
+    // --- arrangement and keys (arrange.cpp) ---
+    void RegisterArrangeCommands();
+    // Bring the head of the selection to the front (drawn last) or the back.
+    void ChangeStacking(BOOL bToFront);
+    // By the last selected object: 0 top, 1 bottom, 2 left, 3 right edges,
+    // 4 same size, 5 same width, 6 same height.
+    void AlignSelection(int nMode);
+    void CentreSelection(BOOL bVertical);
+    void DistributeSelection(BOOL bVertical);
+    // Positive degrees turn counter-clockwise.
+    void RotateShapes(int nDegrees);
+    void OnFixAll();
+    void OnTransparentAll();
+    void OnTransparentSelection();
+    void OnFixSelection();
+    void MoveSelectionBy(int dx, int dy);
+    // TRUE when the key was the view's (no default processing follows).
+    BOOL OnArrangeKeyDown(QKeyEvent* event);
+    void OnArrangeKeyUp(QKeyEvent* event);
+
+    // --- the object clipboard and edit commands (editcommands.cpp) ---
+    void RegisterEditCommands();
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditCopyText();
+    void OnEditPasteText();
+    void OnDeleteOutside();
+    // Objects that share no pixel with the background image, in list order.
+    QList<CDrawObj*> ObjectsOutsideImage() const;
+
     // --- small state operations ---
     void SetNewUndoStep(BOOL b) { m_bNewUndoStep = b; }
     BOOL IsNewUndoStep() const { return m_bNewUndoStep; }
@@ -241,14 +315,21 @@ public:
     CPoint m_ptLastClick{0, 0};
     BOOL m_bAllFixed = FALSE;
     CRect m_rcEdit;
-    // Whether the in-place editor is open (its window comes with the editor).
-    BOOL m_bDirectEditing = FALSE;
+    // The in-place editor while it is open.
+    CTextEditWnd* m_wndEdit = nullptr;
     // The TableLinkPrint settings, kept for the table printing.
     int m_nTlpAutoSet = 1, m_nTlpRowCount = 5, m_nTlpXPos = 0, m_nTlpYPos = 0;
     int m_nTlpWidth = 100, m_nTlpHeight = 30, m_nTlpVerGap = 0, m_nTlpHorGap = 0;
     BOOL m_bCapture = FALSE;
+    // The Shift key is down (its auto-repeat does not start the tool's
+    // constraint again; the rotations turn by 15 degrees).
+    BOOL m_bShiftDown = FALSE;
 
 protected:
+    void OnCloseRequest() override;
+    void OnImage(HGLOBAL hDib) override;
+    void OnError(int nWhat) override;
+
     void OnScroll(BOOL bHorz) override;
     void OnEndScroll(BOOL bHorz) override;
     void OnSize(int cx, int cy) override;
@@ -282,5 +363,9 @@ private:
     UINT m_nLastMoveFlags = 0;
     CPoint m_ptLastMove;
     void RegisterMouseCommands();
+    void RegisterDirectEditCommands();
     void OnAutoScroll();
+    void CommitArrangement(CUndoGroup* group, BOOL bErase);
+    // Flips the state and gives it to every object of the document.
+    void ToggleAll(BOOL& bState, const std::function<void(CDrawObj*, BOOL)>& apply);
 };

@@ -42,6 +42,15 @@ constexpr int kAutoScrollMs = 50;
 
 } // namespace
 
+namespace {
+void chooseTool(CLayboardView* view, ToolNumber tool)
+{
+    if (view->IsDirectEditing())
+        view->EndDirectEdit();
+    SetCurrentTool(tool);
+}
+} // namespace
+
 void CLayboardView::RegisterMouseCommands()
 {
     const auto withImage = [this](ToolNumber tool) {
@@ -54,20 +63,25 @@ void CLayboardView::RegisterMouseCommands()
     AddCommand(ID_TOOL_SELECT, [this] { OnToolSelect(); }, withImage(toolSelect));
     AddCommand(ID_TOOL_BULK_TEXT, [this] { OnToolBulkText(); }, withImage(toolBulkText));
     AddCommand(ID_TOOL_GUIDE, [this] { OnToolGuide(); }, withImage(toolGuide));
+    const std::pair<UINT, ToolNumber> creators[] = {
+        {ID_TOOL_IMAGE, toolImage},
+        {ID_TOOL_SHAPE, toolShape},
+        {ID_TOOL_TABLE_RANGE, toolTableRange},
+        {ID_TOOL_BARCODE, toolBarcode},
+    };
+    for (const auto& [id, tool] : creators)
+        AddCommand(id, [this, tool = tool] { chooseTool(this, tool); }, withImage(tool));
+    // One table object per document, and only over table data.
+    AddCommand(ID_CREATE_TABLE_OBJECT, [this] { chooseTool(this, toolTable); }, [this](CCmdUI* ui) {
+        CLayboardDoc* doc = GetDocument();
+        ui->Enable(HasImage() && doc && doc->GetTable() && !doc->HasTableObject());
+        ui->SetCheck(HasImage() && GetCurrentTool() == toolTable);
+    });
 
     m_pAutoScroll = new QTimer(this);
     m_pAutoScroll->setInterval(kAutoScrollMs);
     connect(m_pAutoScroll, &QTimer::timeout, this, [this] { OnAutoScroll(); });
 }
-
-namespace {
-void chooseTool(CLayboardView* view, ToolNumber tool)
-{
-    if (view->IsDirectEditing())
-        view->EndDirectEdit();
-    SetCurrentTool(tool);
-}
-} // namespace
 
 void CLayboardView::OnToolText()
 {
@@ -173,15 +187,25 @@ void CLayboardView::mouseMoveEvent(QMouseEvent* event)
 
 void CLayboardView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat())
-        OnShiftKey(TRUE);
+    if (event->key() == Qt::Key_Shift) {
+        if (!m_bShiftDown) {
+            m_bShiftDown = TRUE;
+            OnShiftKey(TRUE);
+        }
+    } else if (OnArrangeKeyDown(event)) {
+        event->accept();
+        return;
+    }
     CScrollView::keyPressEvent(event);
 }
 
 void CLayboardView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat())
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) {
+        m_bShiftDown = FALSE;
         OnShiftKey(FALSE);
+    }
+    OnArrangeKeyUp(event);
     CScrollView::keyReleaseEvent(event);
 }
 
@@ -244,6 +268,13 @@ void CLayboardView::OnLButtonDown(UINT nFlags, CPoint point)
     const int tool = CMouseTool::s_nCurrentTool;
     if (tool == toolZoomIn || tool == toolZoomOut) {
         ZoomStepAt(local, (tool == toolZoomIn) != ((nFlags & MK_CONTROL) != 0));
+        return;
+    }
+    // A press beside the bulk-text grid ends its placing.
+    if (CDrawObj* grid = doc->GetTextGrid();
+        grid && doc->ObjectAt(local) != grid && grid->HitTest(local, this, TRUE) == 0) {
+        doc->ConvertTextGrid(FALSE);
+        Invalidate(TRUE);
         return;
     }
     m_ptLastClick = local;
@@ -351,6 +382,11 @@ void CLayboardView::OnRButtonDown(UINT, CPoint point)
         EndDirectEdit();
     CPoint local = point;
     ClientToDoc(local);
+    if (CDrawObj* grid = doc->GetTextGrid()) {
+        doc->ConvertTextGrid(doc->ObjectAt(local) == grid);
+        Invalidate(TRUE);
+        return;
+    }
     m_ptLastClick = local;
     if (CDrawObj* obj = doc->ObjectAt(local)) {
         if (!IsSelected(obj, FALSE)) {

@@ -18,6 +18,26 @@ int labelledTicks(int nLength, double imagePixels)
     return nLength / step + 1;
 }
 
+// What both scales need: the step, the number of labelled ticks and the
+// scale's length on the screen. FALSE without an image or with no zoom.
+struct ScaleSetup {
+    double zoom = 0;
+    RulerStep step;
+    int ticks = 0;
+    int length = 0;
+};
+
+bool setUpScale(int dpi, int screenDpi, int nLength, int nZoomNum, int nZoomDen, int nUnit, ScaleSetup* s)
+{
+    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+        return false;
+    s->zoom = double(nZoomNum) / nZoomDen;
+    GetRulerStep(nUnit, screenDpi, s->zoom, dpi, &s->step);
+    s->ticks = labelledTicks(nLength, s->step.dImagePixels);
+    s->length = std::max(1, RoundToInt(nLength * s->zoom));
+    return true;
+}
+
 QFont rulerFont(int pixels)
 {
     QFont f(QStringLiteral("Arial"));
@@ -139,13 +159,12 @@ CHorzRulerBar::CHorzRulerBar(QWidget* parent) : CRulerBar(false, parent)
 void CHorzRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 {
     const int dpi = m_nImageDpi;
-    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+    ScaleSetup sc;
+    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
         return;
-    const double zoom = double(nZoomNum) / nZoomDen;
-    RulerStep step;
-    GetRulerStep(nUnit, screenDpi(), zoom, dpi, &step);
-    const int n = labelledTicks(nLength, step.dImagePixels);
-    const int length = std::max(1, RoundToInt(nLength * zoom));
+    const double zoom = sc.zoom;
+    const RulerStep& step = sc.step;
+    const int n = sc.ticks, length = sc.length;
     QImage bmp(length, kThickness, QImage::Format_RGB32);
     bmp.fill(Qt::white);
     QPainter p(&bmp);
@@ -177,13 +196,12 @@ CVertRulerBar::CVertRulerBar(QWidget* parent) : CRulerBar(true, parent)
 void CVertRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 {
     const int dpi = m_nImageDpi;
-    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+    ScaleSetup sc;
+    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
         return;
-    const double zoom = double(nZoomNum) / nZoomDen;
-    RulerStep step;
-    GetRulerStep(nUnit, screenDpi(), zoom, dpi, &step);
-    const int n = labelledTicks(nLength, step.dImagePixels);
-    const int length = std::max(1, RoundToInt(nLength * zoom));
+    const double zoom = sc.zoom;
+    const RulerStep& step = sc.step;
+    const int n = sc.ticks, length = sc.length;
     QImage bmp(kThickness, length, QImage::Format_RGB32);
     bmp.fill(Qt::white);
     QPainter p(&bmp);

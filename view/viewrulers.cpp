@@ -30,15 +30,22 @@ CRulerBar* CLayboardView::GetRulerBar(BOOL bVertical) const
     return bar;
 }
 
-void CLayboardView::UpdateRulerScale()
+BOOL CLayboardView::ShownRulers(CRulerBar** horz, CRulerBar** vert) const
 {
     CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
+    if (!doc || !HasImage() || !doc->IsRulerShown())
+        return FALSE;
+    *horz = GetRulerBar(FALSE);
+    *vert = GetRulerBar(TRUE);
+    return *horz && *vert;
+}
+
+void CLayboardView::UpdateRulerScale()
+{
+    CRulerBar *horz, *vert;
+    if (!ShownRulers(&horz, &vert))
         return;
-    CRulerBar* horz = GetRulerBar(FALSE);
-    CRulerBar* vert = GetRulerBar(TRUE);
-    if (!horz || !vert)
-        return;
+    CLayboardDoc* doc = GetDocument();
     int dpiX = 0, dpiY = 0;
     doc->GetImage()->GetResolution(&dpiX, &dpiY);
     const CSize size = ImageSize();
@@ -53,12 +60,8 @@ void CLayboardView::UpdateRulerScale()
 
 void CLayboardView::SyncRulers()
 {
-    CLayboardDoc* doc = GetDocument();
-    if (!HasImage() || !doc->IsRulerShown())
-        return;
-    CRulerBar* horz = GetRulerBar(FALSE);
-    CRulerBar* vert = GetRulerBar(TRUE);
-    if (!horz || !vert)
+    CRulerBar *horz, *vert;
+    if (!ShownRulers(&horz, &vert))
         return;
     const CPoint pos = GetScrollPosition();
     const CRect client = GetClientRect();

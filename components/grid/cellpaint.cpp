@@ -109,6 +109,21 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
             }
         }
     }
+    // A single line that fits needs neither a clip nor a text layout: on a
+    // printer each clip is written into the page, and a table has millions
+    // of cells.
+    if (!(flags & Qt::TextWordWrap) && !t.contains(u'\n')) {
+        const double w = fm.horizontalAdvance(t);
+        if (w <= inner.width()) {
+            double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
+                       : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();
+            double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
+                       : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
+                       : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+            p.drawText(QPointF(x, y), t);
+            return;
+        }
+    }
     p.save();
     p.setClipRect(inner);
     p.drawText(inner, flags, t);

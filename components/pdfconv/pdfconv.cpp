@@ -1,121 +1,193 @@
 #include "components/pdfconv/pdfconv.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
-#include <QSaveFile>
-#include <cmath>
-#include <memory>
-#include <vector>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
-using u8 = unsigned char;
+QString& helperFolder()
+{
+    static QString folder;
+    return folder;
+}
 
-enum class Opened { Ok, WrongPassword, Unreadable };
+int g_timeLimit = kPdfConvDefaultTimeLimit;
+bool g_lastCrashed = false;
+// The helper of the call now waiting, and whether it was cancelled.
+QPointer<QProcess> g_running;
+bool g_cancelled = false;
+
+QString helperPath()
+{
+    QString folder = helperFolder();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("orvanta-pdfconv");
+}
 
 QString decodeArg(const char* s)
 {
     return s ? QFile::decodeName(s) : QString();
 }
 
-// Opens the document with no password first (an unprotected or change-protected
-// PDF needs none, and a wrong password would refuse the latter), then with each
-// password given.
-Opened openPdf(std::unique_ptr<QPdfDocument>& doc, const QString& path, const char* pw1, const char* pw2)
+QByteArray passwordArg(const char* s)
 {
-    if (!QFileInfo(path).isFile())
-        return Opened::Unreadable;
-    QString tries[3] = {QString(), QString::fromUtf8(pw1 ? pw1 : ""), QString::fromUtf8(pw2 ? pw2 : "")};
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0 && (tries[i].isEmpty() || (i == 2 && tries[2] == tries[1])))
-            continue;
-        doc = std::make_unique<QPdfDocument>();
-        doc->setPassword(tries[i]);
-        QPdfDocument::Error e = doc->load(path);
-        if (e == QPdfDocument::Error::None)
-            return doc->pageCount() > 0 ? Opened::Ok : Opened::Unreadable;
-        if (e != QPdfDocument::Error::IncorrectPassword)
-            return Opened::Unreadable;
+    return QByteArray(s ? s : "");
+}
+
+struct HelperRun {
+    int error = kPdfConvOk;   // kPdfConvOk when the helper ended by itself
+    int exitCode = 0;
+    QByteArray output;
+};
+
+// Runs the helper with the arguments and the passwords on its standard input,
+// waits for it within the time limit, and ends it when the limit is reached or
+// the wait is cancelled.
+HelperRun runHelper(const QStringList& args, const QByteArray& pw1, const QByteArray& pw2)
+{
+    HelperRun r;
+    g_lastCrashed = false;
+    QProcess proc;
+    // Its diagnostics (never the passwords) go where ours go.
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.start(helperPath(), args, QIODevice::ReadWrite);
+    if (!proc.waitForStarted(5000)) {
+        r.error = kPdfConvNoHelper;
+        return r;
     }
-    doc.reset();
-    return Opened::WrongPassword;
-}
+    QByteArray in = pw1 + '\0' + pw2 + '\0';
+    proc.write(in);
+    in.fill('\0');
+    proc.closeWriteChannel();
 
-void put16(unsigned char* p, unsigned v)
-{
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
-}
-
-void put32(unsigned char* p, unsigned long v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
-
-// A 24-bit bottom-up BMP of a premultiplied ARGB image composed over white.
-bool writeBmp24(const QString& target, const QImage& img, double dpi)
-{
-    const int w = img.width(), h = img.height();
-    const qint64 stride = (qint64(w) * 3 + 3) & ~qint64(3);
-    const qint64 fileSize = 54 + stride * h;
-    unsigned char head[54] = {};
-    head[0] = 'B';
-    head[1] = 'M';
-    put32(head + 2, static_cast<unsigned long>(fileSize));
-    put32(head + 10, 54);
-    put32(head + 14, 40);
-    put32(head + 18, static_cast<unsigned long>(w));
-    put32(head + 22, static_cast<unsigned long>(h));
-    put16(head + 26, 1);
-    put16(head + 28, 24);
-    put32(head + 34, static_cast<unsigned long>(stride * h));
-    const auto ppm = static_cast<unsigned long>(std::lround(dpi / 0.0254));
-    put32(head + 38, ppm);
-    put32(head + 42, ppm);
-
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(reinterpret_cast<const char*>(head), 54) != 54)
-        return false;
-    std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
-    for (int y = h - 1; y >= 0; --y) {
-        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        unsigned char* d = row.data();
-        for (int x = 0; x < w; ++x, d += 3) {
-            // Premultiplied colour over white: c + (255 - alpha).
-            const QRgb p = src[x];
-            const int under = 255 - qAlpha(p);
-            d[0] = u8(qMin(255, qBlue(p) + under));
-            d[1] = u8(qMin(255, qGreen(p) + under));
-            d[2] = u8(qMin(255, qRed(p) + under));
+    bool timedOut = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        // Events keep flowing on the interface thread: the windows repaint and
+        // a cancel button can end the wait.
+        const QPointer<QProcess> previous = g_running;
+        const bool previousCancelled = g_cancelled;
+        g_running = &proc;
+        g_cancelled = false;
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&proc, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+            if (e == QProcess::Crashed || e == QProcess::FailedToStart)
+                loop.quit();
+        });
+        limit.start(g_timeLimit);
+        if (proc.state() != QProcess::NotRunning && !g_cancelled)
+            loop.exec();
+        const bool cancelled = g_cancelled;
+        g_running = previous;
+        g_cancelled = previousCancelled;
+        if (cancelled) {
+            proc.kill();
+            proc.waitForFinished(5000);
+            r.error = kPdfConvCancelled;
+            return r;
         }
-        if (f.write(reinterpret_cast<const char*>(row.data()), stride) != stride)
-            return false;
+    } else if (!proc.waitForFinished(g_timeLimit)) {
+        timedOut = proc.state() != QProcess::NotRunning;
     }
-    return f.commit();
+    if (timedOut && proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(5000);
+        r.error = kPdfConvTimedOut;
+        return r;
+    }
+    if (proc.state() != QProcess::NotRunning)
+        proc.waitForFinished(5000);
+    if (proc.exitStatus() != QProcess::NormalExit) {
+        g_lastCrashed = true;
+        r.error = kPdfConvNoHelper;
+        return r;
+    }
+    r.exitCode = proc.exitCode();
+    r.output = proc.readAllStandardOutput();
+    return r;
 }
 
 } // namespace
+
+void PdfConvSetHelperFolder(const QString& folder)
+{
+    helperFolder() = folder;
+}
+
+void PdfConvSetTimeLimit(int milliseconds)
+{
+    g_timeLimit = milliseconds > 0 ? milliseconds : kPdfConvDefaultTimeLimit;
+}
+
+void PdfConvCancel()
+{
+    if (g_running) {
+        g_cancelled = true;
+        g_running->kill();
+    }
+}
+
+bool PdfConvLastCallCrashed()
+{
+    return g_lastCrashed;
+}
+
+int PdfConvCountPages(const QString& pdfPath, const QByteArray& password1, const QByteArray& password2, int* pError)
+{
+    if (pError)
+        *pError = kPdfConvOk;
+    if (pdfPath.isEmpty() || !QFileInfo(pdfPath).isFile()) {
+        if (pError)
+            *pError = kPdfConvUnreadable;
+        return 0;
+    }
+    const HelperRun r = runHelper({QStringLiteral("count"), QFileInfo(pdfPath).absoluteFilePath()}, password1, password2);
+    if (pError)
+        *pError = r.error;
+    if (r.error != kPdfConvOk || r.exitCode != kPdfConvOk)
+        return 0;
+    bool ok = false;
+    const int count = r.output.trimmed().toInt(&ok);
+    return ok && count >= -1 ? count : 0;
+}
+
+int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, double dpi,
+                      const QByteArray& password1, const QByteArray& password2)
+{
+    if (pdfPath.isEmpty() || target.isEmpty() || !(dpi > 0.0))
+        return kPdfConvBadArgument;
+    if (!QFileInfo(pdfPath).isFile())
+        return kPdfConvUnreadable;
+    const HelperRun r = runHelper({QStringLiteral("render"), QFileInfo(pdfPath).absoluteFilePath(),
+                                   QFileInfo(target).absoluteFilePath(), QString::number(page),
+                                   QString::number(dpi, 'g', 17)},
+                                  password1, password2);
+    if (r.error != kPdfConvOk)
+        return r.error;
+    return r.exitCode;
+}
 
 extern "C" int _zd_func3(const char* pdfPath, const char* password1, const char* password2)
 {
     if (!pdfPath)
         return 0;
-    std::unique_ptr<QPdfDocument> doc;
-    switch (openPdf(doc, decodeArg(pdfPath), password1, password2)) {
-    case Opened::Ok:
-        return doc->pageCount();
-    case Opened::WrongPassword:
-        return -1;
-    case Opened::Unreadable:
-        break;
-    }
-    return 0;
+    return PdfConvCountPages(decodeArg(pdfPath), passwordArg(password1), passwordArg(password2));
 }
 
 extern "C" int _zd_func1(const char* pdfPath, const char* outputFolder, int firstPage, int lastPage, int format,
@@ -129,39 +201,7 @@ extern "C" int _zd_func1(const char* pdfPath, const char* outputFolder, int firs
     const QString target = PdfConvOutputPath(folder, path);
     if (target.isEmpty() || !QFileInfo(folder).isDir())
         return kPdfConvBadArgument;
-
-    std::unique_ptr<QPdfDocument> doc;
-    switch (openPdf(doc, path, password1, password2)) {
-    case Opened::Ok:
-        break;
-    case Opened::WrongPassword:
-        return kPdfConvPassword;
-    case Opened::Unreadable:
-        return kPdfConvUnreadable;
-    }
-    if (firstPage < 1 || firstPage > doc->pageCount())
-        return kPdfConvBadPage;
-
-    const double dpi = scale * 96.0 / 100.0;
-    const QSizeF pt = doc->pagePointSize(firstPage - 1);
-    const double wd = pt.width() / 72.0 * dpi, hd = pt.height() / 72.0 * dpi;
-    if (!std::isfinite(wd) || !std::isfinite(hd) || wd < 0.5 || hd < 0.5 || wd > kPdfConvMaxSide
-        || hd > kPdfConvMaxSide)
-        return kPdfConvPageTooLarge;
-    const QSize px(qRound(wd), qRound(hd));
-    if (qint64(px.width()) * px.height() > kPdfConvMaxPixels)
-        return kPdfConvPageTooLarge;
-
-    // Annotations too (form fields, stamps): the page as a viewer shows it.
-    QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    QImage page = doc->render(firstPage - 1, px, options);
-    doc.reset();
-    if (page.isNull() || page.size() != px)
-        return kPdfConvRenderFailed;
-    if (page.format() != QImage::Format_ARGB32_Premultiplied)
-        page.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (page.isNull())
-        return kPdfConvRenderFailed;
-    return writeBmp24(target, page, dpi) ? kPdfConvOk : kPdfConvWriteFailed;
+    // The scale is a percentage of 96 dpi.
+    return PdfConvRenderPage(path, target, firstPage, scale * 96.0 / 100.0, passwordArg(password1),
+                             passwordArg(password2));
 }

@@ -2,6 +2,12 @@
 // The PDF converter: the page count of a PDF and one page as a 24-bit BMP file.
 // Linked into the program; strings are narrow (UTF-8 on this system).
 //
+// A PDF is outside input, and a damaged one can keep the renderer busy for ever.
+// So the work runs in a helper process ("orvanta-pdfconv" in the program folder)
+// that is ended after a time limit; a call that ran into it fails as unreadable.
+// While the helper runs, the calling thread keeps handling its events (windows
+// repaint), and PdfConvCancel ends the wait early.
+//
 // Passwords: either password may be the user or the owner password. A document
 // that opens without one (not protected, or protected for changes only) opens
 // whatever is passed. Passwords are never logged or kept after a call.
@@ -35,7 +41,33 @@ enum PdfConvError : int {
     kPdfConvPageTooLarge = 5, // the page at that scale is empty or too large to render
     kPdfConvRenderFailed = 6,
     kPdfConvWriteFailed = 7,
+    kPdfConvTimedOut = 8,     // the helper did not finish within the time limit
+    kPdfConvCancelled = 9,    // PdfConvCancel ended the wait
+    kPdfConvNoHelper = 10,    // the helper could not be started, or it crashed
 };
+
+// Where the helper lives: the program folder. Until set, the folder of the
+// running executable.
+void PdfConvSetHelperFolder(const QString& folder);
+// The time limit of one call in milliseconds (kPdfConvDefaultTimeLimit at first).
+constexpr int kPdfConvDefaultTimeLimit = 10'000;
+void PdfConvSetTimeLimit(int milliseconds);
+// Ends the helper of the call now running on this process, if any; the call
+// returns kPdfConvCancelled (the page count 0).
+void PdfConvCancel();
+// Whether the helper of the last call ended by a signal (a crash, not a time
+// limit or cancel).
+bool PdfConvLastCallCrashed();
+
+// The same as the entry points, with Qt strings. PdfConvCountPages: the page
+// count, -1 for a password, 0 unreadable; pError (optional) gets a PdfConvError
+// (kPdfConvOk when the helper answered). PdfConvRenderPage writes the page at
+// exactly dpi (its header says so) to target, written under a temporary name and
+// renamed when complete.
+int PdfConvCountPages(const QString& pdfPath, const QByteArray& password1, const QByteArray& password2,
+                      int* pError = nullptr);
+int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, double dpi,
+                      const QByteArray& password1, const QByteArray& password2);
 
 // Scales accepted by _zd_func1, in percent of 96 dpi.
 constexpr int kPdfConvMinScale = 1;

@@ -42,7 +42,9 @@ inline bool PreparePrivateCups()
 // stopped when the object goes.
 class PrivateCups {
 public:
-    bool Start(const QString& queue)
+    // raw: the queue passes the job on as the program sent it (the PDF Qt
+    // writes), with no driver's filters.
+    bool Start(const QString& queue, bool raw = false)
     {
         const QString d = PrivateCupsDir();
         for (const char* sub : {"etc", "spool", "cache", "state", "tmp", "log", "out"})
@@ -69,7 +71,7 @@ public:
         QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("file://%1/out/job.prn").arg(d)};
         const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-        if (QFileInfo::exists(ppd))
+        if (!raw && QFileInfo::exists(ppd))
             args << QStringLiteral("-P") << ppd;
         else
             args << QStringLiteral("-m") << QStringLiteral("raw");

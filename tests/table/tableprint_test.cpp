@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/common/modal.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,28 +26,6 @@
 namespace {
 
 const bool s_cups = PreparePrivateCups();
-
-// Runs act on the next modal window once it is shown (polled on the event
-// loop until it appears).
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-template <class W>
-W* byId(QWidget* root, int id)
-{
-    return root->findChild<W*>(QString::number(id));
-}
 
 class TablePrintTest : public ::testing::Test {
 protected:
@@ -201,7 +180,7 @@ TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
     PrinterDeviceDefaults dm;
     GetPrinterDeviceDefaults(&dm);
     ASSERT_GT(GetPaperList(dm.strDeviceName, QString(), &names, &codes), 0);
-    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton); });
+    OnNextModal([](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton); });
     EXPECT_TRUE(CTablePrinting::TablePrintSetup(&m_table));
     EXPECT_EQ(m_table.m_nPaperSize, codes.first());
     EXPECT_EQ(m_table.m_dMarginLeft, 10);
@@ -214,23 +193,23 @@ TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
     // Margins wider than the paper are refused and kept; column breaks are
     // listed and stored in text order; out of range and repeated ones are
     // refused with their messages.
-    onModal([](QWidget* w) {
-        byId<QLineEdit>(w, 1108)->setText(QStringLiteral("150"));
-        byId<QLineEdit>(w, 1109)->setText(QStringLiteral("120"));
+    OnNextModal([](QWidget* w) {
+        ById<QLineEdit>(w, 1108)->setText(QStringLiteral("150"));
+        ById<QLineEdit>(w, 1109)->setText(QStringLiteral("120"));
         auto* tabs = w->findChild<QTabWidget*>();
         tabs->setCurrentIndex(1);
-        QLineEdit* col = byId<QLineEdit>(w, 1010);
-        QPushButton* add = byId<QPushButton>(w, 1356);
+        QLineEdit* col = ById<QLineEdit>(w, 1010);
+        QPushButton* add = ById<QPushButton>(w, 1356);
         for (const char* n : {"10", "2", "13", "2", "9"}) {
             col->setText(QString::fromLatin1(n));
             QTest::mouseClick(add, Qt::LeftButton);
         }
         QStringList listed;
-        QListWidget* list = byId<QListWidget>(w, 1369);
+        QListWidget* list = ById<QListWidget>(w, 1369);
         for (int i = 0; i < list->count(); ++i)
             listed << list->item(i)->text();
         EXPECT_EQ(listed, (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("9")}));
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
     });
     EXPECT_TRUE(CTablePrinting::TablePrintSetup(&m_table));
     EXPECT_EQ(m_table.m_dMarginLeft, 10);
@@ -243,11 +222,11 @@ TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
     // A margin that is no number keeps the sheet open on its field; Cancel
     // changes nothing.
     m_messages.clear();
-    onModal([](QWidget* w) {
-        byId<QLineEdit>(w, 1106)->setText(QStringLiteral("abc"));
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+    OnNextModal([](QWidget* w) {
+        ById<QLineEdit>(w, 1106)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
         EXPECT_TRUE(w->isVisible());
-        QTest::mouseClick(byId<QPushButton>(w, 2), Qt::LeftButton);
+        QTest::mouseClick(ById<QPushButton>(w, 2), Qt::LeftButton);
     });
     EXPECT_FALSE(CTablePrinting::TablePrintSetup(&m_table));
     EXPECT_EQ(m_messages, QStringList{LoadResString(61713)});
@@ -284,8 +263,8 @@ TEST_F(TablePrintTest, PreviewShowsItemNamesAsHeadingsAndPagesWithItsButtons)
     EXPECT_TRUE(many.m_btnPrev->isEnabled());
 
     // "印刷" closes the preview and asks for the print.
-    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1345), Qt::LeftButton); });
+    OnNextModal([](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, 1345), Qt::LeftButton); });
     EXPECT_TRUE(CTablePrinting::TablePrintPreview(&m_table, 100));
-    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 2), Qt::LeftButton); });
+    OnNextModal([](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, 2), Qt::LeftButton); });
     EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
 }

@@ -17,26 +17,8 @@
 
 namespace {
 
-class MouseTest : public LoneViewTest {
+class MouseTest : public ActiveViewTest {
 protected:
-    void SetUp() override
-    {
-        LoneViewTest::SetUp();
-        GiveImage(doc.get(), 800, 600);
-        Show(400, 300);
-        view->m_bActive = TRUE;
-        SetCurrentTool(toolSelect);
-        SetMessageBoxHook([this](const QString& text, UINT) {
-            messages.append(text);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook({});
-        SetCurrentTool(toolSelect);
-        LoneViewTest::TearDown();
-    }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers mods)
     {
@@ -64,7 +46,6 @@ protected:
             MoveTo(from + (to - from) * i / 4, mods);
         Release(to, mods);
     }
-    QStringList messages;
 };
 
 } // namespace

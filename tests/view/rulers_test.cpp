@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/common/modal.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -140,31 +141,6 @@ TEST(Rulers, CursorMarkAndThePulledGuide)
 
 namespace {
 
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-            // Never left open: a test that did not close it fails.
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
-                ADD_FAILURE() << "dialog left open";
-                d->reject();
-            }
-        }
-    });
-    timer->start();
-}
-
-template <class W>
-W* byId(QWidget* root, int id)
-{
-    return root->findChild<W*>(QString::number(id));
-}
-
 struct Messages {
     QStringList texts;
     Messages()
@@ -185,19 +161,19 @@ TEST(GridDialogs, GridSpacingInTheUnitAndItsLimits)
     // 10 pixels at 200 dpi are 1.27 mm.
     CGridDlg dlg(unitMillimetre, 10, 10, RGB(0, 0, 255), nullptr, 200, 200);
     EXPECT_EQ(dlg.m_dUnitPitchX, 1.27);
-    onModal([](QWidget* w) {
-        EXPECT_EQ(byId<QLineEdit>(w, 1008)->text(), QStringLiteral("1.27"));
+    OnNextModal([](QWidget* w) {
+        EXPECT_EQ(ById<QLineEdit>(w, 1008)->text(), QStringLiteral("1.27"));
         // 0.1 mm is 0.787 pixels: refused, the dialog stays.
-        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("0.1"));
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        ById<QLineEdit>(w, 1008)->setText(QStringLiteral("0.1"));
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
         EXPECT_TRUE(w->isVisible());
         // Beyond 9999: the range message.
-        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("10000"));
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        ById<QLineEdit>(w, 1008)->setText(QStringLiteral("10000"));
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
         EXPECT_TRUE(w->isVisible());
-        byId<QLineEdit>(w, 1008)->setText(QStringLiteral("2.54"));
-        byId<QRadioButton>(w, 1045)->setChecked(true);
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+        ById<QLineEdit>(w, 1008)->setText(QStringLiteral("2.54"));
+        ById<QRadioButton>(w, 1045)->setChecked(true);
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(m.texts, (QStringList{LoadResString(62065), QStringLiteral("0 から 9999 までの数字を入力してください。")}));
@@ -214,13 +190,13 @@ TEST(GridDialogs, NewGuideAndUnit)
     guide.m_nUnit = unitInch;
     guide.m_dPosition = PixelsToUnit(unitInch, 100, 200);  // the caller's proposal: 2 in
     guide.m_nOrientation = 0;
-    onModal([](QWidget* w) {
-        EXPECT_EQ(byId<QLineEdit>(w, 1425)->text(), QStringLiteral("2"));
-        EXPECT_EQ(byId<QLabel>(w, 1246)->text(), QStringLiteral("ｲﾝﾁ"));
-        EXPECT_TRUE(byId<QRadioButton>(w, 1411)->isChecked());
-        byId<QRadioButton>(w, 1412)->setChecked(true);
-        byId<QLineEdit>(w, 1425)->setText(QStringLiteral("3.5"));
-        QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton);
+    OnNextModal([](QWidget* w) {
+        EXPECT_EQ(ById<QLineEdit>(w, 1425)->text(), QStringLiteral("2"));
+        EXPECT_EQ(ById<QLabel>(w, 1246)->text(), QStringLiteral("ｲﾝﾁ"));
+        EXPECT_TRUE(ById<QRadioButton>(w, 1411)->isChecked());
+        ById<QRadioButton>(w, 1412)->setChecked(true);
+        ById<QLineEdit>(w, 1425)->setText(QStringLiteral("3.5"));
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
     });
     EXPECT_EQ(guide.DoModal(), IDOK);
     EXPECT_EQ(guide.m_dPosition, 3.5);
@@ -228,8 +204,8 @@ TEST(GridDialogs, NewGuideAndUnit)
 
     CUnitDlg unit;
     unit.m_nUnit = unitCentimetre;
-    onModal([](QWidget* w) {
-        QListWidget* list = byId<QListWidget>(w, 1343);
+    OnNextModal([](QWidget* w) {
+        QListWidget* list = ById<QListWidget>(w, 1343);
         EXPECT_EQ(list->currentItem()->text(), QStringLiteral("ｾﾝﾁﾒｰﾄﾙ"));
         QListWidgetItem* pixel = list->item(4);
         const QPoint at = list->visualItemRect(pixel).center();
@@ -239,7 +215,7 @@ TEST(GridDialogs, NewGuideAndUnit)
     ASSERT_EQ(unit.DoModal(), IDOK);
     EXPECT_EQ(unit.m_nUnit, unitPixel);
     CUnitDlg none;  // an unknown unit selects the first
-    onModal([](QWidget* w) { QTest::mouseClick(byId<QPushButton>(w, 1), Qt::LeftButton); });
+    OnNextModal([](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton); });
     ASSERT_EQ(none.DoModal(), IDOK);
     EXPECT_EQ(none.m_nUnit, unitMillimetre);
     EXPECT_TRUE(m.texts.isEmpty());

@@ -1,6 +1,7 @@
 // The real program on a real X server (Xvfb, the xcb platform, a window
-// manager), as a person starts it: the screen is grabbed once the window has
-// settled and read for what a person sees.
+// manager), as a person starts and uses it (keys and the pointer through
+// xdotool): the screen is grabbed once the window has settled and read for
+// what a person sees.
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -46,6 +47,42 @@ QPoint MarkerAt(const QImage& shot)
             if (shot.pixel(x, y) == kMarker)
                 return QPoint(x, y);
     return QPoint(-1, -1);
+}
+
+// A light picture with a marker square at its top-left corner.
+QImage Form(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(235, 235, 220));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y, kMarker);
+    return img;
+}
+
+bool Dark(QRgb p)
+{
+    return qGray(p) < 80;
+}
+
+// The dark frame of a selection handle: its pixels within a few pixels of
+// the point.
+bool HandleNear(const QImage& shot, QPoint at)
+{
+    int dark = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (shot.rect().contains(p) && Dark(shot.pixel(p)))
+                ++dark;
+        }
+    return dark >= 6;
+}
+
+void Keep(const QImage& shot, const char* name)
+{
+    if (const QByteArray dir = qgetenv("ORV_KEEP_SCREENSHOTS"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
 }
 
 } // namespace
@@ -157,4 +194,126 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
     EXPECT_GT(b.left, kScreenW / 3);
     EXPECT_LT(b.bottom - b.top, 40);
     EXPECT_GT(b.top, 4 * 22 + 18 + 4 * 15);
+}
+
+TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("form.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^form\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        return o.x() >= 0 && o.x() <= 2;
+    });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    auto at = [&](int x, int y) { return QStringList{QString::number(o.x() + x), QString::number(o.y() + y)}; };
+    auto move = [&](int x, int y) { s.XDo(QStringList{QStringLiteral("mousemove")} + at(x, y)); };
+
+    // The text tool from the object menu, then a drag over the picture.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
+    move(200, 150);
+    s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 1; i <= 10; ++i)
+        move(200 + 20 * i, 150 + 10 * i);
+    s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) {
+        return HandleNear(img, o + QPoint(200, 150)) && HandleNear(img, o + QPoint(400, 250));
+    }, 15000);
+    Keep(shot, "drawn.png");
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150))) << s.Output().toStdString();
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
+
+    // Dragged by its middle 100 to the right and 60 down: the handles follow.
+    move(300, 200);
+    s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 1; i <= 10; ++i)
+        move(300 + 10 * i, 200 + 6 * i);
+    s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); }, 15000);
+    Keep(shot, "dragged.png");
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(300, 210)));
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(500, 310)));
+    EXPECT_FALSE(HandleNear(shot, o + QPoint(200, 150)));
+
+    // Undo puts it back where it was drawn.
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+z")}));
+    shot = s.GrabWhen([&](const QImage& img) {
+        return HandleNear(img, o + QPoint(200, 150)) && !HandleNear(img, o + QPoint(500, 310));
+    }, 15000);
+    Keep(shot, "undone.png");
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
+    EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
+    EXPECT_FALSE(HandleNear(shot, o + QPoint(500, 310)));
+}
+
+TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("edit.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));  // (120, 120) - (520, 220), "文字"
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^edit\\.ovm")).isEmpty()) << s.Output().toStdString();
+    const auto objectFill = [](const QImage& img, QPoint o) { return img.pixel(o.x() + 130, o.y() + 210); };
+    QImage shot = s.GrabWhen([&](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        return o.x() >= 0 && o.x() <= 2 && Near(objectFill(img, o), qRgb(192, 255, 192));
+    });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // A double click on the object opens the editor over it, white.
+    const QString x = QString::number(o.x() + 300), y = QString::number(o.y() + 200);
+    bool ok = false;
+    s.XDo({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+           QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")},
+          &ok);
+    ASSERT_TRUE(ok);
+    shot = s.GrabWhen([&](const QImage& img) { return Near(objectFill(img, o), qRgb(255, 255, 255)); });
+    ASSERT_TRUE(Near(objectFill(shot, o), qRgb(255, 255, 255))) << "no editor over the object";
+    // Japanese typed at the keyboard goes in after the object's text.
+    const auto darkIn = [&](const QImage& img) {
+        int n = 0;
+        for (int yy = o.y() + 122; yy < o.y() + 218; ++yy)
+            for (int xx = o.x() + 122; xx < o.x() + 518; ++xx)
+                n += qGray(img.pixel(xx, yy)) < 80;
+        return n;
+    };
+    const int before = darkIn(shot);
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("を入力")}, &ok);
+    ASSERT_TRUE(ok);
+    // The caret: a black bar the height of the font after the text (it
+    // blinks: the picture is taken while it shows).
+    const auto caretRows = [&](const QImage& img) {
+        int rows = 0;
+        for (int yy = o.y() + 122; yy < o.y() + 218; ++yy) {
+            bool bar = false;
+            for (int xx = o.x() + 122; xx < o.x() + 517 && !bar; ++xx)
+                bar = img.pixel(xx, yy) == qRgb(0, 0, 0) && img.pixel(xx + 1, yy) == qRgb(0, 0, 0);
+            rows += bar;
+        }
+        return rows;
+    };
+    shot = s.GrabWhen([&](const QImage& img) { return darkIn(img) > before * 3 / 2 && caretRows(img) >= 10; });
+    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep) + QStringLiteral(".edit.png"));
+    EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
+    EXPECT_GE(caretRows(shot), 10);
 }

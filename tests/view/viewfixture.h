@@ -14,10 +14,13 @@
 #include "app/mainfrm.h"
 #include "image/image.h"
 #include "objects/drawrect.h"
+#include "objects/kdrawrect.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"
 #include "view/programframe.h"
+#include "view/toolnumber.h"
 
 // The colour of image pixel (x, y): one colour per 20 x 20 square.
 inline QRgb SquareColor(int x, int y)
@@ -111,6 +114,45 @@ protected:
     }
     std::unique_ptr<CLayboardDoc> doc;
     std::unique_ptr<CLayboardView> view;
+};
+
+// The active view alone over an 800 x 600 image, the select tool current;
+// messages are noted and answered with `answer`.
+class ActiveViewTest : public LoneViewTest {
+protected:
+    void SetUp() override
+    {
+        LoneViewTest::SetUp();
+        GiveImage(doc.get(), 800, 600);
+        Show(400, 300);
+        view->m_bActive = TRUE;
+        SetCurrentTool(toolSelect);
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        SetCurrentTool(toolSelect);
+        LoneViewTest::TearDown();
+    }
+    // The selection becomes the objects, selected in this order.
+    void SelectInOrder(std::initializer_list<CDrawObj*> objects)
+    {
+        view->Select(nullptr, FALSE);
+        for (CDrawObj* o : objects)
+            view->Select(o, TRUE);
+    }
+    CKDrawRect* AddShape(const CRect& r)
+    {
+        auto* shape = new CKDrawRect(r, doc.get());
+        EXPECT_TRUE(doc->AddObject(shape));
+        return shape;
+    }
+    QStringList messages;
+    int answer = IDOK;
 };
 
 // The whole main frame with its two panes.

@@ -2,6 +2,8 @@
 // protected by a user password and by an owner password only (qpdf), and
 // damaged files.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -59,6 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
         plain = dir.filePath("plain.pdf");
         userPw = dir.filePath("user.pdf");
         ownerPw = dir.filePath("owner.pdf");
@@ -256,3 +259,90 @@ TEST_F(PdfConv, AnnotationsArePainted)
 }
 
 } // namespace
+
+namespace {
+
+// A hand-made PDF with correct cross references: catalog 1, the page tree 2,
+// pages 3 and 4. kids is the /Kids array of the page tree.
+QByteArray handMadePdf(const char* kids)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<int> offsets;
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        QByteArray("<< /Type /Pages /Kids [") + kids + "] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] >>",
+    };
+    int n = 1;
+    for (const QByteArray& o : objects) {
+        offsets.append(int(out.size()));
+        out += QByteArray::number(n++) + " 0 obj\n" + o + "\nendobj\n";
+    }
+    const int xref = int(out.size());
+    out += "xref\n0 5\n0000000000 65535 f \n";
+    for (int off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+TEST_F(PdfConv, PageAtExactResolution)
+{
+    // 200 dpi is not a whole percentage of 96: the page must still be 200 dpi.
+    const QString target = dir.filePath("exact.bmp");
+    ASSERT_EQ(PdfConvRenderPage(plain, target, 1, 200.0, "", ""), 0);
+    const Bmp b(target);
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.width, 1200);
+    EXPECT_EQ(b.height, 800);
+    EXPECT_EQ(b.ppm, 7874);  // 200 dpi, which reads back as 200
+}
+
+// Qt PDF never returns from loading a file whose page tree lists itself; the
+// helper is ended after the time limit, the call fails as unreadable, and the
+// caller's events kept flowing meanwhile.
+TEST_F(PdfConv, SelfListingPageTreeIsEndedAfterTheLimit)
+{
+    const QString good = dir.filePath("two.pdf"), loop = dir.filePath("loop.pdf");
+    for (auto [path, kids] : {std::pair{good, "3 0 R 4 0 R"}, {loop, "2 0 R 4 0 R"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(handMadePdf(kids));
+    }
+    ASSERT_EQ(_zd_func3(u8(good).c_str(), "", ""), 2);
+
+    PdfConvSetTimeLimit(1500);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    int error = -1;
+    EXPECT_EQ(PdfConvCountPages(loop, "", "", &error), 0);
+    EXPECT_EQ(error, kPdfConvTimedOut);
+    EXPECT_EQ(convert(loop, 1, 100), kPdfConvTimedOut);
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_GT(ticks, 5);  // the event loop ran while the helper was busy
+    EXPECT_FALSE(PdfConvLastCallCrashed());
+
+    // A cancel from an event of the waiting thread ends the wait at once.
+    PdfConvSetTimeLimit(60000);
+    QTimer::singleShot(200, [] { PdfConvCancel(); });
+    clock.restart();
+    EXPECT_EQ(PdfConvCountPages(loop, "", "", &error), 0);
+    EXPECT_EQ(error, kPdfConvCancelled);
+    EXPECT_LT(clock.elapsed(), 5000);
+    PdfConvSetTimeLimit(kPdfConvDefaultTimeLimit);
+}
+
+TEST_F(PdfConv, MissingHelperFailsCleanly)
+{
+    PdfConvSetHelperFolder(dir.path());
+    EXPECT_EQ(_zd_func3(u8(plain).c_str(), "", ""), 0);
+    EXPECT_EQ(convert(plain, 1, 100), kPdfConvNoHelper);
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+}

@@ -1,0 +1,497 @@
+// The document's commands of the background image and the table data.
+#include "app/bgcommands.h"
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cstring>
+#include "app/docfile.h"
+#include "app/layboardapp.h"
+#include "app/layboarddoc.h"
+#include "components/recog/recog.h"
+#include "image/deskewdlg.h"
+#include "image/image.h"
+#include "image/imgdialogs.h"
+#include "image/imgopendlg.h"
+#include "image/pdfpage.h"
+#include "objects/drawobj.h"
+#include "objects/drawrect.h"
+#include "objects/guideline.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "platform/tempdir.h"
+#include "table/table.h"
+
+namespace {
+
+const QString kImageOpenFilter = QStringLiteral(
+    "全ての画像ﾌｧｲﾙ(*.bmp;*.jpg;*.pdf)|*.bmp;*.jpg;*.pdf|BITMAP ﾌｧｲﾙ (*.bmp)|*.bmp|JPEG ﾌｧｲﾙ(*.jpg)|*.jpg|PDF ﾌｧｲﾙ (*.pdf)|*.pdf||");
+const QString kImageSaveFilter = QStringLiteral("BITMAP ﾌｧｲﾙ (*.bmp)|*.bmp|JPEG ﾌｧｲﾙ(*.jpg)|*.jpg|");
+const QString kEnviron = QStringLiteral("Environ");
+const QString kPdfResolution = QStringLiteral("PdfResolution");
+constexpr UINT IDS_CANNOT_LOAD = 61672;      // "%s\nを読み込むことが出来ません。"
+constexpr UINT IDS_CANNOT_SAVE_IMAGE = 61670;
+constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
+constexpr UINT IDS_DPI_FAILED = 62068;
+constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
+constexpr UINT IDS_TABLE_OBJECT_LINKED = 62073;
+constexpr UINT IDS_CLEAR_TABLE = 62020;
+
+BackgroundDialogs& dialogs()
+{
+    static BackgroundDialogs d;
+    return d;
+}
+
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor), m_on = true;
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = false;
+};
+
+bool hasExt(const QString& path, const char* ext)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+}
+
+HGLOBAL copyBlock(HGLOBAL h)
+{
+    if (!h)
+        return nullptr;
+    const std::size_t size = GlobalSize(h);
+    HGLOBAL out = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* dst = out ? GlobalLock(out) : nullptr;
+    const void* src = GlobalLock(h);
+    if (!dst || !src) {
+        if (src)
+            GlobalUnlock(h);
+        if (out)
+            GlobalFree(out);
+        return nullptr;
+    }
+    std::memcpy(dst, src, size);
+    GlobalUnlock(out);
+    GlobalUnlock(h);
+    return out;
+}
+
+// A dialog through its test hook, else for the user.
+template <class Dialog>
+int runDialog(const std::function<int(Dialog&)>& hook, Dialog& dlg)
+{
+    return hook ? hook(dlg) : dlg.exec();
+}
+
+QString cannotLoad(const QString& path)
+{
+    QString text = LoadResString(IDS_CANNOT_LOAD);
+    text.replace(QLatin1String("%s"), path);
+    return text;
+}
+
+} // namespace
+
+void SetBackgroundDialogs(BackgroundDialogs d)
+{
+    dialogs() = std::move(d);
+}
+
+void CLayboardDoc::BackgroundChanged()
+{
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->OnBackgroundChanged();
+    else if (m_pObjectView)
+        m_pObjectView->InvalidateAll();
+}
+
+// ---- loading and saving
+
+void CLayboardDoc::OnLoadBackground()
+{
+    EndDirectEdit();
+    CLayboardApp* app = GetLayboardApp();
+    CImageOpenDialog dlg(true, QStringLiteral("bmp"), QString(), kImageOpenFilter, nullptr);
+    dlg.setWindowTitle(QStringLiteral("背景画像の読み込み"));
+    if (app && !app->m_strImagePath.isEmpty())
+        dlg.setDirectory(app->m_strImagePath);
+    dlg.m_nResolution = GetProfileInt(kEnviron, kPdfResolution, 96);
+    if (dlg.m_nResolution < 50 || dlg.m_nResolution > 600)
+        dlg.m_nResolution = 96;
+    const int result = runDialog(dialogs().open, dlg);
+    if (result != QDialog::Accepted)
+        return;
+    const QString path = dlg.GetPathName();
+    if (path.isEmpty())
+        return;
+    QString password = dlg.m_editPassword->m_strPassword;
+    LoadBackgroundFile(path, dlg.m_nPage, dlg.m_nResolution, password);
+    password.fill(QLatin1Char('\0'));
+    dlg.m_editPassword->Clear();
+}
+
+BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password)
+{
+    CLayboardApp* app = GetLayboardApp();
+    const bool pdf = hasExt(path, "pdf");
+    QString file = path;
+    if (pdf) {
+        int error = 0;
+        file = ConvertPdfPage(path, nPage, nDpi, password, &error);
+        if (file.isEmpty()) {
+            AfxMessageBox(cannotLoad(path), MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        WriteProfileInt(kEnviron, kPdfResolution, nDpi);
+    }
+    if (app) {
+        app->m_strImagePath = QFileInfo(path).absolutePath();
+        app->m_nImageFilter = hasExt(path, "bmp") ? 1 : hasExt(path, "jpg") ? 2 : pdf ? 3 : app->m_nImageFilter;
+    }
+    auto image = std::make_unique<CImage>();
+    const BOOL loaded = image->LoadFile(file);
+    if (pdf)
+        QFile::remove(file);
+    if (!loaded) {
+        AfxMessageBox(cannotLoad(path), MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (pdf)
+        image->SetResolution(nDpi, nDpi);  // exactly the resolution the page was taken at
+    if (hasExt(path, "jpg") || hasExt(path, "jpeg")) {
+        const QString kept = CImage::MakeKeptCopyName();
+        if (!kept.isEmpty() && QFile::copy(path, kept)) {
+            image->m_strFileName = kept;
+            image->m_bModified = FALSE;
+            image->SetType(imageJpeg);
+        } else {
+            image->m_bModified = TRUE;
+            image->SetType(imageBmp);
+        }
+    } else {
+        image->m_bModified = TRUE;
+        image->SetType(imageBmp);
+    }
+    delete m_pImage;
+    m_pImage = image.release();
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->RealizeImagePalette(m_pImage);
+    BackgroundChanged();
+    ResetSkew();
+    SetModifiedFlag();
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->ShowRulerBars(m_bShowRulers);
+    return TRUE;
+}
+
+void CLayboardDoc::OnSaveBackground()
+{
+    EndDirectEdit();
+    if (!m_pImage)
+        return;
+    CLayboardApp* app = GetLayboardApp();
+    int filter = app ? app->m_nImageFilter : 1;
+    if (filter == 3 || filter < 1)
+        filter = 1;
+    int chosenFilter = filter;
+    QString path;
+    const QString folder = app ? app->m_strImagePath : QString();
+    if (dialogs().saveImage) {
+        path = dialogs().saveImage(folder, filter, &chosenFilter);
+    } else {
+        QFileDialog dlg(nullptr, QStringLiteral("背景画像の保存"), folder);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("bmp"));
+        const QStringList filters = DialogFilterList(kImageSaveFilter);
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(filter - 1));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+            path = dlg.selectedFiles().first();
+            chosenFilter = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        }
+    }
+    if (path.isEmpty())
+        return;
+    if (app) {
+        app->m_strImagePath = QFileInfo(path).absolutePath();
+        app->m_nImageFilter = chosenFilter;
+    }
+    if (!m_pImage->SaveFile(path))
+        AfxMessageBox(IDS_CANNOT_SAVE_IMAGE, MB_ICONEXCLAMATION);
+}
+
+// ---- transforms
+
+void CLayboardDoc::RotateBackground(int nDegrees)
+{
+    EndDirectEdit();
+    if (!m_pImage)
+        return;
+    WaitCursor wait;
+    if (!m_pImage->Rotate90(nDegrees))
+        return;
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->RefitIfFitted();
+    SetModifiedFlag();
+    const int w = m_pImage->GetWidth(), h = m_pImage->GetHeight();
+    for (qsizetype i = m_guides.size() - 1; i >= 0; --i) {
+        CGuideLine* g = m_guides[i];
+        if (g->GetPosition() >= (g->IsVertical() ? w : h)) {
+            m_guides.removeAt(i);
+            delete g;
+        }
+    }
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->RemoveGuideSelection();
+    BackgroundChanged();
+}
+
+void CLayboardDoc::OnDeskew()
+{
+    EndDirectEdit();
+    if (!m_pImage)
+        return;
+    CImage work;
+    if (!work.SetDib(m_pImage->GetDib()))
+        return;
+    CManualDeskewDlg dlg;
+    dlg.m_pImage = &work;
+    dlg.m_dAngle = 0.0;
+    if (m_pBackgroundLink)
+        dlg.m_gridDialog = [this](QWidget* parent, int* px, int* py, COLORREF* color) {
+            return m_pBackgroundLink->RunGridDialog(parent, px, py, color) != FALSE;
+        };
+    const int result = runDialog(dialogs().deskew, dlg);
+    if (result != QDialog::Accepted)
+        return;
+    ApplyDeskew(dlg.m_dAngle);
+}
+
+BOOL CLayboardDoc::ApplyDeskew(double dAngle)
+{
+    if (!m_pImage)
+        return FALSE;
+    if (!m_hPreDeskewDib) {
+        m_hPreDeskewDib = copyBlock(m_pImage->GetDib());
+        if (!m_hPreDeskewDib)
+            return FALSE;
+    }
+    if (dAngle == 0.0)
+        return TRUE;
+    WaitCursor wait;
+    m_dSkewAngle -= dAngle;
+    // Always from the unturned picture, so repeated corrections never turn a
+    // turned picture again.
+    if (!m_pImage->SetDib(m_hPreDeskewDib) || !m_pImage->Rotate(float(m_dSkewAngle)))
+        return FALSE;
+    m_pImage->m_bModified = TRUE;
+    SetModifiedFlag();
+    BackgroundChanged();
+    return TRUE;
+}
+
+void CLayboardDoc::OnResetDeskew()
+{
+    EndDirectEdit();
+    if (!m_pImage || !m_hPreDeskewDib)
+        return;
+    m_pImage->SetDib(m_hPreDeskewDib);
+    GlobalFree(m_hPreDeskewDib);
+    m_hPreDeskewDib = nullptr;
+    m_dSkewAngle = 0.0;
+    m_pImage->m_bModified = TRUE;
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->RealizeImagePalette(m_pImage);
+    BackgroundChanged();
+    SetModifiedFlag();
+}
+
+void CLayboardDoc::ResetSkew()
+{
+    if (m_hPreDeskewDib)
+        GlobalFree(m_hPreDeskewDib);
+    m_hPreDeskewDib = nullptr;
+    m_dSkewAngle = 0.0;
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->FocusAndFitPage();
+}
+
+void CLayboardDoc::OnImageDpi()
+{
+    EndDirectEdit();
+    if (!m_pImage)
+        return;
+    CImageDpiDlg dlg;
+    int dpiX = 96, dpiY = 96;
+    m_pImage->GetResolution(&dpiX, &dpiY);
+    dlg.m_nDpi = dpiX;
+    const int result = runDialog(dialogs().dpi, dlg);
+    if (result != QDialog::Accepted)
+        return;
+    ChangeResolution(dlg.m_nDpi);
+}
+
+BOOL CLayboardDoc::ChangeResolution(int nDpi)
+{
+    if (!m_pImage)
+        return FALSE;
+    WaitCursor wait;
+    int dpiX = 96, dpiY = 96;
+    m_pImage->GetResolution(&dpiX, &dpiY);
+    HGLOBAL source = m_pImage->GetDib();
+    HGLOBAL converted = nullptr;
+    if (m_pImage->GetBitCount() != 24) {
+        // In memory rather than through a scratch file: the same 24-bit picture.
+        converted = ConvertDibTo24Bit(source);
+        source = converted;
+    }
+    HGLOBAL result = source ? ResampleDib24(source, dpiX, dpiY, nDpi, nDpi) : nullptr;
+    if (converted)
+        GlobalFree(converted);
+    if (!result || !m_pImage->SetDib(result)) {
+        if (result)
+            GlobalFree(result);
+        AfxMessageBox(IDS_DPI_FAILED, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    GlobalFree(result);
+    m_pImage->SetResolution(nDpi, nDpi);
+    if (m_hPreDeskewDib)
+        GlobalFree(m_hPreDeskewDib);
+    m_hPreDeskewDib = nullptr;
+    m_dSkewAngle = 0.0;
+    BackgroundChanged();
+    SetModifiedFlag();
+    m_pImage->m_bModified = TRUE;
+    return TRUE;
+}
+
+void CLayboardDoc::OnPrintBackground()
+{
+    if (!m_pObjectView)
+        return;
+    m_bPrintBackground = m_bPrintBackground ? 0 : 1;
+    SetModifiedFlag();
+}
+
+// ---- recognition
+
+void CLayboardDoc::OnAutoRecognize()
+{
+    EndDirectEdit();
+    CLayboardApp* app = GetLayboardApp();
+    if (!m_pImage || !app || !app->m_pfnBmptoMem)
+        return;
+    if (AfxMessageBox(QStringLiteral("「自動表認識」を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    RecognizeTables(app->m_pfnBmptoMem);
+}
+
+void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
+{
+    if (!m_pImage || !pfnBmptoMem)
+        return;
+    WaitCursor wait;
+    QList<CDrawObj*> ranges;
+    for (qsizetype i = m_objects.size() - 1; i >= 0; --i) {
+        if (m_objects[i]->m_nKind == kindTableRange) {
+            ranges.prepend(m_objects[i]);
+            m_objects.removeAt(i);
+            SetModifiedFlag();
+        }
+    }
+    std::vector<CRect> rects(kBmptoMemMaxRects);
+    const CRect whole(0, 0, m_pImage->GetWidth(), m_pImage->GetHeight());
+    const auto run = [&](const CRect& range) {
+        const DWORD found = pfnBmptoMem(m_pImage->GetDib(), rects.data(), range);
+        const WORD count = WORD(qMin<DWORD>(found & 0xFFFF, kBmptoMemMaxRects));
+        if (count)
+            AddRecognisedTexts(rects.data(), count);
+    };
+    if (ranges.isEmpty()) {
+        run(CRect(0, 0, 0, 0));
+    } else {
+        for (CDrawObj* r : ranges) {
+            CRect range;
+            if (range.IntersectRect(r->GetNormalizedRect(), whole))
+                run(range);
+        }
+    }
+    for (CDrawObj* r : ranges) {
+        if (m_pObjectView)
+            m_pObjectView->RemoveFromSelection(r);
+        PurgeUndoFor(r);
+        delete r;
+    }
+    if (m_pObjectView)
+        m_pObjectView->InvalidateAll();
+}
+
+void CLayboardDoc::AddRecognisedTexts(const CRect* rects, WORD count)
+{
+    for (int i = int(count) - 1; i >= 0; --i) {
+        if (GetObjectCount() >= kMaxDocObjects) {
+            AfxMessageBox(IDS_TOO_MANY_OBJECTS, MB_ICONEXCLAMATION);
+            return;
+        }
+        auto* obj = new CDrawRect(rects[i], this);
+        obj->m_nKind = kindText;
+        if (!AddObject(obj)) {
+            delete obj;
+            return;
+        }
+    }
+}
+
+// ---- scanning
+
+void CLayboardDoc::OnScanImage()
+{
+    EndDirectEdit();
+    if (m_pBackgroundLink)
+        m_pBackgroundLink->ScanFromDocument();
+}
+
+// ---- table data
+
+void CLayboardDoc::DeleteTableData()
+{
+    if (CDrawObj* table = GetTableObject()) {
+        PurgeObjectUndo(table);
+        if (m_pObjectView)
+            m_pObjectView->RemoveFromSelection(table);
+        m_objects.removeAll(table);
+        table->Remove();
+    }
+    delete m_pTable;
+    m_pTable = nullptr;
+    CheckColumnBindings();
+    if (m_pObjectView)
+        m_pObjectView->InvalidateAll();
+    SetModifiedFlag();
+}
+
+void CLayboardDoc::OnClearTableData()
+{
+    EndDirectEdit();
+    if (!m_pTable) {
+        UpdateWindowLayout();
+        return;
+    }
+    const bool yes = HasTableObject() ? AfxMessageBox(IDS_TABLE_OBJECT_DELETED, MB_OKCANCEL) == IDOK
+                                      : AfxMessageBox(IDS_CLEAR_TABLE, MB_YESNO) == IDYES;
+    if (yes)
+        DeleteTableData();
+    UpdateWindowLayout();
+}

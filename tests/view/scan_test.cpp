@@ -1,0 +1,222 @@
+// Scanning through the document's command against SANE's test backend, with a
+// configuration folder of the test's own: the scan dialog's page becomes the
+// background with its resolution; closing the dialog keeps the old one; no
+// device gives the scanner message.
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include "image/imagelib.h"
+#include "platform/dib.h"
+#include "platform/msgbox.h"
+#include "view/printjob.h"
+#include "viewfixture.h"
+
+namespace {
+
+// SANE keeps the first configuration folder for the whole process; the files
+// in it are read again at every start of the source manager.
+void configureSane(const QByteArray& testConf, bool withDevice)
+{
+    static QTemporaryDir dir;
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(dir.filePath(QStringLiteral("dll.conf")), withDevice ? "test\n" : "");
+    write(dir.filePath(QStringLiteral("test.conf")),
+          "number_of_devices 1\ndepth 8\ngeometry_max 300.0\nbr_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n"
+              + testConf);
+    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+}
+
+QWidget* scanDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("scanDialog") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class Scan : public LoneViewTest {
+protected:
+    void SetUp() override
+    {
+        LoneViewTest::SetUp();
+        ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages << text;
+            return IDOK;
+        });
+        Show(400, 300);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        LoneViewTest::TearDown();
+    }
+    QStringList messages;
+};
+
+TEST_F(Scan, ColourAndGreyPagesBecomeTheBackground)
+{
+    struct Case {
+        const char* mode;
+        int bitCount;
+    } cases[] = {{"Color", 24}, {"Gray", 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        configureSane(QByteArray("resolution 200.0\nmode ") + c.mode + "\n", true);
+        CImage* before = doc->m_pImage;
+        doc->OnScanImage();
+        QWidget* dlg = scanDialog();
+        ASSERT_NE(dlg, nullptr);
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(doc->m_pImage != before, 20000);
+        ASSERT_NE(doc->m_pImage, nullptr);
+        int dx = 0, dy = 0;
+        doc->m_pImage->GetResolution(&dx, &dy);
+        EXPECT_EQ(dx, 200);
+        EXPECT_EQ(dy, 200);
+        EXPECT_EQ(doc->m_pImage->GetWidth(), 472);   // 60 mm at 200 dpi
+        EXPECT_EQ(doc->m_pImage->GetHeight(), 314);  // 40 mm, as the test backend counts it
+        EXPECT_EQ(doc->m_pImage->GetBitCount(), c.bitCount);
+        EXPECT_EQ(doc->m_pImage->GetType(), imageBmp);
+        EXPECT_TRUE(doc->m_pImage->m_bModified);
+        EXPECT_TRUE(doc->IsModified());
+        // Only the first page is taken; the session is closed afterwards.
+        EXPECT_EQ(view->GetState(), twainPreSession);
+        QTRY_VERIFY(scanDialog() == nullptr);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+TEST_F(Scan, ClosingTheDialogKeepsTheBackground)
+{
+    configureSane("resolution 100.0\n", true);
+    GiveImage(doc.get(), 100, 80);
+    CImage* before = doc->m_pImage;
+    view->m_bTestSheet = TRUE;
+    doc->OnScanImage();
+    QWidget* dlg = scanDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_VERIFY(view->GetState() <= twainDsmOpen);
+    EXPECT_EQ(doc->m_pImage, before);
+    EXPECT_FALSE(view->m_bTestSheet);  // a close request ends the test-sheet flow
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Scan, TestSheetGoesToTheCalibrationNotTheBackground)
+{
+    configureSane("resolution 100.0\n", true);
+    GiveImage(doc.get(), 100, 80);
+    CImage* before = doc->m_pImage;
+    // The calibration's own dialogs (its result) are answered here.
+    int shown = 0;
+    PrintDialogs answers;
+    answers.run = [&](QDialog*) {
+        ++shown;
+        return IDOK;
+    };
+    SetPrintDialogs(answers);
+    view->m_bTestSheet = TRUE;
+    // The calibration starts the scan through the starter the view installed.
+    ASSERT_TRUE(StartTestSheetScan());
+    QWidget* dlg = scanDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetState() == twainPreSession, 20000);
+    SetPrintDialogs({});
+    EXPECT_EQ(doc->m_pImage, before);
+    EXPECT_FALSE(view->m_bTestSheet);
+    // The calibration looked at the page (and said what it found).
+    EXPECT_GE(shown + messages.size(), 1);
+}
+
+TEST_F(Scan, NoDeviceGivesTheScannerMessage)
+{
+    configureSane("", false);
+    doc->OnScanImage();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("ｽｷｬﾅからの読み取りができませんでした。ｽｷｬﾅの接続を確認してください。"));
+    EXPECT_EQ(view->GetState(), twainPreSession);
+    EXPECT_EQ(doc->m_pImage, nullptr);
+}
+
+// The scanner's block is checked before anything is copied from it, and the
+// resolution is rounded: 299.99 dpi is written as 300 (11811 pixels per metre).
+TEST_F(Scan, SavedDibIsCheckedAndRoundsTheResolution)
+{
+    view->m_imageInfo.XResolution = TW_FIX32{299, 65535};
+    view->m_imageInfo.YResolution = TW_FIX32{299, 65535};
+    const int w = 3, h = 2, stride = 4;
+    HGLOBAL dib = GlobalAlloc(GHND, 40 + 256 * 4 + stride * h);
+    auto* bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    bih->biSize = 40;
+    bih->biWidth = w;
+    bih->biHeight = h;
+    bih->biPlanes = 1;
+    bih->biBitCount = 8;
+    GlobalUnlock(dib);
+    const QString path = m_dir.filePath(QStringLiteral("scan.bmp"));
+    ASSERT_TRUE(view->SaveDibToFile(path, dib));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    const auto le32 = [&](int at) { return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24; };
+    EXPECT_EQ(le32(10), 14u + 40u + 1024u);  // 256 colours for 8 bits with biClrUsed 0
+    EXPECT_EQ(le32(2), quint32(b.size()));
+    EXPECT_EQ(le32(14 + 24), 11811u);
+    EXPECT_EQ(le32(14 + 28), 11811u);
+
+    // A header that claims more rows than the block holds is refused.
+    bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    bih->biHeight = 5000;
+    GlobalUnlock(dib);
+    EXPECT_FALSE(view->SaveDibToFile(m_dir.filePath(QStringLiteral("bad.bmp")), dib));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("bad.bmp"))));
+    GlobalFree(dib);
+}
+
+} // namespace
+
+namespace {
+
+// The session's own rules, on the test backend.
+TEST_F(Scan, SessionStatesOnEveryPath)
+{
+    configureSane("resolution 100.0\n", true);
+    // Events are never handed to a source below state 5.
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(view->ProcessMessage(TW_QTMESSAGE{view.get(), &e}));
+    ASSERT_TRUE(view->OpenSourceManager(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmOpen);
+
+    // The user cancels the choice of the source: the manager stays open.
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(view->SelectSource(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmOpen);
+
+    // Enabled; a second start does nothing more.
+    ASSERT_TRUE(view->BeginAcquire(nullptr));
+    EXPECT_EQ(view->GetState(), twainSourceEnabled);
+    EXPECT_TRUE(view->BeginAcquire(nullptr));
+    EXPECT_EQ(view->GetState(), twainSourceEnabled);
+    ASSERT_NE(scanDialog(), nullptr);
+    // Closing steps down one state at a time to the loaded manager.
+    EXPECT_TRUE(view->CloseSourceManager(nullptr));
+    EXPECT_EQ(view->GetState(), twainDsmLoaded);
+    EXPECT_TRUE(view->UnloadSourceManager());
+    EXPECT_EQ(view->GetState(), twainPreSession);
+    QTRY_VERIFY(scanDialog() == nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
