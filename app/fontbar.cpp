@@ -310,6 +310,13 @@ void CFontBar::ApplyFontName()
     }
     if (change)
         doc->SetModifiedFlag();
+    RefreshEditor();
+}
+
+void CFontBar::RefreshEditor()
+{
+    if (CFrameLayoutView* view = m_viewSource ? m_viewSource() : nullptr)
+        view->RefreshDirectEdit();
 }
 
 int CFontBar::CheckedSize(bool bFlagMessage)
@@ -354,6 +361,7 @@ void CFontBar::ApplyFontSize()
         obj->Invalidate();
     }
     doc->SetModifiedFlag();
+    RefreshEditor();
 }
 
 void CFontBar::OnSizeDropDown()

@@ -6,6 +6,7 @@
 #include <functional>
 #include "table/zoomtoolbar.h"
 
+class CFrameLayoutView;
 class CLayboardDoc;
 class QTimer;
 
@@ -60,6 +61,7 @@ class CFontBar : public QToolBar {
 public:
     explicit CFontBar(QWidget* parent = nullptr);
     void SetDocumentSource(std::function<CLayboardDoc*()> source) { m_docSource = std::move(source); }
+    void SetViewSource(std::function<CFrameLayoutView*()> source) { m_viewSource = std::move(source); }
     // Puts the boxes into their separator slots (0 and 2).
     void CenterCombos();
     // The face and size shared by the selected text objects.
@@ -80,11 +82,11 @@ private:
     // -1 when the size was refused (the message shown), else the size.
     int CheckedSize(bool bFlagMessage);
     CLayboardDoc* Document() const { return m_docSource ? m_docSource() : nullptr; }
+    void RefreshEditor();
     std::function<CLayboardDoc*()> m_docSource;
+    std::function<CFrameLayoutView*()> m_viewSource;
     QTimer* m_idle;
 };
-
-class CFrameLayoutView;
 
 // The background-image toolbar: the layout view's zoom, typed or chosen
 // from the presets, and stepped from preset to preset.

@@ -257,6 +257,7 @@ BOOL CMainFrame::OnCreate()
     if (auto* fontBar = dynamic_cast<CFontBar*>(m_wndFontBar)) {
         fontBar->CenterCombos();
         fontBar->SetDocumentSource([this] { return dynamic_cast<CLayboardDoc*>(GetActiveDocument()); });
+        fontBar->SetViewSource([this] { return LayoutLink(); });
         fontBar->m_pComboMessageShown = &m_bComboMessageShown;
         for (CBarComboBox* box : {static_cast<CBarComboBox*>(fontBar->m_wndFontName),
                                   static_cast<CBarComboBox*>(fontBar->m_wndFontSize)})

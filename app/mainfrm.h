@@ -32,6 +32,8 @@ public:
     // whole-page flag; setting a ratio ends whole-page mode and applies it.
     virtual void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) { *pNum = *pDen = 1; *pFitPage = FALSE; }
     virtual void ApplyBarZoom(int nNum, int nDen) {}
+    // The in-place editor takes the edited object's new font.
+    virtual void RefreshDirectEdit() {}
 };
 
 class CMainFrame : public CFrameWnd {

@@ -124,7 +124,7 @@ public:
     // Writes the edited text to the object it was opened on (one undo step)
     // and closes the editor.
     void EndDirectEdit() override;
-    void RefreshDirectEdit();
+    void RefreshDirectEdit() override;
     void MoveDirectEdit(CDrawObj* pObj);
     int GetTextDblClickMode() const { return m_nTextDblClickMode; }
     CTextEditWnd* GetEditWnd() const { return m_wndEdit; }

@@ -8,6 +8,7 @@
 #include "apptestenv.h"
 #include "layoutframe.h"
 #include "platform/gdiobj.h"
+#include "view/texteditwnd.h"
 
 namespace {
 
@@ -130,6 +131,31 @@ TEST_F(FontBarTest, SizeEntriesAndTheirMessages)
     bar->OnSizeDropDown();
     ASSERT_EQ(bar->m_wndFontSize->count(), 24);
     EXPECT_EQ(bar->m_wndFontSize->itemText(23), QStringLiteral("72"));
+}
+
+TEST_F(FontBarTest, AnObjectEditedInPlaceShowsTheNewSizeAtOnce)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
+    layout->Select(a, FALSE);
+    layout->StartDirectEdit(a);
+    ASSERT_NE(layout->GetEditWnd(), nullptr);
+    bar->m_wndFontSize->SetComboText(QStringLiteral("30"), TRUE);
+    bar->ApplyFontSize();
+    ASSERT_NE(layout->GetEditWnd(), nullptr);
+    EXPECT_EQ(layout->GetEditWnd()->GetFontHeight(), 30);
+}
+
+// Not the toolbar's, but the same frame: a finished edit feeds the history.
+TEST_F(FontBarTest, AFinishedEditFeedsTheInputHistory)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
+    doc->m_inputHistory.clear();
+    layout->Select(a, FALSE);
+    layout->StartDirectEdit(a);
+    ASSERT_NE(layout->GetEditWnd(), nullptr);
+    layout->GetEditWnd()->SetText(WString(u"東京都\r\n港区"));
+    layout->EndDirectEdit();
+    EXPECT_EQ(doc->m_inputHistory, QStringList{QStringLiteral("東京都")});
 }
 
 TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
