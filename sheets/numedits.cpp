@@ -81,3 +81,15 @@ bool CNumExprEdit::Accepts(QChar ch) const
 {
     return isDigit(ch) || QStringLiteral("n().*+-/").contains(ch);
 }
+
+int LeadingInt(const QString& text)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long v = 0;
+    for (; i < text.size() && text[i].isDigit() && v < 1000000; ++i)
+        v = v * 10 + text[i].digitValue();
+    return int(negative ? -v : v);
+}

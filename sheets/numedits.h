@@ -14,6 +14,10 @@ W* named(W* w, unsigned id)
     return w;
 }
 
+// The leading whole number of a box's text (an optional sign, then digits;
+// 0 without digits).
+int LeadingInt(const QString& text);
+
 class CCharFilterEdit : public QLineEdit {
 public:
     explicit CCharFilterEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}

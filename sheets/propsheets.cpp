@@ -33,6 +33,18 @@ CDrawObjPropSheet::CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSe
     SetActivePage(int(nSelectPage));
 }
 
+CDrawShapePropSheet::CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_shapePage);
+}
+
+CDrawBarcodePropSheet::CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_barPage);
+}
+
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
     : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
       m_pTextPage(std::make_unique<CPropTextPage>()),
@@ -105,6 +117,26 @@ void restoreRowCells(CObjectTable* table, const QList<WString>& cells)
             table->SetCurrentRowCell(c, cells[c]);
 }
 
+// A sheet whose pages write only on OK or Apply: either counts as a change.
+template <class Sheet>
+bool RunOwnSheet(UINT nCaption, CDrawObjPtrList* pList)
+{
+    Sheet sheet(nCaption);
+    sheet.SetObjectList(pList);
+    return sheet.DoModal() == IDOK || sheet.HasApplied();
+}
+
+// The sheet of a new object, on a list holding only it.
+template <class Sheet>
+BOOL RunOneObjectSheet(UINT nCaption, CDrawObj* pObj)
+{
+    CDrawObjPtrList list;
+    list.append(pObj);
+    Sheet sheet(nCaption);
+    sheet.SetObjectList(&list);
+    return sheet.DoModal() == IDOK;
+}
+
 UINT generalCaption(int nKind, BOOL bGeneral)
 {
     if (bGeneral)
@@ -130,6 +162,10 @@ public:
         bool counted = false;
         if (!bGeneral && nKind == kindText) {
             counted = RunTextSheet(pView, doc, snapshot);
+        } else if (!bGeneral && nKind == kindShape) {
+            counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+        } else if (!bGeneral && nKind == kindBarcode) {
+            counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
         } else {
             CDrawObjPropSheet sheet(generalCaption(nKind, bGeneral));
             sheet.SetObjectList(&pView->m_selection);
@@ -228,6 +264,12 @@ public:
         *pRows = dlg.m_nRows;
         *pCols = dlg.m_nCols;
         return TRUE;
+    }
+
+    BOOL RunShapeSheet(CDrawObj* pShape) override { return RunOneObjectSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pShape); }
+    BOOL RunBarcodeSheet(CDrawObj* pObj) override
+    {
+        return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);
     }
 };
 

@@ -6,6 +6,9 @@
 #include "sheets/propgeneralpage.h"
 #include "view/layboardview.h"
 
+#include "sheets/propbarpage.h"
+#include "sheets/propshapepage.h"
+
 class CPropTextPage;
 class CPropTextCalcPage;
 
@@ -29,6 +32,20 @@ class CDrawObjPropSheet : public CDrawPropSheet {
 public:
     CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
     CPropGeneralPage m_generalPage;
+};
+
+// The shape sheet: its one page writes into the shapes on OK.
+class CDrawShapePropSheet : public CDrawPropSheet {
+public:
+    CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropShapePage m_shapePage;
+};
+
+// The barcode sheet: its one page writes into the barcodes on OK or Apply.
+class CDrawBarcodePropSheet : public CDrawPropSheet {
+public:
+    CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropBarPage m_barPage;
 };
 
 // The text sheet: the text page and the calculation page write into the

@@ -41,6 +41,11 @@ protected:
     // should act leave it open).
     void Run(UINT command, const std::function<void(CPropertySheet*)>& act)
     {
+        RunModal([&] { view->SendViewCommand(command); }, act);
+    }
+    // As Run, for a sheet that start opens.
+    void RunModal(const std::function<void()>& start, const std::function<void(CPropertySheet*)>& act)
+    {
         sheetSeen = false;
         QTimer::singleShot(0, [&] {
             auto* sheet = dynamic_cast<CPropertySheet*>(QApplication::activeModalWidget());
@@ -52,7 +57,7 @@ protected:
             if (sheet->isVisible())
                 static_cast<QDialog*>(sheet)->reject();
         });
-        view->SendViewCommand(command);
+        start();
         QApplication::processEvents();
     }
     template <class W>

@@ -1,0 +1,191 @@
+// The shape page on a selection of shapes and on a new shape, and its preview.
+#include <QImage>
+#include "platform/profile.h"
+#include "sheets/propshapepage.h"
+#include "sheettest.h"
+
+namespace {
+
+class ShapePageTest : public SheetTest {
+protected:
+    CKDrawRect* AddShape(const CRect& r)
+    {
+        auto* shape = new CKDrawRect(r, doc.get());
+        EXPECT_TRUE(doc->AddObject(shape));
+        return shape;
+    }
+    void SelectInOrder(std::initializer_list<CDrawObj*> objects)
+    {
+        view->Select(nullptr, FALSE);
+        for (CDrawObj* o : objects)
+            view->Select(o, TRUE);
+    }
+    CKDrawRect* Shape(const CRect& r, int kind, const LOGBRUSH& brush)
+    {
+        CKDrawRect* s = AddShape(r);
+        s->SetShape(kind);
+        s->ResetGeometry(r);
+        s->m_logbrush = brush;
+        s->m_logpen = LOGPEN{PS_SOLID, {2, 2}, RGB(0, 0, 0)};
+        s->m_bDash = FALSE;
+        return s;
+    }
+    // Opens the sheet on the new shape through the objects' hook.
+    BOOL RunNew(CKDrawRect* shape, const std::function<void(CPropertySheet*)>& act)
+    {
+        BOOL result = FALSE;
+        RunModal([&] { result = GetSheetServices()->RunShapeSheet(shape); }, act);
+        return result;
+    }
+};
+
+TEST_F(ShapePageTest, OneChangeReachesBothShapesInOneUndoStep)
+{
+    CKDrawRect* a = Shape(CRect(10, 10, 110, 80), shapeRectangle, {BS_SOLID, RGB(255, 0, 0), -1});
+    CKDrawRect* b = Shape(CRect(200, 10, 300, 80), shapeEllipse, {BS_HATCHED, RGB(0, 0, 255), 3});
+    SelectInOrder({a, b});
+    doc->SetModifiedFlag(FALSE);
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        // Kinds and brushes differ: no kind, no hatch, no preview.
+        EXPECT_EQ(Find<QComboBox>(s, 1274)->currentIndex(), -1);
+        EXPECT_EQ(Find<QComboBox>(s, 1277)->currentIndex(), -1);
+        EXPECT_FALSE(Find<QWidget>(s, 1231)->isVisible());
+        Type(Find<QLineEdit>(s, 1008), QStringLiteral("25"));
+        EXPECT_EQ(Find<QLineEdit>(s, 1008)->text(), QStringLiteral("20"));
+        Click(s, 1);
+    });
+    EXPECT_EQ(caption, QStringLiteral("図形ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    EXPECT_EQ(a->m_logpen.lopnWidth.x, 20);
+    EXPECT_EQ(b->m_logpen.lopnWidth.x, 20);
+    // Nothing else changed: kinds and brushes stay each their own.
+    EXPECT_EQ(a->GetShape(), shapeRectangle);
+    EXPECT_EQ(b->GetShape(), shapeEllipse);
+    EXPECT_EQ(a->m_logbrush.lbStyle, UINT(BS_SOLID));
+    EXPECT_EQ(b->m_logbrush.lbStyle, UINT(BS_HATCHED));
+    EXPECT_EQ(b->m_logbrush.lbHatch, 3);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    doc->OnEditUndo();
+    EXPECT_EQ(a->m_logpen.lopnWidth.x, 2);
+    EXPECT_EQ(b->m_logpen.lopnWidth.x, 2);
+}
+
+TEST_F(ShapePageTest, HollowBrushKeepsItsHatch)
+{
+    // A hatched brush hidden before, and a solid one.
+    CKDrawRect* a = Shape(CRect(10, 10, 110, 80), shapeRectangle, {BS_HOLLOW, RGB(0, 0, 0), 3});
+    CKDrawRect* b = Shape(CRect(200, 10, 300, 80), shapeRectangle, {BS_SOLID, RGB(0, 0, 0), -1});
+    SelectInOrder({a, b});
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        EXPECT_EQ(Find<QCheckBox>(s, 1314)->checkState(), Qt::PartiallyChecked);
+        EXPECT_FALSE(Find<QWidget>(s, 1231)->isVisible());
+        Click(s, 1314);
+        EXPECT_EQ(Find<QCheckBox>(s, 1314)->checkState(), Qt::Checked);
+        Click(s, 1);
+    });
+    EXPECT_EQ(a->m_logbrush.lbStyle, UINT(BS_HATCHED));
+    EXPECT_EQ(a->m_logbrush.lbHatch, 3);
+    EXPECT_EQ(b->m_logbrush.lbStyle, UINT(BS_SOLID));
+
+    // OK without a change leaves a hatched brush as it was.
+    SelectInOrder({a});
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        EXPECT_EQ(Find<QComboBox>(s, 1277)->currentIndex(), 4);
+        Click(s, 1);
+    });
+    EXPECT_EQ(a->m_logbrush.lbStyle, UINT(BS_HATCHED));
+    EXPECT_EQ(a->m_logbrush.lbHatch, 3);
+}
+
+TEST_F(ShapePageTest, NewShapeTakesTheProfileDefaults)
+{
+    CKDrawRect* fresh = AddShape(CRect(10, 10, 110, 80));
+    BOOL ok = RunNew(fresh, [&](CPropertySheet* s) {
+        EXPECT_EQ(Find<QComboBox>(s, 1274)->currentIndex(), shapeRectangle);
+        EXPECT_EQ(Find<QComboBox>(s, 1277)->currentIndex(), 0);
+        EXPECT_EQ(Find<QCheckBox>(s, 1314)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(Find<QLineEdit>(s, 1008)->text(), QStringLiteral("2"));
+        Click(s, 1);
+    });
+    EXPECT_TRUE(sheetSeen);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fresh->GetShape(), shapeRectangle);
+    EXPECT_EQ(fresh->m_logbrush.lbStyle, UINT(BS_HOLLOW));
+    EXPECT_EQ(fresh->m_logpen.lopnWidth.x, 2);
+
+    // A hidden brush that was hatched in style 3 comes back in style 3.
+    WriteProfileInt(QStringLiteral("Shape"), QStringLiteral("BrushStyle"), 1);
+    WriteProfileInt(QStringLiteral("Shape"), QStringLiteral("HatchStyle"), 3);
+    CKDrawRect* next = AddShape(CRect(200, 10, 300, 80));
+    ok = RunNew(next, [&](CPropertySheet* s) {
+        EXPECT_EQ(Find<QComboBox>(s, 1277)->currentIndex(), 4);
+        EXPECT_FALSE(Find<QComboBox>(s, 1277)->isEnabled());
+        Click(s, 1314);
+        Click(s, 1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(next->m_logbrush.lbStyle, UINT(BS_HATCHED));
+    EXPECT_EQ(next->m_logbrush.lbHatch, 3);
+
+    // Cancel answers so.
+    CKDrawRect* third = AddShape(CRect(300, 100, 400, 180));
+    EXPECT_FALSE(RunNew(third, [](CPropertySheet* s) { Click(s, 2); }));
+}
+
+QImage render(CShapePreviewStatic& p)
+{
+    p.resize(120, 90);
+    QImage image(p.size(), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    p.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(ShapePreview, OutlineFillHatchAndDash)
+{
+    CShapePreviewStatic p;
+    p.m_nShape = shapeRectangle;
+    p.m_logpen = LOGPEN{PS_SOLID, {2, 2}, RGB(0, 0, 0)};
+    p.m_logbrush = LOGBRUSH{BS_SOLID, RGB(255, 0, 0), -1};
+    QImage img = render(p);
+    // No background of its own; the outline at the 10-pixel margin; the fill.
+    EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(img.pixel(10, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(60, 45), qRgb(255, 0, 0));
+
+    // A horizontal hatch: hatch lines and white gaps down the middle.
+    p.m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 0, 255), HS_HORIZONTAL};
+    img = render(p);
+    int blue = 0, white = 0;
+    for (int y = 20; y < 70; ++y) {
+        blue += img.pixel(60, y) == qRgb(0, 0, 255);
+        white += img.pixel(60, y) == qRgb(255, 255, 255);
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(blue + white, 50);
+
+    // A dashed line across the middle: dashes and gaps.
+    p.m_nShape = shapeLine;
+    p.m_bDash = TRUE;
+    p.m_nDashLength = 10;
+    p.m_nDashGap = 10;
+    img = render(p);
+    int black = 0, gaps = 0;
+    for (int x = 12; x < 108; ++x)
+        (img.pixel(x, 45) == qRgb(0, 0, 0) ? black : gaps)++;
+    EXPECT_GT(black, 20);
+    EXPECT_GT(gaps, 20);
+
+    // Each kind paints its fill at the centre.
+    p.m_bDash = FALSE;
+    p.m_logbrush = LOGBRUSH{BS_SOLID, RGB(255, 0, 0), -1};
+    for (int kind : {shapeRectangle, shapeEllipse, shapeRoundRect, shapeStar, shapeDiamond, shapeHeart}) {
+        p.m_nShape = kind;
+        img = render(p);
+        EXPECT_EQ(img.pixel(60, 50), qRgb(255, 0, 0)) << kind;
+        EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0)) << kind;
+    }
+}
+
+}  // namespace
