@@ -32,10 +32,8 @@ const QString kEnviron = QStringLiteral("Environ");
 const QString kPdfResolution = QStringLiteral("PdfResolution");
 constexpr UINT IDS_CANNOT_LOAD = 61672;      // "%s\nを読み込むことが出来ません。"
 constexpr UINT IDS_CANNOT_SAVE_IMAGE = 61670;
-constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
 constexpr UINT IDS_DPI_FAILED = 62068;
 constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
-constexpr UINT IDS_TABLE_OBJECT_LINKED = 62073;
 constexpr UINT IDS_CLEAR_TABLE = 62020;
 
 BackgroundDialogs& dialogs()

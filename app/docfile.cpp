@@ -437,8 +437,7 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
         m_pViewLink->SetFitPage(fitPage);
     m_bFitPage = fitPage;
     m_bPrintBackground = BYTE(printBackground ? 1 : 0);
-    m_fixWords = fixWords;
-    m_inputHistory = inputHistory;
+    TakeWordLists(fixWords, inputHistory);
     m_pImage = image.release();
     m_pTable = table.release();
     m_bShowFieldInfo = showFieldInfo;
@@ -566,8 +565,7 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
     m_dHorMove = m_dConfirmedHorMove = horMove;
     m_dVerMove = m_dConfirmedVerMove = verMove;
     m_nUnitMode = unitMode;
-    m_fixWords = fixWords;
-    m_inputHistory = inputHistory;
+    TakeWordLists(fixWords, inputHistory);
     m_bFitPage = fitPage;
     if (m_pViewLink)
         m_pViewLink->SetFitPage(fitPage);

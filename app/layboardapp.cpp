@@ -17,6 +17,7 @@
 #include <optional>
 #include "components/pdfconv/pdfconv.h"
 #include "app/aboutdlg.h"
+#include "app/fontbar.h"
 #include "app/framefactory.h"
 #include "app/layboarddoc.h"
 #include "app/logo.h"
@@ -88,6 +89,29 @@ public:
         if (CFrameLayoutView* view = layoutView())
             view->SetSelectTool();
     }
+    // A new text object takes its face from the face box as it names it.
+    BOOL LookupFontFace(const QString& name, BYTE nCharSet, CFontFace* pFace) override
+    {
+        CFontBar* bar = fontBar();
+        if (!bar)
+            return FALSE;
+        bar->m_wndFontName->SelectFont(name, nCharSet);
+        QString text;
+        bar->m_wndFontName->GetComboText(text);
+        bar->m_wndFontName->SetComboText(text, FALSE);
+        const CFontEntry* entry = bar->m_wndFontName->EntryNamed(text);
+        if (!entry)
+            return FALSE;
+        pFace->strFaceName = entry->strFaceName;
+        pFace->nCharSet = entry->nCharSet;
+        pFace->nPitchAndFamily = entry->nPitchAndFamily;
+        return TRUE;
+    }
+    void UpdateFontSizeFromSelection() override
+    {
+        if (CFontBar* bar = fontBar())
+            bar->UpdateSizeFromSelection();
+    }
     BarcodeEntries GetBarcodeEntries() const override
     {
         BarcodeEntries e;
@@ -113,6 +137,11 @@ public:
     }
 
 private:
+    CFontBar* fontBar() const
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        return frame ? dynamic_cast<CFontBar*>(frame->m_wndFontBar) : nullptr;
+    }
     CFrameLayoutView* layoutView() const
     {
         auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);

@@ -74,6 +74,7 @@ CLayboardDoc::CLayboardDoc()
     RegisterGuideCommands();
     RegisterTableCommands();
     RegisterTableDataCommands();
+    RegisterSearchCommands();
     RegisterBackgroundCommands();
     RegisterObjectCommands();
     InstallTableHooks();
@@ -351,6 +352,7 @@ void CLayboardDoc::RemoveObject(CDrawObj* pObj)
     const qsizetype i = m_objects.indexOf(pObj);
     if (i >= 0)
         m_objects.removeAt(i);
+    ForgetSearchObject(pObj);
     SetModifiedFlag();
 }
 

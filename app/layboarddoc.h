@@ -5,11 +5,13 @@
 // The single-document template makes one at start-up; it lives to the end.
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include "components/recog/recog.h"
 #include "objects/services.h"
+#include "objects/textsearch.h"
 #include "objects/undo.h"
 #include "platform/docview.h"
 #include "platform/geometry.h"
@@ -27,6 +29,8 @@ class CTable;
 class CTableView;
 class CLayboardView;
 class SpreadSheet;
+class QDialog;
+class QWidget;
 
 // The owners (the document and drawing objects) that took part in one user
 // operation, in the order added.
@@ -210,6 +214,41 @@ public:
     void RotateSelectedShapes(const CDrawObjList& objects, int nDegrees);
     CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
     CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
+
+    // --- find and replace over the text objects (findreplace.cpp) ---
+    // The Find and Replace commands open their dialog, modeless; a second
+    // command brings the open one forward with a fresh search.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
+    // The window the document's dialogs belong to: its views' frame, else
+    // the application's main window.
+    QWidget* GetDialogParent() const;
+    // Prepares the text search and, with table data, the table's.
+    void BeginSearch();
+    void BeginTextSearch();
+    // The next text object of the scope holding the word (selected and
+    // scrolled into view); FALSE when none is left.
+    BOOL FindNext(const WString& word, const SEARCHOPTIONS* pOptions);
+    BOOL IsSearchListEmpty() const { return m_searchPending.isEmpty(); }
+    // Only when no object is left: every searched object is searched again.
+    BOOL RestartSearch();
+    // One undo group; nothing is recorded when the current object no longer
+    // holds the word.
+    void ReplaceCurrent(const WString& word, const WString& replacement, const SEARCHOPTIONS* pOptions);
+    // Every text object of the scope, each replaced once, as one undo group;
+    // the number of objects changed.
+    int ReplaceAll(const WString& word, const WString& replacement, const SEARCHOPTIONS* pOptions);
+
+    // --- fixed words and input history (fixwords.cpp) ---
+    void OnFixWords();
+    void OnUpdateFixWords(CCmdUI* pCmdUI);
+    // The lines of a typed text that end with a line break go to the input
+    // history, unless they are already a fixed word or in the history.
+    void AddToInputHistory(const WString& text);
+    // The lists a document file brought, within their limits (the oldest
+    // entries dropped), as the profile would keep them.
+    void TakeWordLists(const QStringList& fixWords, const QStringList& inputHistory);
 
     // --- guide lines (guides.cpp) ---
     CGuideLine* AddGuide(double dPosition, BOOL bVertical);
@@ -400,6 +439,10 @@ private:
     void RegisterGuideCommands();
     void RegisterTableCommands();
     void RegisterTableDataCommands();
+    void RegisterSearchCommands();
+    // Takes an object out of the search lists before it leaves the document.
+    void ForgetSearchObject(CDrawObj* pObj);
+    QPointer<QDialog> m_pSearchDlg;
     // The object commands (doccommands.cpp).
     void RegisterObjectCommands();
     QList<CDrawObj*> SelectedObjects() const;

@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include "app/fontbar.h"
+#include "app/layboarddoc.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "resources/menus.h"
@@ -168,7 +170,10 @@ void CMainFrame::AddToggle(UINT id, QToolBar*, BOOL* flag)
 QToolBar* CMainFrame::CreateToolBar(UINT barId, const QString& title)
 {
     // The table toolbar carries the zoom box in its last slot.
-    QToolBar* bar = barId == IDW_TOOLBAR_DATA ? new CZoomToolBar(this) : new QToolBar(this);
+    QToolBar* bar = barId == IDW_TOOLBAR_DATA    ? new CZoomToolBar(this)
+                    : barId == IDW_TOOLBAR_FONT  ? new CFontBar(this)
+                    : barId == IDW_TOOLBAR_IMAGE ? new CImageToolBar(this)
+                                                 : new QToolBar(this);
     bar->setWindowTitle(title);
     bar->setObjectName(QString::number(barId));
     bar->setMovable(true);
@@ -221,24 +226,43 @@ BOOL CMainFrame::OnCreate()
     BuildMainMenu(this, menuBar());
     InstallAccelerators(this);
 
+    // Enter in a toolbar box hands the focus to the layout view, which
+    // applies the entry.
+    const auto comboEnter = [this] {
+        m_bComboEnterPressed = TRUE;
+        if (m_pLayoutView)
+            m_pLayoutView->GetWidget()->setFocus();
+    };
     m_wndToolBar = CreateToolBar(IDW_TOOLBAR_MAIN, QStringLiteral("ﾒｲﾝ ﾂｰﾙﾊﾞｰ"));
     m_wndEditBar = CreateToolBar(IDW_TOOLBAR_EDIT, QStringLiteral("編集 ﾂｰﾙﾊﾞｰ"));
     m_wndImageBar = CreateToolBar(IDW_TOOLBAR_IMAGE, QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ"));
+    if (auto* imageBar = dynamic_cast<CImageToolBar*>(m_wndImageBar)) {
+        imageBar->PositionCombo();
+        imageBar->SetDocumentSource([this] { return dynamic_cast<CLayboardDoc*>(GetActiveDocument()); });
+        imageBar->SetViewSource([this] { return LayoutLink(); });
+        imageBar->m_pComboMessageShown = &m_bComboMessageShown;
+        imageBar->m_wndZoom->m_onEnter = comboEnter;
+    }
     m_wndDataBar = CreateToolBar(IDW_TOOLBAR_DATA, QStringLiteral("ﾃﾞｰﾀﾂｰﾙﾊﾞｰ"));
     if (auto* zoomBar = dynamic_cast<CZoomToolBar*>(m_wndDataBar)) {
         zoomBar->PositionCombo();
         zoomBar->SetTableViewSource([this] { return dynamic_cast<CTableView*>(m_pTableView); });
         zoomBar->m_pComboEnterPressed = &m_bComboEnterPressed;
-        zoomBar->m_wndZoomCombo->m_onEnter = [this] {
-            m_bComboEnterPressed = TRUE;
-            if (m_pLayoutView)
-                m_pLayoutView->GetWidget()->setFocus();
-        };
+        zoomBar->m_wndZoomCombo->m_onEnter = comboEnter;
     }
     m_wndObjectBar = CreateToolBar(IDW_TOOLBAR_OBJECT, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄﾂｰﾙﾊﾞｰ"));
     m_wndAlignBar = CreateToolBar(IDW_TOOLBAR_ALIGN, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ整列ﾂｰﾙﾊﾞｰ"));
     m_wndFontBar = CreateToolBar(IDW_TOOLBAR_FONT, QStringLiteral("ﾌｫﾝﾄ ﾂｰﾙﾊﾞｰ"));
     m_wndFontBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (auto* fontBar = dynamic_cast<CFontBar*>(m_wndFontBar)) {
+        fontBar->CenterCombos();
+        fontBar->SetDocumentSource([this] { return dynamic_cast<CLayboardDoc*>(GetActiveDocument()); });
+        fontBar->SetViewSource([this] { return LayoutLink(); });
+        fontBar->m_pComboMessageShown = &m_bComboMessageShown;
+        for (CBarComboBox* box : {static_cast<CBarComboBox*>(fontBar->m_wndFontName),
+                                  static_cast<CBarComboBox*>(fontBar->m_wndFontSize)})
+            box->m_onEnter = comboEnter;
+    }
 
     // The status bar: the message pane and seven indicators whose texts set
     // their widths.

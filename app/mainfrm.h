@@ -28,6 +28,12 @@ public:
     // current drag began on, and the select tool made current.
     virtual int GetDragHandle() const { return 0; }
     virtual void SetSelectTool() {}
+    // The zoom as the image toolbar shows and sets it: the ratio and the
+    // whole-page flag; setting a ratio ends whole-page mode and applies it.
+    virtual void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) { *pNum = *pDen = 1; *pFitPage = FALSE; }
+    virtual void ApplyBarZoom(int nNum, int nDen) {}
+    // The in-place editor takes the edited object's new font.
+    virtual void RefreshDirectEdit() {}
 };
 
 class CMainFrame : public CFrameWnd {

@@ -140,6 +140,7 @@ constexpr UINT ID_INSERT_COLUMN = 32847;
 constexpr UINT ID_DELETE_COLUMNS = 32848;
 // The table toolbar's zoom combo.
 constexpr UINT IDC_TABLE_ZOOM = 121;
+constexpr UINT IDC_IMAGE_ZOOM = 116;
 
 // ---- Printing and calibration
 constexpr UINT ID_PRINT_POSITION = 32800;

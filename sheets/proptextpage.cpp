@@ -153,7 +153,7 @@ void CPropTextPage::BuildControls()
             [this] { OnNumberChanged(m_pCharDis, &m_strCharDis, 999, &m_marks.charDis); });
     for (auto [spin, edit] : {std::pair{m_pLinesSpin, m_pLines}, std::pair{m_pLineDisSpin, m_pLineDis},
                               std::pair{m_pCharDisSpin, m_pCharDis}})
-        connect(spin, &QSpinBox::valueChanged, this, [this, spin = spin, edit = edit](int v) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, edit = edit](int v) {
             if (!m_bSetting)
                 edit->setText(QString::number(v));
         });

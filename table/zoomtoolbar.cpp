@@ -16,8 +16,9 @@ namespace {
 
 constexpr UINT IDS_ZOOM_RANGE = 62059;
 
-// The decimal number at the start of the text (blanks skipped); 0 without
-// digits.
+
+}  // namespace
+
 int LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -29,14 +30,15 @@ int LeadingNumber(const QString& text)
     return int(v);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- combo
 
 CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // No completion as the user types: it would take the Enter that hands
+    // the entry on.
+    setCompleter(nullptr);
     // A toolbar box takes the focus when clicked, not as the window's first
     // focus.
     setFocusPolicy(Qt::ClickFocus);
@@ -118,6 +120,18 @@ void CBarComboBox::hidePopup()
 
 // ---------------------------------------------------------------- toolbar
 
+QTimer* StartIdleUpdate(QToolBar* bar, std::function<void()> update)
+{
+    auto* idle = new QTimer(bar);
+    idle->setInterval(200);
+    QObject::connect(idle, &QTimer::timeout, bar, [bar, update = std::move(update)] {
+        if (bar->isVisible())
+            update();
+    });
+    idle->start();
+    return idle;
+}
+
 CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
 {
     const QFontMetrics fm(font());
@@ -137,13 +151,7 @@ CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
     m_wndZoomCombo->m_onCloseUp = [this] { OnZoomCloseUp(); };
     m_wndZoomCombo->m_onKillFocus = [this] { OnZoomKillFocus(); };
 
-    m_idle = new QTimer(this);
-    m_idle->setInterval(200);
-    connect(m_idle, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            OnUpdateCmdUI();
-    });
-    m_idle->start();
+    m_idle = StartIdleUpdate(this, [this] { OnUpdateCmdUI(); });
 }
 
 CTableView* CZoomToolBar::View() const

@@ -49,6 +49,13 @@ private:
     bool m_bTyped = false;
 };
 
+// The decimal number at the start of the text (blanks skipped); 0 without
+// digits.
+int LeadingNumber(const QString& text);
+
+// The toolbars' idle update: every 200 ms while the bar is shown.
+QTimer* StartIdleUpdate(QToolBar* bar, std::function<void()> update);
+
 class CZoomToolBar : public QToolBar {
 public:
     explicit CZoomToolBar(QWidget* parent = nullptr);

@@ -145,6 +145,7 @@ void CLayboardView::EndDirectEdit()
             text->m_strExpression.clear();
             text->SetText(edited, TRUE);
             text->SetText(text->FormatValue(), TRUE);
+            doc->AddToInputHistory(edited);
             if (text->m_nColumn == 0) {
                 doc->Recalculate(FALSE);
             } else if (CTable* table = doc->GetTable()) {

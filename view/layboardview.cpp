@@ -566,6 +566,21 @@ void CLayboardView::SetZoom(int nNum, int nDen, BOOL bFitPage)
     m_bFitPage = bFitPage;
 }
 
+void CLayboardView::GetZoom(int* pNum, int* pDen, BOOL* pFitPage)
+{
+    *pNum = m_nZoomNum;
+    *pDen = m_nZoomDen;
+    *pFitPage = m_bFitPage;
+}
+
+void CLayboardView::ApplyBarZoom(int nNum, int nDen)
+{
+    if (IsDirectEditing())
+        EndDirectEdit();
+    SetZoom(nNum, nDen, FALSE);
+    ApplyZoom();
+}
+
 void CLayboardView::ZoomActualSize()
 {
     if (IsDirectEditing())

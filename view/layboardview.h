@@ -124,7 +124,7 @@ public:
     // Writes the edited text to the object it was opened on (one undo step)
     // and closes the editor.
     void EndDirectEdit() override;
-    void RefreshDirectEdit();
+    void RefreshDirectEdit() override;
     void MoveDirectEdit(CDrawObj* pObj);
     int GetTextDblClickMode() const { return m_nTextDblClickMode; }
     CTextEditWnd* GetEditWnd() const { return m_wndEdit; }
@@ -137,6 +137,10 @@ public:
     BOOL IsRulerShown() override;
     int GetDragHandle() const override;
     void SetSelectTool() override;
+    void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) override;
+    // A click of a zoom tool at a document point.
+    void ZoomStepAt(CPoint p, BOOL bIn);
+    void ApplyBarZoom(int nNum, int nDen) override;
 
     // --- what the objects see of the view ---
     int GetZoomNum() const override { return m_nZoomNum; }

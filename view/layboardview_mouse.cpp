@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include "app/fontbar.h"
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
+#include "objects/numtext.h"
 #include "objects/guideline.h"
 #include "platform/cursors.h"
 #include "platform/overlay.h"
@@ -219,6 +221,34 @@ void CLayboardView::OnShiftKey(BOOL bDown)
     }
 }
 
+// The zoom tools: the image toolbar steps the zoom, and the clicked point
+// comes to the middle of the window.
+void CLayboardView::ZoomStepAt(CPoint p, BOOL bIn)
+{
+    if (IsDirectEditing())
+        EndDirectEdit();
+    setFocus();
+    CMainFrame* frame = GetMainFrame();
+    auto* bar = frame ? dynamic_cast<CImageToolBar*>(frame->m_wndImageBar) : nullptr;
+    if (!bar)
+        return;
+    const int num = m_nZoomNum, den = m_nZoomDen;
+    bIn ? bar->ZoomIn() : bar->ZoomOut();
+    if (num == m_nZoomNum && den == m_nZoomDen)
+        return;
+    const CRect client = GetClientRect();
+    const CSize image = ImageSize();
+    auto axis = [this](int imageSize, int clientSize, int at) {
+        const double span = double(clientSize) * m_nZoomDen / m_nZoomNum;
+        int pos = 0;
+        if (imageSize > RoundToInt(span))
+            pos = std::max(0, at - RoundToInt(span / 2));
+        return RoundToInt(double(pos) * m_nZoomNum / m_nZoomDen);
+    };
+    ScrollToPosition(CPoint(axis(image.cx, client.Width(), p.x), axis(image.cy, client.Height(), p.y)));
+    SyncRulers();
+}
+
 // ---- the handlers
 
 void CLayboardView::OnLButtonDown(UINT nFlags, CPoint point)
@@ -236,8 +266,10 @@ void CLayboardView::OnLButtonDown(UINT nFlags, CPoint point)
     CPoint local = point;
     ClientToDoc(local);
     const int tool = CMouseTool::s_nCurrentTool;
-    if (tool == toolZoomIn || tool == toolZoomOut)
-        return;  // the zoom steps belong to the image toolbar
+    if (tool == toolZoomIn || tool == toolZoomOut) {
+        ZoomStepAt(local, (tool == toolZoomIn) != ((nFlags & MK_CONTROL) != 0));
+        return;
+    }
     // A press beside the bulk-text grid ends its placing.
     if (CDrawObj* grid = doc->GetTextGrid();
         grid && doc->ObjectAt(local) != grid && grid->HitTest(local, this, TRUE) == 0) {

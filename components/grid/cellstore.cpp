@@ -5,8 +5,6 @@ namespace {
 // A text's length goes before it in one unit, or in two for long texts.
 constexpr char16_t kLongFlag = 0x8000;
 
-inline size_t headerUnits(size_t len) { return len < kLongFlag ? 1 : 2; }
-
 inline size_t readLength(const char16_t* p, size_t* header)
 {
     if (!(p[0] & kLongFlag)) {

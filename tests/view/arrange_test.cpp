@@ -37,8 +37,9 @@ protected:
         if (!view->OnCmdMsg(id, &ui))
             doc->OnCmdMsg(id, &ui);
         ASSERT_TRUE(ui.m_bEnabled) << id;
-        if (!view->OnCmdMsg(id, nullptr))
+        if (!view->OnCmdMsg(id, nullptr)) {
             ASSERT_TRUE(doc->OnCmdMsg(id, nullptr)) << id;
+        }
     }
     UiState State(UINT id)
     {
@@ -257,8 +258,9 @@ TEST_F(ArrangeTest, EveryToolCanBeChosenAndShowsItsCheck)
         EXPECT_EQ(GetCurrentTool(), tool) << id;
         EXPECT_EQ(State(id).check, 1) << id;
         // The document hands the creating tools to the view too.
-        if (id != ID_TOOL_SELECT)
+        if (id != ID_TOOL_SELECT) {
             EXPECT_EQ(Update(doc.get(), id).check, 1) << id;
+        }
     }
     EXPECT_EQ(State(ID_TOOL_IMAGE).check, 0);
     // The table tool needs table data and no table object yet.

@@ -1,0 +1,255 @@
+// Find and replace in the real main frame: the order of the matches over text
+// objects and table cells, the options, the scope, replacing one match and
+// all of them with their undo, and objects deleted while the dialog is open.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/finddlg.h"
+#include "layoutframe.h"
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "components/grid/spreadgrid.h"
+#include "image/image.h"
+#include "objects/drawrect.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "resources/resource.h"
+#include "table/table.h"
+#include "table/tableview.h"
+#include "view/layboardview.h"
+#include "view/programframe.h"
+
+namespace {
+
+using FindReplaceTest = LayoutFrameTest;
+
+TEST_F(FindReplaceTest, ObjectsFirstThenCellsThenAsksToStartAgain)
+{
+    CDrawRect* a = addText(u"東京本社");
+    addText(u"大阪", 200);
+    // Far down the image: found, it is scrolled into view.
+    CDrawRect* c = addText(u"東京支店", 2800);
+    giveTable({{u"札幌", u"x"}, {u"x", u"東京都"}});
+    auto* dlg = open<CFindDlg>(ID_EDIT_FIND, QStringLiteral("東京"));
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->m_checkText->isChecked());
+    EXPECT_TRUE(dlg->m_checkTable->isChecked());
+
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{a});
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{c});
+    EXPECT_GT(layout->GetScrollPosition().y, 0);
+    CRect rc = c->m_position;
+    layout->DocToClient(rc);
+    EXPECT_TRUE(layout->GetClientRect().PtInRect(rc.TopLeft()));
+
+    click(dlg, 1332);
+    EXPECT_EQ(doc->GetTable()->m_search.nCurRow, 1);
+    EXPECT_EQ(doc->GetTable()->m_search.nCurCol, 1);
+    EXPECT_TRUE(tableView->GetGrid()->IsVisible(3, 2, FALSE));
+    EXPECT_TRUE(messages.isEmpty());
+
+    answers = {IDYES};
+    click(dlg, 1332);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("検索条件に一致する文字列が見つかりませんでした。もう一度はじめから検索しますか？"));
+    EXPECT_TRUE(dlg->isVisible());
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{a});
+
+    // No at the question closes the dialog.
+    click(dlg, 1332);
+    click(dlg, 1332);
+    click(dlg, 1332);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(shown<CFindDlg>(), nullptr);
+}
+
+TEST_F(FindReplaceTest, CaseWidthAndWholeOptions)
+{
+    struct Case {
+        const char16_t* text;
+        const char* word;
+        bool matchCase, matchWidth, whole;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"ABC", "abc", false, false, false, true},
+        {u"ABC", "abc", true, false, false, false},
+        {u"ＡＢＣ", "abc", false, false, false, true},   // full-width form of a half-width word
+        {u"ＡＢＣ", "ABC", false, true, false, false},
+        {u"ｱｲｳ", "アイウ", false, false, false, true},
+        {u"xabcx", "abc", false, false, true, false},
+        {u"abc", "ABC", false, false, true, true},
+    };
+    for (const Case& k : cases) {
+        doc->DeleteContents();
+        doc->m_pImage = new CImage;
+        QImage white(200, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        ASSERT_TRUE(doc->m_pImage->CreateFromBitmap(white, 200, 200));
+        CDrawRect* obj = addText(k.text);
+        auto* dlg = open<CFindDlg>(ID_EDIT_FIND, QString::fromUtf8(k.word));
+        ASSERT_TRUE(dlg);
+        dlg->m_checkCase->setChecked(k.matchCase);
+        dlg->m_checkWidth->setChecked(k.matchWidth);
+        dlg->m_checkWhole->setChecked(k.whole);
+        messages.clear();
+        answers = {IDYES};
+        layout->Select(nullptr, FALSE);
+        click(dlg, 1332);
+        EXPECT_EQ(selection() == CDrawObjList{obj}, k.found) << k.word;
+        EXPECT_EQ(messages.isEmpty(), k.found) << k.word;
+        dlg->close();
+    }
+}
+
+TEST_F(FindReplaceTest, TwoSelectedObjectsAreTheScope)
+{
+    CDrawRect* a = addText(u"abc");
+    CDrawRect* b = addText(u"abc", 150);
+    CDrawRect* c = addText(u"abc", 260);
+    layout->Select(b, FALSE);
+    layout->Select(c, TRUE);
+    auto* dlg = open<CFindDlg>(ID_EDIT_FIND, QStringLiteral("abc"));
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{b});
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{c});
+    click(dlg, 1332);
+    EXPECT_EQ(messages.size(), 1);
+    // One selected object: the whole document.
+    layout->Select(c, FALSE);
+    dlg = open<CFindDlg>(ID_EDIT_FIND, QStringLiteral("abc"));
+    ASSERT_TRUE(dlg);
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{a});
+}
+
+TEST_F(FindReplaceTest, ReplaceFindsFirstThenReplacesAndMovesOn)
+{
+    CDrawRect* a = addText(u"ab-ab");
+    CDrawRect* b = addText(u"AB", 150);
+    giveTable({{u"ab"}});
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QStringLiteral("ab"));
+    ASSERT_TRUE(dlg);
+    dlg->m_editReplace->setText(QStringLiteral("x"));
+    click(dlg, 1334);  // no match yet: only finds
+    EXPECT_EQ(a->m_text, W(u"ab-ab"));
+    EXPECT_EQ(selection(), CDrawObjList{a});
+    click(dlg, 1334);
+    EXPECT_EQ(a->m_text, W(u"x-x"));
+    EXPECT_EQ(selection(), CDrawObjList{b});
+    click(dlg, 1334);
+    EXPECT_EQ(b->m_text, W(u"x"));  // the spelling matched is what is replaced
+    EXPECT_TRUE(dlg->m_bMatchPending);
+    EXPECT_FALSE(dlg->m_bMatchInText);
+    click(dlg, 1334);
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), W(u"x"));
+    EXPECT_EQ(messages.size(), 1);
+
+    // Each text replacement is an undo step of the document; the cell's is
+    // the table's.
+    EXPECT_EQ(doc->GetUndoGroups().size(), 2);
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(b->m_text, W(u"AB"));
+    EXPECT_EQ(a->m_text, W(u"x-x"));
+    doc->GetTable()->UndoStep();
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), W(u"ab"));
+}
+
+TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndReplacesEachObjectOnce)
+{
+    CDrawRect* a = addText(u"ab ab");
+    CDrawRect* b = addText(u"none", 150);
+    CDrawRect* c = addText(u"xAb", 260);
+    giveTable({{u"ab", u"q"}});
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QStringLiteral("ab"));
+    ASSERT_TRUE(dlg);
+    dlg->m_editReplace->setText(QStringLiteral("xab"));
+    click(dlg, 1332);
+    click(dlg, 1332);  // the current match is the last object: the others follow round
+    EXPECT_EQ(selection(), CDrawObjList{c});
+    doc->SetModifiedFlag(FALSE);
+    click(dlg, 1337);
+    EXPECT_EQ(a->m_text, W(u"xab xab"));
+    EXPECT_EQ(b->m_text, W(u"none"));
+    EXPECT_EQ(c->m_text, W(u"xxab"));
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), W(u"xab"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_EQ(doc->GetUndoGroups().size(), 1);
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(a->m_text, W(u"ab ab"));
+    EXPECT_EQ(c->m_text, W(u"xAb"));
+
+    // Afterwards the next step goes on in the table.
+    click(dlg, 1332);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(dlg->m_bMatchInText);
+
+    // Nothing to replace: no undo step and nothing modified.
+    dlg->m_editWord->setText(QStringLiteral("zzz"));
+    doc->SetModifiedFlag(FALSE);
+    dlg->m_checkTable->setChecked(false);
+    click(dlg, 1337);
+    EXPECT_EQ(doc->GetUndoGroups().size(), 0);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(FindReplaceTest, ObjectDeletedWhileTheDialogIsOpenIsNotSearched)
+{
+    CDrawRect* a = addText(u"abc");
+    CDrawRect* b = addText(u"abc", 150);
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QStringLiteral("abc"));
+    ASSERT_TRUE(dlg);
+    click(dlg, 1332);
+    EXPECT_EQ(selection(), CDrawObjList{a});
+    layout->RemoveFromSelection(a);
+    doc->RemoveObject(a);
+    a->Remove();
+    click(dlg, 1334);  // the deleted match is not replaced
+    EXPECT_EQ(selection(), CDrawObjList{b});
+    click(dlg, 1337);
+    EXPECT_EQ(b->m_text, WString());  // the replacement is empty: the word is removed
+}
+
+TEST_F(FindReplaceTest, OfferedWithTextObjectsOrTableAndIdleOtherwise)
+{
+    auto enabled = [this] {
+        CCmdUI ui(ID_EDIT_FIND);
+        doc->OnCmdMsg(ID_EDIT_FIND, &ui);
+        return ui.m_bEnabled;
+    };
+    EXPECT_FALSE(enabled());  // an image, no text object
+    CDrawRect* a = addText(u"abc");
+    EXPECT_TRUE(enabled());
+    a->m_nKind = kindShape;
+    EXPECT_FALSE(enabled());
+    giveTable({{u"abc"}});
+    EXPECT_TRUE(enabled());
+
+    // An empty word does nothing, not even the question.
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QString());
+    ASSERT_TRUE(dlg);
+    for (int id : {1332, 1334, 1337})
+        click(dlg, id);
+    EXPECT_TRUE(messages.isEmpty());
+    // The find command replaces the replace dialog.
+    open<CFindDlg>(ID_EDIT_FIND, QString());
+    EXPECT_EQ(shown<CReplaceDlg>(), nullptr);
+    shown<CFindDlg>()->close();
+
+    // Neither image nor table: the command does nothing.
+    doc->DeleteContents();
+    frame->SendCommand(ID_EDIT_FIND);
+    EXPECT_EQ(shown<CFindDlg>(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+// The real main frame on a document with a blank background image, message
+// boxes answered from a list (No when it is empty) and recorded; helpers to
+// add text objects and table data and to work the modeless dialogs.
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "app/mainfrm.h"
+#include "image/image.h"
+#include "objects/drawrect.h"
+#include "objects/textsearch.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "resources/resource.h"
+#include "table/table.h"
+#include "table/tableview.h"
+#include "view/layboardview.h"
+#include "view/programframe.h"
+
+inline WString W(const char16_t* s) { return WString(s); }
+
+class LayoutFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadWidthMaps(QStringLiteral(ORV_BIN_DIR)));
+        SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini")));
+        SetMessageBoxHook([this](const QString& text, UINT) {
+            messages.append(text);
+            return answers.isEmpty() ? IDNO : answers.takeFirst();
+        });
+        doc = std::make_unique<CLayboardDoc>();
+        frame.reset(static_cast<CMainFrame*>(CreateProgramFrame()));
+        ASSERT_TRUE(frame->LoadFrame(doc.get()));
+        layout = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
+        tableView = dynamic_cast<CTableView*>(frame->GetTableView());
+        ASSERT_TRUE(layout && tableView);
+        auto* image = new CImage;
+        QImage white(2000, 3000, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        ASSERT_TRUE(image->CreateFromBitmap(white, 200, 200));
+        doc->m_pImage = image;
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->InitialUpdateFrame(doc.get(), TRUE);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        doc.reset();
+        SetMessageBoxHook({});
+        SetProfileFile(QString());
+    }
+    CDrawRect* addText(const char16_t* text, int y = 40)
+    {
+        auto* obj = new CDrawRect(CRect(40, y, 400, y + 60), doc.get());
+        EXPECT_TRUE(doc->AddObject(obj));
+        obj->SetText(W(text), FALSE);
+        return obj;
+    }
+    // Rows of cells, column by column as the table searches them.
+    void giveTable(const std::vector<std::vector<const char16_t*>>& rows)
+    {
+        std::unique_ptr<CTable> t = CTable::CreateDetached(doc.get());
+        ASSERT_TRUE(t->NewTable(int(rows.size()), int(rows[0].size())));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                t->SetCell(int(r), int(c), W(rows[r][c]));
+        doc->ReplaceTable(t.release());
+        frame->SendCommand(ID_BOTH_WINDOWS);
+        QApplication::processEvents();
+    }
+    template <class Dlg>
+    Dlg* open(UINT command, const QString& word)
+    {
+        frame->SendCommand(command);
+        auto* dlg = shown<Dlg>();
+        EXPECT_TRUE(dlg && dlg->isVisible());
+        if (dlg)
+            dlg->m_editWord->setText(word);
+        return dlg;
+    }
+    // Closed dialogs are deleted later: the one on screen.
+    template <class Dlg>
+    Dlg* shown()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // By dynamic type: the dialogs have no meta-object of their own.
+        for (QDialog* d : frame->findChildren<QDialog*>())
+            if (auto* dlg = dynamic_cast<Dlg*>(d); dlg && d->isVisible())
+                return dlg;
+        return nullptr;
+    }
+    void click(QDialog* dlg, int id)
+    {
+        auto* b = dlg->findChild<QPushButton*>(QString::number(id));
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    CDrawObjList selection() const { return layout->GetSelectedObjects(); }
+
+    QTemporaryDir m_dir;
+    QStringList messages;
+    QList<int> answers;
+    std::unique_ptr<CLayboardDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+    CLayboardView* layout = nullptr;
+    CTableView* tableView = nullptr;
+};
