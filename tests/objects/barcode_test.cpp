@@ -1,6 +1,7 @@
 // The barcode object: command strings, bands, the cached rendering, drawing
 // decoded back by zbarimg, and the object without the barcode library.
 #include <gtest/gtest.h>
+#include "tests/common/barcodesamples.h"
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -146,21 +147,10 @@ TEST_F(Barcode, RenderedBitmapIsLibraryWidthPlusMarginsBy100)
 
 TEST_F(Barcode, EachTypeDrawnAtTwoLineWidthsDecodesToTheBoundCell)
 {
-    struct Case {
-        int type;
-        const char* data;
-        const char* decoded;
-    } cases[] = {
-        {barcodeCode39, "ABC123", "ABC123"},
-        {barcodeJan13, "4901234567894", "4901234567894"},
-        {barcodeJan8, "49012347", "49012347"},
-        {barcodeNw7, "123456", "A123456D"},
-        {barcodeItf, "12345678", "12345678"},
-    };
     FakeTable table;
     FakeDoc doc;
     doc.table = &table;
-    for (const Case& c : cases) {
+    for (const BarcodeSample& c : kBarcodeSamples) {
         for (int lw : {2, 3}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(c.data)).arg(lw).toStdString());
             CDrawBarcode b(CRect(20, 20, 520, 220), &doc);

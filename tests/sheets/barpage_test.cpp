@@ -6,6 +6,7 @@
 #include "objects/drawbarcode.h"
 #include "sheets/propbarpage.h"
 #include "sheettest.h"
+#include "tests/common/barcodesamples.h"
 #include "tests/common/zbar.h"
 
 namespace {
@@ -77,20 +78,9 @@ TEST_F(BarPageTest, OneChangeReachesBothBarcodesInOneUndoStep)
 
 TEST_F(BarPageTest, PreviewDecodesBackForEachSymbology)
 {
-    struct Case {
-        int type;
-        const char* data;
-        const char* decoded;
-    } cases[] = {
-        {barcodeCode39, "ABC123", "ABC123"},
-        {barcodeJan13, "4901234567894", "4901234567894"},
-        {barcodeJan8, "49012347", "49012347"},
-        {barcodeNw7, "123456", "A123456D"},
-        {barcodeItf, "12345678", "12345678"},
-    };
     CDrawBarcode* a = Barcode(CRect(10, 10, 250, 110), "1", barcodeCode39);
     a->m_nStopChar = 3;
-    for (const Case& c : cases) {
+    for (const BarcodeSample& c : kBarcodeSamples) {
         a->m_strData = QString::fromLatin1(c.data);
         a->m_nType = c.type;
         view->Select(nullptr, FALSE);
