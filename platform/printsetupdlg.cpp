@@ -12,16 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "platform/ctrlid.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
-
-namespace {
-template <class W> W* Numbered(W* w, UINT id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
-}
-} // namespace
 
 CPrintSetupDialog::CPrintSetupDialog(QWidget* parent) : QDialog(parent)
 {
@@ -30,12 +23,12 @@ CPrintSetupDialog::CPrintSetupDialog(QWidget* parent) : QDialog(parent)
 
     auto* printerBox = new QGroupBox(QStringLiteral("ﾌﾟﾘﾝﾀ"), this);
     auto* pg = new QGridLayout(printerBox);
-    m_printer = Numbered(new QComboBox(printerBox), IDC_PRINTSETUP_PRINTER);
+    m_printer = WithCtrlId(new QComboBox(printerBox), IDC_PRINTSETUP_PRINTER);
     m_printer->addItems(QPrinterInfo::availablePrinterNames());
     auto* nameLabel = new QLabel(QStringLiteral("ﾌﾟﾘﾝﾀ名(&N):"), printerBox);
     nameLabel->setBuddy(m_printer);
-    auto* properties = Numbered(new QPushButton(QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)..."), printerBox), IDC_PRINTSETUP_PROPERTIES);
-    m_status = Numbered(new QLabel(printerBox), IDC_PRINTSETUP_STATUS);
+    auto* properties = WithCtrlId(new QPushButton(QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)..."), printerBox), IDC_PRINTSETUP_PROPERTIES);
+    m_status = WithCtrlId(new QLabel(printerBox), IDC_PRINTSETUP_STATUS);
     pg->addWidget(nameLabel, 0, 0);
     pg->addWidget(m_printer, 0, 1);
     pg->addWidget(properties, 0, 2);
@@ -46,8 +39,8 @@ CPrintSetupDialog::CPrintSetupDialog(QWidget* parent) : QDialog(parent)
     auto* lower = new QHBoxLayout;
     auto* paperBox = new QGroupBox(QStringLiteral("用紙"), this);
     auto* ag = new QGridLayout(paperBox);
-    m_paper = Numbered(new QComboBox(paperBox), IDC_PRINTSETUP_PAPER);
-    m_source = Numbered(new QComboBox(paperBox), IDC_PRINTSETUP_SOURCE);
+    m_paper = WithCtrlId(new QComboBox(paperBox), IDC_PRINTSETUP_PAPER);
+    m_source = WithCtrlId(new QComboBox(paperBox), IDC_PRINTSETUP_SOURCE);
     auto* sizeLabel = new QLabel(QStringLiteral("ｻｲｽﾞ(&Z):"), paperBox);
     sizeLabel->setBuddy(m_paper);
     auto* sourceLabel = new QLabel(QStringLiteral("給紙方法(&S):"), paperBox);
@@ -59,16 +52,16 @@ CPrintSetupDialog::CPrintSetupDialog(QWidget* parent) : QDialog(parent)
     lower->addWidget(paperBox, 1);
     auto* orientBox = new QGroupBox(QStringLiteral("印刷の向き"), this);
     auto* og = new QVBoxLayout(orientBox);
-    m_portrait = Numbered(new QRadioButton(QStringLiteral("縦(&O)"), orientBox), IDC_PRINTSETUP_PORTRAIT);
-    m_landscape = Numbered(new QRadioButton(QStringLiteral("横(&A)"), orientBox), IDC_PRINTSETUP_LANDSCAPE);
+    m_portrait = WithCtrlId(new QRadioButton(QStringLiteral("縦(&O)"), orientBox), IDC_PRINTSETUP_PORTRAIT);
+    m_landscape = WithCtrlId(new QRadioButton(QStringLiteral("横(&A)"), orientBox), IDC_PRINTSETUP_LANDSCAPE);
     og->addWidget(m_portrait);
     og->addWidget(m_landscape);
     lower->addWidget(orientBox);
     top->addLayout(lower);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Numbered(buttons->button(QDialogButtonBox::Ok), IDOK)->setText(QStringLiteral("OK"));
-    Numbered(buttons->button(QDialogButtonBox::Cancel), IDCANCEL)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    WithCtrlId(buttons->button(QDialogButtonBox::Ok), IDOK)->setText(QStringLiteral("OK"));
+    WithCtrlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadsheet.h"
+#include "platform/ctrlid.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/stringtable.h"
@@ -35,13 +36,6 @@ CTablePrinting::DialogHook& dialogHook()
 {
     static CTablePrinting::DialogHook hook;
     return hook;
-}
-
-template <class W>
-W* named(W* w, int id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
 }
 
 // The pictures of the orientations and page orders, drawn in code.
@@ -80,7 +74,7 @@ QPixmap pagePicture(int kind)
 
 QLabel* picture(QWidget* parent, int id, int bitmap)
 {
-    auto* l = named(new QLabel(parent), id);
+    auto* l = WithCtrlId(new QLabel(parent), id);
     l->setPixmap(pagePicture(bitmap));
     l->hide();
     return l;
@@ -137,18 +131,18 @@ BOOL CLBPageSetupPage::OnInitDialog()
     box->addWidget(new QLabel(QStringLiteral("ﾍﾟｰｼﾞ様式を指定ししてください "), this));
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("ﾌﾟﾘﾝﾀ :"), this), 0, 0);
-    m_printerLabel = named(new QLabel(this), 1435);
+    m_printerLabel = WithCtrlId(new QLabel(this), 1435);
     top->addWidget(m_printerLabel, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("用紙 :"), this), 1, 0);
-    m_paperCombo = named(new QComboBox(this), 1034);
+    m_paperCombo = WithCtrlId(new QComboBox(this), 1034);
     top->addWidget(m_paperCombo, 1, 1);
     box->addLayout(top);
 
     auto* row = new QHBoxLayout;
     auto* orient = new QGroupBox(QStringLiteral(" 用紙方向 "), this);
     auto* og = new QGridLayout(orient);
-    m_orientation = {named(new QRadioButton(QStringLiteral("縦"), orient), 1360),
-                     named(new QRadioButton(QStringLiteral("横"), orient), 1046)};
+    m_orientation = {WithCtrlId(new QRadioButton(QStringLiteral("縦"), orient), 1360),
+                     WithCtrlId(new QRadioButton(QStringLiteral("横"), orient), 1046)};
     og->addWidget(m_orientation[0], 0, 0);
     og->addWidget(m_orientation[1], 1, 0);
     m_orientPics[0] = picture(orient, 1364, 252);
@@ -161,7 +155,7 @@ BOOL CLBPageSetupPage::OnInitDialog()
     auto* mg = new QGridLayout(margins);
     const char16_t* labels[4] = {u"上 : ", u"下 : ", u"左 : ", u"右 : "};
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = named(new QLineEdit(margins), 1106 + i);
+        m_margins[i] = WithCtrlId(new QLineEdit(margins), 1106 + i);
         mg->addWidget(new QLabel(QString::fromUtf16(labels[i]), margins), i / 2, (i % 2) * 2);
         mg->addWidget(m_margins[i], i / 2, (i % 2) * 2 + 1);
     }
@@ -170,9 +164,9 @@ BOOL CLBPageSetupPage::OnInitDialog()
 
     auto* order = new QGroupBox(QStringLiteral(" ﾍﾟｰｼﾞ方向 "), this);
     auto* pg = new QGridLayout(order);
-    m_order = {named(new QRadioButton(QStringLiteral("自動"), order), 1361),
-               named(new QRadioButton(QStringLiteral("下方向"), order), 1362),
-               named(new QRadioButton(QStringLiteral("横方向"), order), 1363)};
+    m_order = {WithCtrlId(new QRadioButton(QStringLiteral("自動"), order), 1361),
+               WithCtrlId(new QRadioButton(QStringLiteral("下方向"), order), 1362),
+               WithCtrlId(new QRadioButton(QStringLiteral("横方向"), order), 1363)};
     // The automatic order is not offered.
     m_order[0]->hide();
     m_order[0]->setEnabled(false);
@@ -309,12 +303,12 @@ BOOL CLBBreakPage::OnInitDialog()
                      QListWidget*& list) {
         auto* g = new QGroupBox(title, this);
         auto* l = new QGridLayout(g);
-        edit = named(new QLineEdit(g), editId);
-        auto* add = named(new QPushButton(QStringLiteral("追加"), g), addId);
-        list = named(new QListWidget(g), listId);
+        edit = WithCtrlId(new QLineEdit(g), editId);
+        auto* add = WithCtrlId(new QPushButton(QStringLiteral("追加"), g), addId);
+        list = WithCtrlId(new QListWidget(g), listId);
         list->setSortingEnabled(true);  // as texts: 10 before 9
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto* del = named(new QPushButton(QStringLiteral("削除"), g), delId);
+        auto* del = WithCtrlId(new QPushButton(QStringLiteral("削除"), g), delId);
         l->addWidget(edit, 0, 0);
         l->addWidget(add, 0, 1);
         l->addWidget(list, 1, 0);
@@ -400,7 +394,7 @@ BOOL CLBSheetPage::OnInitDialog()
                                                        {1300, u"ｸﾞﾘｯﾄﾞ線を出力"},
                                                        {1360, u"ｼｰﾄ境界線を出力"}};
     for (int i = 0; i < 4; ++i) {
-        m_checks[i] = named(new QCheckBox(QString::fromUtf16(checks[i].second), this), checks[i].first);
+        m_checks[i] = WithCtrlId(new QCheckBox(QString::fromUtf16(checks[i].second), this), checks[i].first);
         box->addWidget(m_checks[i]);
     }
     box->addStretch();
@@ -652,7 +646,7 @@ CTablePreviewDialog::CTablePreviewDialog(CTable* table, int zoom, QWidget* paren
     box->setContentsMargins(2, 2, 2, 2);
     auto* buttons = new QHBoxLayout;
     auto button = [&](int id, const char16_t* text) {
-        auto* b = named(new QPushButton(QString::fromUtf16(text), this), id);
+        auto* b = WithCtrlId(new QPushButton(QString::fromUtf16(text), this), id);
         buttons->addWidget(b);
         return b;
     };
@@ -664,7 +658,7 @@ CTablePreviewDialog::CTablePreviewDialog(CTable* table, int zoom, QWidget* paren
     QPushButton* close = button(2, u"閉じる");
     buttons->addStretch();
     box->addLayout(buttons);
-    m_wndPreview = named(new SpreadPreview(this), 1348);
+    m_wndPreview = WithCtrlId(new SpreadPreview(this), 1348);
     box->addWidget(m_wndPreview, 1);
     connect(print, &QPushButton::clicked, this, [this] { done(kPrintRequested); });
     connect(m_btnNext, &QPushButton::clicked, this, [this] { OnNextPage(); });

@@ -11,18 +11,12 @@
 #include <QVBoxLayout>
 #include "objects/units.h"
 #include "platform/colorstatic.h"
+#include "platform/ctrlid.h"
 #include "platform/msgbox.h"
 
 namespace {
 
 constexpr UINT IDS_BAD_RANGE = 62065;
-
-template <class W>
-W* named(W* w, int id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
-}
 
 QDialogButtonBox* okCancel(QDialog* dlg)
 {
@@ -64,15 +58,15 @@ CGridDlg::CGridDlg(int nUnit, double dPitchX, double dPitchY, COLORREF crGrid, Q
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("X-方向間隔 : "), this), 0, 0);
-    m_editX = named(new QLineEdit(this), 1008);
+    m_editX = WithCtrlId(new QLineEdit(this), 1008);
     grid->addWidget(m_editX, 0, 1);
-    grid->addWidget(named(new QLabel(UnitName(nUnit), this), 1246), 0, 2);
+    grid->addWidget(WithCtrlId(new QLabel(UnitName(nUnit), this), 1246), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Y-方向間隔 : "), this), 1, 0);
-    m_editY = named(new QLineEdit(this), 1009);
+    m_editY = WithCtrlId(new QLineEdit(this), 1009);
     grid->addWidget(m_editY, 1, 1);
-    grid->addWidget(named(new QLabel(UnitName(nUnit), this), 1108), 1, 2);
+    grid->addWidget(WithCtrlId(new QLabel(UnitName(nUnit), this), 1108), 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ｸﾞﾘｯﾄﾞの色 : "), this), 2, 0);
-    m_swatch = named(new CColorStatic(this), 1262);
+    m_swatch = WithCtrlId(new CColorStatic(this), 1262);
     m_swatch->m_color = m_crGrid;
     m_swatch->m_onClicked = [this] {
         QColor c = QColorDialog::getColor(QColor(GetRValue(m_crGrid), GetGValue(m_crGrid), GetBValue(m_crGrid)), this);
@@ -85,8 +79,8 @@ CGridDlg::CGridDlg(int nUnit, double dPitchX, double dPitchY, COLORREF crGrid, Q
     grid->addWidget(m_swatch, 2, 1);
     auto* pos = new QGroupBox(QStringLiteral("ｸﾞﾘｯﾄﾞの表示位置"), this);
     auto* pl = new QVBoxLayout(pos);
-    m_position = {named(new QRadioButton(QStringLiteral("最前面"), pos), 1045),
-                  named(new QRadioButton(QStringLiteral("最背面"), pos), 1050)};
+    m_position = {WithCtrlId(new QRadioButton(QStringLiteral("最前面"), pos), 1045),
+                  WithCtrlId(new QRadioButton(QStringLiteral("最背面"), pos), 1050)};
     for (QAbstractButton* b : m_position)
         pl->addWidget(b);
     auto* box = new QVBoxLayout(this);
@@ -136,14 +130,14 @@ CNewGuideDlg::CNewGuideDlg(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("新規ｶﾞｲﾄﾞの作成"));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("位置 : "), this), 0, 0);
-    m_edit = named(new QLineEdit(this), 1425);
+    m_edit = WithCtrlId(new QLineEdit(this), 1425);
     grid->addWidget(m_edit, 0, 1);
-    m_unitLabel = named(new QLabel(this), 1246);
+    m_unitLabel = WithCtrlId(new QLabel(this), 1246);
     grid->addWidget(m_unitLabel, 0, 2);
     auto* group = new QGroupBox(QStringLiteral("ｶﾞｲﾄﾞの向き"), this);
     auto* gl = new QVBoxLayout(group);
-    m_orientation = {named(new QRadioButton(QStringLiteral("水平"), group), 1411),
-                     named(new QRadioButton(QStringLiteral("垂直"), group), 1412)};
+    m_orientation = {WithCtrlId(new QRadioButton(QStringLiteral("水平"), group), 1411),
+                     WithCtrlId(new QRadioButton(QStringLiteral("垂直"), group), 1412)};
     for (QAbstractButton* b : m_orientation)
         gl->addWidget(b);
     auto* box = new QVBoxLayout(this);
@@ -185,7 +179,7 @@ CUnitDlg::CUnitDlg(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("単位設定"));
     auto* box = new QVBoxLayout(this);
     box->addWidget(new QLabel(QStringLiteral("使用可能な単位"), this));
-    m_list = named(new QListWidget(this), 1343);
+    m_list = WithCtrlId(new QListWidget(this), 1343);
     box->addWidget(m_list);
     box->addWidget(okCancel(this));
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
