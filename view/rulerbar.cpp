@@ -148,6 +148,51 @@ void CRulerBar::mouseReleaseEvent(QMouseEvent* e)
     update();
 }
 
+void CRulerBar::BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit)
+{
+    const int dpi = m_nImageDpi;
+    ScaleSetup sc;
+    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
+        return;
+    const RulerStep& step = sc.step;
+    QImage bmp = m_vertical ? QImage(kThickness, sc.length, QImage::Format_RGB32)
+                            : QImage(sc.length, kThickness, QImage::Format_RGB32);
+    bmp.fill(Qt::white);
+    QPainter p(&bmp);
+    p.setPen(Qt::black);
+    // A line from (along, across) to (along, across), turned for the vertical ruler.
+    const auto line = [&](int a1, int c1, int a2, int c2) {
+        if (m_vertical)
+            p.drawLine(c1, a1, c2, a2);
+        else
+            p.drawLine(a1, c1, a2, c2);
+    };
+    line(0, 0, sc.length + m_nMargin, 0);
+    p.setFont(rulerFont(m_vertical ? 11 : 14));
+    for (int i = 0; i < sc.ticks; ++i) {
+        const double pos = UnitToPixels(nUnit, dpi, double(i) * step.nStep * sc.zoom);
+        const int tick = RoundToInt(pos);
+        line(tick, kThickness, tick, 0);
+        const QString label = QString::asprintf("%d", i * step.nStep);
+        if (m_vertical) {
+            // The label reads upward and ends next to the tick.
+            p.save();
+            p.translate(0, pos + 6 * label.size() + 1);
+            p.rotate(-90);
+            p.drawText(QPoint(0, p.fontMetrics().ascent()), label);
+            p.restore();
+        } else {
+            p.drawText(QPoint(int(pos + 2), p.fontMetrics().ascent()), label);
+        }
+        for (int k = 1; k <= 4; ++k) {
+            const int minor = RoundToInt(pos + k * step.dScreenPixels / 5);
+            line(minor, kThickness, minor, kThickness - 4);
+        }
+    }
+    p.end();
+    m_bitmap = bmp;
+}
+
 // ---------------------------------------------------------------- horizontal
 
 CHorzRulerBar::CHorzRulerBar(QWidget* parent) : CRulerBar(false, parent)
@@ -158,31 +203,7 @@ CHorzRulerBar::CHorzRulerBar(QWidget* parent) : CRulerBar(false, parent)
 
 void CHorzRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 {
-    const int dpi = m_nImageDpi;
-    ScaleSetup sc;
-    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
-        return;
-    const double zoom = sc.zoom;
-    const RulerStep& step = sc.step;
-    const int n = sc.ticks, length = sc.length;
-    QImage bmp(length, kThickness, QImage::Format_RGB32);
-    bmp.fill(Qt::white);
-    QPainter p(&bmp);
-    p.setPen(Qt::black);
-    p.drawLine(0, 0, length + m_nMargin, 0);
-    p.setFont(rulerFont(14));
-    for (int i = 0; i < n; ++i) {
-        const double x = UnitToPixels(nUnit, dpi, double(i) * step.nStep * zoom);
-        const int tick = RoundToInt(x);
-        p.drawLine(tick, kThickness, tick, 0);
-        p.drawText(QPoint(int(x + 2), p.fontMetrics().ascent()), QString::asprintf("%d", i * step.nStep));
-        for (int k = 1; k <= 4; ++k) {
-            const int minor = RoundToInt(x + k * step.dScreenPixels / 5);
-            p.drawLine(minor, kThickness, minor, kThickness - 4);
-        }
-    }
-    p.end();
-    m_bitmap = bmp;
+    BuildScale(nLength, nZoomNum, nZoomDen, nUnit);
 }
 
 // ---------------------------------------------------------------- vertical
@@ -195,35 +216,5 @@ CVertRulerBar::CVertRulerBar(QWidget* parent) : CRulerBar(true, parent)
 
 void CVertRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 {
-    const int dpi = m_nImageDpi;
-    ScaleSetup sc;
-    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
-        return;
-    const double zoom = sc.zoom;
-    const RulerStep& step = sc.step;
-    const int n = sc.ticks, length = sc.length;
-    QImage bmp(kThickness, length, QImage::Format_RGB32);
-    bmp.fill(Qt::white);
-    QPainter p(&bmp);
-    p.setPen(Qt::black);
-    p.drawLine(0, 0, 0, length + m_nMargin);
-    p.setFont(rulerFont(11));
-    for (int i = 0; i < n; ++i) {
-        const double pos = UnitToPixels(nUnit, dpi, double(i) * step.nStep * zoom);
-        const int tick = RoundToInt(pos);
-        p.drawLine(kThickness, tick, 0, tick);
-        // The label reads upward and ends next to the tick.
-        const QString label = QString::asprintf("%d", i * step.nStep);
-        p.save();
-        p.translate(0, pos + 6 * label.size() + 1);
-        p.rotate(-90);
-        p.drawText(QPoint(0, p.fontMetrics().ascent()), label);
-        p.restore();
-        for (int k = 1; k <= 4; ++k) {
-            const int minor = RoundToInt(pos + k * step.dScreenPixels / 5);
-            p.drawLine(kThickness, minor, kThickness - 4, minor);
-        }
-    }
-    p.end();
-    m_bitmap = bmp;
+    BuildScale(nLength, nZoomNum, nZoomDen, nUnit);
 }

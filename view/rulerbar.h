@@ -50,6 +50,8 @@ protected:
 
     // The screen's dots per inch along the ruler.
     int screenDpi() const;
+    // Draws the cached scale (both rulers: the same ticks, turned).
+    void BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit);
     int m_nImageDpi = 0;
 
 private:
