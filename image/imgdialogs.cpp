@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include "image/image.h"
 #include "platform/msgbox.h"
+#include "platform/propsheet.h"
 
 QStringList DialogFilterList(const QString& filter)
 {
@@ -106,20 +107,9 @@ int CImageDpiDlg::exec()
 
 void CImageDpiDlg::accept()
 {
-    bool ok = false;
-    const int value = m_pEdit->text().trimmed().toInt(&ok);
-    if (!ok) {
-        AfxMessageBox(QStringLiteral("整数を入力してください。"), MB_ICONEXCLAMATION);
-        m_pEdit->setFocus();
-        m_pEdit->selectAll();
+    int value = 0;
+    if (!ExchangeIntField(this, m_pEdit, 1, 3000, &value))
         return;
-    }
-    if (value < 1 || value > 3000) {
-        AfxMessageBox(QStringLiteral("%1 から %2 までの整数を入力してください。").arg(1).arg(3000), MB_ICONEXCLAMATION);
-        m_pEdit->setFocus();
-        m_pEdit->selectAll();
-        return;
-    }
     m_nDpi = value;
     QDialog::accept();
 }

@@ -130,6 +130,20 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double ma
     pDX->Fail();
 }
 
+BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value)
+{
+    CDataExchange dx(dialog, true);
+    int v = 0;
+    try {
+        DDX_Text(&dx, edit, v);
+        DDV_MinMaxInt(&dx, v, lo, hi);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    *value = v;
+    return TRUE;
+}
+
 BOOL CDataExchangeHost::UpdateData(QWidget* self, BOOL saveAndValidate)
 {
     CDataExchange dx(self, saveAndValidate != FALSE);

@@ -70,6 +70,10 @@ protected:
     void nextCheckState() override;
 };
 
+// One integer edit of a dialog read and checked against lo..hi with the
+// framework's messages; FALSE (the edit focused) when it fails.
+BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value);
+
 // A widget that exchanges data with its controls: a dialog or a page.
 class CDataExchangeHost {
 public:

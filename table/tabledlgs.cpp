@@ -8,11 +8,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include "platform/msgbox.h"
+#include "platform/propsheet.h"
 #include "platform/stringtable.h"
 
 namespace {
 
-constexpr UINT IDS_INT_RANGE = 61714;
 
 QElapsedTimer& sinceEvents()
 {
@@ -69,16 +69,7 @@ void CTableDialog::AddButtons(int okX, int cancelX, int y, int cx, int cy)
 
 BOOL CTableDialog::ExchangeInt(QLineEdit* edit, int lo, int hi, int* value)
 {
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    if (ok && v >= lo && v <= hi) {
-        *value = v;
-        return TRUE;
-    }
-    AfxMessageBox(LoadResString(IDS_INT_RANGE).arg(lo).arg(hi), MB_ICONEXCLAMATION);
-    edit->setFocus();
-    edit->selectAll();
-    return FALSE;
+    return ExchangeIntField(this, edit, lo, hi, value);
 }
 
 // ---------------------------------------------------------------- new table data

@@ -31,7 +31,7 @@ protected:
         SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini")));
         SetMessageBoxHook([this](const QString& text, UINT) {
             messages.append(text);
-            return answers.isEmpty() ? IDNO : answers.takeFirst();
+            return answers.isEmpty() ? m_defaultAnswer : answers.takeFirst();
         });
         doc = std::make_unique<CLayboardDoc>();
         frame.reset(static_cast<CMainFrame*>(CreateProgramFrame()));
@@ -40,11 +40,11 @@ protected:
         tableView = dynamic_cast<CTableView*>(frame->GetTableView());
         ASSERT_TRUE(layout && tableView);
         auto* image = new CImage;
-        QImage white(2000, 3000, QImage::Format_RGB32);
+        QImage white(m_imageSize, QImage::Format_RGB32);
         white.fill(Qt::white);
         ASSERT_TRUE(image->CreateFromBitmap(white, 200, 200));
         doc->m_pImage = image;
-        frame->resize(1000, 700);
+        frame->resize(m_frameSize);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         frame->InitialUpdateFrame(doc.get(), TRUE);
@@ -103,6 +103,11 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
     CDrawObjList selection() const { return layout->GetSelectedObjects(); }
+
+    // What a fixture deriving from this one may set in its constructor.
+    QSize m_imageSize{2000, 3000};
+    QSize m_frameSize{1000, 700};
+    int m_defaultAnswer = IDNO;
 
     QTemporaryDir m_dir;
     QStringList messages;

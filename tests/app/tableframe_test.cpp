@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "layoutframe.h"
 #include "app/mainfrm.h"
 #include "image/image.h"
 #include "objects/drawrect.h"
@@ -58,38 +59,18 @@ public:
     CDrawObj* obj = nullptr;
 };
 
-class TableFrameTest : public ::testing::Test {
+class TableFrameTest : public LayoutFrameTest {
 protected:
+    TableFrameTest()
+    {
+        m_imageSize = QSize(800, 600);
+        m_frameSize = QSize(1200, 760);
+        m_defaultAnswer = IDOK;
+    }
     void SetUp() override
     {
-        SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini")));
-        SetMessageBoxHook([this](const QString& text, UINT) {
-            messages.append(text);
-            return IDOK;
-        });
-        doc = std::make_unique<CLayboardDoc>();
-        frame.reset(static_cast<CMainFrame*>(CreateProgramFrame()));
-        ASSERT_TRUE(frame->LoadFrame(doc.get()));
-        layout = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
-        tableView = dynamic_cast<CTableView*>(frame->GetTableView());
-        ASSERT_TRUE(layout && tableView);
-        auto* image = new CImage;
-        QImage white(800, 600, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        ASSERT_TRUE(image->CreateFromBitmap(white, 200, 200));
-        doc->m_pImage = image;
-        frame->resize(1200, 760);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        frame->InitialUpdateFrame(doc.get(), TRUE);
+        LayoutFrameTest::SetUp();
         layout->setFocus();
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        doc.reset();
-        SetMessageBoxHook({});
-        SetProfileFile(QString());
     }
     // Ten records of name and city (and a third, empty column), all checked
     // but the first three unchecked... as the case needs.
@@ -144,12 +125,6 @@ protected:
         QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(col2, row2));
     }
 
-    QTemporaryDir m_dir;
-    QStringList messages;
-    std::unique_ptr<CLayboardDoc> doc;
-    std::unique_ptr<CMainFrame> frame;
-    CLayboardView* layout = nullptr;
-    CTableView* tableView = nullptr;
 };
 
 }  // namespace

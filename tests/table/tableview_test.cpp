@@ -117,7 +117,7 @@ TEST(NewDataDlg, SizesWithinTheTableLimits)
         const char* rows;
         const char* cols;
         bool accepted;
-        const char* message;  // the range of the refused field
+        const char* message;  // why the field was refused
     };
     const Case cases[] = {
         {"3", "5", true, ""},
@@ -126,7 +126,7 @@ TEST(NewDataDlg, SizesWithinTheTableLimits)
         {"65536", "5", false, "1 から 65535 までの整数を入力してください。"},
         {"3", "260", false, "1 から 259 までの整数を入力してください。"},
         {"3", "0", false, "1 から 259 までの整数を入力してください。"},
-        {"x", "5", false, "1 から 65535 までの整数を入力してください。"},
+        {"x", "5", false, "整数を入力してください。"},
     };
     for (const Case& c : cases) {
         Messages box;
