@@ -422,6 +422,37 @@ TEST_F(BookSheetTest, OneChangeReachesBothTableObjectsInOneUndoStep)
     EXPECT_FALSE(sheetSeen);
 }
 
+TEST_F(BookSheetTest, ApplyWritesAndStaysOpenAndGeneralOpensTheGeneralSheet)
+{
+    GiveTable(20, 2);
+    CDrawBook* book = Book(CRect(0, 0, 200, 100), {{1, 100}, {2, 100}});
+    SelectOnly(book);
+    bool writtenWhileOpen = false, stillOpen = false;
+    QString general;
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        EXPECT_EQ(s->HelpButton()->text(), QStringLiteral("全般"));
+        EXPECT_TRUE(s->HelpButton()->isVisible());
+        Click(s, 1442);
+        Click(s, 12321);
+        writtenWhileOpen = book->m_bRuledLines;
+        stillOpen = s->isVisible();
+        WhenShown([&](CPropertySheet* inner) {
+            general = inner->windowTitle();
+            Click(inner, 2);
+        });
+        Click(s, 9);
+        Click(s, 2);
+    });
+    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(general, QStringLiteral("全般属性設定"));
+    // Cancel keeps what Apply wrote, as one undo step.
+    EXPECT_TRUE(book->m_bRuledLines);
+    ASSERT_EQ(UndoCount(), 1);
+    doc->OnEditUndo();
+    EXPECT_FALSE(book->m_bRuledLines);
+}
+
 TEST_F(BookSheetTest, TableObjectDrawnWithTheMouseStaysAfterOk)
 {
     GiveTable(20, 3);
