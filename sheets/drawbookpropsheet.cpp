@@ -102,7 +102,9 @@ void CDrawBookPropSheet::LoadFromObject(CDrawBook* pBook)
     m_page1.m_bReplace = pBook->m_bReplace ? 1 : 0;
     m_page1.m_bTrans = pBook->m_bTrans ? 1 : 0;
     m_page1.m_bRuledLines = pBook->m_bRuledLines ? 1 : 0;
-    m_page1.m_nRuleWidth = pBook->m_nRuleWidth;
+    // Stored files may hold widths the page refuses (0 up to 1000); shown
+    // within its range, so that the sheet can be confirmed at all.
+    m_page1.m_nRuleWidth = std::clamp(pBook->m_nRuleWidth, 1, 100);
     m_page1.m_crRule = pBook->m_crRule;
     m_page1.m_strColSpacing = QString::asprintf("%.2f", pBook->m_dColSpacing);
     m_page1.m_strRowSpacing = QString::asprintf("%.2f", pBook->m_dRowSpacing);

@@ -358,8 +358,10 @@ TEST_F(BookSheetTest, NumberBoxesPutBackWhatTheObjectCannotTake)
     GiveTable(20, 2);
     CDrawBook* book = Book(CRect(0, 0, 200, 100), {{1, 100}, {2, 100}});
     book->m_dRowSpacing = 2.5;
+    book->m_nRuleWidth = 0;  // as a stored file may hold it
     SelectOnly(book);
     Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        EXPECT_EQ(Find<QLineEdit>(s, 1415)->text(), QStringLiteral("1"));
         auto* rows = Find<QLineEdit>(s, 1106);
         EXPECT_EQ(rows->text(), QStringLiteral("5"));
         // Each keystroke is checked: "3" is taken, "30" is past the 20 rows.
@@ -384,6 +386,8 @@ TEST_F(BookSheetTest, NumberBoxesPutBackWhatTheObjectCannotTake)
     });
     EXPECT_EQ(book->m_nRows, 7);
     EXPECT_TRUE(book->m_bRuledLines);
+    EXPECT_EQ(book->m_nRuleWidth, 1);
+    EXPECT_TRUE(messages.isEmpty());
     // Laid out with clamping: no more than the row height.
     EXPECT_DOUBLE_EQ(book->m_dRowSpacing, book->m_dRowHeight);
 }
