@@ -22,7 +22,7 @@
 #include "app/layboarddoc.h"
 #include "apptestenv.h"
 #include "components/pdfconv/pdfconv.h"
-#include "image/deskewdlg.h"
+#include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imagelib.h"
 #include "image/imgopendlg.h"
