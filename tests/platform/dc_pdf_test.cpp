@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/dc.h"
+#include "tests/common/dibtest.h"
+#include "tests/common/render.h"
 
 namespace {
 
@@ -30,13 +32,9 @@ void Figure(CDC& dc)
     dc.MoveTo(10, 40);
     dc.LineTo(60, 40);
     // 24 bits, 4 x 2: the top row blue, the bottom row red.
-    BITMAPINFOHEADER bih{40, 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<unsigned char> dib(40 + 2 * 12);
-    std::memcpy(dib.data(), &bih, 40);
-    for (int x = 0; x < 4; ++x) {
-        dib[40 + x * 3 + 2] = 255;       // bottom row (stored first): red
-        dib[40 + 12 + x * 3 + 0] = 255;  // top row: blue
-    }
+    HGLOBAL block = dibtest::MakeDibFromTop(4, 2, 24, [](int, int y) { return y == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0); });
+    QByteArray dib = dibtest::BlockBytes(block);
+    GlobalFree(block);
     dc.StretchDIBits(40, 10, 20, 10, 0, 0, 4, 2, dib.data() + 40, reinterpret_cast<BITMAPINFO*>(dib.data()), 0, SRCCOPY);
 }
 
@@ -46,12 +44,6 @@ void Map(CDC& dc)
     dc.SetMapMode(MM_ANISOTROPIC);
     dc.SetWindowExt(100, 100);
     dc.SetViewportExt(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
-}
-
-COLORREF At(const QImage& img, int x, int y)
-{
-    const QRgb p = img.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
 }  // namespace

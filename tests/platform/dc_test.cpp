@@ -12,6 +12,7 @@
 #include "platform/fontmap.h"
 #include "platform/overlay.h"
 
+#include "tests/common/dibtest.h"
 #include "tests/common/render.h"
 
 namespace {
@@ -310,37 +311,12 @@ TEST(DeviceContext, StrokeAndFillPath)
     EXPECT_EQ(At(img, 15, 15), kRed);
 }
 
-namespace {
-
-// A packed DIB, 24 bits, w x h, bottom-up, pixel (x, y) from the top = colour(x, y).
-std::vector<unsigned char> Dib24(int w, int h, const std::function<COLORREF(int, int)>& colour)
-{
-    BITMAPINFOHEADER bih{};
-    bih.biSize = 40;
-    bih.biWidth = w;
-    bih.biHeight = h;
-    bih.biPlanes = 1;
-    bih.biBitCount = 24;
-    const std::size_t row = DibRowBytes(w, 24);
-    std::vector<unsigned char> v(40 + row * std::size_t(h));
-    std::memcpy(v.data(), &bih, 40);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = v.data() + 40 + row * std::size_t(h - 1 - y) + std::size_t(x) * 3;
-            const COLORREF c = colour(x, y);
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return v;
-}
-
-}  // namespace
-
 TEST(DeviceContext, StretchDibitsMirrorsOnNegativeExtents)
 {
     // Left half red, right half blue; top row black.
-    const auto dib = Dib24(4, 4, [](int x, int y) { return y == 0 ? kBlack : x < 2 ? kRed : kBlue; });
+    HGLOBAL block = dibtest::MakeDibFromTop(4, 4, 24, [](int x, int y) { return y == 0 ? kBlack : x < 2 ? kRed : kBlue; });
+    const QByteArray dib = dibtest::BlockBytes(block);
+    GlobalFree(block);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
     const void* bits = dib.data() + 40;
     const QImage plain = Render(20, 20, [&](CDC& dc) { dc.StretchDIBits(0, 0, 8, 8, 0, 0, 4, 4, bits, info, 0, SRCCOPY); });

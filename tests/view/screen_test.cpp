@@ -98,7 +98,7 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));
         doc.m_bGridShown = TRUE;
         ASSERT_TRUE(doc.OnSaveDocument(path));
@@ -205,7 +205,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
@@ -267,7 +267,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     const QString path = s.Path(QStringLiteral("edit.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));  // (120, 120) - (520, 220), "文字"
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
@@ -328,7 +328,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     const int lefts[] = {100, 250, 400};
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(lefts[i], 100 + 200 * i, lefts[i] + 200, 160 + 200 * i), &doc)));
         doc.m_bShowRulers = TRUE;
@@ -392,7 +392,7 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     const QString path = s.Path(QStringLiteral("sheet.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
