@@ -14,7 +14,7 @@ CBitmap* DefaultBitmap()
 {
     static CBitmap* b = [] {
         auto* bmp = new CBitmap;
-        bmp->CreateBitmap(1, 1);
+        bmp->CreateCompatibleBitmap(nullptr, 1, 1);
         bmp->MakeStock();
         return bmp;
     }();
@@ -56,21 +56,6 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
         }
     }
     return img;
-}
-
-// Curves as closed polygons: one-pixel strokes then follow the rules of lines.
-QPainterPath Flattened(const QPainterPath& curve)
-{
-    QPainterPath out;
-    for (QPolygonF poly : curve.toSubpathPolygons()) {
-        // On whole device pixels, as the platform keeps them; 4.9999 must not
-        // fall into the pixel above.
-        for (QPointF& p : poly)
-            p = QPointF(std::round(p.x()), std::round(p.y()));
-        out.addPolygon(poly);
-        out.closeSubpath();
-    }
-    return out;
 }
 
 QRect NormRect(QPoint a, QPoint b)
@@ -223,13 +208,6 @@ CPoint CDC::SetWindowOrg(int x, int y)
     return old;
 }
 
-CPoint CDC::OffsetWindowOrg(int dx, int dy)
-{
-    const CPoint old = m_winOrg;
-    m_winOrg.Offset(dx, dy);
-    return old;
-}
-
 CSize CDC::SetWindowExt(int cx, int cy)
 {
     const CSize old = GetWindowExt();
@@ -342,8 +320,8 @@ void CDC::DPtoLP(SIZE* size) const
 int CDC::SaveDC()
 {
     State s{m_mapMode, m_winOrg, m_vpOrg, m_winExt, m_vpExt, m_pen, m_brush, m_font, m_bitmap, m_palette,
-            m_logPen, m_logBrush, m_logFont, m_bkColor, m_textColor, m_bkMode, m_rop2, m_polyFillMode,
-            m_stretchMode, m_textAlign, m_charExtra, m_brushOrg, m_curPos, m_clip};
+            m_logPen, m_logBrush, m_logFont, m_bkColor, m_textColor, m_bkMode, m_rop2,
+            m_stretchMode, m_textAlign, m_brushOrg, m_curPos, m_clip};
     m_saved.push_back(s);
     return int(m_saved.size());
 }
@@ -371,10 +349,8 @@ BOOL CDC::RestoreDC(int saved)
     m_textColor = s.textColor;
     m_bkMode = s.bkMode;
     m_rop2 = s.rop2;
-    m_polyFillMode = s.polyFillMode;
     m_stretchMode = s.stretchMode;
     m_textAlign = s.textAlign;
-    m_charExtra = s.charExtra;
     m_brushOrg = s.brushOrg;
     m_curPos = s.curPos;
     m_clip = s.clip;
@@ -479,42 +455,12 @@ BOOL CDC::RectVisible(const RECT* rect) const
     return TRUE;
 }
 
-BOOL CDC::PtVisible(int x, int y) const
-{
-    const QPoint d = ToDevice(x, y);
-    if (!DeviceBounds().contains(d))
-        return FALSE;
-    return !m_clip || m_clip->contains(QPointF(d.x() + 0.5, d.y() + 0.5));
-}
-
 int CDC::SelectClipRgn(CRgn* rgn)
 {
-    return SelectClipRgn(rgn, RGN_COPY);
-}
-
-int CDC::SelectClipRgn(CRgn* rgn, int mode)
-{
-    if (!rgn || !rgn->IsCreated()) {
-        if (mode != RGN_COPY)
-            return ERROR;
+    if (rgn && rgn->IsCreated())
+        m_clip = rgn->Path();
+    else
         m_clip.reset();
-    } else {
-        const QPainterPath& p = rgn->Path();
-        QPainterPath whole;
-        whole.addRect(DeviceBounds());
-        switch (mode) {
-        case RGN_COPY: m_clip = p; break;
-        case RGN_AND: m_clip = m_clip ? m_clip->intersected(p) : p; break;
-        case RGN_OR: m_clip = m_clip ? m_clip->united(p) : whole; break;
-        case RGN_DIFF: m_clip = (m_clip ? *m_clip : whole).subtracted(p); break;
-        case RGN_XOR: {
-            const QPainterPath a = m_clip ? *m_clip : whole;
-            m_clip = a.united(p).subtracted(a.intersected(p));
-            break;
-        }
-        default: return ERROR;
-        }
-    }
     ApplyClip();
     RECT r;
     return GetClipBox(&r);
@@ -525,18 +471,6 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
     QPainterPath p;
     p.addRect(NormRect(ToDevice(l, t), ToDevice(r, b)));
     m_clip = m_clip ? m_clip->intersected(p) : p;
-    ApplyClip();
-    RECT box;
-    return GetClipBox(&box);
-}
-
-int CDC::ExcludeClipRect(int l, int t, int r, int b)
-{
-    QPainterPath p;
-    p.addRect(NormRect(ToDevice(l, t), ToDevice(r, b)));
-    QPainterPath whole;
-    whole.addRect(DeviceBounds());
-    m_clip = (m_clip ? *m_clip : whole).subtracted(p);
     ApplyClip();
     RECT box;
     return GetClipBox(&box);
@@ -659,14 +593,6 @@ int CDC::SetROP2(int rop)
     return old;
 }
 
-int CDC::SetPolyFillMode(int mode)
-{
-    const int old = m_polyFillMode;
-    if (mode == ALTERNATE || mode == WINDING)
-        m_polyFillMode = mode;
-    return old;
-}
-
 int CDC::SetStretchBltMode(int mode)
 {
     const int old = m_stretchMode;
@@ -686,13 +612,6 @@ UINT CDC::SetTextAlign(UINT align)
 {
     const UINT old = m_textAlign;
     m_textAlign = align;
-    return old;
-}
-
-int CDC::SetTextCharacterExtra(int extra)
-{
-    const int old = m_charExtra;
-    m_charExtra = extra;
     return old;
 }
 
@@ -983,7 +902,7 @@ BOOL CDC::Polygon(const POINT* points, int count)
     QPainterPath path;
     path.addPolygon(QPolygonF(d));
     path.closeSubpath();
-    path.setFillRule(m_polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(Qt::OddEvenFill);
     if (RouteToOverlay(path, true))
         return TRUE;
     FillDevicePath(path);
@@ -1057,62 +976,6 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
     return TRUE;
 }
 
-BOOL CDC::Ellipse(int l, int t, int r, int b)
-{
-    if (m_inPath) {
-        // Four Bezier quarters approximate the ellipse in the path.
-        const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-        const double k = 0.5522847498;
-        PathAdd(r, cy, PT_MOVETO);
-        const double q[12][2] = {{double(r), cy + k * ry}, {cx + k * rx, double(b)}, {cx, double(b)},
-                                 {cx - k * rx, double(b)}, {double(l), cy + k * ry}, {double(l), cy},
-                                 {double(l), cy - k * ry}, {cx - k * rx, double(t)}, {cx, double(t)},
-                                 {cx + k * rx, double(t)}, {double(r), cy - k * ry}, {double(r), cy}};
-        for (const auto& p : q)
-            PathAdd(p[0], p[1], PT_BEZIERTO);
-        m_path.back().type |= PT_CLOSEFIGURE;
-        return TRUE;
-    }
-    const QRect dev = NormRect(ToDevice(l, t), ToDevice(r, b));
-    if (dev.isEmpty())
-        return TRUE;
-    int w = PenVisible() ? DevicePenWidth() : 0;
-    QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
-    if (w > 1 && m_logPen.lopnStyle == PS_INSIDEFRAME)
-        box.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
-    const QPainterPath stroke = Flattened([&] {
-        QPainterPath e;
-        e.addEllipse(box);
-        return e;
-    }());
-    if (RouteToOverlay(stroke, true))
-        return TRUE;
-    QPainterPath fill;
-    fill.addEllipse(QRectF(box).translated(0.5, 0.5));
-    FillDevicePath(fill);
-    StrokeDevicePath(stroke, true);
-    return TRUE;
-}
-
-BOOL CDC::RoundRect(int l, int t, int r, int b, int cx, int cy)
-{
-    const QRect dev = NormRect(ToDevice(l, t), ToDevice(r, b));
-    if (dev.isEmpty())
-        return TRUE;
-    const double rx = std::abs(cx * ScaleX()) / 2.0, ry = std::abs(cy * ScaleY()) / 2.0;
-    QRectF box(dev.left(), dev.top(), dev.width() - 1, dev.height() - 1);
-    const QPainterPath stroke = Flattened([&] {
-        QPainterPath e;
-        e.addRoundedRect(box, rx, ry);
-        return e;
-    }());
-    if (RouteToOverlay(stroke, true))
-        return TRUE;
-    FillDevicePath(stroke.translated(0.5, 0.5));
-    StrokeDevicePath(stroke, true);
-    return TRUE;
-}
-
 void CDC::FillRect(const RECT* rect, CBrush* brush)
 {
     if (!rect || !brush || !brush->IsCreated() || !CanDraw())
@@ -1130,17 +993,6 @@ void CDC::FillRect(const RECT* rect, CBrush* brush)
     m_logBrush = saved;
 }
 
-void CDC::FrameRect(const RECT* rect, CBrush* brush)
-{
-    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top)
-        return;
-    const CRect r = *rect;
-    const CRect sides[4] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
-                            {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
-    for (const CRect& s : sides)
-        FillRect(&s, brush);
-}
-
 void CDC::InvertRect(const RECT* rect)
 {
     if (!rect || !CanDraw() || !IsRaster(m_painter))
@@ -1150,63 +1002,12 @@ void CDC::InvertRect(const RECT* rect)
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
-{
-    if (!CanDraw())
-        return FALSE;
-    const QRect dev = NormRect(ToDevice(x, y), ToDevice(x + w, y + h));
-    switch (rop) {
-    case BLACKNESS: m_painter->fillRect(dev, Qt::black); return TRUE;
-    case WHITENESS: m_painter->fillRect(dev, Qt::white); return TRUE;
-    case DSTINVERT: {
-        CRect r(x, y, x + w, y + h);
-        r.NormalizeRect();
-        InvertRect(&r);
-        return TRUE;
-    }
-    case PATCOPY:
-    case PATINVERT: {
-        QPainterPath p;
-        p.addRect(dev);
-        const int saved = m_rop2;
-        m_rop2 = rop == PATINVERT ? R2_XORPEN : R2_COPYPEN;
-        FillDevicePath(p);
-        m_rop2 = saved;
-        return TRUE;
-    }
-    default: return FALSE;
-    }
-}
-
 COLORREF CDC::SetPixel(int x, int y, COLORREF c)
 {
     if (!CanDraw())
         return 0xFFFFFFFF;
     m_painter->fillRect(QRect(ToDevice(x, y), QSize(1, 1)), ToQColor(c));
     return c & 0xFFFFFF;
-}
-
-COLORREF CDC::GetPixel(int x, int y) const
-{
-    if (!CanDraw() || m_painter->device()->devType() != QInternal::Image)
-        return 0xFFFFFFFF;
-    const QImage* img = static_cast<const QImage*>(m_painter->device());
-    const QPoint d = m_baseTransform.map(ToDevice(x, y));
-    if (!img->rect().contains(d))
-        return 0xFFFFFFFF;
-    const QRgb p = img->pixel(d);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
-{
-    if (!rgn || !rgn->IsCreated() || !brush || !brush->IsCreated())
-        return FALSE;
-    const LOGBRUSH saved = m_logBrush;
-    m_logBrush = brush->Log();
-    FillDevicePath(rgn->Path());
-    m_logBrush = saved;
-    return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -1262,7 +1063,7 @@ BOOL CDC::CloseFigure()
 QPainterPath CDC::DevicePath() const
 {
     QPainterPath p;
-    p.setFillRule(m_polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    p.setFillRule(Qt::OddEvenFill);
     auto dev = [this](const PathPoint& q) {
         // Points rounded to device pixels as the platform keeps them.
         if (m_mapMode == MM_TEXT)
@@ -1285,29 +1086,6 @@ QPainterPath CDC::DevicePath() const
             p.closeSubpath();
     }
     return p;
-}
-
-BOOL CDC::StrokePath()
-{
-    if (!m_hasPath)
-        return FALSE;
-    const QPainterPath p = DevicePath();
-    if (!RouteToOverlay(p, false))
-        StrokeDevicePath(p, false);
-    m_hasPath = false;
-    m_path.clear();
-    return TRUE;
-}
-
-BOOL CDC::FillPath()
-{
-    if (!m_hasPath)
-        return FALSE;
-    QPainterPath p = DevicePath();
-    FillDevicePath(p);
-    m_hasPath = false;
-    m_path.clear();
-    return TRUE;
 }
 
 BOOL CDC::StrokeAndFillPath()
@@ -1384,18 +1162,20 @@ BOOL CDC::SelectClipPath(int mode)
 {
     if (!m_hasPath)
         return FALSE;
-    CRgn rgn;
-    rgn.SetPath(DevicePath());
+    if (mode != RGN_AND && mode != RGN_COPY)
+        return FALSE;
+    const QPainterPath p = DevicePath();
     m_hasPath = false;
     m_path.clear();
-    SelectClipRgn(&rgn, mode);
+    m_clip = mode == RGN_AND && m_clip ? m_clip->intersected(p) : p;
+    ApplyClip();
     return TRUE;
 }
 
 // ---------------------------------------------------------------------------
 // Window, image and printer contexts
 
-CClientDC::CClientDC(QWidget* widget) : CDC(nullptr), m_widget(widget)
+CClientDC::CClientDC(QWidget* widget) : CDC(nullptr)
 {
     if (widget) {
         m_caps.dpiX = widget->logicalDpiX();

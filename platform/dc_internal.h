@@ -82,9 +82,8 @@ struct CDC::State {
     LOGBRUSH logBrush;
     LOGFONT logFont;
     COLORREF bkColor, textColor;
-    int bkMode, rop2, polyFillMode, stretchMode;
+    int bkMode, rop2, stretchMode;
     UINT textAlign;
-    int charExtra;
     CPoint brushOrg, curPos;
     std::optional<QPainterPath> clip;
 };
@@ -109,5 +108,3 @@ void BlendDirect(const DirectTarget& target, QPoint at, const QImage& image);
 // the painter's: its last row at the top.
 void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture);
 
-// The default bitmap of a memory context (one black pixel).
-CBitmap* DefaultBitmap();
