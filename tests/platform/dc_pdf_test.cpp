@@ -26,7 +26,8 @@ void Figure(CDC& dc)
 {
     CBrush red(kRed);
     dc.SelectObject(&red);
-    dc.SelectStockObject(NULL_PEN);
+    CPen none(PS_NULL, 0, 0);
+    dc.SelectObject(&none);
     dc.Rectangle(10, 10, 30, 25);
     dc.SelectStockObject(BLACK_PEN);
     dc.MoveTo(10, 40);
