@@ -247,6 +247,7 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, UINT sel
     connect(m_ok, &QPushButton::clicked, this, &CPropertySheet::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CPropertySheet::reject);
     connect(m_apply, &QPushButton::clicked, this, [this] { OnApplyNow(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &CPropertySheet::tabChanging);
 }
 

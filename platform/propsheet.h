@@ -125,6 +125,7 @@ public:
 
     // The buttons carry object names "1" OK, "2" Cancel, "12321" Apply, "9" Help.
     QPushButton* ApplyButton() const { return m_apply; }
+    QPushButton* HelpButton() const { return m_help; }
 
     struct {
         DWORD dwFlags = 0;
@@ -135,6 +136,7 @@ protected:
     // Applies every created page; FALSE when one refused (it is brought to
     // the front).
     virtual BOOL ApplyPages();
+    virtual void OnHelp() {}
     // The Apply button: applies the created pages and disables itself.
     virtual void OnApplyNow();
     void accept() override;

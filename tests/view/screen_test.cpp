@@ -443,7 +443,7 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     const QString path = s.Path(QStringLiteral("table.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(8, 4));
         const char* const items[] = {"鉛筆", "消しゴム", "定規", "ノート", "封筒", "付箋", "のり", "はさみ"};
