@@ -13,6 +13,7 @@
 
 #include "platform/dc.h"
 #include "tests/common/dibtest.h"
+#include "tests/common/pdfpage.h"
 #include "tests/common/render.h"
 
 namespace {
@@ -51,38 +52,18 @@ void Map(CDC& dc)
 
 TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
 {
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
+    if (!HavePdftoppm())
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString pdf = dir.filePath(QStringLiteral("figure.pdf"));
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(600);
-        printer.setFullPage(true);
-        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(1, 1), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
-        CPrinterDC dc(&printer);
+    const QImage page = PrintPdfPage(dir.filePath(QStringLiteral("figure.pdf")), QSizeF(1, 1), 600, [](CDC& dc) {
         EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
         EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 600);
         EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 25);  // 25.4 mm, in whole millimetres
         EXPECT_TRUE(dc.IsPrinting());
-        ASSERT_GT(dc.StartDoc(QStringLiteral("figure")), 0);
-        ASSERT_GT(dc.StartPage(), 0);
         Map(dc);
         Figure(dc);
-        dc.EndPage();
-        dc.EndDoc();
-    }
-    QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-aa"), QStringLiteral("no"),
-                       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    });
     ASSERT_EQ(page.size(), QSize(600, 600));
 
     // The rectangle (10, 10)-(30, 25) is device pixels 60-179 by 60-149.

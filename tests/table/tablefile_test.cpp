@@ -11,7 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
-#include "../platform/privatecups.h"
+#include "tests/common/privatecups.h"
 #include "table/table.h"
 #include "tests/common/bytes.h"
 #include "tests/common/files.h"

@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include "../platform/privatecups.h"
+#include "tests/common/privatecups.h"
 #include "app/layboardapp.h"
 #include "components/recog/recog.h"
 #include "platform/library.h"

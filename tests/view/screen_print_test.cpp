@@ -16,7 +16,7 @@
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
-#include "tests/platform/privatecups.h"
+#include "tests/common/privatecups.h"
 
 namespace {
 
