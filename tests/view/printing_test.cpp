@@ -743,3 +743,45 @@ TEST_F(PrintJobTest, PrintToImageIsThePrintedPageAtThePictureResolution)
 }
 
 } // namespace
+
+namespace {
+
+// The print-position preview draws the page as it prints: a scale makes the
+// texts smaller with everything else, as on paper.
+TEST_F(PrintJobTest, PrintPositionPreviewScalesTheTextsAsThePrintDoes)
+{
+    auto* white = new CImage;
+    QImage blank(1000, 1400, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(white->CreateFromBitmap(blank, 200, 200));
+    delete doc->m_pImage;
+    doc->m_pImage = white;
+    doc->m_bPrintBackground = 1;
+    for (CDrawRect* t : texts)
+        t->m_logfont.lfHeight = 60;
+    const auto ink = [&](double rate) {
+        doc->m_dWidthRate = doc->m_dHeightRate = rate;
+        int dark = 0;
+        PrintDialogs d;
+        d.run = [&](QDialog* dlg) {
+            dlg->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            const QImage shot = dlg->findChild<QWidget*>(QStringLiteral("1255"))->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark += qGray(shot.pixel(x, y)) < 160;
+            return IDCANCEL;
+        };
+        SetPrintDialogs(d);
+        view->OnPrintPosition();
+        SetPrintDialogs({});
+        return dark;
+    };
+    const int full = ink(1.0), half = ink(0.5);
+    EXPECT_GT(full, 100);
+    // Half the scale, a quarter of the ink (glyph edges round up).
+    EXPECT_LT(half, full * 0.45) << full << " " << half;
+    EXPECT_GT(half, full * 0.1);
+}
+
+} // namespace
