@@ -686,7 +686,10 @@ double SpreadSheet::GetMaxTextRowHeight(int row) const
         if (f.multiLine) {
             double w = std::max(1.0, GetColWidth(c) * kPixelsPerWidthUnit - 4);
             // Wrapping is the costly part of fitting a table, and columns
-            // repeat their texts from row to row.
+            // repeat their texts from row to row. Widths change from one
+            // fitting to the next: the kept heights of old ones go.
+            if (m_wrapHeights.size() > 256 && !m_wrapHeights.count({&font, w}))
+                m_wrapHeights.clear();
             h = m_wrapHeights[{&font, w}].get(
                 t, [&] { return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, t).height(); });
         } else {
