@@ -9,6 +9,7 @@
 #include "image/imagefitstatic.h"
 #include "image/imagelib.h"
 #include "objects/drawimg.h"
+#include "platform/archive.h"
 #include "platform/colorstatic.h"
 #include "platform/dc.h"
 #include "sheets/imageobjfiledlg.h"
@@ -354,4 +355,61 @@ TEST_F(ImagePageTest, ImageDrawnWithTheMouseKeepsItsPictureAfterTheFileDialog)
     EXPECT_EQ(obj->m_nStarPoints, 8);
     EXPECT_TRUE(obj->m_bTrans);
     EXPECT_EQ(UndoCount(), 1);
+}
+
+// An object whose JPEG picture came from the document keeps the file's bytes
+// only while unchanged: a new picture from the page is what is stored.
+TEST_F(ImagePageTest, NewPictureReplacesTheBytesKeptFromTheDocument)
+{
+    auto record = [](CImage& image) {
+        QByteArray data;
+        CArchive ar(&data, CArchive::store);
+        image.Serialize(ar);
+        ar.Flush();
+        return data;
+    };
+    CImage original;
+    ASSERT_TRUE(original.CreateFromBitmap(Gradient(40, 30), 96, 96));
+    original.SetType(imageJpeg);
+    QByteArray bytes = record(original);
+    CKDrawImg* a = AddImage(CRect(10, 10, 110, 80), clipNone, FALSE, RGB(1, 2, 3));
+    {
+        CArchive ar(&bytes, CArchive::load);
+        a->m_image.Serialize(ar);
+    }
+    ASSERT_EQ(a->m_image.GetType(), imageJpeg);
+    const QString jpeg = files.filePath(QStringLiteral("new.jpg"));
+    ASSERT_TRUE(Filled(60, 50, qRgb(0, 160, 0)).save(jpeg, "JPG"));
+    SelectInOrder({a});
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        OnNextModal([&](QWidget* w) { Choose(w, jpeg); });
+        Click(s, 1237);
+        Click(s, 1);
+    });
+    QByteArray stored = record(a->m_image);
+    CImage reread;
+    CArchive ar(&stored, CArchive::load);
+    reread.Serialize(ar);
+    EXPECT_EQ(reread.GetType(), imageJpeg);
+    EXPECT_EQ(reread.GetWidth(), 60);
+}
+
+// The picture dialog holds the star points to 5..10 on OK and keeps its
+// settings on Cancel.
+TEST_F(ImagePageTest, PictureDialogRefusesPointsOutOfRange)
+{
+    CImageObjDialogValues v;
+    v.nClipShape = clipStar;
+    v.nStarPoints = 6;
+    OnNextModal([&](QWidget* w) {
+        auto* points = ById<QLineEdit>(w, 1088);
+        EXPECT_EQ(points->text(), QStringLiteral("6"));
+        points->setText(QStringLiteral("12"));
+        Choose(w, SaveBmp(Filled(10, 10, qRgb(1, 2, 3)), QStringLiteral("p.bmp")));
+        EXPECT_TRUE(w->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(GetSheetServices()->RunImageObjDialog(&v));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("5 から 10 までの整数を入力してください。")});
+    EXPECT_EQ(v.nStarPoints, 6);
 }
