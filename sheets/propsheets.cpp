@@ -6,6 +6,7 @@
 #include "sheets/bulktextdlg.h"
 #include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
+#include "sheets/drawbookpropsheet.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -177,6 +178,13 @@ public:
             sheet.SetObjectList(&pView->m_selection);
             sheet.m_pView = pView;
             counted = sheet.DoModal() == IDOK;
+        } else if (!bGeneral && nKind == kindTable) {
+            // Without table data there is nothing a table object can show.
+            if (!doc->GetObjectTable()) {
+                delete snapshot;
+                return;
+            }
+            counted = RunBookSheet(pView);
         } else if (!bGeneral && nKind == kindBarcode) {
             counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
         } else {
@@ -214,6 +222,13 @@ public:
                 return;
             color = RGB(c.red(), c.green(), c.blue());
         }
+        if (CDrawBookPropSheet* sheet = pView->m_pBookSheet) {
+            if (nId == ID_COLOR_OTHER)
+                sheet->SetColor(color);
+            else
+                sheet->SetColorFromMenu(nId);
+            return;
+        }
         if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
             if (nId == ID_COLOR_OTHER)
                 sheet->SetColor(color);
@@ -234,6 +249,23 @@ public:
     }
 
 private:
+    // The sheet shows the first table object; confirmed, it is written into
+    // every table object of the selection. A cancelled run whose Apply
+    // button wrote the objects is a change too.
+    bool RunBookSheet(CLayboardView* pView)
+    {
+        CDrawBookPropSheet sheet(IDS_SHEET_TABLE);
+        sheet.SetObjectList(&pView->m_selection);
+        sheet.m_pView = pView;
+        sheet.LoadFromObject(dynamic_cast<CDrawBook*>(pView->m_selection.first()));
+        pView->m_pBookSheet = &sheet;
+        const int result = sheet.RunChecked();
+        pView->m_pBookSheet = nullptr;
+        if (result == IDOK)
+            sheet.SaveToObjects();
+        return result == IDOK || sheet.HasApplied();
+    }
+
     // The pages write into the objects as the user edits; Cancel puts the
     // objects (and what the "全般" button changed) back from the snapshot,
     // and the bound cells from their copy.
@@ -324,9 +356,51 @@ public:
     {
         return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);
     }
+    // Without table data the new table object has nothing to show: refused.
+    std::unique_ptr<CBookSheetRun> CreateBookSheet(CDrawObj* pObj) override;
+};
+
+// The sheet of a new table object, registered with the layout view while it
+// runs so that the colour commands reach it.
+class CBookSheetRunner : public CBookSheetRun {
+public:
+    explicit CBookSheetRunner(CDrawBook* pBook) : m_sheet(IDS_SHEET_TABLE), m_pBook(pBook)
+    {
+        m_list.append(pBook);
+        m_sheet.SetObjectList(&m_list);
+        auto* doc = dynamic_cast<CLayboardDoc*>(pBook->m_pDocument);
+        m_pView = doc ? doc->m_pView : nullptr;
+        m_sheet.m_pView = m_pView;
+        m_sheet.LoadFromObject(pBook);
+    }
+    BOOL DoModal() override
+    {
+        if (m_pView)
+            m_pView->m_pBookSheet = &m_sheet;
+        const int result = m_sheet.RunChecked();
+        if (m_pView)
+            m_pView->m_pBookSheet = nullptr;
+        return result == IDOK;
+    }
+    int GetShownColumnCount() const override { return int(m_sheet.m_columns.size()); }
+    void SaveToObject() override { m_sheet.SaveToObject(m_pBook); }
+
+private:
+    CDrawBookPropSheet m_sheet;
+    CDrawObjPtrList m_list;
+    CDrawBook* m_pBook;
+    CLayboardView* m_pView = nullptr;
 };
 
 }  // namespace
+
+std::unique_ptr<CBookSheetRun> CSheetObjectServices::CreateBookSheet(CDrawObj* pObj)
+{
+    auto* book = dynamic_cast<CDrawBook*>(pObj);
+    if (!book || !book->m_pDocument || !book->m_pDocument->GetObjectTable())
+        return nullptr;
+    return std::make_unique<CBookSheetRunner>(book);
+}
 
 void InstallAttributeSheets()
 {
