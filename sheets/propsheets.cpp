@@ -4,6 +4,7 @@
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "sheets/bulktextdlg.h"
+#include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
 #include "sheets/drawbookpropsheet.h"
 #include "objects/drawobj.h"
@@ -46,8 +47,15 @@ CDrawBarcodePropSheet::CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent, 
     AddPage(&m_barPage);
 }
 
+CDrawImagePropSheet::CDrawImagePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CGeneralButtonSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_imagePage);
+    SetActivePage(0);
+}
+
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
-    : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
+    : CGeneralButtonSheet(nCaptionId, pParent, nSelectPage),
       m_pTextPage(std::make_unique<CPropTextPage>()),
       m_pCalcPage(std::make_unique<CPropTextCalcPage>())
 {
@@ -57,14 +65,14 @@ CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT n
 
 CDrawTextPropSheet::~CDrawTextPropSheet() = default;
 
-BOOL CDrawTextPropSheet::OnInitDialog()
+BOOL CGeneralButtonSheet::OnInitDialog()
 {
     ApplyButton()->setText(QStringLiteral("全般"));
     ApplyButton()->setEnabled(true);
     return TRUE;
 }
 
-void CDrawTextPropSheet::OnGeneralButton()
+void CGeneralButtonSheet::OnGeneralButton()
 {
     RunGeneralButton(m_pView, this);
     // The button stays available for further runs.
@@ -165,6 +173,11 @@ public:
             counted = RunTextSheet(pView, doc, snapshot);
         } else if (!bGeneral && nKind == kindShape) {
             counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+        } else if (!bGeneral && nKind == kindImage) {
+            CDrawImagePropSheet sheet(IDS_SHEET_IMAGE);
+            sheet.SetObjectList(&pView->m_selection);
+            sheet.m_pView = pView;
+            counted = sheet.DoModal() == IDOK;
         } else if (!bGeneral && nKind == kindTable) {
             // Without table data there is nothing a table object can show.
             if (!doc->GetObjectTable()) {
@@ -299,6 +312,46 @@ public:
     }
 
     BOOL RunShapeSheet(CDrawObj* pShape) override { return RunOneObjectSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pShape); }
+
+    // The picture dialog of an image object, starting in the application's
+    // image-object folder with its filter.
+    BOOL RunImageObjDialog(CImageObjDialogValues* v) override
+    {
+        CLayboardApp* app = GetLayboardApp();
+        CImageObjFileDialog dlg(TRUE, 0, QString(), QStringLiteral("BMP Files"),
+                                OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                QStringLiteral("全ての画像ﾌｧｲﾙ (*.bmp;*.jpg)|*.bmp;*.jpg|BMP Files (*.bmp)|*.bmp|JPEG "
+                                               "Files (*.jpg)|*.jpg||"),
+                                app ? app->m_pMainWnd : nullptr);
+        dlg.setWindowTitle(QStringLiteral("画像"));
+        if (app) {
+            dlg.setDirectory(app->m_strImageObjOpenPath);
+            dlg.SetFilterIndex(app->m_nImageObjOpenFilter);
+        }
+        dlg.m_pPreview->m_image.SetDib(v->hPreviewDib);
+        dlg.m_nShape = v->nClipShape;
+        dlg.m_nPoints = v->nStarPoints;
+        dlg.m_bTrans = v->bTrans;
+        dlg.m_bKeepAspect = v->bKeepAspect;
+        dlg.m_crTrans = v->crTransparent;
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        v->nClipShape = dlg.m_nShape;
+        v->nStarPoints = dlg.m_nPoints;
+        v->bTrans = dlg.m_bTrans;
+        v->bKeepAspect = dlg.m_bKeepAspect;
+        v->crTransparent = dlg.m_crTrans;
+        v->strPath = dlg.GetPathName();
+        v->nFilterIndex = dlg.GetFilterIndex();
+        return TRUE;
+    }
+    void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) override
+    {
+        if (CLayboardApp* app = GetLayboardApp()) {
+            app->m_strImageObjOpenPath = strFolder;
+            app->m_nImageObjOpenFilter = nFilterIndex;
+        }
+    }
     BOOL RunBarcodeSheet(CDrawObj* pObj) override
     {
         return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);

@@ -3,11 +3,16 @@
 // xdotool): the screen is grabbed once the window has settled and read for
 // what a person sees.
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
 #include "objects/drawbook.h"
+#include "objects/drawimg.h"
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
@@ -384,6 +389,41 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
 
+namespace {
+// Starts the program on the document at path, selects the object whose
+// top-left corner lies at corner (image pixels, shown 1:1) by a click at
+// click, and opens its attribute sheet with Alt+Enter: the sheet's window,
+// empty (the step that failed noted) when one did not come about.
+QString OpenObjectSheet(ScreenSession& s, const QString& path, QPoint corner, QPoint click, const QString& sheetTitle)
+{
+    if (!s.StartProgram({path})) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    const QString win = s.WaitForWindow(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(path).fileName()));
+    if (win.isEmpty()) {
+        ADD_FAILURE() << "no document window";
+        return {};
+    }
+    const QPoint o = MarkerAt(s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }));
+    if (o.x() < 0) {
+        ADD_FAILURE() << "the layout is not shown";
+        return {};
+    }
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + click.x()), QString::number(o.y() + click.y())});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    if (!HandleNear(s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + corner); }, 15000), o + corner)) {
+        ADD_FAILURE() << "the object was not selected";
+        return {};
+    }
+    if (!s.Keys({QStringLiteral("alt+Return")}))
+        return {};
+    // The first sheet of a run may take a while to come up.
+    return s.WaitForWindow(sheetTitle, 30000);
+}
+} // namespace
+
 TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
@@ -396,20 +436,8 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
         ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
-    const QPoint o = MarkerAt(shot);
-    ASSERT_GE(o.x(), 0);
-    // A click selects the object; Alt+Enter opens its attribute sheet.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
-    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
-    ASSERT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
-    const QString sheet = s.WaitForWindow(QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 200),
+                                          QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     // The whole sheet lies on the screen.
     const QStringList geometry = s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet})
@@ -488,4 +516,43 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     EXPECT_NE(second, first);
     Keep(second, "booksheet2.png");
     ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+}
+
+TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("picture.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        auto* obj = new CKDrawImg(CRect(200, 150, 600, 350), &doc);
+        QImage picture(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                picture.setPixel(x, y, qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2));
+        ASSERT_TRUE(obj->m_image.CreateFromBitmap(picture, 96, 96));
+        obj->m_nClipShape = clipHeart;
+        ASSERT_TRUE(doc.AddObject(obj));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 250),
+                                          QStringLiteral("画像ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    // The preview's grey ground around the heart is on the screen.
+    auto previewShown = [](const QImage& img) {
+        int grey = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                if (img.pixel(x, y) == qRgb(200, 200, 200))
+                    ++grey;
+        return grey > 500;
+    };
+    const QImage shot = s.GrabWhen(previewShown, 15000);
+    EXPECT_TRUE(previewShown(shot));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/imagesheet.png")));
+    Keep(shot, "imagesheet.png");
 }
