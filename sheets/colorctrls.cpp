@@ -1,5 +1,6 @@
 #include "sheets/colorctrls.h"
 #include <QApplication>
+#include <QColorDialog>
 #include <QPainter>
 #include <QPalette>
 #include "platform/stringtable.h"
@@ -77,4 +78,18 @@ void CColorButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), toQColor(m_color));
+}
+
+void TrackColorMenu(CColorButton* pButton, QWidget* pOwner, const std::function<void(UINT)>& fromMenu,
+                    const std::function<void(COLORREF)>& chosen)
+{
+    CColorMenu menu(pOwner);
+    const UINT id = CColorMenu::GetCommand(menu.exec(pButton->mapToGlobal(pButton->rect().bottomLeft())));
+    if (id == ID_COLOR_OTHER) {
+        const QColor c = QColorDialog::getColor(QColor(), pOwner);
+        if (c.isValid())
+            chosen(RGB(c.red(), c.green(), c.blue()));
+    } else if (id != 0) {
+        fromMenu(id);
+    }
 }

@@ -3,6 +3,7 @@
 // "その他の色...") and the colour button that shows one colour.
 #include <QMenu>
 #include <QPushButton>
+#include <functional>
 #include "platform/wintypes.h"
 
 class CColorMenu : public QMenu {
@@ -23,3 +24,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 };
+
+// Pops the colour menu up under the button, owned by pOwner: a palette
+// command goes to fromMenu, a colour chosen in the colour dialog to
+// chosen; a cancelled menu or dialog changes nothing.
+void TrackColorMenu(CColorButton* pButton, QWidget* pOwner, const std::function<void(UINT)>& fromMenu,
+                    const std::function<void(COLORREF)>& chosen);

@@ -2,7 +2,9 @@
 #include <QColorDialog>
 #include <QPushButton>
 #include "app/layboardapp.h"
+#include "app/appdialogs.h"
 #include "app/layboarddoc.h"
+#include "sheets/attrdefaultsdlg.h"
 #include "sheets/bulktextdlg.h"
 #include "sheets/colorctrls.h"
 #include "objects/drawobj.h"
@@ -201,6 +203,14 @@ public:
                 return;
             color = RGB(c.red(), c.green(), c.blue());
         }
+        // The attribute defaults dialog takes the colour while it runs.
+        if (CLayboardApp* app = GetLayboardApp(); app && app->m_pAttrDefaultsDlg) {
+            if (nId == ID_COLOR_OTHER)
+                app->m_pAttrDefaultsDlg->SetColor(color);
+            else
+                app->m_pAttrDefaultsDlg->SetColorFromMenu(nId);
+            return;
+        }
         if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
             if (nId == ID_COLOR_OTHER)
                 sheet->SetColor(color);
@@ -273,12 +283,22 @@ public:
     }
 };
 
+class CSheetAppDialogs : public CAppDialogs {
+public:
+    void RunAttrDefaultsDialog(CLayboardApp* pApp) override
+    {
+        ::RunAttrDefaultsDialog(pApp, pApp->GetActiveDocument());
+    }
+};
+
 }  // namespace
 
 void InstallAttributeSheets()
 {
     static CAttributeSheets sheets;
     static CSheetObjectServices services;
+    static CSheetAppDialogs appDialogs;
     SetViewSheets(&sheets);
     SetSheetServices(&services);
+    SetAppDialogs(&appDialogs);
 }

@@ -1,5 +1,4 @@
 #include "sheets/proptextpage.h"
-#include <QColorDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -494,16 +493,7 @@ void CPropTextPage::OnAutoDateClicked()
 
 void CPropTextPage::OnColorButton()
 {
-    CColorMenu menu(this);
-    QAction* chosen = menu.exec(m_pColor->mapToGlobal(m_pColor->rect().bottomLeft()));
-    const UINT id = CColorMenu::GetCommand(chosen);
-    if (id == ID_COLOR_OTHER) {
-        const QColor c = QColorDialog::getColor(QColor(), this);
-        if (c.isValid())
-            SetColor(RGB(c.red(), c.green(), c.blue()));
-    } else if (id != 0) {
-        SetColorFromMenu(id);
-    }
+    TrackColorMenu(m_pColor, this, [this](UINT id) { SetColorFromMenu(id); }, [this](COLORREF c) { SetColor(c); });
 }
 
 void CPropTextPage::SetColor(COLORREF color)
