@@ -3,10 +3,13 @@
 // xdotool): the screen is grabbed once the window has settled and read for
 // what a person sees.
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "objects/drawbarcode.h"
+#include "objects/kdrawrect.h"
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
@@ -83,6 +86,92 @@ void Keep(const QImage& shot, const char* name)
 {
     if (const QByteArray dir = qgetenv("ORV_KEEP_SCREENSHOTS"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+}
+
+// Where a window lies on the screen (an empty rectangle when unknown).
+QRect WindowGeometry(ScreenSession& s, const QString& win)
+{
+    const QStringList geometry =
+        s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), win}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int x = -1, y = -1, w = 0, h = 0;
+    for (const QString& line : geometry) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QStringLiteral("X=")))
+            x = value;
+        else if (line.startsWith(QStringLiteral("Y=")))
+            y = value;
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            w = value;
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            h = value;
+    }
+    return QRect(x, y, w, h);
+}
+
+// The dark pixels of texts and lines within the rectangle.
+int DarkPixels(const QImage& shot, const QRect& r)
+{
+    int dark = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (Dark(shot.pixel(x, y)))
+                ++dark;
+    return dark;
+}
+
+// The screenshot beside the build's programs, for a person to look at.
+void KeepInBuild(const QImage& shot, const char* name)
+{
+    const QString dir = QStringLiteral(ORV_BIN_DIR "/../screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(name)));
+}
+
+// Opens a document with the form and one object over (200, 150)-(600, 250)
+// in the program, selects the object with a click and opens its attribute
+// sheet with Alt+Enter: the sheet's window, empty when it did not open.
+QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QString& caption)
+{
+    const QString path = s.Path(QStringLiteral("sheet.ovm"));
+    {
+        CLayboardDoc doc;
+        if (!SetBackground(doc, Form(1654, 2339)) || !doc.AddObject(make(&doc)) || !doc.OnSaveDocument(path))
+            return QString();
+    }
+    if (!s.StartProgram({path}))
+        return QString();
+    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
+    if (win.isEmpty())
+        return QString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    if (o.x() < 0)
+        return QString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
+    if (!HandleNear(shot, o + QPoint(200, 150)))
+        return QString();
+    s.Keys({QStringLiteral("alt+Return")});
+    return s.WaitForWindow(caption, 15000);
+}
+
+// The window shows its controls and their texts, and lies whole on the
+// screen; the picture of it.
+QImage SettledWindow(ScreenSession& s, const QString& win)
+{
+    const QRect r = WindowGeometry(s, win);
+    EXPECT_GE(r.x(), 0);
+    EXPECT_GE(r.y(), 0);
+    EXPECT_GT(r.width(), 200);
+    EXPECT_GT(r.height(), 200);
+    EXPECT_LE(r.right(), kScreenW - 1);
+    EXPECT_LE(r.bottom(), kScreenH - 1);
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; }, 15000);
+    EXPECT_GT(DarkPixels(shot, r), 400);
+    return shot;
 }
 
 } // namespace
@@ -388,48 +477,71 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     ScreenSession s(QSize(kScreenW, kScreenH));
     if (!s.Ok())
         GTEST_SKIP() << s.Why().toStdString();
-    const QString path = s.Path(QStringLiteral("sheet.ovm"));
+    const QString sheet = OpenSheetOf(
+        s, [](CLayboardDoc* doc) -> CDrawObj* { return new CDrawRect(CRect(200, 150, 600, 250), doc); },
+        QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    Keep(SettledWindow(s, sheet), "textsheet.png");
+}
+
+TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            auto* shape = new CKDrawRect(CRect(200, 150, 600, 250), doc);
+            shape->SetShape(shapeEllipse);
+            shape->m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 0, 255), HS_DIAGCROSS};
+            return shape;
+        },
+        QStringLiteral("図形ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, sheet), "shapesheet.png");
+}
+
+TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            auto* barcode = new CDrawBarcode(CRect(200, 150, 600, 250), doc);
+            barcode->m_strData = QStringLiteral("4901234567894");
+            barcode->m_nType = barcodeJan13;
+            return barcode;
+        },
+        QStringLiteral("ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, sheet), "barcodesheet.png");
+}
+
+TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("defaults.ovm"));
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
-        ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
+        doc.m_fixWords = {QStringLiteral("御中"), QStringLiteral("様")};
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
+    const QString win = s.WaitForWindow(QStringLiteral("^defaults\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
-    const QPoint o = MarkerAt(shot);
-    ASSERT_GE(o.x(), 0);
-    // A click selects the object; Alt+Enter opens its attribute sheet.
+    s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    // The menu's last item: up from its first one.
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
-    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
-    ASSERT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
-    const QString sheet = s.WaitForWindow(QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
-    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    // The whole sheet lies on the screen.
-    const QStringList geometry = s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet})
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    int x = -1, y = -1, w = 0, h = 0;
-    for (const QString& line : geometry) {
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (line.startsWith(QStringLiteral("X=")))
-            x = value.toInt();
-        else if (line.startsWith(QStringLiteral("Y=")))
-            y = value.toInt();
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            w = value.toInt();
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            h = value.toInt();
-    }
-    EXPECT_GE(x, 0);
-    EXPECT_GE(y, 0);
-    EXPECT_GT(w, 200);
-    EXPECT_GT(h, 200);
-    EXPECT_LE(x + w, kScreenW);
-    EXPECT_LE(y + h, kScreenH);
-    Keep(s.Grab(), "textsheet.png");
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Up")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    const QString dialog = s.WaitForWindow(QStringLiteral("^属性初期値設定$"), 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, dialog), "attrdefaults.png");
 }
