@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include "app/fontbar.h"
 #include "app/layboardapp.h"
@@ -165,6 +166,29 @@ TEST_F(AttrDefaultsTest, TheNextNewTextObjectTakesWhatWasSet)
     EXPECT_EQ(hor, 2);
     EXPECT_EQ(dateIndex, 2);
     EXPECT_TRUE(vertical);
+}
+
+TEST_F(AttrDefaultsTest, TheFixedFlagReachesTheNextTextObjectDrawnWithTheTextTool)
+{
+    RunDialog([&](CAttrDefaultsDlg* dlg) {
+        Click(dlg, 1090);
+        Click(dlg, IDOK);
+    });
+    EXPECT_EQ(GetProfileInt(kEnviron, QStringLiteral("Fix"), -1), 1);
+    view->m_bActive = TRUE;
+    SetCurrentTool(toolText);
+    QWidget* w = view->viewport();
+    auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        send(QEvent::MouseMove, QPoint(40 + 25 * i, 40 + 10 * i), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(140, 80), Qt::LeftButton, Qt::NoButton);
+    SetCurrentTool(toolSelect);
+    ASSERT_EQ(doc->GetObjects().size(), 1);
+    EXPECT_EQ(doc->GetObjects().first()->m_bFix, TRUE);
 }
 
 TEST_F(AttrDefaultsTest, StoredValuesOutOfTheListsOpenOnTheirDefaults)
