@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
+#include "sheets/proppage.h"
 
 namespace {
 const QString kEnviron = QStringLiteral("Environ");
@@ -42,7 +43,6 @@ BOOL environFlag(const char* key, int nDefault)
 // A face or size box by its text.
 void DDX_ComboText(CDataExchange* pDX, CBarComboBox* combo, QString& value)
 {
-    pDX->PrepareEditCtrl(combo->lineEdit());
     if (pDX->m_bSaveAndValidate) {
         combo->GetComboText(value);
     } else {
@@ -75,10 +75,8 @@ CAttrDefaultsDlg::CAttrDefaultsDlg(QWidget* pParent) : QDialog(pParent)
     m_pVert = named(new QRadioButton(QStringLiteral("縦書き"), this), 1412);
     layout->addWidget(m_pHoriz, 0, 0);
     layout->addWidget(m_pVert, 0, 1);
-    m_pHor = named(new QComboBox(this), 1407);
-    m_pHor->addItems({QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端")});
-    m_pVer = named(new QComboBox(this), 1408);
-    m_pVer->addItems({QStringLiteral("上端"), QStringLiteral("中央"), QStringLiteral("下端")});
+    m_pHor = HorAlignList(1407, this);
+    m_pVer = VerAlignList(1408, this);
     layout->addWidget(new QLabel(QStringLiteral("左右"), this), 0, 2);
     layout->addWidget(m_pHor, 0, 3);
     layout->addWidget(new QLabel(QStringLiteral("上下"), this), 0, 4);
@@ -301,14 +299,6 @@ void CAttrDefaultsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, m_pFix, m_bFix);
     DDX_ComboText(pDX, m_pFace, m_strFontName);
     DDX_ComboText(pDX, m_pSize, m_strFontSize);
-    // A size of 0 would make every new text object invisible.
-    if (pDX->m_bSaveAndValidate) {
-        const int size = LeadingNumber(m_strFontSize);
-        if (size < kMinFontSize || size > kMaxFontSize) {
-            AfxMessageBox(IDS_FONT_SIZE_RANGE, MB_OK | MB_ICONINFORMATION);
-            pDX->Fail();
-        }
-    }
     DDX_Check(pDX, m_pBold, m_bBold);
     DDX_Check(pDX, m_pItalic, m_bItalic);
     DDX_Check(pDX, m_pUnderline, m_bUnderline);
@@ -439,7 +429,7 @@ void CAttrDefaultsDlg::OnDeleteKey()
 
 void CAttrDefaultsDlg::OnColorButton()
 {
-    TrackColorMenu(m_pColor, this, [this](UINT id) { SetColorFromMenu(id); }, [this](COLORREF c) { SetColor(c); });
+    RunColorMenu(m_pColor, [this](UINT nId) { SetColorFromMenu(nId); }, [this](COLORREF c) { SetColor(c); });
 }
 
 void CAttrDefaultsDlg::SetColorFromMenu(UINT nId)
@@ -465,6 +455,14 @@ void CAttrDefaultsDlg::OnOK()
     // refused value followed by Cancel leaves them as they were.
     if (!UpdateData(this, TRUE))
         return;
+    // A size of 0 would make every new text object invisible.
+    const int size = LeadingNumber(m_strFontSize);
+    if (size < kMinFontSize || size > kMaxFontSize) {
+        AfxMessageBox(IDS_FONT_SIZE_RANGE, MB_OK | MB_ICONINFORMATION);
+        m_pSize->setFocus();
+        m_pSize->lineEdit()->selectAll();
+        return;
+    }
     if (m_pDoc)
         m_pDoc->m_fixWords = ListEntries(m_pFixWords);
     QDialog::accept();

@@ -80,16 +80,26 @@ void CColorButton::paintEvent(QPaintEvent*)
     p.fillRect(rect(), toQColor(m_color));
 }
 
-void TrackColorMenu(CColorButton* pButton, QWidget* pOwner, const std::function<void(UINT)>& fromMenu,
-                    const std::function<void(COLORREF)>& chosen)
+void RunColorMenu(QWidget* pButton, const std::function<void(UINT)>& onMenu,
+                  const std::function<void(COLORREF)>& onColor)
 {
-    CColorMenu menu(pOwner);
+    CColorMenu menu(pButton);
     const UINT id = CColorMenu::GetCommand(menu.exec(pButton->mapToGlobal(pButton->rect().bottomLeft())));
     if (id == ID_COLOR_OTHER) {
-        const QColor c = QColorDialog::getColor(QColor(), pOwner);
-        if (c.isValid())
-            chosen(RGB(c.red(), c.green(), c.blue()));
+        COLORREF chosen = 0;
+        if (RunColorDialog(pButton, &chosen))
+            onColor(chosen);
     } else if (id != 0) {
-        fromMenu(id);
+        onMenu(id);
     }
+}
+
+BOOL RunColorDialog(QWidget* parent, COLORREF* pChosen, const COLORREF* pInitial)
+{
+    const QColor start = pInitial ? toQColor(*pInitial) : QColor();
+    const QColor c = QColorDialog::getColor(start, parent);
+    if (!c.isValid())
+        return FALSE;
+    *pChosen = RGB(c.red(), c.green(), c.blue());
+    return TRUE;
 }

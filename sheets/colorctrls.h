@@ -25,8 +25,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// Pops the colour menu up under the button, owned by pOwner: a palette
-// command goes to fromMenu, a colour chosen in the colour dialog to
-// chosen; a cancelled menu or dialog changes nothing.
-void TrackColorMenu(CColorButton* pButton, QWidget* pOwner, const std::function<void(UINT)>& fromMenu,
-                    const std::function<void(COLORREF)>& chosen);
+// Pops the colour menu up at the button's lower-left corner: a palette
+// command goes to onMenu, a colour chosen through "その他の色..." to onColor.
+void RunColorMenu(QWidget* pButton, const std::function<void(UINT)>& onMenu,
+                  const std::function<void(COLORREF)>& onColor);
+// The platform's colour dialog, opened on pInitial when given; FALSE when
+// cancelled.
+BOOL RunColorDialog(QWidget* parent, COLORREF* pChosen, const COLORREF* pInitial = nullptr);

@@ -7,6 +7,7 @@
 #include "sheets/attrdefaultsdlg.h"
 #include "sheets/bulktextdlg.h"
 #include "sheets/colorctrls.h"
+#include "sheets/drawbookpropsheet.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -153,6 +154,17 @@ UINT generalCaption(int nKind, BOOL bGeneral)
     }
 }
 
+// A colour command's colour to a receiver: the menu form with the command,
+// the direct form with the colour chosen in the colour dialog.
+template <class Receiver>
+void HandColor(Receiver* pReceiver, UINT nId, COLORREF color)
+{
+    if (nId == ID_COLOR_OTHER)
+        pReceiver->SetColor(color);
+    else
+        pReceiver->SetColorFromMenu(nId);
+}
+
 class CAttributeSheets : public CViewSheets {
 public:
     void RunSelectionSheet(CLayboardView* pView, int nKind, BOOL bGeneral) override
@@ -166,6 +178,13 @@ public:
             counted = RunTextSheet(pView, doc, snapshot);
         } else if (!bGeneral && nKind == kindShape) {
             counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+        } else if (!bGeneral && nKind == kindTable) {
+            // Without table data there is nothing a table object can show.
+            if (!doc->GetObjectTable()) {
+                delete snapshot;
+                return;
+            }
+            counted = RunBookSheet(pView);
         } else if (!bGeneral && nKind == kindBarcode) {
             counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
         } else {
@@ -203,19 +222,18 @@ public:
                 return;
             color = RGB(c.red(), c.green(), c.blue());
         }
-        // The attribute defaults dialog takes the colour while it runs.
+        // The open table-object sheet, else the attribute defaults dialog
+        // while it runs, else the open text sheet takes the colour.
+        if (CDrawBookPropSheet* sheet = pView->m_pBookSheet) {
+            HandColor(sheet, nId, color);
+            return;
+        }
         if (CLayboardApp* app = GetLayboardApp(); app && app->m_pAttrDefaultsDlg) {
-            if (nId == ID_COLOR_OTHER)
-                app->m_pAttrDefaultsDlg->SetColor(color);
-            else
-                app->m_pAttrDefaultsDlg->SetColorFromMenu(nId);
+            HandColor(app->m_pAttrDefaultsDlg, nId, color);
             return;
         }
         if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
-            if (nId == ID_COLOR_OTHER)
-                sheet->SetColor(color);
-            else
-                sheet->SetColorFromMenu(nId);
+            HandColor(sheet, nId, color);
             return;
         }
         if (pView->m_selection.isEmpty())
@@ -231,6 +249,23 @@ public:
     }
 
 private:
+    // The sheet shows the first table object; confirmed, it is written into
+    // every table object of the selection. A cancelled run whose Apply
+    // button wrote the objects is a change too.
+    bool RunBookSheet(CLayboardView* pView)
+    {
+        CDrawBookPropSheet sheet(IDS_SHEET_TABLE);
+        sheet.SetObjectList(&pView->m_selection);
+        sheet.m_pView = pView;
+        sheet.LoadFromObject(dynamic_cast<CDrawBook*>(pView->m_selection.first()));
+        pView->m_pBookSheet = &sheet;
+        const int result = sheet.RunChecked();
+        pView->m_pBookSheet = nullptr;
+        if (result == IDOK)
+            sheet.SaveToObjects();
+        return result == IDOK || sheet.HasApplied();
+    }
+
     // The pages write into the objects as the user edits; Cancel puts the
     // objects (and what the "全般" button changed) back from the snapshot,
     // and the bound cells from their copy.
@@ -281,6 +316,40 @@ public:
     {
         return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);
     }
+    // Without table data the new table object has nothing to show: refused.
+    std::unique_ptr<CBookSheetRun> CreateBookSheet(CDrawObj* pObj) override;
+};
+
+// The sheet of a new table object, registered with the layout view while it
+// runs so that the colour commands reach it.
+class CBookSheetRunner : public CBookSheetRun {
+public:
+    explicit CBookSheetRunner(CDrawBook* pBook) : m_sheet(IDS_SHEET_TABLE), m_pBook(pBook)
+    {
+        m_list.append(pBook);
+        m_sheet.SetObjectList(&m_list);
+        auto* doc = dynamic_cast<CLayboardDoc*>(pBook->m_pDocument);
+        m_pView = doc ? doc->m_pView : nullptr;
+        m_sheet.m_pView = m_pView;
+        m_sheet.LoadFromObject(pBook);
+    }
+    BOOL DoModal() override
+    {
+        if (m_pView)
+            m_pView->m_pBookSheet = &m_sheet;
+        const int result = m_sheet.RunChecked();
+        if (m_pView)
+            m_pView->m_pBookSheet = nullptr;
+        return result == IDOK;
+    }
+    int GetShownColumnCount() const override { return int(m_sheet.m_columns.size()); }
+    void SaveToObject() override { m_sheet.SaveToObject(m_pBook); }
+
+private:
+    CDrawBookPropSheet m_sheet;
+    CDrawObjPtrList m_list;
+    CDrawBook* m_pBook;
+    CLayboardView* m_pView = nullptr;
 };
 
 class CSheetAppDialogs : public CAppDialogs {
@@ -292,6 +361,14 @@ public:
 };
 
 }  // namespace
+
+std::unique_ptr<CBookSheetRun> CSheetObjectServices::CreateBookSheet(CDrawObj* pObj)
+{
+    auto* book = dynamic_cast<CDrawBook*>(pObj);
+    if (!book || !book->m_pDocument || !book->m_pDocument->GetObjectTable())
+        return nullptr;
+    return std::make_unique<CBookSheetRunner>(book);
+}
 
 void InstallAttributeSheets()
 {

@@ -1,4 +1,5 @@
 #include "sheets/proptextpage.h"
+#include <QColorDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -56,10 +57,8 @@ void CPropTextPage::BuildControls()
         grid->addWidget(new QLabel(label, this), row, col);
         grid->addWidget(w, row, col + 1);
     };
-    m_pHor = named(new QComboBox(this), 1268);
-    m_pHor->addItems({QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端")});
-    m_pVer = named(new QComboBox(this), 1269);
-    m_pVer->addItems({QStringLiteral("上端"), QStringLiteral("中央"), QStringLiteral("下端")});
+    m_pHor = HorAlignList(1268, this);
+    m_pVer = VerAlignList(1269, this);
     m_pColumn = named(new QComboBox(this), 1270);
     addRow(QStringLiteral("左右"), m_pHor);
     addRow(QStringLiteral("上下"), m_pVer, 2);
@@ -437,17 +436,13 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
 
 void CPropTextPage::OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMark)
 {
-    *pValue = *pValue == 1 ? 0 : 1;
-    ShowCheck(box, *pValue);
-    *pMark = true;
+    ToggleCheck(box, pValue, pMark);
     Changed();
 }
 
 void CPropTextPage::OnAutoSizeClicked()
 {
-    m_nAutoSize = m_nAutoSize == 1 ? 0 : 1;
-    ShowCheck(m_pAutoSize, m_nAutoSize);
-    m_marks.autoSize = true;
+    ToggleCheck(m_pAutoSize, &m_nAutoSize, &m_marks.autoSize);
     if (m_nAutoSize == 1) {
         m_nSame = 0;
         ShowCheck(m_pSame, 0);
@@ -493,7 +488,7 @@ void CPropTextPage::OnAutoDateClicked()
 
 void CPropTextPage::OnColorButton()
 {
-    TrackColorMenu(m_pColor, this, [this](UINT id) { SetColorFromMenu(id); }, [this](COLORREF c) { SetColor(c); });
+    RunColorMenu(m_pColor, [this](UINT nId) { SetColorFromMenu(nId); }, [this](COLORREF c) { SetColor(c); });
 }
 
 void CPropTextPage::SetColor(COLORREF color)

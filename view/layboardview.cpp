@@ -23,7 +23,6 @@ namespace {
 
 const QString kEnviron = QStringLiteral("Environ");
 const QString kDblClickEntry = QStringLiteral("ModeInTextDblClick");
-constexpr COLORREF kGrey = RGB(160, 160, 160);
 
 } // namespace
 
@@ -230,7 +229,7 @@ void CLayboardView::OnDraw(CDC* pDC)
         const CRect client = GetClientRect();
         const CRect grey(0, 0, int(double(client.Width()) * m_nZoomDen / m_nZoomNum),
                          int(double(client.Height()) * m_nZoomDen / m_nZoomNum));
-        pDC->FillSolidRect(grey, kGrey);
+        pDC->FillSolidRect(grey, kViewGrey);
         m_selection.clear();
         return;
     }
@@ -243,14 +242,10 @@ void CLayboardView::OnDraw(CDC* pDC)
     LPtoDPExactRect(pDC, &rcDevice);
     rcDevice.NormalizeRect();
 
-    CBrush brush;
-    if (!brush.CreateSolidBrush(pDC->IsPrinting() ? RGB(255, 255, 255) : kGrey))
-        return;
-
     CDC memDC;
     CDC* pDrawDC = pDC;
     CBitmap* pOldBitmap = nullptr;
-    if (!pDC->IsPrinting() && memDC.CreateCompatibleDC(pDC)
+    if (memDC.CreateCompatibleDC(pDC)
         && PrepareBackBuffer(pDC, rcDevice.Width(), rcDevice.Height())) {
         OnPrepareDC(&memDC, FALSE);
         memDC.OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
@@ -260,17 +255,10 @@ void CLayboardView::OnDraw(CDC* pDC)
         pDrawDC = &memDC;
     }
 
-    pDrawDC->FillRect(&rcLogical, &brush);
-    // (A test sheet is drawn without a background image.)
-    if (CImage* image = doc->GetImage())
-        image->Draw(pDrawDC, rcLogical);
-    if (doc->GetGridPosition() == 1)
-        DrawGrid(pDrawDC);
-    DrawObjects(pDrawDC, FALSE);
-    if (doc->IsGuidesShown())
-        DrawGuides(pDrawDC, pDC->IsPrinting());
-    if (doc->GetGridPosition() == 0)
-        DrawGrid(pDrawDC);
+    CPageOutput screen;
+    screen.bScreen = TRUE;
+    screen.pArea = &rcLogical;
+    DrawPage(pDrawDC, screen);
 
     if (pDrawDC == &memDC) {
         for (CDC* dc : {pDC, &memDC}) {
@@ -287,7 +275,9 @@ void CLayboardView::OnDraw(CDC* pDC)
         pDC->SetWindowOrg(0, 0);
     }
 
-    if (!m_selection.isEmpty() && !pDC->IsPrinting() && !m_bTestSheet && !m_selection.first()->IsDragging()) {
+    // The selection's handles are the screen's alone, over the page in
+    // client pixels.
+    if (!m_selection.isEmpty() && !m_bTestSheet && !m_selection.first()->IsDragging()) {
         CBrush white;
         CPen black;
         if (white.CreateSolidBrush(RGB(255, 255, 255)) && black.CreatePen(PS_SOLID, 0, RGB(0, 0, 0))) {

@@ -10,7 +10,7 @@
 #include "platform/msgbox.h"
 #include "recordbytes.h"
 #include "tests/common/render.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 namespace {
 using namespace records;

@@ -9,6 +9,7 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "objects/drawbarcode.h"
+#include "objects/drawbook.h"
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
 #include "table/table.h"
@@ -136,7 +137,7 @@ QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QS
     const QString path = s.Path(QStringLiteral("sheet.ovm"));
     {
         CLayboardDoc doc;
-        if (!SetBackground(doc, Form(1654, 2339)) || !doc.AddObject(make(&doc)) || !doc.OnSaveDocument(path))
+        if (!SetStoredBackground(doc, Form(1654, 2339)) || !doc.AddObject(make(&doc)) || !doc.OnSaveDocument(path))
             return QString();
     }
     if (!s.StartProgram({path}))
@@ -186,7 +187,7 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));
         doc.m_bGridShown = TRUE;
         ASSERT_TRUE(doc.OnSaveDocument(path));
@@ -293,7 +294,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
@@ -355,7 +356,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     const QString path = s.Path(QStringLiteral("edit.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));  // (120, 120) - (520, 220), "文字"
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
@@ -416,7 +417,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     const int lefts[] = {100, 250, 400};
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(lefts[i], 100 + 200 * i, lefts[i] + 200, 160 + 200 * i), &doc)));
         doc.m_bShowRulers = TRUE;
@@ -484,6 +485,61 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     Keep(SettledWindow(s, sheet), "textsheet.png");
 }
 
+TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("table.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(8, 4));
+        const char* const items[] = {"鉛筆", "消しゴム", "定規", "ノート", "封筒", "付箋", "のり", "はさみ"};
+        for (int r = 0; r < 8; ++r) {
+            table->SetCell(r, 0, WStringFromCString(QString::fromUtf8(items[r])));
+            table->SetCell(r, 1, WStringFromCString(QString::number((r + 1) * 3)));
+            table->SetCell(r, 2, WStringFromCString(QString::number((r + 1) * 120)));
+        }
+        doc.m_pTable = table.release();
+        auto* book = new CDrawBook(CRect(100, 150, 500, 350), &doc);
+        book->m_bPending = FALSE;
+        book->m_columns.resize(3);
+        for (int c = 0; c < 3; ++c) {
+            book->m_columns[size_t(c)].nColumn = c + 1;
+            book->m_columns[size_t(c)].dWidth = c == 0 ? 200 : 100;
+        }
+        book->m_columns[0].logfont.lfWeight = FW_BOLD;
+        book->m_bRuledLines = TRUE;
+        ASSERT_TRUE(doc.AddObject(book));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^table\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0);
+    // A click selects the table object; Alt+Enter opens its sheet.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 250)});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(100, 150)); }, 15000);
+    ASSERT_TRUE(HandleNear(shot, o + QPoint(100, 150)));
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
+    const QString sheet = s.WaitForWindow(QStringLiteral("表ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    const QImage first = s.GrabWhen([&](const QImage& img) { return img != shot; }, 15000);
+    Keep(first, "booksheet1.png");
+    // Ctrl+Tab brings the column page to the front.
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
+    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; }, 15000);
+    EXPECT_NE(second, first);
+    Keep(second, "booksheet2.png");
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+}
+
 TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
@@ -528,7 +584,7 @@ TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
     const QString path = s.Path(QStringLiteral("defaults.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         doc.m_fixWords = {QStringLiteral("御中"), QStringLiteral("様")};
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
