@@ -15,6 +15,27 @@ void CDelKeyListBox::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
+bool AppendUniqueEntry(QListWidget* pList, const QString& text, int nMax)
+{
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < pList->count(); ++i)
+        if (pList->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
+            return false;
+    pList->addItem(text);
+    while (pList->count() > nMax)
+        delete pList->takeItem(0);
+    return true;
+}
+
+QStringList ListEntries(const QListWidget* pList)
+{
+    QStringList entries;
+    for (int i = 0; i < pList->count(); ++i)
+        entries.append(pList->item(i)->text());
+    return entries;
+}
+
 CFixWordDlg::CFixWordDlg(QStringList* pWords, QWidget* pParent) : QDialog(pParent), m_pWords(pWords)
 {
     setObjectName(QStringLiteral("258"));
@@ -47,18 +68,9 @@ CFixWordDlg::CFixWordDlg(QStringList* pWords, QWidget* pParent) : QDialog(pParen
 
 void CFixWordDlg::OnAdd()
 {
-    const QString text = m_editWord->text();
-    if (text.isEmpty())
+    if (!AppendUniqueEntry(m_listWords, m_editWord->text(), kMaxFixWords))
         return;
-    for (int i = 0; i < m_listWords->count(); ++i)
-        if (m_listWords->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
-            return;
-    m_listWords->addItem(text);
-    m_pWords->append(text);
-    while (m_pWords->size() > kMaxFixWords) {
-        m_pWords->removeFirst();
-        delete m_listWords->takeItem(0);
-    }
+    *m_pWords = ListEntries(m_listWords);
     m_editWord->clear();
     m_editWord->setFocus();
 }

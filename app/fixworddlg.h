@@ -7,6 +7,13 @@
 
 class QLineEdit;
 
+// Appends the text to the list unless it is empty or the list holds it
+// already (without regard to case); the oldest entries go while more than
+// nMax remain. TRUE when it was appended.
+bool AppendUniqueEntry(QListWidget* pList, const QString& text, int nMax);
+// The list's texts in list order.
+QStringList ListEntries(const QListWidget* pList);
+
 // A list box whose Delete key runs its owner's delete command (id 1312)
 // before the key's normal handling.
 class CDelKeyListBox : public QListWidget {

@@ -206,6 +206,7 @@ CLayboardApp::CLayboardApp()
 
     AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     AddCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    AddCommand(ID_ATTRIBUTE_DEFAULTS, [this] { OnAttributeDefaults(); });
     AddCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](UINT id) { OnOpenRecentFile(id); },
                     [this](CCmdUI* ui) { OnUpdateRecentFileMenu(ui); });
     AddCommand(ID_FILE_NEW, [this] { FileNew(); });

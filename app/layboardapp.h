@@ -76,6 +76,8 @@ public:
     void WinHelp(DWORD data = 0, UINT command = 0);
     void OnAppAbout();
     void OnFilePrintSetup();
+    // Command 33057: the attributes new text objects start with.
+    void OnAttributeDefaults();
 
     // The fixed-word lists in the profile ("FixWord"/"History" at most 5
     // entries, "FixWord"/"Init" at most 15).

@@ -78,10 +78,8 @@ void CPropBook2::BuildControls()
 
     auto* align = new QGroupBox(QStringLiteral("整列"), this);
     auto* ag = new QGridLayout(align);
-    m_pHor = named(new QComboBox(align), 1407);
-    m_pHor->addItems({QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端")});
-    m_pVer = named(new QComboBox(align), 1408);
-    m_pVer->addItems({QStringLiteral("上端"), QStringLiteral("中央"), QStringLiteral("下端")});
+    m_pHor = HorAlignList(1407, align);
+    m_pVer = VerAlignList(1408, align);
     ag->addWidget(new QLabel(QStringLiteral("左右方向"), align), 0, 0);
     ag->addWidget(m_pHor, 0, 1);
     ag->addWidget(new QLabel(QStringLiteral("上下方向"), align), 1, 0);

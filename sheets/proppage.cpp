@@ -1,4 +1,6 @@
 #include "sheets/proppage.h"
+#include <QComboBox>
+#include "sheets/numedits.h"
 #include "app/layboarddoc.h"
 #include "objects/drawobj.h"
 #include "sheets/propsheets.h"
@@ -31,4 +33,18 @@ void CDrawPropPage::ToggleCheck(QCheckBox* box, int* pValue, bool* pMark)
     *pValue = *pValue == 1 ? 0 : 1;
     ShowCheck(box, *pValue);
     *pMark = true;
+}
+
+QComboBox* HorAlignList(unsigned id, QWidget* parent)
+{
+    auto* list = named(new QComboBox(parent), id);
+    list->addItems({QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端")});
+    return list;
+}
+
+QComboBox* VerAlignList(unsigned id, QWidget* parent)
+{
+    auto* list = named(new QComboBox(parent), id);
+    list->addItems({QStringLiteral("上端"), QStringLiteral("中央"), QStringLiteral("下端")});
+    return list;
 }

@@ -5,6 +5,7 @@
 #include "platform/propsheet.h"
 
 class CDrawObjPtrList;
+class QComboBox;
 class CDrawTextPropSheet;
 class CLayboardDoc;
 
@@ -26,3 +27,8 @@ protected:
     // A click on a box: 1 becomes 0, anything else 1; shown and marked.
     static void ToggleCheck(QCheckBox* box, int* pValue, bool* pMark);
 };
+
+// The alignment lists of text, by their ids: "左端", "中央", "右端" across,
+// "上端", "中央", "下端" down.
+QComboBox* HorAlignList(unsigned id, QWidget* parent);
+QComboBox* VerAlignList(unsigned id, QWidget* parent);

@@ -2,7 +2,9 @@
 #include <QColorDialog>
 #include <QPushButton>
 #include "app/layboardapp.h"
+#include "app/appdialogs.h"
 #include "app/layboarddoc.h"
+#include "sheets/attrdefaultsdlg.h"
 #include "sheets/bulktextdlg.h"
 #include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
@@ -160,6 +162,17 @@ UINT generalCaption(int nKind, BOOL bGeneral)
     }
 }
 
+// A colour command's colour to a receiver: the menu form with the command,
+// the direct form with the colour chosen in the colour dialog.
+template <class Receiver>
+void HandColor(Receiver* pReceiver, UINT nId, COLORREF color)
+{
+    if (nId == ID_COLOR_OTHER)
+        pReceiver->SetColor(color);
+    else
+        pReceiver->SetColorFromMenu(nId);
+}
+
 class CAttributeSheets : public CViewSheets {
 public:
     void RunSelectionSheet(CLayboardView* pView, int nKind, BOOL bGeneral) override
@@ -222,18 +235,18 @@ public:
                 return;
             color = RGB(c.red(), c.green(), c.blue());
         }
+        // The open table-object sheet, else the attribute defaults dialog
+        // while it runs, else the open text sheet takes the colour.
         if (CDrawBookPropSheet* sheet = pView->m_pBookSheet) {
-            if (nId == ID_COLOR_OTHER)
-                sheet->SetColor(color);
-            else
-                sheet->SetColorFromMenu(nId);
+            HandColor(sheet, nId, color);
+            return;
+        }
+        if (CLayboardApp* app = GetLayboardApp(); app && app->m_pAttrDefaultsDlg) {
+            HandColor(app->m_pAttrDefaultsDlg, nId, color);
             return;
         }
         if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
-            if (nId == ID_COLOR_OTHER)
-                sheet->SetColor(color);
-            else
-                sheet->SetColorFromMenu(nId);
+            HandColor(sheet, nId, color);
             return;
         }
         if (pView->m_selection.isEmpty())
@@ -392,6 +405,14 @@ private:
     CLayboardView* m_pView = nullptr;
 };
 
+class CSheetAppDialogs : public CAppDialogs {
+public:
+    void RunAttrDefaultsDialog(CLayboardApp* pApp) override
+    {
+        ::RunAttrDefaultsDialog(pApp, pApp->GetActiveDocument());
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<CBookSheetRun> CSheetObjectServices::CreateBookSheet(CDrawObj* pObj)
@@ -406,6 +427,8 @@ void InstallAttributeSheets()
 {
     static CAttributeSheets sheets;
     static CSheetObjectServices services;
+    static CSheetAppDialogs appDialogs;
     SetViewSheets(&sheets);
     SetSheetServices(&services);
+    SetAppDialogs(&appDialogs);
 }

@@ -57,10 +57,8 @@ void CPropTextPage::BuildControls()
         grid->addWidget(new QLabel(label, this), row, col);
         grid->addWidget(w, row, col + 1);
     };
-    m_pHor = named(new QComboBox(this), 1268);
-    m_pHor->addItems({QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端")});
-    m_pVer = named(new QComboBox(this), 1269);
-    m_pVer->addItems({QStringLiteral("上端"), QStringLiteral("中央"), QStringLiteral("下端")});
+    m_pHor = HorAlignList(1268, this);
+    m_pVer = VerAlignList(1269, this);
     m_pColumn = named(new QComboBox(this), 1270);
     addRow(QStringLiteral("左右"), m_pHor);
     addRow(QStringLiteral("上下"), m_pVer, 2);

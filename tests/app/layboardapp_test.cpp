@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include "app/aboutdlg.h"
+#include "app/appdialogs.h"
 #include "app/layboardapp.h"
 #include "app/logo.h"
 #include "app/mainfrm.h"
@@ -396,16 +397,22 @@ public:
     QWidget* GetWidget() override { return this; }
 };
 
+// Frames made from here on show an editing layout view, noted in *ppLayout.
+void UseEditingFrame(EditingLayoutView** ppLayout)
+{
+    CLayboardApp::SetFrameFactory([ppLayout] {
+        return new CMainFrame([ppLayout](QWidget* p) -> CView* { return *ppLayout = new EditingLayoutView(p); },
+                              [](QWidget* p) -> CView* { return new PlainTablePane(p); });
+    });
+}
+
 TEST(AppPrinterSetup, EndsInPlaceEditingAndWithoutPrintersSaysSo)
 {
     AppTestEnv env;
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed here";
     EditingLayoutView* layout = nullptr;
-    CLayboardApp::SetFrameFactory([&layout] {
-        return new CMainFrame([&layout](QWidget* p) -> CView* { return layout = new EditingLayoutView(p); },
-                              [](QWidget* p) -> CView* { return new PlainTablePane(p); });
-    });
+    UseEditingFrame(&layout);
     CLayboardApp app;
     ASSERT_TRUE(startUp(app));
     ASSERT_NE(layout, nullptr);
@@ -418,6 +425,43 @@ TEST(AppPrinterSetup, EndsInPlaceEditingAndWithoutPrintersSaysSo)
     layout->editing = TRUE;
     app.OnOpenRecentFile(ID_FILE_MRU_FILE1);
     EXPECT_EQ(layout->endEdits, 2);
+    app.ExitInstance();
+}
+
+// Notes whether in-place editing had ended when the dialog was run.
+class FakeAppDialogs : public CAppDialogs {
+public:
+    void RunAttrDefaultsDialog(CLayboardApp* pApp) override
+    {
+        runs.append(pApp);
+        editingAtRun = layout && layout->editing;
+    }
+    QList<CLayboardApp*> runs;
+    EditingLayoutView* layout = nullptr;
+    bool editingAtRun = true;
+};
+
+TEST(AppAttributeDefaults, CommandEndsInPlaceEditingThenRunsTheDialog)
+{
+    AppTestEnv env;
+    EditingLayoutView* layout = nullptr;
+    UseEditingFrame(&layout);
+    CLayboardApp app;
+    ASSERT_TRUE(startUp(app));
+    ASSERT_NE(layout, nullptr);
+    // Without the dialogs installed the command does nothing.
+    layout->editing = TRUE;
+    EXPECT_TRUE(app.OnCmdMsg(ID_ATTRIBUTE_DEFAULTS, nullptr));
+    FakeAppDialogs dialogs;
+    dialogs.layout = layout;
+    SetAppDialogs(&dialogs);
+    layout->editing = TRUE;
+    app.OnCmdMsg(ID_ATTRIBUTE_DEFAULTS, nullptr);
+    SetAppDialogs(nullptr);
+    EXPECT_EQ(layout->endEdits, 2);
+    ASSERT_EQ(dialogs.runs.size(), 1);
+    EXPECT_EQ(dialogs.runs[0], &app);
+    EXPECT_FALSE(dialogs.editingAtRun);
     app.ExitInstance();
 }
 

@@ -3,16 +3,15 @@
 // xdotool): the screen is grabbed once the window has settled and read for
 // what a person sees.
 #include <QColor>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
 #include "objects/drawimg.h"
+#include "objects/kdrawrect.h"
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
@@ -89,6 +88,93 @@ void Keep(const QImage& shot, const char* name)
 {
     if (const QByteArray dir = qgetenv("ORV_KEEP_SCREENSHOTS"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+}
+
+// Where a window lies on the screen (an empty rectangle when unknown).
+QRect WindowGeometry(ScreenSession& s, const QString& win)
+{
+    const QStringList geometry =
+        s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), win}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int x = -1, y = -1, w = 0, h = 0;
+    for (const QString& line : geometry) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QStringLiteral("X=")))
+            x = value;
+        else if (line.startsWith(QStringLiteral("Y=")))
+            y = value;
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            w = value;
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            h = value;
+    }
+    return QRect(x, y, w, h);
+}
+
+// The dark pixels of texts and lines within the rectangle.
+int DarkPixels(const QImage& shot, const QRect& r)
+{
+    int dark = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (Dark(shot.pixel(x, y)))
+                ++dark;
+    return dark;
+}
+
+// The screenshot beside the build's programs, for a person to look at.
+void KeepInBuild(const QImage& shot, const char* name)
+{
+    const QString dir = QStringLiteral(ORV_BIN_DIR "/../screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(name)));
+}
+
+// Opens a document with the form and one object over (200, 150)-(600, 250)
+// in the program, selects the object with a click and opens its attribute
+// sheet with Alt+Enter: the sheet's window, empty when it did not open.
+QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QString& caption)
+{
+    const QString path = s.Path(QStringLiteral("sheet.ovm"));
+    {
+        CLayboardDoc doc;
+        CDrawObj* obj = make(&doc);
+        if (!obj || !SetStoredBackground(doc, Form(1654, 2339)) || !doc.AddObject(obj) || !doc.OnSaveDocument(path))
+            return QString();
+    }
+    if (!s.StartProgram({path}))
+        return QString();
+    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
+    if (win.isEmpty())
+        return QString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    if (o.x() < 0)
+        return QString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
+    if (!HandleNear(shot, o + QPoint(200, 150)))
+        return QString();
+    s.Keys({QStringLiteral("alt+Return")});
+    return s.WaitForWindow(caption, 15000);
+}
+
+// The window shows its controls and their texts, and lies whole on the
+// screen; the picture of it.
+QImage SettledWindow(ScreenSession& s, const QString& win)
+{
+    const QRect r = WindowGeometry(s, win);
+    EXPECT_GE(r.x(), 0);
+    EXPECT_GE(r.y(), 0);
+    EXPECT_GT(r.width(), 200);
+    EXPECT_GT(r.height(), 200);
+    EXPECT_LE(r.right(), kScreenW - 1);
+    EXPECT_LE(r.bottom(), kScreenH - 1);
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; }, 15000);
+    EXPECT_GT(DarkPixels(shot, r), 400);
+    return shot;
 }
 
 } // namespace
@@ -389,78 +475,16 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
 
-namespace {
-// Starts the program on the document at path, selects the object whose
-// top-left corner lies at corner (image pixels, shown 1:1) by a click at
-// click, and opens its attribute sheet with Alt+Enter: the sheet's window,
-// empty (the step that failed noted) when one did not come about.
-QString OpenObjectSheet(ScreenSession& s, const QString& path, QPoint corner, QPoint click, const QString& sheetTitle)
-{
-    if (!s.StartProgram({path})) {
-        ADD_FAILURE() << "the program did not start";
-        return {};
-    }
-    const QString win = s.WaitForWindow(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(path).fileName()));
-    if (win.isEmpty()) {
-        ADD_FAILURE() << "no document window";
-        return {};
-    }
-    const QPoint o = MarkerAt(s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }));
-    if (o.x() < 0) {
-        ADD_FAILURE() << "the layout is not shown";
-        return {};
-    }
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + click.x()), QString::number(o.y() + click.y())});
-    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    if (!HandleNear(s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + corner); }, 15000), o + corner)) {
-        ADD_FAILURE() << "the object was not selected";
-        return {};
-    }
-    if (!s.Keys({QStringLiteral("alt+Return")}))
-        return {};
-    // The first sheet of a run may take a while to come up.
-    return s.WaitForWindow(sheetTitle, 30000);
-}
-} // namespace
-
 TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
     if (!s.Ok())
         GTEST_SKIP() << s.Why().toStdString();
-    const QString path = s.Path(QStringLiteral("sheet.ovm"));
-    {
-        CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
-        ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-    }
-    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 200),
-                                          QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    const QString sheet = OpenSheetOf(
+        s, [](CLayboardDoc* doc) -> CDrawObj* { return new CDrawRect(CRect(200, 150, 600, 250), doc); },
+        QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    // The whole sheet lies on the screen.
-    const QStringList geometry = s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet})
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    int x = -1, y = -1, w = 0, h = 0;
-    for (const QString& line : geometry) {
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (line.startsWith(QStringLiteral("X=")))
-            x = value.toInt();
-        else if (line.startsWith(QStringLiteral("Y=")))
-            y = value.toInt();
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            w = value.toInt();
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            h = value.toInt();
-    }
-    EXPECT_GE(x, 0);
-    EXPECT_GE(y, 0);
-    EXPECT_GT(w, 200);
-    EXPECT_GT(h, 200);
-    EXPECT_LE(x + w, kScreenW);
-    EXPECT_LE(y + h, kScreenH);
-    Keep(s.Grab(), "textsheet.png");
+    Keep(SettledWindow(s, sheet), "textsheet.png");
 }
 
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
@@ -468,53 +492,39 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     ScreenSession s(QSize(kScreenW, kScreenH));
     if (!s.Ok())
         GTEST_SKIP() << s.Why().toStdString();
-    const QString path = s.Path(QStringLiteral("table.ovm"));
-    {
-        CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
-        ASSERT_TRUE(table->NewTable(8, 4));
-        const char* const items[] = {"鉛筆", "消しゴム", "定規", "ノート", "封筒", "付箋", "のり", "はさみ"};
-        for (int r = 0; r < 8; ++r) {
-            table->SetCell(r, 0, WStringFromCString(QString::fromUtf8(items[r])));
-            table->SetCell(r, 1, WStringFromCString(QString::number((r + 1) * 3)));
-            table->SetCell(r, 2, WStringFromCString(QString::number((r + 1) * 120)));
-        }
-        doc.m_pTable = table.release();
-        auto* book = new CDrawBook(CRect(100, 150, 500, 350), &doc);
-        book->m_bPending = FALSE;
-        book->m_columns.resize(3);
-        for (int c = 0; c < 3; ++c) {
-            book->m_columns[size_t(c)].nColumn = c + 1;
-            book->m_columns[size_t(c)].dWidth = c == 0 ? 200 : 100;
-        }
-        book->m_columns[0].logfont.lfWeight = FW_BOLD;
-        book->m_bRuledLines = TRUE;
-        ASSERT_TRUE(doc.AddObject(book));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-    }
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^table\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
-    const QPoint o = MarkerAt(shot);
-    ASSERT_GE(o.x(), 0);
-    // A click selects the table object; Alt+Enter opens its sheet.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 250)});
-    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(100, 150)); }, 15000);
-    ASSERT_TRUE(HandleNear(shot, o + QPoint(100, 150)));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
-    const QString sheet = s.WaitForWindow(QStringLiteral("表ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            std::unique_ptr<CTable> table = CTable::CreateDetached(doc);
+            if (!table->NewTable(8, 4))
+                return nullptr;
+            const char* const items[] = {"鉛筆", "消しゴム", "定規", "ノート", "封筒", "付箋", "のり", "はさみ"};
+            for (int r = 0; r < 8; ++r) {
+                table->SetCell(r, 0, WStringFromCString(QString::fromUtf8(items[r])));
+                table->SetCell(r, 1, WStringFromCString(QString::number((r + 1) * 3)));
+                table->SetCell(r, 2, WStringFromCString(QString::number((r + 1) * 120)));
+            }
+            doc->m_pTable = table.release();
+            auto* book = new CDrawBook(CRect(200, 150, 600, 350), doc);
+            book->m_bPending = FALSE;
+            book->m_columns.resize(3);
+            for (int c = 0; c < 3; ++c) {
+                book->m_columns[size_t(c)].nColumn = c + 1;
+                book->m_columns[size_t(c)].dWidth = c == 0 ? 200 : 100;
+            }
+            book->m_columns[0].logfont.lfWeight = FW_BOLD;
+            book->m_bRuledLines = TRUE;
+            return book;
+        },
+        QStringLiteral("表ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    const QImage first = s.GrabWhen([&](const QImage& img) { return img != shot; }, 15000);
-    Keep(first, "booksheet1.png");
+    const QImage first = SettledWindow(s, sheet);
+    KeepInBuild(first, "booksheet1.png");
     // Ctrl+Tab brings the column page to the front.
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
     const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; }, 15000);
     EXPECT_NE(second, first);
-    Keep(second, "booksheet2.png");
+    KeepInBuild(second, "booksheet2.png");
     ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
 }
 
@@ -523,22 +533,22 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
     ScreenSession s(QSize(kScreenW, kScreenH));
     if (!s.Ok())
         GTEST_SKIP() << s.Why().toStdString();
-    const QString path = s.Path(QStringLiteral("picture.ovm"));
-    {
-        CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
-        auto* obj = new CKDrawImg(CRect(200, 150, 600, 350), &doc);
-        QImage picture(300, 200, QImage::Format_RGB32);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 300; ++x)
-                picture.setPixel(x, y, qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2));
-        ASSERT_TRUE(obj->m_image.CreateFromBitmap(picture, 96, 96));
-        obj->m_nClipShape = clipHeart;
-        ASSERT_TRUE(doc.AddObject(obj));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-    }
-    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 250),
-                                          QStringLiteral("画像ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            auto* obj = new CKDrawImg(CRect(200, 150, 600, 350), doc);
+            QImage picture(300, 200, QImage::Format_RGB32);
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x)
+                    picture.setPixel(x, y, qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2));
+            if (!obj->m_image.CreateFromBitmap(picture, 96, 96)) {
+                delete obj;
+                return nullptr;
+            }
+            obj->m_nClipShape = clipHeart;
+            return obj;
+        },
+        QStringLiteral("画像ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     // The preview's grey ground around the heart is on the screen.
     auto previewShown = [](const QImage& img) {
@@ -551,8 +561,67 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
     };
     const QImage shot = s.GrabWhen(previewShown, 15000);
     EXPECT_TRUE(previewShown(shot));
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(shot.save(dir + QStringLiteral("/imagesheet.png")));
-    Keep(shot, "imagesheet.png");
+    KeepInBuild(shot, "imagesheet.png");
+}
+
+TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            auto* shape = new CKDrawRect(CRect(200, 150, 600, 250), doc);
+            shape->SetShape(shapeEllipse);
+            shape->m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 0, 255), HS_DIAGCROSS};
+            return shape;
+        },
+        QStringLiteral("図形ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, sheet), "shapesheet.png");
+}
+
+TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString sheet = OpenSheetOf(
+        s,
+        [](CLayboardDoc* doc) -> CDrawObj* {
+            auto* barcode = new CDrawBarcode(CRect(200, 150, 600, 250), doc);
+            barcode->m_strData = QStringLiteral("4901234567894");
+            barcode->m_nType = barcodeJan13;
+            return barcode;
+        },
+        QStringLiteral("ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, sheet), "barcodesheet.png");
+}
+
+TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("defaults.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        doc.m_fixWords = {QStringLiteral("御中"), QStringLiteral("様")};
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^defaults\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    // The menu's last item: up from its first one.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Up")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    const QString dialog = s.WaitForWindow(QStringLiteral("^属性初期値設定$"), 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    KeepInBuild(SettledWindow(s, dialog), "attrdefaults.png");
 }
