@@ -1,6 +1,7 @@
 #include "sheets/numedits.h"
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QPalette>
 #include <QSpinBox>
 #include <QVariant>
 #include <QKeyEvent>
@@ -111,6 +112,13 @@ QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidge
     spin->setRange(nMin, nMax);
     spin->setFixedWidth(spin->sizeHint().height());
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    // Only the arrows count: the buddy edit shows the number, so the spin's
+    // own squeezed field draws nothing and takes no focus.
+    QPalette pal = spin->palette();
+    pal.setColor(QPalette::Text, pal.color(QPalette::Base));
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Highlight));
+    spin->setPalette(pal);
+    spin->setFocusPolicy(Qt::NoFocus);
     row->addWidget(pEdit);
     row->addWidget(spin);
     pEdit->setProperty("spin", QVariant::fromValue(static_cast<QObject*>(spin)));
