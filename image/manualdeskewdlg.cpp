@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include "image/image.h"
-#include "image/imgopendlg.h"
+#include "image/imageopendialog.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 

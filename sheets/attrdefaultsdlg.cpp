@@ -16,7 +16,7 @@
 #include "resources/resource.h"
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 namespace {
 const QString kEnviron = QStringLiteral("Environ");

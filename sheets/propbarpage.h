@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include "platform/gdiobj.h"
 #include "sheets/numedits.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 class CDrawBarcode;
 

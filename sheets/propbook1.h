@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include "sheets/numedits.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 class CColorButton;
 class CDrawBook;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <vector>
 #include "sheets/numedits.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 class CColorButton;
 class CDrawBook;

@@ -2,7 +2,7 @@
 // The general page: position and size in the document's unit, the lock and
 // the keep-aspect flag, for objects of any kinds. Written on OK or Apply.
 #include <QLabel>
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 #include "sheets/numedits.h"
 
 class CDrawObj;

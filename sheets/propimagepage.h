@@ -5,7 +5,7 @@
 // the user changed is written, on OK.
 #include "platform/wintypes.h"
 #include "sheets/imageobjfiledlg.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 class CColorStatic;
 class CImageFitStatic;

@@ -8,7 +8,7 @@
 #include "platform/gdiobj.h"
 #include "platform/wintypes.h"
 #include "sheets/numedits.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 
 class CColorButton;
 class CGroupBox;

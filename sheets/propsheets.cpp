@@ -5,7 +5,7 @@
 #include "app/appdialogs.h"
 #include "app/layboarddoc.h"
 #include "sheets/attrdefaultsdlg.h"
-#include "sheets/bulktextdlg.h"
+#include "sheets/bulktextobjdlg.h"
 #include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
 #include "sheets/drawbookpropsheet.h"

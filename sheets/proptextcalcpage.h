@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 #include "sheets/numedits.h"
 
 class CDrawObj;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include "objects/wstring.h"
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
 

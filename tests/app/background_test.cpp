@@ -25,7 +25,7 @@
 #include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imagelib.h"
-#include "image/imgopendlg.h"
+#include "image/imageopendialog.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
 #include "platform/dib.h"

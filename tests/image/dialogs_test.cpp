@@ -12,7 +12,7 @@
 #include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imgdialogs.h"
-#include "image/imgopendlg.h"
+#include "image/imageopendialog.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPalette>
-#include "sheets/bulktextdlg.h"
+#include "sheets/bulktextobjdlg.h"
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
 #include "sheets/proptextpage.h"

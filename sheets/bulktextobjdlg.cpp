@@ -1,4 +1,4 @@
-#include "sheets/bulktextdlg.h"
+#include "sheets/bulktextobjdlg.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "image/imgopendlg.h"
+#include "image/imageopendialog.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "sheets/proppage.h"
+#include "sheets/drawproppage.h"
 #include <QComboBox>
 #include "sheets/numedits.h"
 #include "app/layboarddoc.h"
