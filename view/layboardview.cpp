@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "view/bandpaint.h"
 #include "view/texteditwnd.h"
 #include "view/toolnumber.h"
 
@@ -247,30 +248,40 @@ void CLayboardView::OnDraw(CDC* pDC)
     if (!brush.CreateSolidBrush(pDC->IsPrinting() ? RGB(255, 255, 255) : kGrey))
         return;
 
+    const auto drawLayout = [&](CDC* pDrawDC) {
+        pDrawDC->FillRect(&rcLogical, &brush);
+        // (A test sheet is drawn without a background image.)
+        if (CImage* image = doc->GetImage())
+            image->Draw(pDrawDC, rcLogical);
+        if (doc->GetGridPosition() == 1)
+            DrawGrid(pDrawDC);
+        DrawObjects(pDrawDC, FALSE);
+        if (doc->IsGuidesShown())
+            DrawGuides(pDrawDC, pDC->IsPrinting());
+        if (doc->GetGridPosition() == 0)
+            DrawGrid(pDrawDC);
+    };
+
     CDC memDC;
     CDC* pDrawDC = pDC;
     CBitmap* pOldBitmap = nullptr;
     if (!pDC->IsPrinting() && memDC.CreateCompatibleDC(pDC)
         && PrepareBackBuffer(pDC, rcDevice.Width(), rcDevice.Height())) {
-        OnPrepareDC(&memDC, FALSE);
-        memDC.OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
+        // The back buffer in bands on several threads, each with the mapping
+        // of the whole.
+        PaintInBands(pDC, &m_backBuffer, BandCount(rcDevice.Height()),
+                     [&](CDC* band) {
+                         OnPrepareDC(band, FALSE);
+                         band->OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
+                         band->SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
+                         band->IntersectClipRect(&rcLogical);
+                     },
+                     drawLayout);
         pOldBitmap = memDC.SelectObject(&m_backBuffer);
-        memDC.SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
-        memDC.IntersectClipRect(&rcLogical);
         pDrawDC = &memDC;
+    } else {
+        drawLayout(pDC);
     }
-
-    pDrawDC->FillRect(&rcLogical, &brush);
-    // (A test sheet is drawn without a background image.)
-    if (CImage* image = doc->GetImage())
-        image->Draw(pDrawDC, rcLogical);
-    if (doc->GetGridPosition() == 1)
-        DrawGrid(pDrawDC);
-    DrawObjects(pDrawDC, FALSE);
-    if (doc->IsGuidesShown())
-        DrawGuides(pDrawDC, pDC->IsPrinting());
-    if (doc->GetGridPosition() == 0)
-        DrawGrid(pDrawDC);
 
     if (pDrawDC == &memDC) {
         for (CDC* dc : {pDC, &memDC}) {
@@ -335,6 +346,7 @@ void CLayboardView::DrawObjects(CDC* pDC, BOOL bPrinting)
         reach.InflateRect(margin, margin);
         if (!pDC->RectVisible(&reach))
             continue;
+        CDrawLock lock(obj);
         obj->Draw(pDC, bPrinting);
     }
 }
