@@ -21,6 +21,7 @@
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/profile.h"
+#include "table/table.h"
 #include "view/bandpaint.h"
 #include "view/layboardview.h"
 #include "view/texteditwnd.h"
@@ -47,6 +48,18 @@ public:
     }
     qint64 pixels = 0;
 };
+
+// Five checked records of three columns, for the table objects.
+void GiveTable(CLayboardDoc* doc)
+{
+    doc->m_pTable = CTable::CreateDetached(doc).release();
+    doc->m_pTable->NewTable(5, 3);
+    for (int r = 0; r < 5; ++r) {
+        doc->m_pTable->SetRowCheck(r, TRUE);
+        for (int c = 0; c < 3; ++c)
+            doc->m_pTable->SetCell(r, c, WString(kTexts[(r + c) % 4]));
+    }
+}
 
 // Object i of the mixed page, in its cell of the grid of 40 columns.
 CDrawObj* MixedObject(int i, CLayboardDoc* doc, const QImage& picture)
@@ -78,6 +91,7 @@ CDrawObj* MixedObject(int i, CLayboardDoc* doc, const QImage& picture)
     default: {
         auto* t = new CDrawBook(CRect(x, y, x + 160, y + 60), doc);
         t->m_columns.resize(2);
+        t->m_columns[1].nColumn = 2;
         t->m_nRows = 3;
         t->m_bRuledLines = TRUE;
         t->LayoutColumns(FALSE);
@@ -109,6 +123,8 @@ struct Page {
         // 2000 objects over the visible part of the page: 40 columns of 50 rows.
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(QColor(40, 120, 200));
+        if (mixed)
+            GiveTable(doc.get());
         for (int i = 0; i < objects && mixed; ++i) {
             CDrawObj* o = MixedObject(i, doc.get(), picture);
             doc->AddObject(o);

@@ -1,4 +1,5 @@
 #include "objects/drawimg.h"
+#include "objects/drawlock.h"
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -197,6 +198,7 @@ void CKDrawImg::AddClipPath(CDC* pDC, const CRect& p) const
 
 void CKDrawImg::Draw(CDC* pDC, BOOL bOutput)
 {
+    CDrawLock lock(this);
     if (m_nClipShape == clipNoPicture) {
         DrawPlaceholder(pDC);
         return;

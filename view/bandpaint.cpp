@@ -6,12 +6,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <cstdint>
 #include <latch>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/dc.h"
@@ -30,12 +27,6 @@ QThreadPool& BandPool()
         return p;
     }();
     return *pool;
-}
-
-std::array<std::mutex, 64>& DrawLocks()
-{
-    static std::array<std::mutex, 64> locks;
-    return locks;
 }
 
 }  // namespace
@@ -102,15 +93,4 @@ void PaintInBands(CDC* pCompatible, CBitmap* bitmap, int bands, const BandFuncti
     }
     paint(&parts[0]->dc);
     done.wait();
-}
-
-CDrawLock::CDrawLock(const void* object)
-    : m_slot(int((reinterpret_cast<std::uintptr_t>(object) >> 4) % DrawLocks().size()))
-{
-    DrawLocks()[size_t(m_slot)].lock();
-}
-
-CDrawLock::~CDrawLock()
-{
-    DrawLocks()[size_t(m_slot)].unlock();
 }

@@ -18,16 +18,3 @@ void SetPaintBandLimit(int bands);
 // a thread of its own. Called on one thread at a time (the screen's).
 using BandFunction = std::function<void(CDC* pBandDC)>;
 void PaintInBands(CDC* pCompatible, CBitmap* bitmap, int bands, const BandFunction& prepare, const BandFunction& paint);
-
-// Held while one object is drawn, so that an object across two bands (its
-// caches made on first drawing) is drawn by one thread at a time.
-class CDrawLock {
-public:
-    explicit CDrawLock(const void* object);
-    ~CDrawLock();
-    CDrawLock(const CDrawLock&) = delete;
-    CDrawLock& operator=(const CDrawLock&) = delete;
-
-private:
-    int m_slot;
-};

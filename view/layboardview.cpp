@@ -346,7 +346,6 @@ void CLayboardView::DrawObjects(CDC* pDC, BOOL bPrinting)
         reach.InflateRect(margin, margin);
         if (!pDC->RectVisible(&reach))
             continue;
-        CDrawLock lock(obj);
         obj->Draw(pDC, bPrinting);
     }
 }

@@ -8,6 +8,7 @@
 #include "objects/drawbook.h"
 #include "objects/drawimg.h"
 #include "objects/services.h"
+#include "table/table.h"
 #include "view/bandpaint.h"
 #include "viewfixture.h"
 
@@ -46,6 +47,14 @@ protected:
     // bands, so that many of them cross a band edge.
     void AddObjects()
     {
+        ASSERT_NE(services.GetBarcodeEntries().pfnBarcodeDisplay2, nullptr);
+        doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+        ASSERT_TRUE(doc->m_pTable->NewTable(5, 3));
+        for (int r = 0; r < 5; ++r) {
+            doc->m_pTable->SetRowCheck(r, TRUE);
+            for (int c = 0; c < 3; ++c)
+                doc->m_pTable->SetCell(r, c, WString(u"東京都千代田区").Mid(0, 2 + r + c));
+        }
         QImage picture(64, 48, QImage::Format_RGB32);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -90,6 +99,7 @@ protected:
             default: {
                 auto* t = new CDrawBook(CRect(x, y, x + 120, y + 70), doc.get());
                 t->m_columns.resize(2);
+        t->m_columns[1].nColumn = 2;
                 t->m_nRows = 3;
                 t->m_bRuledLines = TRUE;
                 t->LayoutColumns(FALSE);
