@@ -1,40 +1,21 @@
 #pragma once
-// The document's side of the file commands: what the document file needs of
-// the layout view, and the file dialogs (replaceable in tests).
+// The document's side of the file commands: the results of the saves and the
+// file dialogs (replaceable in tests). The view's link: app/layoutviewlink.h.
 #include <QList>
 #include <QString>
 #include <functional>
+#include "app/layboarddoc_format.h"
+#include "app/layoutviewlink.h"
 #include "image/imgdialogs.h"
 #include "platform/wintypes.h"
 #include "resources/resource.h"
 
 class QWidget;
-class CArchive;
-class CDrawObj;
 
 // Results of DoFileSave and DoSaveAs.
 constexpr int kSaveFailed = 0;
 constexpr int kSaveDone = 1;
 constexpr int kSaveCancelled = 2;
-
-// The layout view as the document file sees it (the view registers itself);
-// without one the document keeps the view's stored settings itself.
-class CLayoutViewLink {
-public:
-    virtual ~CLayoutViewLink() = default;
-    virtual BOOL IsFitPage() const = 0;
-    virtual void SetFitPage(BOOL bFit) = 0;
-    virtual int GetZoomNum() const = 0;
-    virtual int GetZoomDen() const = 0;
-    virtual void SetZoom(int nNum, int nDen) = 0;
-    virtual void ResetDisplayModes() = 0;
-    virtual BOOL IsDirectEditing() const = 0;
-    virtual void EndDirectEdit() = 0;
-};
-
-// An object list as the document file stores it (count, then each object
-// with its class tag), checked as a file is; throws CArchiveException.
-QList<CDrawObj*> ReadDrawObjectList(CArchive& ar);
 
 // The file dialogs of Open and Save As. Each returns the chosen path, empty
 // when the user cancelled.
@@ -52,7 +33,3 @@ void SetDocFileDialogs(DocFileDialogs dialogs);
 void SetDocWriteLimitForTest(qint64 bytes);
 
 // DialogFilterList: image/imgdialogs.h.
-
-// The version of a document file from its first string (0 when it does not
-// start with a number).
-double LeadingDocVersion(const QString& text);

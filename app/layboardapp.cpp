@@ -135,6 +135,10 @@ public:
     {
         return GetSheetServices()->RunImageObjDialog(pValues);
     }
+    void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) override
+    {
+        GetSheetServices()->SetImageObjOpenPath(strFolder, nFilterIndex);
+    }
 
 private:
     CFontBar* fontBar() const

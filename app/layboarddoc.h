@@ -96,7 +96,7 @@ public:
     void ReportOpenFailure(const QString& path) override;
     void ReportSaveFailure(const QString& path) override;
 
-    // --- the document file and its commands (docfile.cpp) ---
+    // --- the document file and its commands (layboarddoc_format.cpp, layboarddoc_files.cpp) ---
     void Serialize(CArchive& ar) override;
     BOOL OnOpenDocument(const QString& path) override;
     BOOL OnSaveDocument(const QString& path) override;
@@ -115,7 +115,7 @@ public:
     // The body of an earlier edition's file (version below 2.0).
     void SerializeEarlierEdition(CArchive& ar);
 
-    // --- table-data commands (tabledata.cpp) ---
+    // --- table-data commands (layboarddoc_tabledata.cpp) ---
     void OnLoadTableData();
     void OnSaveTableData();
 
@@ -146,7 +146,7 @@ public:
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
 
-    // --- background image and table data (bgcommands.cpp) ---
+    // --- background image and table data (layboarddoc_background.cpp) ---
     void OnLoadBackground();
     void OnSaveBackground();
     void OnRotateLeft() { RotateBackground(90); }
@@ -178,7 +178,7 @@ public:
     void DeleteTableData();
     CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
-    // --- undo group stacks (undogroups.cpp) ---
+    // --- undo group stacks (layboarddoc_undo.cpp) ---
     void ClearUndoGroups();
     void ClearRedoGroups();
     // Ends the redo branch and pushes the finished group; the document takes
@@ -215,7 +215,7 @@ public:
     CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
     CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
 
-    // --- find and replace over the text objects (findreplace.cpp) ---
+    // --- find and replace over the text objects (layboarddoc_find.cpp) ---
     // The Find and Replace commands open their dialog, modeless; a second
     // command brings the open one forward with a fresh search.
     void OnEditFind();
@@ -240,7 +240,7 @@ public:
     // the number of objects changed.
     int ReplaceAll(const WString& word, const WString& replacement, const SEARCHOPTIONS* pOptions);
 
-    // --- fixed words and input history (fixwords.cpp) ---
+    // --- fixed words and input history (layboarddoc_fixwords.cpp) ---
     void OnFixWords();
     void OnUpdateFixWords(CCmdUI* pCmdUI);
     // The lines of a typed text that end with a line break go to the input
@@ -250,7 +250,7 @@ public:
     // entries dropped), as the profile would keep them.
     void TakeWordLists(const QStringList& fixWords, const QStringList& inputHistory);
 
-    // --- guide lines (guides.cpp) ---
+    // --- guide lines (layboarddoc_guides.cpp) ---
     CGuideLine* AddGuide(double dPosition, BOOL bVertical);
     // The first guide whose band meets the 2 x 2 rectangle around the point.
     CGuideLine* GuideAt(CPoint point);
@@ -297,7 +297,7 @@ public:
     void LoadPrintSettings();
     void SavePrintSettings();
 
-    // --- table binding, calculated fields and records (binding.cpp) ---
+    // --- table binding, calculated fields and records (layboarddoc_binding.cpp) ---
     // Pages of a layout print.
     int GetPrintPageCount() const;
     // Nothing changes while the table data has no rows.
@@ -336,7 +336,7 @@ public:
     void Recalculate(BOOL bNoRedraw) override;
     void RecordCreation(CDrawObj* pObj) override;
 
-    // --- table data (doctable.cpp) ---
+    // --- table data (layboarddoc_table.cpp) ---
     // New table data of the size the user gives (the new-data command).
     void OnNewTableData();
     // Takes the table over as the document's table data (the old one is
@@ -443,7 +443,7 @@ private:
     // Takes an object out of the search lists before it leaves the document.
     void ForgetSearchObject(CDrawObj* pObj);
     QPointer<QDialog> m_pSearchDlg;
-    // The object commands (doccommands.cpp).
+    // The object commands (layboarddoc_commands.cpp).
     void RegisterObjectCommands();
     QList<CDrawObj*> SelectedObjects() const;
     void FocusLayoutView();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "app/storedclasses.h"
 #include "image/image.h"
 #include "image/imagelib.h"
 #include "objects/drawrect.h"
@@ -35,6 +36,8 @@ struct World {
 
     World()
     {
+        // Reading names the stored classes, as the program's start-up does.
+        RegisterStoredClasses();
         SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
         SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
         LoadImageLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/"));

@@ -1,6 +1,7 @@
 // The table view at its limits: scrolling a full 65535 x 259 table by a page
 // and repainting, zooming it, and fitting the cells of the largest table the fitting
-// accepts (600000 cells: 30000 rows x 20 columns; 65535 x 20 is refused).
+// accepts (600000 cells: 30000 rows x 20 columns; 65535 x 20 is refused), with
+// the texts of a table (repeated) and with every text distinct.
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
 #include <QApplication>
@@ -73,10 +74,10 @@ void BM_ZoomFullTable(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomFullTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_AutoFitSixHundredThousandCells(benchmark::State& state)
+void fitCells(benchmark::State& state, std::unique_ptr<CTable> table)
 {
     Host host;
-    host.table = filledTable(30000, 20);
+    host.table = std::move(table);
     CTableView view(nullptr, &host);
     view.resize(1200, 800);
     view.OnInitialUpdate();
@@ -85,7 +86,23 @@ void BM_AutoFitSixHundredThousandCells(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(view.AutoFitCells());
 }
+
+void BM_AutoFitSixHundredThousandCells(benchmark::State& state)
+{
+    fitCells(state, filledTable(30000, 20));
+}
 BENCHMARK(BM_AutoFitSixHundredThousandCells)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same with no text repeated: every cell is laid out.
+void BM_AutoFitSixHundredThousandDistinctCells(benchmark::State& state)
+{
+    auto table = filledTable(30000, 20);
+    for (int r = 0; r < 30000; ++r)
+        for (int c = 0; c < 20; ++c)
+            table->SetCell(r, c, WStringFromCString(QStringLiteral(u"山田 %1").arg(r * 20 + c)));
+    fitCells(state, std::move(table));
+}
+BENCHMARK(BM_AutoFitSixHundredThousandDistinctCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

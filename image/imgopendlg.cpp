@@ -69,54 +69,6 @@ void CPasswordEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
-CImageFitStatic::CImageFitStatic(QWidget* parent) : QLabel(parent)
-{
-    setFrameShape(QFrame::Box);
-    setMinimumSize(190, 220);
-}
-
-CImageFitStatic::~CImageFitStatic() = default;
-
-BOOL CImageFitStatic::LoadFile(const QString& path)
-{
-    auto img = std::make_unique<CImage>();
-    if (path.isEmpty() || !img->LoadFile(path)) {
-        m_pImage.reset();
-        update();
-        return FALSE;
-    }
-    m_pImage = std::move(img);
-    update();
-    return TRUE;
-}
-
-void CImageFitStatic::Clear()
-{
-    m_pImage.reset();
-    update();
-}
-
-void CImageFitStatic::paintEvent(QPaintEvent* e)
-{
-    QLabel::paintEvent(e);
-    if (!m_pImage || m_pImage->GetWidth() <= 0 || m_pImage->GetHeight() <= 0)
-        return;
-    QPainter p(this);
-    const QRect box = contentsRect().adjusted(2, 2, -2, -2);
-    QSize s(m_pImage->GetWidth(), m_pImage->GetHeight());
-    s.scale(box.size(), Qt::KeepAspectRatio);
-    const QRect target(box.x() + (box.width() - s.width()) / 2, box.y() + (box.height() - s.height()) / 2, s.width(),
-                       s.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    HGLOBAL h = m_pImage->GetDib();
-    const void* bits = GlobalLock(h);
-    if (!bits)
-        return;
-    const QImage picture = PackedDibToImage(bits, GlobalSize(h));
-    GlobalUnlock(h);
-    p.drawImage(target, picture);
-}
-
 CUpDown::CUpDown(QWidget* parent) : QWidget(parent)
 {
     auto* up = new QToolButton(this);
@@ -150,6 +102,8 @@ CImageOpenDialog::CImageOpenDialog(bool bOpenFileDialog, const QString& defExt, 
     m_pPanel = new QWidget(this);
     m_wndPreview = new CImageFitStatic(m_pPanel);
     m_wndPreview->setObjectName(QStringLiteral("1417"));
+    m_wndPreview->setMinimumSize(190, 220);
+    m_wndPreview->m_bKeepAspect = TRUE;
     m_pGroup = new QGroupBox(QStringLiteral("PDF文書のﾍﾟｰｼﾞ選択"), m_pPanel);
     m_pGroup->setObjectName(QStringLiteral("1425"));
     QLabel* l1426 = label(QStringLiteral("全ﾍﾟｰｼﾞ数 :"), 1426, m_pGroup, Qt::AlignRight | Qt::AlignVCenter);

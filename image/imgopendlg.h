@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include "image/imagefitstatic.h"
 #include "platform/wintypes.h"
 
 class CImage;
@@ -39,24 +40,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-};
-
-// Shows its image fitted and centred in its frame.
-class CImageFitStatic : public QLabel {
-    Q_OBJECT
-public:
-    explicit CImageFitStatic(QWidget* parent = nullptr);
-    ~CImageFitStatic() override;
-    CImage* GetImage() const { return m_pImage.get(); }
-    // Loads the file into the image; FALSE (the image emptied) when it fails.
-    BOOL LoadFile(const QString& path);
-    void Clear();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    std::unique_ptr<CImage> m_pImage;
 };
 
 // A small pair of arrow buttons stepping a number within a range.

@@ -6,11 +6,11 @@
 #include "platform/archive.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CDrawBook, CDrawObj, 0)
 
 namespace {
-constexpr UINT IDS_BOOK_NO_COLUMN = 62072;
 constexpr UINT kColumnCursor = 288;
 // Widths, heights and spacings a record may hold.
 constexpr double kMaxExtent = 10000000.0;

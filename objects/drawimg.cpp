@@ -159,10 +159,13 @@ void CKDrawImg::DrawPlaceholder(CDC* pDC)
         mem.SelectObject(pOld);
 }
 
-void CKDrawImg::AddClipPath(CDC* pDC, const CRect& p) const
+namespace {
+void AddImageClipPath(CDC* pDC, const CRect& p, int nClipShape, int nStarPoints)
 {
+    if (nClipShape < clipDiamond || nClipShape > clipStar)
+        return;
     pDC->BeginPath();
-    switch (m_nClipShape) {
+    switch (nClipShape) {
     case clipDiamond: {
         CDPoint corners[4];
         CornersOfRect(p, corners);
@@ -179,21 +182,33 @@ void CKDrawImg::AddClipPath(CDC* pDC, const CRect& p) const
         break;
     }
     case clipEllipse: {
-        const std::vector<POINT> pts = EllipseOutline(p, 0.0);
+        const std::vector<POINT> pts = EllipseOutlineByAngle(p);
         pDC->Polygon(pts.data(), int(pts.size()));
         break;
     }
-    case clipStar: {
-        const std::vector<POINT> pts = StarOutline(p, m_nStarPoints, 0.0);
+    default: {
+        const std::vector<POINT> pts = StarOutline(p, nStarPoints, 0.0);
         pDC->Polyline(pts.data(), int(pts.size()));
         pDC->CloseFigure();
         break;
     }
-    default:
-        break;
     }
     pDC->EndPath();
     pDC->SelectClipPath(RGN_AND);
+}
+} // namespace
+
+void DrawClippedImage(CDC* pDC, const CRect& rect, const CImage& image, const CRect& source, int nClipShape,
+                      int nStarPoints, BOOL bTrans, COLORREF crTrans)
+{
+    const int saved = pDC->SaveDC();
+    AddImageClipPath(pDC, rect, nClipShape, nStarPoints);
+    if (bTrans)
+        DrawDibTransparent(pDC, &rect, image.GetDib(), &source, image.GetPalette(), crTrans);
+    else
+        DrawDib(pDC, &rect, image.GetDib(), &source, image.GetPalette());
+    pDC->SelectClipRgn(nullptr);
+    pDC->RestoreDC(saved);
 }
 
 void CKDrawImg::Draw(CDC* pDC, BOOL bOutput)
@@ -215,15 +230,7 @@ void CKDrawImg::Draw(CDC* pDC, BOOL bOutput)
     P.NormalizeRect();
     if (P.Width() < 3 || P.Height() < 3)
         return;
-    const int saved = pDC->SaveDC();
-    if (m_nClipShape >= clipDiamond && m_nClipShape <= clipStar)
-        AddClipPath(pDC, P);
-    if (m_bTrans)
-        DrawDibTransparent(pDC, &P, m_image.GetDib(), &m_rcSource, m_image.GetPalette(), m_crTransparent);
-    else
-        DrawDib(pDC, &P, m_image.GetDib(), &m_rcSource, m_image.GetPalette());
-    pDC->SelectClipRgn(nullptr);
-    pDC->RestoreDC(saved);
+    DrawClippedImage(pDC, P, m_image, m_rcSource, m_nClipShape, m_nStarPoints, m_bTrans, m_crTransparent);
 }
 
 void CKDrawImg::OnEditProperties()
@@ -252,10 +259,10 @@ void CKDrawImg::OnEditProperties()
     }
     if (isNew && m_pDocument)
         m_pDocument->RecordCreation(this);
-    // Stored as JPEG bytes; a picture with a transparent colour stays as it
-    // was read, since JPEG would blur the exact key colour.
-    if (!v.bTrans)
-        m_image.SetType(imageJpeg);
+    // The picture keeps the type of its file: a BMP stays exact (a JPEG
+    // encoding would blur a transparent key colour), and a copy kept from
+    // the document no longer describes it.
+    m_image.m_bModified = TRUE;
     m_nClipShape = v.nClipShape == clipNoPicture ? clipNone : v.nClipShape;
     m_nStarPoints = v.nStarPoints;
     m_bTrans = v.bTrans;

@@ -40,7 +40,12 @@ public:
     COLORREF m_crTransparent = RGB(255, 255, 255);
     CRect m_rcSource;
     CRect m_rcDest;
-
-private:
-    void AddClipPath(CDC* pDC, const CRect& p) const;
 };
+
+// Paints the source part of the picture into the rectangle (normalised),
+// clipped to the figure of an image clip shape (none for clipNone and any
+// other value) together with the current clip, and with the key colour left
+// out when bTrans is set. The context's state is restored afterwards. The
+// image object and the previews of its dialogs draw alike.
+void DrawClippedImage(CDC* pDC, const CRect& rect, const CImage& image, const CRect& source, int nClipShape,
+                      int nStarPoints, BOOL bTrans, COLORREF crTrans);

@@ -204,6 +204,22 @@ std::vector<POINT> EllipseOutline(const CRect& box, double theta, std::vector<do
     return pts;
 }
 
+std::vector<POINT> EllipseOutlineByAngle(const CRect& box)
+{
+    const POINT centre = box.CenterPoint();
+    const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
+    std::vector<POINT> pts{POINT(RoundToInt(centre.x + rx), centre.y)};
+    const double larger = std::max(std::fabs(rx), std::fabs(ry));
+    if (larger <= 0)
+        return pts;
+    const double step = 1.0 / larger;
+    for (int k = 1; k * step < 2 * M_PI; ++k) {
+        const double a = k * step;
+        pts.push_back(POINT(RoundToInt(std::cos(a) * rx + centre.x), RoundToInt(std::sin(a) * ry + centre.y)));
+    }
+    return pts;
+}
+
 void RoundRectOutline(const CRect& box, CSize corner, double theta, POINT out[kRoundRectPoints])
 {
     const double L = box.left, T = box.top, R = box.right, B = box.bottom;

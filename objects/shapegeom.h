@@ -85,6 +85,12 @@ std::vector<POINT> StarOutline(const CRect& box, int nPoints, double theta);
 std::vector<POINT> EllipseOutline(const CRect& box, double theta, std::vector<double>* pdx = nullptr,
                                   std::vector<double>* pdy = nullptr);
 
+// An ellipse inscribed in the box traced by angle, as the image clips take
+// it: from the right end of the horizontal axis, then one vertex per step of
+// 1 / the larger half extent radians (y downward: the lower half first), each
+// rounded half away from zero. A box without extent gives the first point only.
+std::vector<POINT> EllipseOutlineByAngle(const CRect& box);
+
 // A rounded rectangle of 88 points with corner ellipses of corner.cx by
 // corner.cy, starting at the top edge's left end of the straight part and
 // running anticlockwise on the screen (left side first).

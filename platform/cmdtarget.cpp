@@ -38,8 +38,3 @@ void CCmdTarget::AddUpdate(UINT id, UpdateHandler update)
 {
     m_commandTable.push_back({id, id, {}, std::move(update)});
 }
-
-void CCmdTarget::AddUpdateRange(UINT first, UINT last, UpdateHandler update)
-{
-    m_commandTable.push_back({first, last, {}, std::move(update)});
-}

@@ -19,7 +19,6 @@ public:
     virtual ~CCmdUI() = default;
     virtual void Enable(BOOL on = TRUE) { m_bEnabled = on; m_bEnableChanged = true; }
     virtual void SetCheck(int check = 1) { m_nCheck = check; m_bCheckChanged = true; }
-    virtual void SetRadio(BOOL on = TRUE) { SetCheck(on ? 1 : 0); }
     virtual void SetText(const QString& text) { m_strText = text; m_bTextChanged = true; }
 
     UINT m_nID;
@@ -48,7 +47,6 @@ protected:
     void AddCommand(UINT id, std::function<void()> handler, UpdateHandler update = {});
     void AddCommandRange(UINT first, UINT last, Handler handler, UpdateHandler update = {});
     void AddUpdate(UINT id, UpdateHandler update);
-    void AddUpdateRange(UINT first, UINT last, UpdateHandler update);
 
 private:
     struct Entry {

@@ -135,7 +135,6 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    QPainter* GetPainter() const { return m_painter; }
     // Fills the rectangle (right and bottom edges excluded) with a solid colour;
     // the colour becomes the background colour, as on the platform.
     void FillSolidRect(const CRect& rect, COLORREF color);
@@ -161,7 +160,6 @@ public:
     CPoint SetViewportOrg(int x, int y);
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
-    CPoint OffsetWindowOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_vpOrg; }
     CSize SetViewportExt(int cx, int cy);
     CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
@@ -181,12 +179,9 @@ public:
     // --- Clipping ---
     int GetClipBox(RECT* rect) const;  // logical units
     BOOL RectVisible(const RECT* rect) const;
-    BOOL PtVisible(int x, int y) const;
-    int SelectClipRgn(CRgn* rgn);       // null removes the clip
-    int SelectClipRgn(CRgn* rgn, int mode);  // region in device units
+    int SelectClipRgn(CRgn* rgn);  // device units; null removes the clip
     int IntersectClipRect(int l, int t, int r, int b);
     int IntersectClipRect(const RECT* r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
-    int ExcludeClipRect(int l, int t, int r, int b);
 
     // --- Objects and modes ---
     CGdiObject* SelectObject(CGdiObject* obj);
@@ -196,33 +191,21 @@ public:
     CBitmap* SelectObject(CBitmap* bitmap);
     int SelectObject(CRgn* rgn) { return SelectClipRgn(rgn); }
     CGdiObject* SelectStockObject(int index);
-    CPen* GetCurrentPen() const { return m_pen; }
     CBrush* GetCurrentBrush() const { return m_brush; }
     CFont* GetCurrentFont() const { return m_font; }
-    CBitmap* GetCurrentBitmap() const { return m_bitmap; }
     CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
     UINT RealizePalette() { return 0; }
 
     COLORREF SetBkColor(COLORREF c);
     COLORREF GetBkColor() const { return m_bkColor; }
     int SetBkMode(int mode);
-    int GetBkMode() const { return m_bkMode; }
     COLORREF SetTextColor(COLORREF c);
-    COLORREF GetTextColor() const { return m_textColor; }
     int SetROP2(int rop);
-    int GetROP2() const { return m_rop2; }
-    int SetPolyFillMode(int mode);
-    int GetPolyFillMode() const { return m_polyFillMode; }
     int SetStretchBltMode(int mode);
-    int GetStretchBltMode() const { return m_stretchMode; }
     // Device units; the hatch pattern starts there.
     CPoint SetBrushOrg(int x, int y);
     CPoint SetBrushOrg(POINT p) { return SetBrushOrg(p.x, p.y); }
-    CPoint GetBrushOrg() const { return m_brushOrg; }
     UINT SetTextAlign(UINT align);
-    UINT GetTextAlign() const { return m_textAlign; }
-    int SetTextCharacterExtra(int extra);
-    int GetTextCharacterExtra() const { return m_charExtra; }
 
     // --- Lines and figures (logical units) ---
     CPoint MoveTo(int x, int y);
@@ -230,34 +213,22 @@ public:
     // A line from the current position, its last pixel left out.
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
-    CPoint GetCurrentPosition() const { return m_curPos; }
     BOOL Polyline(const POINT* points, int count);
     BOOL PolyBezier(const POINT* points, int count);
     BOOL Polygon(const POINT* points, int count);
     // Right and bottom edges excluded; a one-pixel pen draws on the inside.
     BOOL Rectangle(int l, int t, int r, int b);
     BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
-    BOOL Ellipse(int l, int t, int r, int b);
-    BOOL Ellipse(const RECT* r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
-    BOOL RoundRect(int l, int t, int r, int b, int cx, int cy);
-    BOOL RoundRect(const RECT* r, POINT corner) { return RoundRect(r->left, r->top, r->right, r->bottom, corner.x, corner.y); }
     void FillRect(const RECT* rect, CBrush* brush);
-    void FrameRect(const RECT* rect, CBrush* brush);
     void InvertRect(const RECT* rect);
-    BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
     COLORREF SetPixel(int x, int y, COLORREF c);
     COLORREF SetPixel(POINT p, COLORREF c) { return SetPixel(p.x, p.y, c); }
-    BOOL SetPixelV(int x, int y, COLORREF c) { SetPixel(x, y, c); return TRUE; }
-    COLORREF GetPixel(int x, int y) const;
-    BOOL FillRgn(CRgn* rgn, CBrush* brush);
 
     // --- Paths ---
     BOOL BeginPath();
     BOOL EndPath();
     BOOL AbortPath();
     BOOL CloseFigure();
-    BOOL StrokePath();
-    BOOL FillPath();
     BOOL StrokeAndFillPath();
     BOOL FlattenPath();
     // The path's points in logical units. With count 0 (or a null buffer) returns
@@ -272,9 +243,7 @@ public:
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx);
     int DrawText(const QString& text, RECT* rect, UINT format);
     CSize GetTextExtent(const QString& text) const;
-    CSize GetOutputTextExtent(const QString& text) const { return GetTextExtent(text); }
     BOOL GetTextMetrics(TEXTMETRIC* tm) const;
-    QString GetTextFace() const;
 
     // --- Bitmaps ---
     BOOL BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
@@ -285,25 +254,17 @@ public:
     // row, whatever the row order in memory.
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
-    int SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan,
-                          UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
 
     // --- Transient drawing ---
     // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
     // the same figure again removes it (see COverlay).
-    void SetOverlay(COverlay* overlay) { m_overlay = overlay; }
     COverlay* GetOverlay() const { return m_overlay; }
 
-    // --- For the layer's own helpers and tests ---
-    // The picture over the DIB's own memory where Qt has its format; rows as
-    // stored (bottomUp tells whether row 0 is the picture's bottom row).
-    static QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp);
+    // --- Device pixels ---
     // Device pixels of a logical point, rounded half away from zero.
     QPoint ToDevice(int x, int y) const;
     double ScaleX() const;  // device pixels per logical unit
     double ScaleY() const;
-    const LOGPEN& CurrentLogPen() const { return m_logPen; }
-    const LOGBRUSH& CurrentLogBrush() const { return m_logBrush; }
     const LOGFONT& CurrentLogFont() const { return m_logFont; }
 
 protected:
@@ -345,9 +306,9 @@ protected:
     void DrawRun(QPointF ref, const QString& text, const int* dxDevice);
     QImage* SourceImage();
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
-                         DWORD rop, const std::optional<QRgb>& key);
+                         const std::optional<QRgb>& key);
     void DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
-                             DWORD rop, bool raster);
+                             bool raster);
 
     QPainter* m_painter;
     bool m_ownsPainter = false;
@@ -379,10 +340,8 @@ protected:
     COLORREF m_textColor = RGB(0, 0, 0);
     int m_bkMode = OPAQUE;
     int m_rop2 = R2_COPYPEN;
-    int m_polyFillMode = ALTERNATE;
     int m_stretchMode = BLACKONWHITE;
     UINT m_textAlign = TA_LEFT | TA_TOP;
-    int m_charExtra = 0;
     CPoint m_brushOrg{0, 0};
     CPoint m_curPos{0, 0};
 
@@ -414,10 +373,6 @@ using HDC = CDC*;
 class CClientDC : public CDC {
 public:
     explicit CClientDC(QWidget* widget);
-    QWidget* GetWindow() const { return m_widget; }
-
-private:
-    QWidget* m_widget;
 };
 
 // A context painting into an image (a memory context with the image selected).
@@ -436,14 +391,12 @@ class CPrinterDC : public CDC {
 public:
     explicit CPrinterDC(QPrinter* printer);
     ~CPrinterDC() override;
-    QPrinter* GetPrinter() const { return m_printer; }
     // The document and its pages; StartDoc begins painting (false when the
     // printer cannot be opened).
     int StartDoc(const QString& name);
     int StartPage();
     int EndPage();
     int EndDoc();
-    int AbortDoc();
 
 private:
     QPrinter* m_printer;

@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPaintEngine>
 #include <QRawFont>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -16,6 +18,19 @@
 inline int RoundHalfAwayInt(double v)
 {
     return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+inline bool IsRaster(const QPainter* p)
+{
+    return p && p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+}
+
+// Device rectangle of the pixels from a (inclusive) to b (exclusive).
+inline QRect NormRect(QPoint a, QPoint b)
+{
+    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const int t = std::min(a.y(), b.y()), bo = std::max(a.y(), b.y());
+    return QRect(l, t, r - l, bo - t);
 }
 
 inline QColor ToQColor(COLORREF c)
@@ -92,9 +107,8 @@ struct CDC::State {
     LOGBRUSH logBrush;
     LOGFONT logFont;
     COLORREF bkColor, textColor;
-    int bkMode, rop2, polyFillMode, stretchMode;
+    int bkMode, rop2, stretchMode;
     UINT textAlign;
-    int charExtra;
     CPoint brushOrg, curPos;
     std::optional<QPainterPath> clip;
 };
@@ -119,5 +133,3 @@ void BlendDirect(const DirectTarget& target, QPoint at, const QImage& image);
 // the painter's: its last row at the top.
 void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture);
 
-// The default bitmap of a memory context (one black pixel).
-CBitmap* DefaultBitmap();

@@ -6,7 +6,11 @@
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
 
-QImage CDC::DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
+namespace {
+
+// The picture over the DIB's own memory where Qt has its format; rows as
+// stored (bottomUp tells whether row 0 is the picture's bottom row).
+QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
 {
     *bottomUp = false;
     if (!bits || !info)
@@ -111,23 +115,10 @@ QImage CDC::DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
     return img;
 }
 
-namespace {
-
-QPainter::CompositionMode ModeForRop(DWORD rop)
-{
-    switch (rop) {
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-    default: return QPainter::CompositionMode_SourceOver;
-    }
-}
-
 }  // namespace
 
 void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
-                          DWORD rop, const std::optional<QRgb>& key)
+                          const std::optional<QRgb>& key)
 {
     if (!CanDraw() || dest.isEmpty() || src.isEmpty() || image.isNull())
         return;
@@ -148,7 +139,7 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
     // A reference, not a copy: see StretchBlt.
     const QImage& img = key ? keyed : image;
     const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
-    if (raster && !key && rop == SRCCOPY && mirrorY && !mirrorX && dest.size() == from.size() && img.depth() >= 8 &&
+    if (raster && !key && mirrorY && !mirrorX && dest.size() == from.size() && img.depth() >= 8 &&
         m_stretchMode != HALFTONE && m_baseTransform.type() <= QTransform::TxTranslate && img.rect().contains(from)) {
         // Bottom-up rows at 1:1 (the screen's background): flip only the rows
         // drawn, rather than have the painter turn the whole picture over.
@@ -166,11 +157,11 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
         m_painter->restore();
         return;
     }
-    DrawImageDeviceSlow(dest, img, from, mirrorX, mirrorY, rop, raster);
+    DrawImageDeviceSlow(dest, img, from, mirrorX, mirrorY, raster);
 }
 
 void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
-                              DWORD rop, bool raster)
+                              bool raster)
 {
     m_painter->save();
     QTransform t;
@@ -180,7 +171,7 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
     m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
     if (raster)
-        m_painter->setCompositionMode(ModeForRop(rop));
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Vector devices are rasterised later, and rasterisers take an image that
     // ends exactly on a pixel edge into that pixel; a hair less keeps the
     // picture on the pixels the mapping gives, as on the screen.
@@ -203,6 +194,8 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
 int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                        const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
+    if (rop != SRCCOPY)
+        return 0;
     bool bottomUp = false;
     const bool vector = m_painter && m_painter->paintEngine() && m_painter->paintEngine()->type() != QPaintEngine::Raster;
     QImage img;
@@ -232,27 +225,8 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int s
     }
     const QRect dest(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                      QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
-    DrawImageDevice(dest, img, src, mirrorX, mirrorY, rop, std::nullopt);
+    DrawImageDevice(dest, img, src, mirrorX, mirrorY, std::nullopt);
     return std::abs(sh);
-}
-
-int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan,
-                           UINT scanLines, const void* bits, const BITMAPINFO* info, UINT)
-{
-    bool bottomUp = false;
-    const QImage img = DibToImage(bits, info, &bottomUp);
-    if (img.isNull() || startScan != 0 || w == 0 || h == 0)
-        return 0;
-    // The source origin is the picture's lower-left corner for bottom-up rows;
-    // the destination is not scaled.
-    QRect src(sx, sy, int(w), int(h));
-    bool mirrorY = false;
-    if (bottomUp) {
-        mirrorY = true;  // stored rows run upwards
-    }
-    const QPoint a = ToDevice(x, y);
-    DrawImageDevice(QRect(a, QSize(int(w), int(h))), img, src, false, mirrorY, SRCCOPY, std::nullopt);
-    return int(std::min<UINT>(scanLines, UINT(img.height())));
 }
 
 QImage* CDC::SourceImage()
@@ -266,15 +240,13 @@ QImage* CDC::SourceImage()
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
 {
-    if (!src || rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT || rop == PATINVERT)
-        return PatBlt(x, y, w, h, rop);
     return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
 }
 
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
 {
-    if (!src)
-        return PatBlt(x, y, w, h, rop);
+    if (!src || rop != SRCCOPY)
+        return FALSE;
     QImage* simg = src->SourceImage();
     if (!simg || simg->isNull())
         return FALSE;
@@ -292,9 +264,9 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     // image being painted on would be copied whole by its copy constructor.
     if (src == this) {
         const QImage source = simg->copy(from);
-        DrawImageDevice(dest, source, source.rect(), mirrorX, mirrorY, rop, std::nullopt);
+        DrawImageDevice(dest, source, source.rect(), mirrorX, mirrorY, std::nullopt);
     } else {
-        DrawImageDevice(dest, *simg, from, mirrorX, mirrorY, rop, std::nullopt);
+        DrawImageDevice(dest, *simg, from, mirrorX, mirrorY, std::nullopt);
     }
     return TRUE;
 }
@@ -313,7 +285,7 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, i
     const QRect from(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
                      QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
     const QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    DrawImageDevice(dest, *simg, from, false, false, SRCCOPY, k);
+    DrawImageDevice(dest, *simg, from, false, false, k);
     return TRUE;
 }
 
@@ -324,7 +296,7 @@ QImage PackedDibToImage(const void* data, std::size_t size)
         return QImage();
     bool bottomUp = false;
     const auto* info = static_cast<const BITMAPINFO*>(data);
-    const QImage img = CDC::DibToImage(static_cast<const BYTE*>(data) + l.bitsOffset, info, &bottomUp);
+    const QImage img = DibToImage(static_cast<const BYTE*>(data) + l.bitsOffset, info, &bottomUp);
     if (img.isNull())
         return img;
     QImage out = img.convertToFormat(QImage::Format_RGB32);

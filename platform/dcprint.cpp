@@ -88,13 +88,3 @@ int CPrinterDC::EndDoc()
     m_ownPainter.end();
     return 1;
 }
-
-int CPrinterDC::AbortDoc()
-{
-    if (m_printer)
-        m_printer->abort();
-    DetachPainter();
-    if (m_ownPainter.isActive())
-        m_ownPainter.end();
-    return 1;
-}

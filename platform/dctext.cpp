@@ -262,12 +262,11 @@ CSize CDC::GetTextExtent(const QString& text) const
 {
     const RealizedFont& f = Font();
     double w;
-    if (m_charExtra != 0 || f.vertical || f.raw.isValid()) {
+    if (f.vertical || f.raw.isValid()) {
         const AdvanceList adv = Advances(f, text);
         w = 0;
         for (double a : adv)
             w += a;
-        w += double(m_charExtra) * std::abs(ScaleX()) * text.size();
     } else {
         QMutexLocker engine(&FontEngineMutex());
         w = f.metrics.horizontalAdvance(text);
@@ -298,11 +297,6 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
     tm->tmPitchAndFamily = m_logFont.lfPitchAndFamily;
     tm->tmCharSet = m_logFont.lfCharSet;
     return TRUE;
-}
-
-QString CDC::GetTextFace() const
-{
-    return GetFaceName(m_logFont);
 }
 
 namespace {
@@ -363,13 +357,12 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
     if (!CanDraw() || text.isEmpty())
         return;
     const RealizedFont& f = Font();
-    const double extra = double(m_charExtra) * std::abs(ScaleX());
     GlyphList glyphs;
     AdvanceList adv;
     const bool direct = f.Glyphs(text, &glyphs, &adv) && !(f.vertical && std::any_of(text.begin(), text.end(), [](QChar c) {
                             return IsUprightInVertical(c.unicode());
                         }));
-    const bool perUnit = dxDevice || extra != 0 || f.vertical || direct;
+    const bool perUnit = dxDevice || f.vertical || direct;
     double width = 0;
     if (perUnit) {
         if (!direct)
@@ -377,8 +370,6 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         for (qsizetype i = 0; i < adv.size(); ++i) {
             if (dxDevice)
                 adv[i] = dxDevice[i];
-            else
-                adv[i] += extra;
             width += adv[i];
         }
     } else {

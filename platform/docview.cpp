@@ -384,8 +384,10 @@ void CFrameWnd::OnClose()
 
 // ---- CSingleDocTemplate
 
-CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, DocFactory doc, FrameFactory frame)
-    : m_nIDResource(resourceId), m_docFactory(std::move(doc)), m_frameFactory(std::move(frame))
+// The resource id names the frame's menus and icons, which the program's frame
+// builds itself.
+CSingleDocTemplate::CSingleDocTemplate(UINT, DocFactory doc, FrameFactory frame)
+    : m_docFactory(std::move(doc)), m_frameFactory(std::move(frame))
 {
 }
 
@@ -439,12 +441,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path, BOOL makeVi
     }
     m_pFrame->InitialUpdateFrame(doc, makeVisible);
     return doc;
-}
-
-void CSingleDocTemplate::CloseAllDocuments(BOOL)
-{
-    if (m_pOnlyDoc)
-        m_pOnlyDoc->OnCloseDocument();
 }
 
 // ---- CWinApp

@@ -156,12 +156,8 @@ public:
     // already said why).
     virtual CDocument* OpenDocumentFile(const QString& path, BOOL makeVisible = TRUE);
     CDocument* GetDocument() const { return m_pOnlyDoc; }
-    CFrameWnd* GetFrame() const { return m_pFrame; }
-    UINT GetResourceId() const { return m_nIDResource; }
-    void CloseAllDocuments(BOOL endSession);
 
 private:
-    UINT m_nIDResource;
     DocFactory m_docFactory;
     FrameFactory m_frameFactory;
     CDocument* m_pOnlyDoc = nullptr;
@@ -179,7 +175,6 @@ public:
     virtual int Run();
 
     void AddDocTemplate(CSingleDocTemplate* tmpl);
-    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     // A path that the document has open already gives that document, not
     // read again.
     virtual CDocument* OpenDocumentFile(const QString& path);

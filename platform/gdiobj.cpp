@@ -54,23 +54,9 @@ BOOL CPen::CreatePenIndirect(const LOGPEN* lp)
     return TRUE;
 }
 
-int CPen::GetLogPen(LOGPEN* lp) const
-{
-    if (!lp || !m_created)
-        return 0;
-    *lp = m_log;
-    return int(sizeof(LOGPEN));
-}
-
 BOOL CBrush::CreateSolidBrush(COLORREF color)
 {
     LOGBRUSH lb{BS_SOLID, color, 0};
-    return CreateBrushIndirect(&lb);
-}
-
-BOOL CBrush::CreateHatchBrush(int hatch, COLORREF color)
-{
-    LOGBRUSH lb{BS_HATCHED, color, hatch};
     return CreateBrushIndirect(&lb);
 }
 
@@ -87,14 +73,6 @@ BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb)
     return TRUE;
 }
 
-int CBrush::GetLogBrush(LOGBRUSH* lb) const
-{
-    if (!lb || !m_created)
-        return 0;
-    *lb = m_log;
-    return int(sizeof(LOGBRUSH));
-}
-
 BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
 {
     if (!lf || m_created)
@@ -105,37 +83,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
     return TRUE;
 }
 
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                       BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                       BYTE pitchAndFamily, const QString& face)
-{
-    LOGFONT lf{height, width, escapement, orientation, weight, italic, underline, strikeOut,
-               charSet, outPrecision, clipPrecision, quality, pitchAndFamily, {}};
-    SetFaceName(lf, face);
-    return CreateFontIndirect(&lf);
-}
-
-int CFont::GetLogFont(LOGFONT* lf) const
-{
-    if (!lf || !m_created)
-        return 0;
-    *lf = m_log;
-    return int(sizeof(LOGFONT));
-}
-
-namespace {
-BitmapResourceLoader g_bitmapLoader = nullptr;
-}
-
-void SetBitmapResourceLoader(BitmapResourceLoader loader) { g_bitmapLoader = loader; }
-
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
-{
-    return CreateBitmap(width, height);
-}
-
-BOOL CBitmap::CreateBitmap(int width, int height)
 {
     if (m_created || width <= 0 || height <= 0 || qint64(width) * height > (qint64(1) << 28))
         return FALSE;
@@ -156,26 +104,6 @@ BOOL CBitmap::Attach(const QImage& image)
     return TRUE;
 }
 
-BOOL CBitmap::LoadBitmap(UINT id)
-{
-    if (m_created || !g_bitmapLoader)
-        return FALSE;
-    const QImage image = g_bitmapLoader(id);
-    return image.isNull() ? FALSE : Attach(image);
-}
-
-BOOL CRgn::CreateRectRgn(int l, int t, int r, int b)
-{
-    if (m_created)
-        return FALSE;
-    QRect rc = QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
-    m_path = QPainterPath();
-    if (l != r && t != b)
-        m_path.addRect(rc.x(), rc.y(), rc.width(), rc.height());
-    m_created = true;
-    return TRUE;
-}
-
 BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
 {
     if (m_created || !points || count < 2)
@@ -192,107 +120,44 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
     return TRUE;
 }
 
-BOOL CRgn::CreateEllipticRgn(int l, int t, int r, int b)
-{
-    if (m_created)
-        return FALSE;
-    m_path = QPainterPath();
-    m_path.addEllipse(QRectF(std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t)));
-    m_created = true;
-    return TRUE;
-}
-
-int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
-{
-    if (!a || !a->m_created)
-        return ERROR;
-    QPainterPath p;
-    if (mode == RGN_COPY) {
-        p = a->m_path;
-    } else {
-        if (!b || !b->m_created)
-            return ERROR;
-        switch (mode) {
-        case RGN_AND: p = a->m_path.intersected(b->m_path); break;
-        case RGN_OR: p = a->m_path.united(b->m_path); break;
-        case RGN_DIFF: p = a->m_path.subtracted(b->m_path); break;
-        case RGN_XOR: p = a->m_path.united(b->m_path).subtracted(a->m_path.intersected(b->m_path)); break;
-        default: return ERROR;
-        }
-    }
-    m_path = p;
-    m_created = true;
-    return m_path.isEmpty() ? NULLREGION : COMPLEXREGION;
-}
-
 BOOL CRgn::PtInRegion(int x, int y) const
 {
     return m_created && m_path.contains(QPointF(x + 0.5, y + 0.5)) ? TRUE : FALSE;
 }
 
-int CRgn::GetRgnBox(RECT* r) const
-{
-    if (!m_created || !r)
-        return ERROR;
-    const QRectF b = m_path.boundingRect();
-    if (b.isEmpty()) {
-        r->SetRectEmpty();
-        return NULLREGION;
-    }
-    r->SetRect(int(std::floor(b.left())), int(std::floor(b.top())), int(std::ceil(b.right())), int(std::ceil(b.bottom())));
-    return COMPLEXREGION;
-}
-
-namespace {
-
+// The objects behind GetStockObject.
 struct StockObjects {
-    CBrush brushes[6];
-    CPen pens[3];
-    CFont fonts[8];
+    CBrush whiteBrush, nullBrush;
+    CPen blackPen;
+    CFont systemFont;
     CPalette palette;
 
     StockObjects()
     {
-        const COLORREF grays[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0)};
-        for (int i = 0; i < 5; ++i)
-            brushes[i].CreateSolidBrush(grays[i]);
-        LOGBRUSH nb{BS_NULL, 0, 0};
-        brushes[5].CreateBrushIndirect(&nb);
-        pens[0].CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
-        pens[1].CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
-        pens[2].CreatePen(PS_NULL, 0, 0);
-        // The system fonts: a 16-pixel cell, as the platform's system font.
-        for (int i = 0; i < 8; ++i) {
-            const bool fixed = i == 0 || i == 1 || i == 5;  // OEM, ANSI and system fixed
-            fonts[i].CreateFont(i == 6 ? -12 : 16, 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                                SHIFTJIS_CHARSET, 0, 0, 0, fixed ? 49 : 50,
-                                fixed ? QStringLiteral("ＭＳ ゴシック") : QStringLiteral("ＭＳ Ｐゴシック"));
-        }
-        for (auto& b : brushes) b.MakeStock();
-        for (auto& p : pens) p.MakeStock();
-        for (auto& f : fonts) f.MakeStock();
-        palette.MakeStock();
+        whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
+        const LOGBRUSH none{BS_NULL, 0, 0};
+        nullBrush.CreateBrushIndirect(&none);
+        blackPen.CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+        // A 16-pixel cell, as the platform's system font.
+        LOGFONT lf{16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 50, {}};
+        SetFaceName(lf, QStringLiteral("ＭＳ Ｐゴシック"));
+        systemFont.CreateFontIndirect(&lf);
+        for (CGdiObject* o : {static_cast<CGdiObject*>(&whiteBrush), static_cast<CGdiObject*>(&nullBrush),
+                              static_cast<CGdiObject*>(&blackPen), static_cast<CGdiObject*>(&systemFont),
+                              static_cast<CGdiObject*>(&palette)})
+            o->MakeStock();
     }
 };
 
-StockObjects& Stock()
-{
-    static StockObjects s;
-    return s;
-}
-
-}  // namespace
-
 CGdiObject* GetStockObject(int index)
 {
-    StockObjects& s = Stock();
-    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
-        return &s.brushes[index];
-    if (index >= WHITE_PEN && index <= NULL_PEN)
-        return &s.pens[index - WHITE_PEN];
-    if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != DEFAULT_PALETTE)
-        return &s.fonts[index < DEFAULT_PALETTE ? index - OEM_FIXED_FONT : index - OEM_FIXED_FONT - 1];
-    if (index == DEFAULT_PALETTE)
-        return &s.palette;
-    return nullptr;
+    static StockObjects s;
+    switch (index) {
+    case WHITE_BRUSH: return &s.whiteBrush;
+    case NULL_BRUSH: return &s.nullBrush;
+    case BLACK_PEN: return &s.blackPen;
+    case SYSTEM_FONT: return &s.systemFont;
+    case DEFAULT_PALETTE: return &s.palette;
+    default: return nullptr;
+    }
 }

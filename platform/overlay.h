@@ -40,7 +40,6 @@ public:
     void Clear();
     bool IsEmpty() const { return m_figures.empty(); }
     int Count() const { return int(m_figures.size()); }
-    const std::vector<Figure>& Figures() const { return m_figures; }
 
     // XORs the figures onto the painter's device (an image: the back buffer).
     void Paint(QPainter* painter) const;

@@ -13,6 +13,32 @@
 
 namespace {
 
+// The framework's messages of the data exchange.
+constexpr UINT AFX_IDP_PARSE_INT = 61712;         // "整数を入力してください。"
+constexpr UINT AFX_IDP_PARSE_REAL = 61713;        // "数字を入力してください。"
+constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;   // "%1 から %2 までの整数を入力してください。"
+constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;  // "%1 から %2 までの数字を入力してください。"
+
+// Thrown by a failing exchange step after its message; caught by UpdateData.
+struct CUserException {};
+
+// The control the next range check reports on.
+void PrepareEditCtrl(CDataExchange* pDX, QWidget* control)
+{
+    pDX->m_pLastControl = control;
+}
+
+// Focuses the last prepared control, selects its text and throws.
+[[noreturn]] void Fail(CDataExchange* pDX)
+{
+    if (QWidget* control = pDX->m_pLastControl) {
+        control->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->selectAll();
+    }
+    throw CUserException();
+}
+
 QString formatRange(UINT id, const QString& a, const QString& b)
 {
     return LoadResString(id).replace(QStringLiteral("%1"), a).replace(QStringLiteral("%2"), b);
@@ -25,19 +51,9 @@ QString numberText(double v)
 
 }  // namespace
 
-void CDataExchange::Fail()
-{
-    if (m_pLastControl) {
-        m_pLastControl->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(m_pLastControl))
-            edit->selectAll();
-    }
-    throw CUserException();
-}
-
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
 {
-    pDX->PrepareEditCtrl(edit);
+    PrepareEditCtrl(pDX, edit);
     if (!pDX->m_bSaveAndValidate) {
         edit->setText(QString::number(value));
         return;
@@ -46,14 +62,14 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
     int v = edit->text().trimmed().toInt(&ok);
     if (!ok) {
         AfxMessageBox(AFX_IDP_PARSE_INT, MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail();
+        Fail(pDX);
     }
     value = v;
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
 {
-    pDX->PrepareEditCtrl(edit);
+    PrepareEditCtrl(pDX, edit);
     if (!pDX->m_bSaveAndValidate) {
         edit->setText(numberText(value));
         return;
@@ -62,14 +78,14 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
     double v = edit->text().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v)) {
         AfxMessageBox(AFX_IDP_PARSE_REAL, MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail();
+        Fail(pDX);
     }
     value = v;
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value)
 {
-    pDX->PrepareEditCtrl(edit);
+    PrepareEditCtrl(pDX, edit);
     if (pDX->m_bSaveAndValidate)
         value = edit->text();
     else
@@ -78,7 +94,7 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value)
 
 void DDX_Check(CDataExchange* pDX, QCheckBox* check, int& value)
 {
-    pDX->PrepareEditCtrl(check);
+    PrepareEditCtrl(pDX, check);
     if (pDX->m_bSaveAndValidate) {
         Qt::CheckState s = check->checkState();
         value = s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0;
@@ -91,7 +107,7 @@ void DDX_Radio(CDataExchange* pDX, const std::vector<QAbstractButton*>& group, i
 {
     if (group.empty())
         return;
-    pDX->PrepareEditCtrl(group.front());
+    PrepareEditCtrl(pDX, group.front());
     if (pDX->m_bSaveAndValidate) {
         value = -1;
         for (size_t i = 0; i < group.size(); ++i)
@@ -105,7 +121,7 @@ void DDX_Radio(CDataExchange* pDX, const std::vector<QAbstractButton*>& group, i
 
 void DDX_CBIndex(CDataExchange* pDX, QComboBox* combo, int& value)
 {
-    pDX->PrepareEditCtrl(combo);
+    PrepareEditCtrl(pDX, combo);
     if (pDX->m_bSaveAndValidate)
         value = combo->currentIndex();
     else
@@ -118,7 +134,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
         return;
     AfxMessageBox(formatRange(AFX_IDP_PARSE_INT_RANGE, QString::number(minVal), QString::number(maxVal)),
                   MB_OK | MB_ICONEXCLAMATION);
-    pDX->Fail();
+    Fail(pDX);
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal)
@@ -127,7 +143,7 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double ma
         return;
     AfxMessageBox(formatRange(AFX_IDP_PARSE_REAL_RANGE, numberText(minVal), numberText(maxVal)),
                   MB_OK | MB_ICONEXCLAMATION);
-    pDX->Fail();
+    Fail(pDX);
 }
 
 BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value)
@@ -312,7 +328,7 @@ int CPropertySheet::DoModal()
             p->m_created = false;
         }
         p->m_modified = FALSE;
-        m_tabs->addTab(p, p->GetCaption());
+        m_tabs->addTab(p, p->m_caption);
     }
     m_switching = false;
     m_current = -1;

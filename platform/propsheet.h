@@ -24,22 +24,9 @@ class QPushButton;
 class QTabWidget;
 class CPropertySheet;
 
-// The framework's messages of the data exchange.
-constexpr UINT AFX_IDP_PARSE_INT = 61712;         // "整数を入力してください。"
-constexpr UINT AFX_IDP_PARSE_REAL = 61713;        // "数字を入力してください。"
-constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;   // "%1 から %2 までの整数を入力してください。"
-constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;  // "%1 から %2 までの数字を入力してください。"
-
-// Thrown by a failing exchange step after its message; caught by UpdateData.
-struct CUserException {};
-
 class CDataExchange {
 public:
     CDataExchange(QWidget* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
-    // The control the next range check reports on.
-    void PrepareEditCtrl(QWidget* control) { m_pLastControl = control; }
-    // Focuses the last prepared control, selects its text and throws.
-    [[noreturn]] void Fail();
 
     QWidget* m_pDlgWnd;
     bool m_bSaveAndValidate;
@@ -90,7 +77,6 @@ public:
     CPropertyPage(UINT id, const QString& caption);
 
     UINT GetId() const { return m_id; }
-    const QString& GetCaption() const { return m_caption; }
     // Whether the page's controls were built (the page was shown).
     bool IsCreated() const { return m_created; }
     CPropertySheet* GetParentSheet() const { return m_sheet; }
@@ -131,19 +117,15 @@ public:
     // Pages are the caller's; they stay valid across DoModal calls.
     void AddPage(CPropertyPage* page);
     int GetPageCount() const { return int(m_pages.size()); }
-    CPropertyPage* GetPage(int index) const { return m_pages[size_t(index)]; }
     int GetActiveIndex() const;
-    CPropertyPage* GetActivePage() const;
     BOOL SetActivePage(int index);
 
     // IDOK or IDCANCEL. Each run builds the pages' controls anew when shown.
     int DoModal();
 
-    // The buttons (object names "1" OK, "2" Cancel, "12321" Apply, "9" Help).
-    QPushButton* OkButton() const { return m_ok; }
+    // The buttons carry object names "1" OK, "2" Cancel, "12321" Apply, "9" Help.
     QPushButton* ApplyButton() const { return m_apply; }
     QPushButton* HelpButton() const { return m_help; }
-    void PageModified();
 
     struct {
         DWORD dwFlags = 0;
@@ -161,7 +143,11 @@ protected:
     void reject() override;
 
 private:
+    friend class CPropertyPage;
     void tabChanging(int index);
+    CPropertyPage* GetActivePage() const;
+    // Apply is enabled while a created page is modified.
+    void PageModified();
 
     std::vector<CPropertyPage*> m_pages;
     QTabWidget* m_tabs = nullptr;

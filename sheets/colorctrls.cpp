@@ -1,5 +1,6 @@
 #include "sheets/colorctrls.h"
 #include <QApplication>
+#include <QColorDialog>
 #include <QPainter>
 #include <QPalette>
 #include "platform/stringtable.h"
@@ -77,4 +78,28 @@ void CColorButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), toQColor(m_color));
+}
+
+void RunColorMenu(QWidget* pButton, const std::function<void(UINT)>& onMenu,
+                  const std::function<void(COLORREF)>& onColor)
+{
+    CColorMenu menu(pButton);
+    const UINT id = CColorMenu::GetCommand(menu.exec(pButton->mapToGlobal(pButton->rect().bottomLeft())));
+    if (id == ID_COLOR_OTHER) {
+        COLORREF chosen = 0;
+        if (RunColorDialog(pButton, &chosen))
+            onColor(chosen);
+    } else if (id != 0) {
+        onMenu(id);
+    }
+}
+
+BOOL RunColorDialog(QWidget* parent, COLORREF* pChosen, const COLORREF* pInitial)
+{
+    const QColor start = pInitial ? toQColor(*pInitial) : QColor();
+    const QColor c = QColorDialog::getColor(start, parent);
+    if (!c.isValid())
+        return FALSE;
+    *pChosen = RGB(c.red(), c.green(), c.blue());
+    return TRUE;
 }

@@ -3,6 +3,7 @@
 // "その他の色...") and the colour button that shows one colour.
 #include <QMenu>
 #include <QPushButton>
+#include <functional>
 #include "platform/wintypes.h"
 
 class CColorMenu : public QMenu {
@@ -23,3 +24,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 };
+
+// Pops the colour menu up at the button's lower-left corner: a palette
+// command goes to onMenu, a colour chosen through "その他の色..." to onColor.
+void RunColorMenu(QWidget* pButton, const std::function<void(UINT)>& onMenu,
+                  const std::function<void(COLORREF)>& onColor);
+// The platform's colour dialog, opened on pInitial when given; FALSE when
+// cancelled.
+BOOL RunColorDialog(QWidget* parent, COLORREF* pChosen, const COLORREF* pInitial = nullptr);

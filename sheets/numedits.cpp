@@ -4,6 +4,8 @@
 #include <QSpinBox>
 #include <QVariant>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include "objects/numtext.h"
 
 namespace {
 constexpr QChar kBackspace(u'\b');
@@ -98,7 +100,7 @@ int LeadingInt(const QString& text)
     return int(negative ? -v : v);
 }
 
-QWidget* WithSpin(CCharFilterEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent)
+QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
@@ -116,11 +118,74 @@ QWidget* WithSpin(CCharFilterEdit* pEdit, unsigned nSpinId, int nMin, int nMax, 
     return box;
 }
 
-void SetSpinPosition(CCharFilterEdit* pEdit, int nValue)
+QSpinBox* SpinOf(QLineEdit* pEdit)
 {
-    auto* spin = qobject_cast<QSpinBox*>(pEdit->property("spin").value<QObject*>());
+    return qobject_cast<QSpinBox*>(pEdit->property("spin").value<QObject*>());
+}
+
+void SetSpinPosition(QLineEdit* pEdit, int nValue)
+{
+    QSpinBox* spin = SpinOf(pEdit);
     if (!spin)
         return;
     const QSignalBlocker quiet(spin);
     spin->setValue(nValue);
+}
+
+namespace {
+constexpr int kMaxHundredths = 99900;
+}  // namespace
+
+CHundredthsField::CHundredthsField(unsigned nEditId, unsigned nSpinId, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_pEdit = named(new CDecimalEdit(this), nEditId);
+    m_pSpin = named(new QSpinBox(this), nSpinId);
+    m_pSpin->setRange(0, kMaxHundredths);
+    m_pSpin->setFixedWidth(m_pSpin->sizeHint().height());
+    m_pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    row->addWidget(m_pEdit);
+    row->addWidget(m_pSpin);
+    connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnEdited(); });
+    connect(m_pSpin, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_bSetting)
+            m_pEdit->setText(QString::asprintf("%.2f", v / 100.0));
+    });
+}
+
+double CHundredthsField::Number(const QString& text)
+{
+    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const QRegularExpressionMatch m = lead.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+void CHundredthsField::SetText(const QString& text)
+{
+    const bool setting = m_bSetting;
+    m_bSetting = true;
+    m_pEdit->setText(text);
+    m_dLast = Number(text);
+    m_pSpin->setValue(qBound(0, RoundToInt(m_dLast * 100.0), kMaxHundredths));
+    m_bSetting = setting;
+}
+
+void CHundredthsField::OnEdited()
+{
+    if (m_bSetting)
+        return;
+    const double number = Number(m_pEdit->text());
+    const int v = RoundToInt(number * 100.0);
+    if (v < 0 || v > kMaxHundredths) {
+        SetText(TrimZerosKeepDecimal(QString::asprintf("%f", m_dLast)));
+        return;
+    }
+    m_dLast = number;
+    m_bSetting = true;
+    m_pSpin->setValue(v);
+    m_bSetting = false;
+    if (m_onChanged)
+        m_onChanged();
 }

@@ -5,6 +5,7 @@
 // copy, cut, paste and undo keys do nothing in them; text the program sets
 // is not tested.
 #include <QLineEdit>
+#include <functional>
 
 // A control of a page, found by its id as its object name.
 template <class W>
@@ -24,8 +25,10 @@ class CCharFilterEdit;
 // The edit with its spin button beside it, in a box of their own (enable the
 // box to enable both). The spin writes its position into the edit as its
 // text; SetSpinPosition puts it where the edit's value is without echo.
-QWidget* WithSpin(CCharFilterEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent);
-void SetSpinPosition(CCharFilterEdit* pEdit, int nValue);
+QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent);
+void SetSpinPosition(QLineEdit* pEdit, int nValue);
+// The spin that WithSpin put beside the edit (NULL without one).
+QSpinBox* SpinOf(QLineEdit* pEdit);
 
 class CCharFilterEdit : public QLineEdit {
 public:
@@ -65,4 +68,28 @@ class CNumExprEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;
     bool Accepts(QChar ch) const override;
+};
+
+// A decimal box of 0.00 to 999.00 whose spin counts hundredths and does not
+// write the box itself: a step shows the new number with two decimals and
+// goes through the box's rule. Typed text whose number lies outside the
+// range puts the previous number back.
+class CHundredthsField : public QWidget {
+public:
+    CHundredthsField(unsigned nEditId, unsigned nSpinId, QWidget* parent = nullptr);
+    // Shows the program's text (no notification); the spin follows.
+    void SetText(const QString& text);
+    QString Text() const { return m_pEdit->text(); }
+    // The number at the start of a text, as the boxes read it (0 without one).
+    static double Number(const QString& text);
+
+    CDecimalEdit* m_pEdit;
+    QSpinBox* m_pSpin;
+    // The user changed the number, by typing or stepping.
+    std::function<void()> m_onChanged;
+
+private:
+    void OnEdited();
+    double m_dLast = 0.0;
+    bool m_bSetting = false;
 };

@@ -25,3 +25,10 @@ void CDrawPropPage::ShowCheck(QCheckBox* box, int nValue)
 {
     box->setCheckState(nValue == 1 ? Qt::Checked : nValue == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
 }
+
+void CDrawPropPage::ToggleCheck(QCheckBox* box, int* pValue, bool* pMark)
+{
+    *pValue = *pValue == 1 ? 0 : 1;
+    ShowCheck(box, *pValue);
+    *pMark = true;
+}

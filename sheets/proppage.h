@@ -23,4 +23,6 @@ protected:
     CLayboardDoc* Document() const;
     // 1 set, 0 clear, anything else the indeterminate state.
     static void ShowCheck(QCheckBox* box, int nValue);
+    // A click on a box: 1 becomes 0, anything else 1; shown and marked.
+    static void ToggleCheck(QCheckBox* box, int* pValue, bool* pMark);
 };

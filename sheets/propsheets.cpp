@@ -4,7 +4,9 @@
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "sheets/bulktextdlg.h"
+#include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
+#include "sheets/drawbookpropsheet.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -45,8 +47,15 @@ CDrawBarcodePropSheet::CDrawBarcodePropSheet(UINT nCaptionId, QWidget* pParent, 
     AddPage(&m_barPage);
 }
 
+CDrawImagePropSheet::CDrawImagePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
+    : CGeneralButtonSheet(nCaptionId, pParent, nSelectPage)
+{
+    AddPage(&m_imagePage);
+    SetActivePage(0);
+}
+
 CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
-    : CDrawPropSheet(nCaptionId, pParent, nSelectPage),
+    : CGeneralButtonSheet(nCaptionId, pParent, nSelectPage),
       m_pTextPage(std::make_unique<CPropTextPage>()),
       m_pCalcPage(std::make_unique<CPropTextCalcPage>())
 {
@@ -56,14 +65,14 @@ CDrawTextPropSheet::CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent, UINT n
 
 CDrawTextPropSheet::~CDrawTextPropSheet() = default;
 
-BOOL CDrawTextPropSheet::OnInitDialog()
+BOOL CGeneralButtonSheet::OnInitDialog()
 {
     ApplyButton()->setText(QStringLiteral("全般"));
     ApplyButton()->setEnabled(true);
     return TRUE;
 }
 
-void CDrawTextPropSheet::OnGeneralButton()
+void CGeneralButtonSheet::OnGeneralButton()
 {
     RunGeneralButton(m_pView, this);
     // The button stays available for further runs.
@@ -164,6 +173,18 @@ public:
             counted = RunTextSheet(pView, doc, snapshot);
         } else if (!bGeneral && nKind == kindShape) {
             counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+        } else if (!bGeneral && nKind == kindImage) {
+            CDrawImagePropSheet sheet(IDS_SHEET_IMAGE);
+            sheet.SetObjectList(&pView->m_selection);
+            sheet.m_pView = pView;
+            counted = sheet.DoModal() == IDOK;
+        } else if (!bGeneral && nKind == kindTable) {
+            // Without table data there is nothing a table object can show.
+            if (!doc->GetObjectTable()) {
+                delete snapshot;
+                return;
+            }
+            counted = RunBookSheet(pView);
         } else if (!bGeneral && nKind == kindBarcode) {
             counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
         } else {
@@ -201,6 +222,13 @@ public:
                 return;
             color = RGB(c.red(), c.green(), c.blue());
         }
+        if (CDrawBookPropSheet* sheet = pView->m_pBookSheet) {
+            if (nId == ID_COLOR_OTHER)
+                sheet->SetColor(color);
+            else
+                sheet->SetColorFromMenu(nId);
+            return;
+        }
         if (CDrawTextPropSheet* sheet = pView->m_pTextSheet) {
             if (nId == ID_COLOR_OTHER)
                 sheet->SetColor(color);
@@ -221,6 +249,23 @@ public:
     }
 
 private:
+    // The sheet shows the first table object; confirmed, it is written into
+    // every table object of the selection. A cancelled run whose Apply
+    // button wrote the objects is a change too.
+    bool RunBookSheet(CLayboardView* pView)
+    {
+        CDrawBookPropSheet sheet(IDS_SHEET_TABLE);
+        sheet.SetObjectList(&pView->m_selection);
+        sheet.m_pView = pView;
+        sheet.LoadFromObject(dynamic_cast<CDrawBook*>(pView->m_selection.first()));
+        pView->m_pBookSheet = &sheet;
+        const int result = sheet.RunChecked();
+        pView->m_pBookSheet = nullptr;
+        if (result == IDOK)
+            sheet.SaveToObjects();
+        return result == IDOK || sheet.HasApplied();
+    }
+
     // The pages write into the objects as the user edits; Cancel puts the
     // objects (and what the "全般" button changed) back from the snapshot,
     // and the bound cells from their copy.
@@ -267,13 +312,95 @@ public:
     }
 
     BOOL RunShapeSheet(CDrawObj* pShape) override { return RunOneObjectSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pShape); }
+
+    // The picture dialog of an image object, starting in the application's
+    // image-object folder with its filter.
+    BOOL RunImageObjDialog(CImageObjDialogValues* v) override
+    {
+        CLayboardApp* app = GetLayboardApp();
+        CImageObjFileDialog dlg(TRUE, 0, QString(), QStringLiteral("BMP Files"),
+                                OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                QStringLiteral("全ての画像ﾌｧｲﾙ (*.bmp;*.jpg)|*.bmp;*.jpg|BMP Files (*.bmp)|*.bmp|JPEG "
+                                               "Files (*.jpg)|*.jpg||"),
+                                app ? app->m_pMainWnd : nullptr);
+        dlg.setWindowTitle(QStringLiteral("画像"));
+        if (app) {
+            dlg.setDirectory(app->m_strImageObjOpenPath);
+            dlg.SetFilterIndex(app->m_nImageObjOpenFilter);
+        }
+        dlg.m_pPreview->m_image.SetDib(v->hPreviewDib);
+        dlg.m_nShape = v->nClipShape;
+        dlg.m_nPoints = v->nStarPoints;
+        dlg.m_bTrans = v->bTrans;
+        dlg.m_bKeepAspect = v->bKeepAspect;
+        dlg.m_crTrans = v->crTransparent;
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        v->nClipShape = dlg.m_nShape;
+        v->nStarPoints = dlg.m_nPoints;
+        v->bTrans = dlg.m_bTrans;
+        v->bKeepAspect = dlg.m_bKeepAspect;
+        v->crTransparent = dlg.m_crTrans;
+        v->strPath = dlg.GetPathName();
+        v->nFilterIndex = dlg.GetFilterIndex();
+        return TRUE;
+    }
+    void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) override
+    {
+        if (CLayboardApp* app = GetLayboardApp()) {
+            app->m_strImageObjOpenPath = strFolder;
+            app->m_nImageObjOpenFilter = nFilterIndex;
+        }
+    }
     BOOL RunBarcodeSheet(CDrawObj* pObj) override
     {
         return RunOneObjectSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, pObj);
     }
+    // Without table data the new table object has nothing to show: refused.
+    std::unique_ptr<CBookSheetRun> CreateBookSheet(CDrawObj* pObj) override;
+};
+
+// The sheet of a new table object, registered with the layout view while it
+// runs so that the colour commands reach it.
+class CBookSheetRunner : public CBookSheetRun {
+public:
+    explicit CBookSheetRunner(CDrawBook* pBook) : m_sheet(IDS_SHEET_TABLE), m_pBook(pBook)
+    {
+        m_list.append(pBook);
+        m_sheet.SetObjectList(&m_list);
+        auto* doc = dynamic_cast<CLayboardDoc*>(pBook->m_pDocument);
+        m_pView = doc ? doc->m_pView : nullptr;
+        m_sheet.m_pView = m_pView;
+        m_sheet.LoadFromObject(pBook);
+    }
+    BOOL DoModal() override
+    {
+        if (m_pView)
+            m_pView->m_pBookSheet = &m_sheet;
+        const int result = m_sheet.RunChecked();
+        if (m_pView)
+            m_pView->m_pBookSheet = nullptr;
+        return result == IDOK;
+    }
+    int GetShownColumnCount() const override { return int(m_sheet.m_columns.size()); }
+    void SaveToObject() override { m_sheet.SaveToObject(m_pBook); }
+
+private:
+    CDrawBookPropSheet m_sheet;
+    CDrawObjPtrList m_list;
+    CDrawBook* m_pBook;
+    CLayboardView* m_pView = nullptr;
 };
 
 }  // namespace
+
+std::unique_ptr<CBookSheetRun> CSheetObjectServices::CreateBookSheet(CDrawObj* pObj)
+{
+    auto* book = dynamic_cast<CDrawBook*>(pObj);
+    if (!book || !book->m_pDocument || !book->m_pDocument->GetObjectTable())
+        return nullptr;
+    return std::make_unique<CBookSheetRunner>(book);
+}
 
 void InstallAttributeSheets()
 {

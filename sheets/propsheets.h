@@ -7,6 +7,7 @@
 #include "view/layboardview.h"
 
 #include "sheets/propbarpage.h"
+#include "sheets/propimagepage.h"
 #include "sheets/propshapepage.h"
 
 class CPropTextPage;
@@ -48,9 +49,30 @@ public:
     CPropBarPage m_barPage;
 };
 
+// A sheet whose Apply button is "全般": it runs the general sheet on the
+// view's selection.
+class CGeneralButtonSheet : public CDrawPropSheet {
+public:
+    using CDrawPropSheet::CDrawPropSheet;
+    // The view whose selection the "全般" button edits.
+    CLayboardView* m_pView = nullptr;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnApplyNow() override { OnGeneralButton(); }
+    void OnGeneralButton();
+};
+
+// The image sheet: its one page writes into the image objects on OK.
+class CDrawImagePropSheet : public CGeneralButtonSheet {
+public:
+    CDrawImagePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropImagePage m_imagePage;
+};
+
 // The text sheet: the text page and the calculation page write into the
-// objects at once; its Apply button is "全般".
-class CDrawTextPropSheet : public CDrawPropSheet {
+// objects at once.
+class CDrawTextPropSheet : public CGeneralButtonSheet {
 public:
     CDrawTextPropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
     ~CDrawTextPropSheet() override;
@@ -61,13 +83,6 @@ public:
 
     // -1 nothing yet, 1 the text, 2 the calculation expression.
     int m_nLastEdited = -1;
-    // The view whose selection the "全般" button edits.
-    CLayboardView* m_pView = nullptr;
-
-protected:
-    BOOL OnInitDialog() override;
-    void OnApplyNow() override { OnGeneralButton(); }
-    void OnGeneralButton();
 
 private:
     std::unique_ptr<CPropTextPage> m_pTextPage;

@@ -438,17 +438,13 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
 
 void CPropTextPage::OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMark)
 {
-    *pValue = *pValue == 1 ? 0 : 1;
-    ShowCheck(box, *pValue);
-    *pMark = true;
+    ToggleCheck(box, pValue, pMark);
     Changed();
 }
 
 void CPropTextPage::OnAutoSizeClicked()
 {
-    m_nAutoSize = m_nAutoSize == 1 ? 0 : 1;
-    ShowCheck(m_pAutoSize, m_nAutoSize);
-    m_marks.autoSize = true;
+    ToggleCheck(m_pAutoSize, &m_nAutoSize, &m_marks.autoSize);
     if (m_nAutoSize == 1) {
         m_nSame = 0;
         ShowCheck(m_pSame, 0);
@@ -494,16 +490,7 @@ void CPropTextPage::OnAutoDateClicked()
 
 void CPropTextPage::OnColorButton()
 {
-    CColorMenu menu(this);
-    QAction* chosen = menu.exec(m_pColor->mapToGlobal(m_pColor->rect().bottomLeft()));
-    const UINT id = CColorMenu::GetCommand(chosen);
-    if (id == ID_COLOR_OTHER) {
-        const QColor c = QColorDialog::getColor(QColor(), this);
-        if (c.isValid())
-            SetColor(RGB(c.red(), c.green(), c.blue()));
-    } else if (id != 0) {
-        SetColorFromMenu(id);
-    }
+    RunColorMenu(m_pColor, [this](UINT nId) { SetColorFromMenu(nId); }, [this](COLORREF c) { SetColor(c); });
 }
 
 void CPropTextPage::SetColor(COLORREF color)

@@ -24,7 +24,6 @@ namespace {
 
 const QString kEnviron = QStringLiteral("Environ");
 const QString kDblClickEntry = QStringLiteral("ModeInTextDblClick");
-constexpr COLORREF kGrey = RGB(160, 160, 160);
 
 } // namespace
 
@@ -231,7 +230,7 @@ void CLayboardView::OnDraw(CDC* pDC)
         const CRect client = GetClientRect();
         const CRect grey(0, 0, int(double(client.Width()) * m_nZoomDen / m_nZoomNum),
                          int(double(client.Height()) * m_nZoomDen / m_nZoomNum));
-        pDC->FillSolidRect(grey, kGrey);
+        pDC->FillSolidRect(grey, kViewGrey);
         m_selection.clear();
         return;
     }
@@ -244,28 +243,14 @@ void CLayboardView::OnDraw(CDC* pDC)
     LPtoDPExactRect(pDC, &rcDevice);
     rcDevice.NormalizeRect();
 
-    CBrush brush;
-    if (!brush.CreateSolidBrush(pDC->IsPrinting() ? RGB(255, 255, 255) : kGrey))
-        return;
-
-    const auto drawLayout = [&](CDC* pDrawDC) {
-        pDrawDC->FillRect(&rcLogical, &brush);
-        // (A test sheet is drawn without a background image.)
-        if (CImage* image = doc->GetImage())
-            image->Draw(pDrawDC, rcLogical);
-        if (doc->GetGridPosition() == 1)
-            DrawGrid(pDrawDC);
-        DrawObjects(pDrawDC, FALSE);
-        if (doc->IsGuidesShown())
-            DrawGuides(pDrawDC, pDC->IsPrinting());
-        if (doc->GetGridPosition() == 0)
-            DrawGrid(pDrawDC);
-    };
+    CPageOutput screen;
+    screen.bScreen = TRUE;
+    screen.pArea = &rcLogical;
 
     CDC memDC;
     CDC* pDrawDC = pDC;
     CBitmap* pOldBitmap = nullptr;
-    if (!pDC->IsPrinting() && memDC.CreateCompatibleDC(pDC)
+    if (memDC.CreateCompatibleDC(pDC)
         && PrepareBackBuffer(pDC, rcDevice.Width(), rcDevice.Height())) {
         // The back buffer in bands on several threads, each with the mapping
         // of the whole.
@@ -276,11 +261,11 @@ void CLayboardView::OnDraw(CDC* pDC)
                          band->SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
                          band->IntersectClipRect(&rcLogical);
                      },
-                     drawLayout);
+                     [&](CDC* band) { DrawPage(band, screen); });
         pOldBitmap = memDC.SelectObject(&m_backBuffer);
         pDrawDC = &memDC;
     } else {
-        drawLayout(pDC);
+        DrawPage(pDC, screen);
     }
 
     if (pDrawDC == &memDC) {
@@ -298,7 +283,9 @@ void CLayboardView::OnDraw(CDC* pDC)
         pDC->SetWindowOrg(0, 0);
     }
 
-    if (!m_selection.isEmpty() && !pDC->IsPrinting() && !m_bTestSheet && !m_selection.first()->IsDragging()) {
+    // The selection's handles are the screen's alone, over the page in
+    // client pixels.
+    if (!m_selection.isEmpty() && !m_bTestSheet && !m_selection.first()->IsDragging()) {
         CBrush white;
         CPen black;
         if (white.CreateSolidBrush(RGB(255, 255, 255)) && black.CreatePen(PS_SOLID, 0, RGB(0, 0, 0))) {

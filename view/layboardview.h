@@ -37,6 +37,31 @@ class CDrawObjPtrList : public CObject, public QList<CDrawObj*> {
 class CGuidePtrList : public CObject, public QList<CGuideLine*> {
 };
 
+// The screen's colour around the picture and without one.
+inline constexpr COLORREF kViewGrey = RGB(160, 160, 160);
+
+// What sets one output of a page apart. Everything else is drawn alike for
+// the screen, the printer and its preview, print to image and the
+// calibration's preview, so what the preview shows is what prints.
+struct CPageOutput {
+    // The screen: grey behind the picture, the objects as shown, the grid and
+    // the guide lines. Otherwise paper: white, the objects as printed.
+    BOOL bScreen = FALSE;
+    // The checked record merged into the bound objects first; 0 leaves the
+    // texts as they are.
+    int nRecord = 0;
+    // The background image is drawn.
+    BOOL bBackground = TRUE;
+    // Paper starts white; the calibration's preview starts from the form it
+    // drew where the paper carries it.
+    BOOL bBlankPaper = TRUE;
+    // The calibration's test figure in place of the layout.
+    BOOL bTestSheet = FALSE;
+    // The part of the page drawn, in logical units; null: the device's clip
+    // box grown by 10 units on every side.
+    const CRect* pArea = nullptr;
+};
+
 enum UpdateHint {
     hintRedrawAll = 0,
     hintRedrawItem = 1,
@@ -178,8 +203,16 @@ public:
     // The page's record and the calibrated (or test-sheet) mapping.
     void OnPreparePrinterDC(CDC* pDC, CPrintInfo* pInfo);
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
-    // The printer branch of OnDraw.
+    // The page drawing of every output, over the mapping the device has.
+    void DrawPage(CDC* pDC, const CPageOutput& output);
+    // The calibrated paper mapping onto a device of nDpiX x nDpiY pixels per
+    // inch (the printer's, or the background image's for print to image).
+    void SetPaperMapping(CDC* pDC, int nDpiX, int nDpiY);
+    // The printer branch of OnDraw: the page of the document's current record.
     void DrawPrintedPage(CDC* pDC);
+    // One page of a print job: its record, its mapping and its drawing, on a
+    // printer, the preview's printer or any other device at its resolution.
+    void PrintPage(CDC* pDC, CPrintInfo* pInfo);
     void DrawTestSheet(CDC* pDC);
     void SaveObjectTexts();
     void RestoreObjectTexts();

@@ -45,18 +45,6 @@ std::function<BOOL()>& scanStarter()
 }
 
 
-// The resolution the print mapping takes from the background image; 96 dpi
-// without one.
-void ImageResolution(const CLayboardDoc* doc, int* dpiX, int* dpiY)
-{
-    *dpiX = *dpiY = 96;
-    if (CImage* image = doc->GetImage())
-        image->GetResolution(dpiX, dpiY);
-    if (*dpiX <= 0)
-        *dpiX = 96;
-    if (*dpiY <= 0)
-        *dpiY = 96;
-}
 } // namespace
 
 void StretchPrintRates(CImage* image, int nStretchFormat, int dpiX, int dpiY, double* pWidthRate,
@@ -222,73 +210,11 @@ void CLayboardView::PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo)
         if (dc.StartPage() < 0)
             break;
         pInfo->nCurPage = page;
-        const int saved = dc.SaveDC();
-        OnPreparePrinterDC(&dc, pInfo);
-        OnDraw(&dc);
-        dc.RestoreDC(saved);
+        PrintPage(&dc, pInfo);
         dc.EndPage();
         ++pInfo->nPagesDone;
     }
     dc.EndDoc();
-}
-
-void CLayboardView::OnPreparePrinterDC(CDC* pDC, CPrintInfo* pInfo)
-{
-    CLayboardDoc* doc = GetDocument();
-    doc->SetCurrentRecord(pInfo->nCurPage);
-    pDC->SetMapMode(MM_ANISOTROPIC);
-    pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
-    pDC->SetViewportOrg(0, 0);
-    if (m_bTestSheet) {
-        pDC->SetWindowExt(100, 100);
-        pDC->SetWindowOrg(0, 0);
-        return;
-    }
-    int dpiX = 96, dpiY = 96;
-    ImageResolution(doc, &dpiX, &dpiY);
-    double wr = CLayboardDoc::CheckedPrintRate(doc->m_dWidthRate);
-    double hr = CLayboardDoc::CheckedPrintRate(doc->m_dHeightRate);
-    double ox = 0, oy = 0;
-    doc->GetPrintOffset(&ox, &oy);
-    const int offX = RoundToInt(dpiX * ox / wr), offY = RoundToInt(dpiY * oy / hr);
-    StretchPrintRates(doc->GetImage(), doc->m_nStretchFormat, dpiX, dpiY, &wr, &hr);
-    pDC->SetWindowExt(std::max(1, RoundToInt(dpiX / wr)), std::max(1, RoundToInt(dpiY / hr)));
-    pDC->SetWindowOrg(-offX, -offY);
-}
-
-void CLayboardView::DrawPrintedPage(CDC* pDC)
-{
-    CLayboardDoc* doc = GetDocument();
-    CRect clip;
-    pDC->GetClipBox(&clip);
-    clip.NormalizeRect();
-    clip.InflateRect(10, 10);
-    CBrush white;
-    if (white.CreateSolidBrush(RGB(255, 255, 255)))
-        pDC->FillRect(&clip, &white);
-    if (m_bTestSheet) {
-        DrawTestSheet(pDC);
-        return;
-    }
-    MergeRecordTexts(doc->m_nCurRecord);
-    if (doc->m_bPrintBackground)
-        if (CImage* image = doc->GetImage())
-            image->Draw(pDC, clip);
-    DrawObjects(pDC, TRUE);
-}
-
-void CLayboardView::DrawTestSheet(CDC* pDC)
-{
-    CPen pen;
-    if (!pen.CreatePen(PS_SOLID, 6, RGB(0, 0, 0)))
-        return;
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = static_cast<CBrush*>(pDC->SelectStockObject(NULL_BRUSH));
-    pDC->Rectangle(200, 200, 400, 500);
-    const POINT arrow[] = {{108, 115}, {100, 100}, {115, 108}, {100, 100}, {170, 170}};
-    pDC->Polyline(arrow, 5);
-    RestorePen(pDC, oldPen);
-    RestoreBrush(pDC, oldBrush);
 }
 
 void CLayboardView::OnEndPrinting(CDC*, CPrintInfo*)
@@ -429,7 +355,7 @@ BOOL CLayboardView::RenderPrintImage(const QString& strPath)
     if (!memDC.CreateCompatibleDC(&windowDC))
         return FALSE;
     int dpiX = 96, dpiY = 96;
-    ImageResolution(doc, &dpiX, &dpiY);
+    PrintResolution(doc->GetImage(), &dpiX, &dpiY);
     double w = 0, h = 0;
     if (!GetPaperSizeInches(&w, &h))
         return FALSE;
@@ -438,25 +364,12 @@ BOOL CLayboardView::RenderPrintImage(const QString& strPath)
     if (cx <= 0 || cy <= 0 || !bitmap.CreateCompatibleBitmap(&windowDC, cx, cy))
         return FALSE;
     CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
-    const double wr = CLayboardDoc::CheckedPrintRate(doc->m_dWidthRate);
-    const double hr = CLayboardDoc::CheckedPrintRate(doc->m_dHeightRate);
-    double ox = 0, oy = 0;
-    doc->GetPrintOffset(&ox, &oy);
-    memDC.SetMapMode(MM_ANISOTROPIC);
-    memDC.SetViewportExt(RoundToInt(dpiX * wr), RoundToInt(dpiY * hr));
-    memDC.SetViewportOrg(0, 0);
-    memDC.SetWindowExt(dpiX, dpiY);
-    memDC.SetWindowOrg(-RoundToInt(dpiX * ox), -RoundToInt(dpiY * oy));
-    CRect clip;
-    memDC.GetClipBox(&clip);
-    clip.NormalizeRect();
-    CBrush white;
-    if (white.CreateSolidBrush(RGB(255, 255, 255)))
-        memDC.FillRect(&clip, &white);
-    if (doc->m_bPrintBackground)
-        if (CImage* image = doc->GetImage())
-            image->Draw(&memDC, clip);
-    DrawObjects(&memDC, TRUE);
+    // The printer's page at the picture's resolution: the same mapping and
+    // drawing as a printed page of the record merged already.
+    SetPaperMapping(&memDC, dpiX, dpiY);
+    CPageOutput page;
+    page.bBackground = doc->m_bPrintBackground != 0;
+    DrawPage(&memDC, page);
     memDC.SetMapMode(MM_TEXT);
     memDC.SetViewportOrg(0, 0);
     memDC.SetWindowOrg(0, 0);

@@ -49,7 +49,17 @@ BOOL StartTestSheetScan();
 // Whether the program has a printer to print on.
 BOOL HasPrinter();
 
+class CDC;
 class CImage;
+// The resolution the print mapping takes from the background image; 96 dpi
+// without one.
+void PrintResolution(CImage* pImage, int* pDpiX, int* pDpiY);
+// The calibrated paper mapping: pixels of the background image (at its own
+// resolution, 96 dpi without one) onto a device of nDeviceDpiX x nDeviceDpiY
+// pixels per inch, scaled by the rates (after the stretch format) and moved
+// by the offsets in inches on paper.
+void SetCalibratedMapping(CDC* pDC, CImage* pImage, int nDeviceDpiX, int nDeviceDpiY, double dWidthRate,
+                          double dHeightRate, double dHorOffset, double dVerOffset, int nStretchFormat);
 // Stretch formats 1 and 2: the scales at which the background image fills
 // the printable area (2: both the smaller); other formats leave them.
 void StretchPrintRates(CImage* image, int nStretchFormat, int dpiX, int dpiY, double* pWidthRate,

@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include "app/layboarddoc.h"
 #include "image/image.h"
-#include "objects/drawobj.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
+#include "view/layboardview.h"
 #include "view/printjob.h"
 
 namespace {
@@ -394,22 +394,14 @@ void CPrintPosDlg::UpdateScrollBars()
 
 void CPrintPosDlg::SetPreviewMapping(CDC* pDC, BOOL bObjects)
 {
-    CImage* image = m_pDoc->GetImage();
-    int dpiX = 96, dpiY = 96;
-    image->GetResolution(&dpiX, &dpiY);
-    pDC->SetMapMode(MM_ANISOTROPIC);
     int s = 1;
     if (m_sizePage.cx > 0 && m_sizePage.cy > 0)
         s = std::max(1, std::min(RoundToInt(m_sizePreview.cx * pDC->GetDeviceCaps(LOGPIXELSX) * m_dZoom / m_sizePage.cx),
                                  RoundToInt(m_sizePreview.cy * pDC->GetDeviceCaps(LOGPIXELSY) * m_dZoom / m_sizePage.cy)));
-    pDC->SetViewportExt(s, s);
-    if (m_dZoom >= 2)
-        pDC->SetViewportOrg(-m_pHScroll->value(), -m_pVScroll->value());
-    else
-        pDC->SetViewportOrg(0, 0);
+    const BOOL background = m_pDoc->m_bPrintBackground;
     double wr = CLayboardDoc::CheckedPrintRate(Value(m_pHScale));
     double hr = CLayboardDoc::CheckedPrintRate(Value(m_pVScale));
-    if (!m_pDoc->m_bPrintBackground && !bObjects)
+    if (!background && !bObjects)
         wr = hr = 1.0;
     double px = Value(m_pHPos), py = Value(m_pVPos);
     if (m_pUnit->currentIndex() == 0) {
@@ -418,35 +410,13 @@ void CPrintPosDlg::SetPreviewMapping(CDC* pDC, BOOL bObjects)
     }
     px += UnitToInches(m_pDoc->m_nConfirmedUnitMode, m_pDoc->m_dConfirmedHorMove);
     py += UnitToInches(m_pDoc->m_nConfirmedUnitMode, m_pDoc->m_dConfirmedVerMove);
-    const int offX = RoundToInt(dpiX * px / wr), offY = RoundToInt(dpiY * py / hr);
-    StretchPrintRates(image, m_nStretchFormat, dpiX, dpiY, &wr, &hr);
-    pDC->SetWindowExt(std::max(1, RoundToInt(dpiX / wr)), std::max(1, RoundToInt(dpiY / hr)));
-    if (bObjects || m_pDoc->m_bPrintBackground)
-        pDC->SetWindowOrg(-offX, -offY);
-    else
+    // The printer's mapping at the preview's pixels per inch, with the values
+    // being edited.
+    SetCalibratedMapping(pDC, m_pDoc->GetImage(), s, s, wr, hr, px, py, m_nStretchFormat);
+    if (m_dZoom >= 2)
+        pDC->SetViewportOrg(-m_pHScroll->value(), -m_pVScroll->value());
+    if (!bObjects && !background)
         pDC->SetWindowOrg(0, 0);
-}
-
-void CPrintPosDlg::DrawPreviewObjects(CDC* pDC, BOOL bObjects)
-{
-    const double smaller = std::min(CLayboardDoc::CheckedPrintRate(Value(m_pHScale)),
-                                    CLayboardDoc::CheckedPrintRate(Value(m_pVScale)));
-    CBrush white;
-    white.CreateSolidBrush(RGB(255, 255, 255));
-    for (CDrawObj* obj : m_pDoc->GetObjects()) {
-        if (m_pDoc->m_bPrintBackground && obj->m_bReplace) {
-            CRect r = obj->GetNormalizedRect();
-            pDC->FillRect(&r, &white);
-        }
-        if (obj->m_nKind == kindText) {
-            const LONG height = obj->m_logfont.lfHeight;
-            obj->m_logfont.lfHeight = RoundToInt(height / smaller);
-            obj->Draw(pDC, TRUE);
-            obj->m_logfont.lfHeight = height;
-        } else {
-            obj->Draw(pDC, TRUE);
-        }
-    }
 }
 
 void CPrintPosDlg::DrawPreview(CDC* pDC)
@@ -460,9 +430,19 @@ void CPrintPosDlg::DrawPreview(CDC* pDC)
     CRect rc(0, 0, client.width(), client.height());
     pDC->DPtoLP(&rc);
     rc.NormalizeRect();
-    m_pDoc->GetImage()->Draw(pDC, rc);
+    const BOOL background = m_pDoc->m_bPrintBackground;
+    // A background that is not printed is on the paper already, where the
+    // form was printed: it shows unscaled, the objects land on it.
+    if (!background)
+        m_pDoc->GetImage()->Draw(pDC, rc);
     SetPreviewMapping(pDC, TRUE);
-    DrawPreviewObjects(pDC, TRUE);
+    if (CLayboardView* view = m_pDoc->m_pView) {
+        CPageOutput page;
+        page.bBlankPaper = FALSE;
+        page.bBackground = background;
+        page.pArea = &rc;
+        view->DrawPage(pDC, page);
+    }
     pDC->RestoreDC(saved);
     pDC->SetMapMode(MM_TEXT);
     pDC->SetViewportOrg(0, 0);

@@ -42,7 +42,6 @@ public:
 
     void DrawPreview(CDC* pDC);
     void SetPreviewMapping(CDC* pDC, BOOL bObjects);
-    void DrawPreviewObjects(CDC* pDC, BOOL bObjects);
     void UpdatePositionRanges(int nUnit);
 
     QString m_strHScale, m_strVScale, m_strHPos, m_strVPos;

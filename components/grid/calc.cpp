@@ -8,6 +8,24 @@ namespace {
 // Parentheses nest at most this deep; deeper text is refused rather than
 // risking the stack.
 constexpr int kMaxDepth = 200;
+
+// Where the digits (with at most one point) that start at i end; i itself
+// when they hold no digit.
+qsizetype decimalEnd(QStringView text, qsizetype i)
+{
+    const qsizetype start = i;
+    bool point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9')
+            digit = true;
+        else if (ch == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    return digit ? i : start;
+}
 }  // namespace
 
 class CalcParser {
@@ -38,35 +56,26 @@ private:
     }
     void put(CalcFormula::Op op, double v = 0) { m_out.m_code.push_back({op, v}); }
 
-    bool expr(int depth)
+    // Operands of the next level joined by a pair of left-associative operators.
+    bool binary(int depth, QChar first, CalcFormula::Op firstOp, QChar second, CalcFormula::Op secondOp,
+                bool (CalcParser::*operand)(int))
     {
-        if (!term(depth))
+        if (!(this->*operand)(depth))
             return false;
         for (;;) {
             QChar c = peek();
-            if (c != u'+' && c != u'-')
+            if (c != first && c != second)
                 return true;
             ++m_pos;
-            if (!term(depth))
+            if (!(this->*operand)(depth))
                 return false;
-            put(c == u'+' ? CalcFormula::Add : CalcFormula::Sub);
+            put(c == first ? firstOp : secondOp);
         }
     }
 
-    bool term(int depth)
-    {
-        if (!unary(depth))
-            return false;
-        for (;;) {
-            QChar c = peek();
-            if (c != u'*' && c != u'/')
-                return true;
-            ++m_pos;
-            if (!unary(depth))
-                return false;
-            put(c == u'*' ? CalcFormula::Mul : CalcFormula::Div);
-        }
-    }
+    bool expr(int depth) { return binary(depth, u'+', CalcFormula::Add, u'-', CalcFormula::Sub, &CalcParser::term); }
+
+    bool term(int depth) { return binary(depth, u'*', CalcFormula::Mul, u'/', CalcFormula::Div, &CalcParser::unary); }
 
     bool unary(int depth)
     {
@@ -118,19 +127,9 @@ private:
             return true;
         }
         // A number: digits with at most one point and at least one digit.
-        qsizetype start = m_pos;
-        bool point = false, digit = false;
-        while (m_pos < m_text.size()) {
-            char16_t ch = m_text[m_pos].unicode();
-            if (ch >= u'0' && ch <= u'9')
-                digit = true;
-            else if (ch == u'.' && !point)
-                point = true;
-            else
-                break;
-            ++m_pos;
-        }
-        if (!digit)
+        const qsizetype start = m_pos;
+        m_pos = decimalEnd(m_text, m_pos);
+        if (m_pos == start)
             return false;
         std::string s = m_text.mid(start, m_pos - start).toString().toStdString();
         double v = 0;
@@ -208,17 +207,9 @@ std::optional<double> ParseCalcNumber(QStringView text)
     qsizetype i = 0, n = text.size();
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
-    bool point = false, digit = false;
-    for (; i < n; ++i) {
-        char16_t ch = text[i].unicode();
-        if (ch >= u'0' && ch <= u'9')
-            digit = true;
-        else if (ch == u'.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digit)
+    const qsizetype digits = i;
+    i = decimalEnd(text, i);
+    if (i == digits)
         return std::nullopt;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;

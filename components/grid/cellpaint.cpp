@@ -29,6 +29,7 @@ void SpreadCellPainter::SetScale(double scale)
         return;
     m_scale = scale;
     m_fonts.clear();
+    m_widths.clear();
     m_lastFont = nullptr;
 }
 
@@ -113,7 +114,8 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
     // printer each clip is written into the page, and a table has millions
     // of cells.
     if (!(flags & Qt::TextWordWrap) && !t.contains(u'\n')) {
-        const double w = fm.horizontalAdvance(t);
+        // A printed page repeats its texts.
+        const double w = m_widths[&font].get(t, [&] { return fm.horizontalAdvance(t); });
         if (w <= inner.width()) {
             double x = flags & Qt::AlignHCenter ? inner.left() + (inner.width() - w) / 2
                        : flags & Qt::AlignRight ? inner.right() + 1 - w : inner.left();

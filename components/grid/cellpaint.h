@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <unordered_map>
 #include "components/grid/gridfonts.h"
 
 class QPainter;
@@ -58,4 +59,6 @@ private:
     const QFont* m_lastFont = nullptr;
     std::optional<QFontMetricsF> m_lastMetrics;
     QRawFont m_lastRaw;
+    // Widths of single-line texts by font, dropped with the fonts.
+    std::unordered_map<const QFont*, TextMeasureMemo> m_widths;
 };

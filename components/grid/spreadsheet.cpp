@@ -641,20 +641,25 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
     double widest = 2.0;
     if (col < 0 || col > GetMaxCols())
         return widest;
-    GridFontCache fonts;
     const QFont* last = nullptr;
     std::optional<QFontMetricsF> metrics;
+    // A column repeats its texts (names of places, codes, marks).
+    TextMeasureMemo measured;
     for (int r = 0; r <= GetMaxRows(); ++r) {
         QString t = CellText(col, r);
         if (t.isEmpty())
             continue;
-        const QFont& font = fonts.font(FormatAt(col, r), 1.0);
-        if (&font != last)
+        const QFont& font = m_measureFonts.font(FormatAt(col, r), 1.0);
+        if (&font != last) {
             metrics.emplace(font), last = &font;
-        const QFontMetricsF& fm = *metrics;
-        double w = 0;
-        for (QStringView line : QStringView(t).split(u'\n'))
-            w = std::max(w, fm.horizontalAdvance(line.toString()));
+            measured = TextMeasureMemo();
+        }
+        const double w = measured.get(t, [&] {
+            double most = 0;
+            for (QStringView line : QStringView(t).split(u'\n'))
+                most = std::max(most, metrics->horizontalAdvance(line.toString()));
+            return most;
+        });
         widest = std::max(widest, (w + 6) / kPixelsPerWidthUnit);
     }
     return widest;
@@ -666,7 +671,6 @@ double SpreadSheet::GetMaxTextRowHeight(int row) const
     double tallest = kDefaultRowHeight;
     if (row < 0 || row > GetMaxRows())
         return tallest;
-    GridFontCache fonts;
     const QFont* last = nullptr;
     std::optional<QFontMetricsF> metrics;
     for (int c = 0; c <= GetMaxCols(); ++c) {
@@ -674,14 +678,20 @@ double SpreadSheet::GetMaxTextRowHeight(int row) const
         if (t.isEmpty())
             continue;
         const CellFormat& f = FormatAt(c, row);
-        const QFont& font = fonts.font(f, 1.0);
+        const QFont& font = m_measureFonts.font(f, 1.0);
         if (&font != last)
             metrics.emplace(font), last = &font;
         const QFontMetricsF& fm = *metrics;
         double h;
         if (f.multiLine) {
             double w = std::max(1.0, GetColWidth(c) * kPixelsPerWidthUnit - 4);
-            h = fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, t).height();
+            // Wrapping is the costly part of fitting a table, and columns
+            // repeat their texts from row to row. Widths change from one
+            // fitting to the next: the kept heights of old ones go.
+            if (m_wrapHeights.size() > 256 && !m_wrapHeights.count({&font, w}))
+                m_wrapHeights.clear();
+            h = m_wrapHeights[{&font, w}].get(
+                t, [&] { return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, t).height(); });
         } else {
             h = fm.height() * (t.count(u'\n') + 1);
         }

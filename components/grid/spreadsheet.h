@@ -25,6 +25,7 @@
 #include "components/grid/calc.h"
 #include "components/grid/cellformat.h"
 #include "components/grid/cellstore.h"
+#include "components/grid/gridfonts.h"
 #include "components/xls/xlsfile.h"
 #include "platform/wintypes.h"
 
@@ -253,6 +254,11 @@ private:
     bool m_eventsEnabled = true;
     bool m_changePending = false;
     SpreadPrintSettings m_print;
+    // Fonts the fitting measures with, kept so that each row or column
+    // measured does not look its fonts up anew.
+    mutable GridFontCache m_measureFonts;
+    // Heights of wrapped texts by font and width.
+    mutable std::map<std::pair<const QFont*, double>, TextMeasureMemo> m_wrapHeights;
 };
 
 // Default sizes.

@@ -408,14 +408,18 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
             maxRow = std::max(maxRow, r);
             minCol = std::min(minCol, c);
             maxCol = std::max(maxCol, c);
-            double v;
-            if (numeric && ParseNumber(text, &v)) {
-                char rec[18];
-                Put16(rec, kNumber);
-                Put16(rec + 2, 14);
+            // Both cell records start with their type, length, place and format.
+            const auto cellHead = [r, c](char* rec, unsigned type, unsigned length) {
+                Put16(rec, type);
+                Put16(rec + 2, length);
                 Put16(rec + 4, unsigned(r));
                 Put16(rec + 6, unsigned(c));
                 Put16(rec + 8, kCellXf);
+            };
+            double v;
+            if (numeric && ParseNumber(text, &v)) {
+                char rec[18];
+                cellHead(rec, kNumber, 14);
                 std::memcpy(rec + 10, &v, 8); // little-endian like the format
                 cells.b.append(rec, sizeof rec);
                 continue;
@@ -431,11 +435,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
             }
             ++nLabels;
             char rec[14];
-            Put16(rec, kLabelSst);
-            Put16(rec + 2, 10);
-            Put16(rec + 4, unsigned(r));
-            Put16(rec + 6, unsigned(c));
-            Put16(rec + 8, kCellXf);
+            cellHead(rec, kLabelSst, 10);
             Put16(rec + 10, isst & 0xFFFF);
             Put16(rec + 12, isst >> 16);
             cells.b.append(rec, sizeof rec);

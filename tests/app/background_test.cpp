@@ -22,7 +22,7 @@
 #include "app/layboarddoc.h"
 #include "apptestenv.h"
 #include "components/pdfconv/pdfconv.h"
-#include "image/deskewdlg.h"
+#include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imagelib.h"
 #include "image/imgopendlg.h"
@@ -30,6 +30,8 @@
 #include "objects/guideline.h"
 #include "platform/dib.h"
 #include "platform/library.h"
+#include "tests/common/files.h"
+#include "tests/common/docfixture.h"
 
 namespace {
 
@@ -199,14 +201,10 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
     ASSERT_TRUE(doc.LoadBackgroundFile(pdf, 1, 100, QString()));
     CImage* before = doc.m_pImage;
 
-    QFile good(pdf);
-    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-    const QByteArray bytes = good.readAll();
+    const QByteArray bytes = ReadAll(pdf);
+    ASSERT_FALSE(bytes.isEmpty());
     const QString damaged = env.Path(QStringLiteral("damaged.pdf"));
-    QFile d(damaged);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write(bytes.left(bytes.size() / 3));
-    d.close();
+    ASSERT_TRUE(WriteAll(damaged, bytes.left(bytes.size() / 3)));
     EXPECT_FALSE(doc.LoadBackgroundFile(damaged, 1, 100, QString()));
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_EQ(env.messages[0], damaged + QStringLiteral("\nを読み込むことが出来ません。"));
@@ -227,10 +225,7 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
         loop += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
     loop += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     const QString endless = env.Path(QStringLiteral("endless.pdf"));
-    QFile e(endless);
-    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
-    e.write(loop);
-    e.close();
+    ASSERT_TRUE(WriteAll(endless, loop));
     PdfConvSetTimeLimit(1500);
     QElapsedTimer clock;
     clock.start();
@@ -257,10 +252,7 @@ void giveFormPicture(CLayboardDoc& doc)
     p.drawRect(150, 450, 200, 80);
     p.drawRect(550, 450, 250, 120);
     p.end();
-    auto* image = new CImage;
-    ASSERT_TRUE(image->CreateFromBitmap(img, 200, 200));
-    delete doc.m_pImage;
-    doc.m_pImage = image;
+    ASSERT_TRUE(SetBackground(doc, img));
 }
 
 QList<CRect> objectRects(CLayboardDoc& doc)
@@ -398,8 +390,7 @@ TEST_F(Background, QuarterTurnsAndResolution)
     QImage img(300, 200, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter(&img).fillRect(10, 20, 30, 40, Qt::red);
-    doc.m_pImage = new CImage;
-    ASSERT_TRUE(doc.m_pImage->CreateFromBitmap(img, 200, 200));
+    ASSERT_TRUE(SetBackground(doc, img));
     const QImage start = pixels(doc.m_pImage);
     doc.m_guides << new CGuideLine(TRUE, 250, &doc) << new CGuideLine(FALSE, 150, &doc)
                  << new CGuideLine(TRUE, 100, &doc);

@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "table/table.h"
+#include "tests/common/docfixture.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ protected:
     }
     void GiveImage(int w = 400, int h = 300)
     {
-        QImage img(w, h, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        auto* image = new CImage;
-        ASSERT_TRUE(image->CreateFromBitmap(img, 200, 200));
-        doc->m_pImage = image;
+        ASSERT_TRUE(SetBackground(*doc, PlainPicture(w, h)));
     }
     CTable* GiveTable(int rows, int cols, int checked)
     {

@@ -23,6 +23,8 @@
 #include "platform/filelock.h"
 #include "platform/printutil.h"
 #include "table/table.h"
+#include "tests/common/roundtrip.h"
+#include "tests/common/docfixture.h"
 
 namespace {
 // No printer here: the machine's print system stays out of these tests.
@@ -66,14 +68,6 @@ void Tail(Bytes& x)
     x.i32(1);
     x.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
     x.i32(kGridColour).i32(1).f64(10).f64(10).i32(1).i32(0).i32(0).i32(5);
-}
-
-QByteArray RecordOf(CObject* obj)
-{
-    QByteArray bytes;
-    CArchive ar(&bytes, CArchive::store);
-    obj->Serialize(ar);
-    return bytes;
 }
 
 // The wide-string form of a table cell.
@@ -135,7 +129,7 @@ TEST_F(DocRecordTest, ClassTagsAreNumberedAcrossObjectsAndGuides)
     Settings(x);
     // m_nNextNumber after two text objects is 2.
     x.b[9] = 2;
-    x.u16(2).newClass(0, "CDrawRect").raw(RecordOf(a)).u16(0x8001).raw(RecordOf(b));
+    x.u16(2).newClass(0, "CDrawRect").raw(StoreRecord(*a)).u16(0x8001).raw(StoreRecord(*b));
     Tail(x);
     x.u16(2).newClass(1, "CGuideLine").i32(1).f64(120.5).u16(0x8004).i32(0).f64(33.25);
     EXPECT_EQ(Save().toHex(), x.b.toHex());
@@ -149,7 +143,7 @@ TEST_F(DocRecordTest, ImageAndTableRecordsFollowTheirFlags)
     pixels.fill(Qt::white);
     ASSERT_TRUE(image->CreateFromBitmap(pixels, 200, 200));
     image->SetType(imageBmp);
-    const QByteArray imageRecord = RecordOf(image.get());
+    const QByteArray imageRecord = StoreRecord(*image);
     doc->m_pImage = image.release();
 
     std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
@@ -402,7 +396,7 @@ TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
     Bytes twice = Head();
     twice.i32(0).i32(0);
     Settings(twice);
-    twice.u16(2).newClass(0, "CDrawRect").raw(RecordOf(&one)).u16(2);
+    twice.u16(2).newClass(0, "CDrawRect").raw(StoreRecord(one)).u16(2);
     Tail(twice);
     twice.u16(0);
     cases.append({QStringLiteral("object referenced twice"), twice.b});
@@ -655,11 +649,7 @@ TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
 TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
 {
     ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
-    auto image = std::make_unique<CImage>();
-    QImage pixels(8, 8, QImage::Format_RGB888);
-    pixels.fill(Qt::red);
-    ASSERT_TRUE(image->CreateFromBitmap(pixels, 200, 200));
-    doc->m_pImage = image.release();
+    ASSERT_TRUE(SetBackground(*doc, PlainPicture(8, 8, Qt::red)));
     doc->SetPathName(Path("old.ovp"), FALSE);
     app->m_strTablePath = Path("");
 

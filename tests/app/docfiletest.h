@@ -16,22 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "tests/common/bytes.h"
-
-
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-inline void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+#include "tests/common/files.h"
 
 class DocFileTest : public ::testing::Test {
 protected:

@@ -23,6 +23,7 @@
 #include "table/tableview.h"
 #include "view/layboardview.h"
 #include "view/programframe.h"
+#include "tests/common/docfixture.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ TEST_F(FindReplaceTest, CaseWidthAndWholeOptions)
     };
     for (const Case& k : cases) {
         doc->DeleteContents();
-        doc->m_pImage = new CImage;
-        QImage white(200, 200, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        ASSERT_TRUE(doc->m_pImage->CreateFromBitmap(white, 200, 200));
+        ASSERT_TRUE(SetBackground(*doc, PlainPicture(200, 200)));
         CDrawRect* obj = addText(k.text);
         auto* dlg = open<CFindDlg>(ID_EDIT_FIND, QString::fromUtf8(k.word));
         ASSERT_TRUE(dlg);

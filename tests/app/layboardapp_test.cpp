@@ -25,6 +25,7 @@
 #include "objects/dates.h"
 #include "platform/profile.h"
 #include "platform/shellreg.h"
+#include "tests/common/files.h"
 
 // Records the URLs the desktop would open.
 class UrlCatcher : public QObject {
@@ -125,10 +126,7 @@ TEST(AppStartup, ComponentLibrariesLoadFromTheProgramFolderAndAreFreedAtExit)
 TEST(AppStartup, DamagedWidthMapEndsStartUpWithItsMessage)
 {
     AppTestEnv env;
-    QFile f(env.programDir + QStringLiteral("/FtoH.map"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("\x01", 1);
-    f.close();
+    ASSERT_TRUE(WriteAll(env.programDir + QStringLiteral("/FtoH.map"), QByteArray("\x01", 1)));
     CLayboardApp app;
     EXPECT_FALSE(startUp(app));
     ASSERT_EQ(env.messages.size(), 1);

@@ -20,6 +20,7 @@
 #include "table/tableview.h"
 #include "view/layboardview.h"
 #include "view/programframe.h"
+#include "tests/common/docfixture.h"
 
 inline WString W(const char16_t* s) { return WString(s); }
 
@@ -39,11 +40,7 @@ protected:
         layout = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
         tableView = dynamic_cast<CTableView*>(frame->GetTableView());
         ASSERT_TRUE(layout && tableView);
-        auto* image = new CImage;
-        QImage white(m_imageSize, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        ASSERT_TRUE(image->CreateFromBitmap(white, 200, 200));
-        doc->m_pImage = image;
+        ASSERT_TRUE(SetBackground(*doc, PlainPicture(m_imageSize.width(), m_imageSize.height())));
         frame->resize(m_frameSize);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

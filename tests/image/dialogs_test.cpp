@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include "image/deskewdlg.h"
+#include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imgdialogs.h"
 #include "image/imgopendlg.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "image/image.h"
 #include "platform/dc.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 using namespace dibtest;
 

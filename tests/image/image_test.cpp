@@ -8,7 +8,7 @@
 #include "image/image.h"
 #include "image/imagelib.h"
 #include "platform/tempdir.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 using namespace dibtest;
 
@@ -282,10 +282,10 @@ TEST_F(ImageTest, LoadFileConvertsTo24BitsAndTypesByName)
 
     // The type comes from the last three letters, in any case.
     struct Case { const char* name; int type; };
-    const QByteArray bytes = FileBytes(grey);
+    const QByteArray bytes = ReadAll(grey);
     for (const Case& c : {Case{"A.BMP", imageBmp}, Case{"a.JPG", imageJpeg}, Case{"a.pdf", imageJpeg}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteFile(Path(c.name), bytes));
+        ASSERT_TRUE(WriteAll(Path(c.name), bytes));
         CImage other;
         EXPECT_TRUE(other.LoadFile(Path(c.name)));
         EXPECT_EQ(other.GetType(), c.type);
@@ -301,7 +301,7 @@ TEST_F(ImageTest, FailedLoadKeepsThePicture)
     // A missing file changes nothing, not even the type.
     EXPECT_FALSE(img.LoadFile(Path("missing.bmp")));
     EXPECT_EQ(img.GetType(), imageJpeg);
-    ASSERT_TRUE(WriteFile(Path("junk.bmp"), QByteArray("BMjunk")));
+    ASSERT_TRUE(WriteAll(Path("junk.bmp"), QByteArray("BMjunk")));
     EXPECT_FALSE(img.LoadFile(Path("junk.bmp")));
     EXPECT_EQ(img.GetType(), imageBmp);  // set from the name before the read failed
     ASSERT_NE(img.GetDib(), nullptr);
@@ -338,9 +338,9 @@ TEST_F(ImageTest, SaveFileByExtension)
     ASSERT_TRUE(img.SetDib(h));
     GlobalFree(h);
     ASSERT_TRUE(img.SaveFile(Path("out.bmp")));
-    EXPECT_TRUE(FileBytes(Path("out.bmp")).startsWith("BM"));
+    EXPECT_TRUE(ReadAll(Path("out.bmp")).startsWith("BM"));
     ASSERT_TRUE(img.SaveFile(Path("out.jpg")));
-    EXPECT_TRUE(FileBytes(Path("out.jpg")).startsWith("\xFF\xD8"));
+    EXPECT_TRUE(ReadAll(Path("out.jpg")).startsWith("\xFF\xD8"));
     EXPECT_FALSE(img.SaveFile(Path("out.gif")));
     CImage back;
     ASSERT_TRUE(back.LoadFile(Path("out.jpg")));

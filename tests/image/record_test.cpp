@@ -11,7 +11,8 @@
 #include "image/imagelib.h"
 #include "platform/archive.h"
 #include "platform/tempdir.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
+#include "tests/common/roundtrip.h"
 
 using namespace dibtest;
 
@@ -44,22 +45,6 @@ QByteArray RecordBytes(int type, int count, const QByteArray& data)
     return b + data;
 }
 
-QByteArray Store(CImage& img)
-{
-    QByteArray out;
-    CArchive ar(&out, CArchive::store);
-    img.Serialize(ar);
-    ar.Flush();
-    return out;
-}
-
-void Load(CImage& img, const QByteArray& bytes)
-{
-    QByteArray in = bytes;
-    CArchive ar(&in, CArchive::load);
-    img.Serialize(ar);
-}
-
 // Files in the scratch folder, so that a test can see what was left behind.
 QStringList ScratchFiles()
 {
@@ -89,15 +74,15 @@ protected:
         GlobalFree(d);
         const QString path = m_dir.filePath(QStringLiteral("in.jpg"));
         EXPECT_TRUE(src.SaveFile(path));
-        return FileBytes(path);
+        return ReadAll(path);
     }
     void OpenAsBackground(CImage& img, const QByteArray& jpeg)
     {
         const QString path = m_dir.filePath(QStringLiteral("open.jpg"));
-        ASSERT_TRUE(WriteFile(path, jpeg));
+        ASSERT_TRUE(WriteAll(path, jpeg));
         ASSERT_TRUE(img.LoadFile(path));
         img.m_strFileName = CImage::MakeKeptCopyName();
-        ASSERT_TRUE(WriteFile(img.m_strFileName, jpeg));
+        ASSERT_TRUE(WriteAll(img.m_strFileName, jpeg));
         img.m_bModified = FALSE;
     }
     QTemporaryDir m_dir;
@@ -111,7 +96,7 @@ TEST_F(RecordTest, BmpRecordRoundTripsByteForByte)
     CImage img;
     HGLOBAL d = MakeDib24(5, 3, Pattern, 7874, 7874);
     ASSERT_TRUE(img.SetDib(d));
-    const QByteArray first = Store(img);
+    const QByteArray first = StoreRecord(img);
     EXPECT_TRUE(img.GetSerializeResult());
     const Record r = Parse(first);
     EXPECT_EQ(r.type, 0);
@@ -121,13 +106,13 @@ TEST_F(RecordTest, BmpRecordRoundTripsByteForByte)
     GlobalFree(d);
 
     CImage back;
-    Load(back, first);
+    LoadRecord(back, first);
     EXPECT_TRUE(back.GetSerializeResult());
     ASSERT_NE(back.GetDib(), nullptr);
     EXPECT_EQ(back.GetType(), imageBmp);
     EXPECT_EQ(BlockBytes(back.GetDib()), BlockBytes(img.GetDib()));
     EXPECT_TRUE(back.m_strFileName.isEmpty());
-    EXPECT_EQ(Store(back), first);
+    EXPECT_EQ(StoreRecord(back), first);
 }
 
 TEST_F(RecordTest, RecordIsFollowedByWhatComesNext)
@@ -158,7 +143,7 @@ TEST_F(RecordTest, UnmodifiedJpegIsWrittenBackByteForByte)
     const QByteArray jpeg = MakeJpeg(16, 8);
     CImage img;
     OpenAsBackground(img, jpeg);
-    const QByteArray saved = Store(img);
+    const QByteArray saved = StoreRecord(img);
     EXPECT_TRUE(img.GetSerializeResult());
     const Record r = Parse(saved);
     EXPECT_EQ(r.type, 1);
@@ -167,20 +152,20 @@ TEST_F(RecordTest, UnmodifiedJpegIsWrittenBackByteForByte)
     // The document is loaded again: its image keeps a kept copy of its own and
     // writes the same bytes at the next save, and again after that.
     CImage loaded;
-    Load(loaded, saved);
+    LoadRecord(loaded, saved);
     ASSERT_TRUE(loaded.GetSerializeResult());
     ASSERT_NE(loaded.GetDib(), nullptr);
     EXPECT_EQ(loaded.GetType(), imageJpeg);
     EXPECT_FALSE(loaded.m_bModified);
     ASSERT_FALSE(loaded.m_strFileName.isEmpty());
     EXPECT_NE(loaded.m_strFileName, img.m_strFileName);
-    EXPECT_EQ(FileBytes(loaded.m_strFileName), jpeg);
+    EXPECT_EQ(ReadAll(loaded.m_strFileName), jpeg);
     EXPECT_EQ(QFileInfo(loaded.m_strFileName).absolutePath(), GetInstanceTempDir());
     EXPECT_TRUE(QFileInfo(loaded.m_strFileName).fileName().startsWith(QStringLiteral("Orvn2ForJpg")));
-    EXPECT_EQ(Store(loaded), saved);
+    EXPECT_EQ(StoreRecord(loaded), saved);
     CImage again;
-    Load(again, Store(loaded));
-    EXPECT_EQ(Parse(Store(again)).data, jpeg);
+    LoadRecord(again, StoreRecord(loaded));
+    EXPECT_EQ(Parse(StoreRecord(again)).data, jpeg);
 }
 
 TEST_F(RecordTest, ChangedJpegIsEncodedAgainAndTheKeptCopyStays)
@@ -191,14 +176,14 @@ TEST_F(RecordTest, ChangedJpegIsEncodedAgainAndTheKeptCopyStays)
     const QString kept = img.m_strFileName;
     ASSERT_TRUE(img.Rotate90(90));
     EXPECT_TRUE(img.m_bModified);
-    const Record r = Parse(Store(img));
+    const Record r = Parse(StoreRecord(img));
     EXPECT_TRUE(img.GetSerializeResult());
     EXPECT_EQ(r.type, 1);
     EXPECT_NE(r.data, jpeg);
     EXPECT_TRUE(r.data.startsWith("\xFF\xD8"));
-    EXPECT_EQ(FileBytes(kept), jpeg);
+    EXPECT_EQ(ReadAll(kept), jpeg);
     CImage back;
-    Load(back, Store(img));
+    LoadRecord(back, StoreRecord(img));
     EXPECT_EQ(back.GetWidth(), 4);
     EXPECT_EQ(back.GetHeight(), 6);
 }
@@ -209,7 +194,7 @@ TEST_F(RecordTest, BitmapChosenForAnUnmodifiedJpegGivesBmpBytes)
     CImage img;
     OpenAsBackground(img, jpeg);
     img.SetType(imageBmp);
-    const Record r = Parse(Store(img));
+    const Record r = Parse(StoreRecord(img));
     EXPECT_EQ(r.type, 0);
     EXPECT_TRUE(r.data.startsWith("BM"));
     EXPECT_TRUE(QFileInfo::exists(img.m_strFileName));
@@ -221,7 +206,7 @@ TEST_F(RecordTest, KeptCopyRemovedBehindOurBackIsEncodedAgain)
     CImage img;
     OpenAsBackground(img, jpeg);
     QFile::remove(img.m_strFileName);
-    const Record r = Parse(Store(img));
+    const Record r = Parse(StoreRecord(img));
     EXPECT_TRUE(img.GetSerializeResult());
     EXPECT_EQ(r.type, 1);
     EXPECT_TRUE(r.data.startsWith("\xFF\xD8"));
@@ -234,19 +219,19 @@ TEST_F(RecordTest, TwoJpegsLoadedAtOnceKeepCopiesOfTheirOwn)
     {
         CImage src;
         OpenAsBackground(src, MakeJpeg(4, 4));
-        a = Store(src);
+        a = StoreRecord(src);
     }
     CImage* one = new CImage;
     CImage two;
-    Load(*one, a);
-    Load(two, a);
+    LoadRecord(*one, a);
+    LoadRecord(two, a);
     ASSERT_FALSE(one->m_strFileName.isEmpty());
     ASSERT_NE(one->m_strFileName, two.m_strFileName);
     const QString first = one->m_strFileName;
     delete one;  // its kept copy goes with it, the other's stays
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(two.m_strFileName));
-    EXPECT_EQ(Parse(Store(two)).data, Parse(a).data);
+    EXPECT_EQ(Parse(StoreRecord(two)).data, Parse(a).data);
 }
 
 TEST_F(RecordTest, EmptyAndDamagedRecords)
@@ -254,7 +239,7 @@ TEST_F(RecordTest, EmptyAndDamagedRecords)
     {
         // Count 0: nothing to read, the image stays empty, the result is TRUE.
         CImage img;
-        Load(img, RecordBytes(1, 0, {}));
+        LoadRecord(img, RecordBytes(1, 0, {}));
         EXPECT_TRUE(img.GetSerializeResult());
         EXPECT_EQ(img.GetDib(), nullptr);
         EXPECT_EQ(img.GetType(), imageJpeg);
@@ -262,7 +247,7 @@ TEST_F(RecordTest, EmptyAndDamagedRecords)
     {
         // Bytes that are no picture: FALSE, nothing left behind.
         CImage img;
-        Load(img, RecordBytes(1, 5, "junk!"));
+        LoadRecord(img, RecordBytes(1, 5, "junk!"));
         EXPECT_FALSE(img.GetSerializeResult());
         EXPECT_EQ(img.GetDib(), nullptr);
         EXPECT_TRUE(img.m_strFileName.isEmpty());
@@ -273,7 +258,7 @@ TEST_F(RecordTest, EmptyAndDamagedRecords)
         HGLOBAL d = MakeDib24(2, 2, Pattern);
         ASSERT_TRUE(bmp.SetDib(d));
         GlobalFree(d);
-        const Record r = Parse(Store(bmp));
+        const Record r = Parse(StoreRecord(bmp));
         QByteArray buf = RecordBytes(7, r.count, r.data);
         buf += QByteArray("\x01\x02\x03\x04", 4);
         CImage img;
@@ -286,7 +271,7 @@ TEST_F(RecordTest, EmptyAndDamagedRecords)
     // A count beyond the data or below zero fails the whole read.
     for (const QByteArray& bad : {RecordBytes(0, 100, "BM12"), RecordBytes(0, -1, {}), QByteArray("\0\0\0", 3)}) {
         CImage img;
-        EXPECT_THROW(Load(img, bad), CArchiveException);
+        EXPECT_THROW(LoadRecord(img, bad), CArchiveException);
         EXPECT_FALSE(img.GetSerializeResult());
         EXPECT_EQ(img.GetDib(), nullptr);
     }
@@ -298,7 +283,7 @@ TEST_F(RecordTest, FailedStoreWritesAWellFormedEmptyRecord)
     // and an image while the library is missing.
     CImage empty;
     empty.SetType(imageJpeg);
-    const QByteArray e = Store(empty);
+    const QByteArray e = StoreRecord(empty);
     EXPECT_FALSE(empty.GetSerializeResult());
     EXPECT_EQ(e, RecordBytes(1, 0, {}));
 
@@ -307,11 +292,11 @@ TEST_F(RecordTest, FailedStoreWritesAWellFormedEmptyRecord)
     ASSERT_TRUE(img.SetDib(d));
     GlobalFree(d);
     FreeImageLibrary();
-    const QByteArray f = Store(img);
+    const QByteArray f = StoreRecord(img);
     EXPECT_FALSE(img.GetSerializeResult());
     EXPECT_EQ(f, RecordBytes(0, 0, {}));
     CImage back;
-    Load(back, Store(img));
+    LoadRecord(back, StoreRecord(img));
     EXPECT_TRUE(back.GetSerializeResult());
     EXPECT_EQ(back.GetDib(), nullptr);
     ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));

@@ -6,7 +6,7 @@
 #include "image/image.h"
 #include "image/imagelib.h"
 #include "platform/gdiobj.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 using namespace dibtest;
 

@@ -324,7 +324,8 @@ TEST_F(Book, ColumnHandlesCountFromTheRight)
     // Squares for the eight sizing handles only.
     view.num = 1;
     const QImage marks = Render(330, 140, [&](CDC& dc) {
-        dc.SelectStockObject(BLACK_BRUSH);
+        CBrush black(RGB(0, 0, 0));
+        dc.SelectObject(&black);
         b.DrawSelectionMarks(&dc, 1);
     });
     EXPECT_EQ(At(marks, 160, 20), RGB(0, 0, 0)) << "handle 2";

@@ -8,6 +8,7 @@
 
 #include "objects/dibutil.h"
 
+#include "tests/common/dibtest.h"
 #include "tests/common/render.h"
 
 namespace {
@@ -31,45 +32,6 @@ std::vector<std::pair<int, int>> Runs(const QImage& img, int y)
             runs.push_back({x, x});
     }
     return runs;
-}
-
-// A packed DIB in a memory block: 8 bits with a palette or 24 bits, w x h,
-// bottom-up; pixel (x, y) counted from the top has colour(x, y).
-HGLOBAL MakeDib(int w, int h, int bits, const std::function<COLORREF(int, int)>& colour)
-{
-    BITMAPINFOHEADER bih{};
-    bih.biSize = 40;
-    bih.biWidth = w;
-    bih.biHeight = h;
-    bih.biPlanes = 1;
-    bih.biBitCount = WORD(bits);
-    const std::size_t palette = bits == 8 ? 256 * 4 : 0;
-    const std::size_t row = DibRowBytes(w, bits);
-    HGLOBAL hg = GlobalAlloc(GHND, 40 + palette + row * std::size_t(h));
-    auto* p = static_cast<BYTE*>(GlobalLock(hg));
-    std::memcpy(p, &bih, 40);
-    std::vector<COLORREF> table;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            BYTE* px = p + 40 + palette + row * std::size_t(h - 1 - y);
-            const COLORREF c = colour(x, y);
-            if (bits == 24) {
-                px[x * 3] = GetBValue(c);
-                px[x * 3 + 1] = GetGValue(c);
-                px[x * 3 + 2] = GetRValue(c);
-            } else {
-                auto it = std::find(table.begin(), table.end(), c);
-                if (it == table.end()) {
-                    table.push_back(c);
-                    it = table.end() - 1;
-                    RGBQUAD q{GetBValue(c), GetGValue(c), GetRValue(c), 0};
-                    std::memcpy(p + 40 + 4 * (table.size() - 1), &q, 4);
-                }
-                px[x] = BYTE(it - table.begin());
-            }
-        }
-    GlobalUnlock(hg);
-    return hg;
 }
 
 // Left half red, right half blue, the top row green.
@@ -123,7 +85,7 @@ TEST(DibUtil, DuplicateGlobalHandle)
 TEST(DibUtil, DrawDibOneToOneStretchedAndZoomed)
 {
     for (int bits : {8, 24}) {
-        HGLOBAL dib = MakeDib(4, 4, bits, Quadrants);
+        HGLOBAL dib = dibtest::MakeDibFromTop(4, 4, bits, Quadrants);
         const CRect whole(0, 0, 4, 4);
         // Equal sizes: the pixels 1:1, upright.
         const QImage same = Render(20, 20, [&](CDC& dc) {
@@ -172,7 +134,7 @@ TEST(DibUtil, DrawDibOneToOneStretchedAndZoomed)
 
 TEST(DibUtil, DrawDibRefusesADamagedBlock)
 {
-    HGLOBAL dib = MakeDib(4, 4, 24, Quadrants);
+    HGLOBAL dib = dibtest::MakeDibFromTop(4, 4, 24, Quadrants);
     HGLOBAL cut = GlobalReAlloc(DuplicateGlobalHandle(dib), 60, GHND);
     const CRect whole(0, 0, 4, 4), dest(0, 0, 4, 4);
     const QImage img = Render(10, 10, [&](CDC& dc) {
@@ -187,7 +149,7 @@ TEST(DibUtil, DrawDibRefusesADamagedBlock)
 
 TEST(DibUtil, DrawDibTransparentLeavesTheKeyOut)
 {
-    HGLOBAL dib = MakeDib(4, 4, 24, Quadrants);
+    HGLOBAL dib = dibtest::MakeDibFromTop(4, 4, 24, Quadrants);
     const CRect whole(0, 0, 4, 4);
     const QImage img = Render(20, 20, [&](CDC& dc) {
         dc.FillSolidRect(CRect(0, 0, 20, 20), kBlack);

@@ -10,7 +10,7 @@
 #include "platform/msgbox.h"
 #include "recordbytes.h"
 #include "tests/common/render.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 namespace {
 using namespace records;
@@ -181,7 +181,7 @@ TEST_F(ImageObject, NewObjectShowsThePlaceholderSmallOrEmptyDrawsNothing)
     EXPECT_EQ(At(DrawOnBlue(empty), 50, 50), kBlue);
 }
 
-TEST_F(ImageObject, ChosenBmpIsStoredAsJpegAndCancelRemovesTheNewObject)
+TEST_F(ImageObject, ChosenBmpStaysBmpAndCancelRemovesTheNewObject)
 {
     const QString bmp = dir.filePath(QStringLiteral("pic.bmp"));
     QImage pic(30, 20, QImage::Format_RGB32);
@@ -199,15 +199,16 @@ TEST_F(ImageObject, ChosenBmpIsStoredAsJpegAndCancelRemovesTheNewObject)
     EXPECT_EQ(doc.created, std::vector<CDrawObj*>{obj});
     EXPECT_EQ(obj->m_nClipShape, clipEllipse);
     EXPECT_EQ(obj->m_image.GetWidth(), 30);
-    EXPECT_EQ(obj->m_image.GetType(), imageJpeg);
+    EXPECT_EQ(obj->m_image.GetType(), imageBmp);
     EXPECT_EQ(services.lastFolder, dir.path() + u'/');
     EXPECT_EQ(services.lastFilter, 2);
     EXPECT_TRUE(doc.modified);
-    // The record ends with the picture: type 1 and the bytes of a JPEG file.
+    // The record ends with the picture: type 0 and the bytes of a BMP file,
+    // so the red stays exactly red.
     const QByteArray rec = store(*obj);
-    const qsizetype at = rec.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+    const qsizetype at = rec.lastIndexOf(QByteArray("BM"));
     ASSERT_GT(at, 8);
-    EXPECT_EQ(rec.mid(at - 8, 8), Bytes().i32(imageJpeg).i32(rec.size() - at).b);
+    EXPECT_EQ(rec.mid(at - 8, 8), Bytes().i32(imageBmp).i32(rec.size() - at).b);
 
     // Confirming again with another file keeps the creation recorded once.
     obj->OnEditProperties();

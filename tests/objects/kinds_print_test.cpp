@@ -15,17 +15,10 @@
 #include "objfakes.h"
 #include "tests/common/render.h"
 #include "tests/common/zbar.h"
+#include "tests/common/barcodeservices.h"
+#include "tests/common/pdfpage.h"
 
 namespace {
-
-class PrintServices : public CObjectServices {
-public:
-    BarcodeEntries GetBarcodeEntries() const override
-    {
-        static const BarcodeEntries e = LoadBarcodeLibrary(QStringLiteral(ORV_BIN_DIR));
-        return e;
-    }
-};
 
 class CheckedTable : public FakeTable {
 public:
@@ -37,11 +30,10 @@ public:
 
 TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
 {
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
+    if (!HavePdftoppm())
         GTEST_SKIP() << "pdftoppm is not installed";
     ProfileScope profile;
-    PrintServices services;
+    LibraryBarcodeServices services;
     SetObjectServices(&services);
     CheckedTable table;
     FakeDoc doc;
@@ -65,17 +57,7 @@ TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
     book.LayoutColumns(TRUE);
 
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(300);
-        printer.setFullPage(true);
-        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(2, 1.5), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
-        CPrinterDC dc(&printer);
-        ASSERT_GT(dc.StartDoc(QStringLiteral("objects")), 0);
-        ASSERT_GT(dc.StartPage(), 0);
+    const QImage page = PrintPdfPage(dir.filePath(QStringLiteral("page.pdf")), QSizeF(2, 1.5), 300, [&](CDC& dc) {
         // 200 document pixels to the inch: 3 device pixels for 2 units.
         dc.SetMapMode(MM_ANISOTROPIC);
         dc.SetWindowExt(2, 2);
@@ -83,16 +65,7 @@ TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
         bar.Draw(&dc, TRUE);
         img.Draw(&dc, TRUE);
         book.Draw(&dc, TRUE);
-        dc.EndPage();
-        dc.EndDoc();
-    }
-    QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-aa"), QStringLiteral("no"),
-                       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0);
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    });
     ASSERT_EQ(page.size(), QSize(600, 450));
     EXPECT_EQ(DecodeBarcode(page.copy(0, 0, 600, 200)), QStringLiteral("PRINT42"));
     // The diamond of (20, 200)-(220, 300): device 30-330 by 300-450.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "objects/textsearch.h"
 #include "platform/msgbox.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -98,11 +99,7 @@ TEST_F(WidthMaps, BadMapsAreRefusedWithTheirMessage)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray goodF = generated("FtoH.map"), goodH = generated("HtoF.map");
-    auto put = [&](const char* name, const QByteArray& b) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(b);
-    };
+    auto put = [&](const char* name, const QByteArray& b) { WriteAll(dir.filePath(name), b); };
     QByteArray zeroEntry = goodH;
     zeroEntry[2 + 2 * 0x11] = 0;
     zeroEntry[3 + 2 * 0x11] = 0;

@@ -4,6 +4,7 @@
 #include "objects/wstringcoll.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
+#include "tests/common/roundtrip.h"
 
 namespace {
 
@@ -182,14 +183,6 @@ TEST(WStringDraw, CountOrUpToTheZeroUnit)
 
 // --- collections ---
 
-template <class C> QByteArray store(C& c)
-{
-    QByteArray buf;
-    CArchive ar(&buf, CArchive::store);
-    c.Serialize(ar);
-    return buf;
-}
-
 TEST(WStringArray, GrowthSteps)
 {
     CWStringArray a;
@@ -221,7 +214,7 @@ TEST(WStringCollections, RoundTripAndCountForms)
             a.Add(s);
             l.AddTail(s);
         }
-        QByteArray ba = store(a), bl = store(l);
+        QByteArray ba = StoreRecord(a), bl = StoreRecord(l);
         EXPECT_EQ(ba, bl);
         if (c.n == 65535)
             EXPECT_EQ(ba.left(6), QByteArray("\xFF\xFF\xFF\xFF\x00\x00", 6));
@@ -255,7 +248,7 @@ TEST(WStringList, LoadAppendsAndNodesAreReturned)
     CWStringList src;
     src.AddTail(u"b");
     src.AddTail(u"c");
-    QByteArray buf = store(src);
+    QByteArray buf = StoreRecord(src);
 
     CWStringList l;
     l.AddTail(u"a");

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/dc.h"
+#include "tests/common/dibtest.h"
+#include "tests/common/pdfpage.h"
+#include "tests/common/render.h"
 
 namespace {
 
@@ -24,19 +27,16 @@ void Figure(CDC& dc)
 {
     CBrush red(kRed);
     dc.SelectObject(&red);
-    dc.SelectStockObject(NULL_PEN);
+    CPen none(PS_NULL, 0, 0);
+    dc.SelectObject(&none);
     dc.Rectangle(10, 10, 30, 25);
     dc.SelectStockObject(BLACK_PEN);
     dc.MoveTo(10, 40);
     dc.LineTo(60, 40);
     // 24 bits, 4 x 2: the top row blue, the bottom row red.
-    BITMAPINFOHEADER bih{40, 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<unsigned char> dib(40 + 2 * 12);
-    std::memcpy(dib.data(), &bih, 40);
-    for (int x = 0; x < 4; ++x) {
-        dib[40 + x * 3 + 2] = 255;       // bottom row (stored first): red
-        dib[40 + 12 + x * 3 + 0] = 255;  // top row: blue
-    }
+    HGLOBAL block = dibtest::MakeDibFromTop(4, 2, 24, [](int, int y) { return y == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0); });
+    QByteArray dib = dibtest::BlockBytes(block);
+    GlobalFree(block);
     dc.StretchDIBits(40, 10, 20, 10, 0, 0, 4, 2, dib.data() + 40, reinterpret_cast<BITMAPINFO*>(dib.data()), 0, SRCCOPY);
 }
 
@@ -48,48 +48,22 @@ void Map(CDC& dc)
     dc.SetViewportExt(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
 }
 
-COLORREF At(const QImage& img, int x, int y)
-{
-    const QRgb p = img.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
 }  // namespace
 
 TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
 {
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
+    if (!HavePdftoppm())
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString pdf = dir.filePath(QStringLiteral("figure.pdf"));
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(600);
-        printer.setFullPage(true);
-        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(1, 1), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
-        CPrinterDC dc(&printer);
+    const QImage page = PrintPdfPage(dir.filePath(QStringLiteral("figure.pdf")), QSizeF(1, 1), 600, [](CDC& dc) {
         EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
         EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 600);
         EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 25);  // 25.4 mm, in whole millimetres
         EXPECT_TRUE(dc.IsPrinting());
-        ASSERT_GT(dc.StartDoc(QStringLiteral("figure")), 0);
-        ASSERT_GT(dc.StartPage(), 0);
         Map(dc);
         Figure(dc);
-        dc.EndPage();
-        dc.EndDoc();
-    }
-    QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-aa"), QStringLiteral("no"),
-                       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    });
     ASSERT_EQ(page.size(), QSize(600, 600));
 
     // The rectangle (10, 10)-(30, 25) is device pixels 60-179 by 60-149.

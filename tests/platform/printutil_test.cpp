@@ -21,7 +21,7 @@
 #include "platform/printsetupdlg.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
-#include "privatecups.h"
+#include "tests/common/privatecups.h"
 
 namespace {
 const bool s_cups = PreparePrivateCups();

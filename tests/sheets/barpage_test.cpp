@@ -8,17 +8,9 @@
 #include "sheettest.h"
 #include "tests/common/barcodesamples.h"
 #include "tests/common/zbar.h"
+#include "tests/common/barcodeservices.h"
 
 namespace {
-
-class LibraryServices : public CObjectServices {
-public:
-    BarcodeEntries GetBarcodeEntries() const override
-    {
-        static const BarcodeEntries e = LoadBarcodeLibrary(QStringLiteral(ORV_BIN_DIR));
-        return e;
-    }
-};
 
 class BarPageTest : public SheetTest {
 protected:
@@ -47,7 +39,7 @@ protected:
         view->Select(a, TRUE);
         view->Select(b, TRUE);
     }
-    LibraryServices services;
+    LibraryBarcodeServices services;
 };
 
 TEST_F(BarPageTest, OneChangeReachesBothBarcodesInOneUndoStep)

@@ -32,10 +32,7 @@ protected:
     // Gives the document an image of this resolution.
     void Resolution(int dpi)
     {
-        auto* image = new CImage;
-        ASSERT_TRUE(image->CreateFromBitmap(SquaresImage(800, 600), dpi, dpi));
-        delete doc->m_pImage;
-        doc->m_pImage = image;
+        ASSERT_TRUE(SetBackground(*doc, SquaresImage(800, 600), dpi));
     }
     // Runs the command; act gets the open sheet (it is cancelled afterwards
     // should act leave it open).

@@ -4,24 +4,12 @@
 #include "platform/codepage.h"
 #include "platform/stringtable.h"
 #include "tabletest.h"
+#include "tests/common/files.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 using Rows = std::vector<std::vector<QString>>;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class CsvTest : public TableTest {};
 

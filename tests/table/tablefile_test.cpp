@@ -11,9 +11,11 @@
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
-#include "../platform/privatecups.h"
+#include "tests/common/privatecups.h"
 #include "table/table.h"
 #include "tests/common/bytes.h"
+#include "tests/common/files.h"
+#include "tests/common/roundtrip.h"
 
 namespace {
 // A private print system, empty until a test starts its scheduler (the
@@ -27,21 +29,6 @@ void DefaultTail(Bytes& x)
     x.i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
     x.f64(25.4).f64(25.4).f64(25.4).f64(25.4);
     x.i32(0).i32(0).u8(0).u8(0);
-}
-
-QByteArray Store(CTable& t)
-{
-    QByteArray bytes;
-    CArchive ar(&bytes, CArchive::store);
-    t.Serialize(ar);
-    return bytes;
-}
-
-void Load(CTable& t, const QByteArray& bytes)
-{
-    QByteArray copy = bytes;
-    CArchive ar(&copy, CArchive::load);
-    t.Serialize(ar);
 }
 
 TEST(TableRecord, ItemNameRowMarksAndCellsInFieldOrder)
@@ -60,10 +47,10 @@ TEST(TableRecord, ItemNameRowMarksAndCellsInFieldOrder)
     x.i32(1).wstr(QStringLiteral("品名")).wstr(QString()).wstr(QStringLiteral("単価"));
     x.i32(0).wstr(QString()).wstr(QStringLiteral("ｱ")).wstr(QString());
     DefaultTail(x);
-    EXPECT_EQ(Store(*t).toHex(), x.b.toHex());
+    EXPECT_EQ(StoreRecord(*t).toHex(), x.b.toHex());
 
     std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
-    Load(*back, x.b);
+    LoadRecord(*back, x.b);
     EXPECT_TRUE(back->HasHeaderRow());
     EXPECT_EQ(back->GetRowCount(), 2);
     EXPECT_EQ(back->GetColCount(), 3);
@@ -72,7 +59,7 @@ TEST(TableRecord, ItemNameRowMarksAndCellsInFieldOrder)
     EXPECT_TRUE(back->GetRowCheck(0));
     EXPECT_FALSE(back->GetRowCheck(1));
     EXPECT_EQ(back->GetCurrentRow(), 1);
-    EXPECT_EQ(Store(*back).toHex(), x.b.toHex());
+    EXPECT_EQ(StoreRecord(*back).toHex(), x.b.toHex());
 }
 
 TEST(TableRecord, PrintSettingsBreaksAndLongCellsReadBack)
@@ -87,7 +74,7 @@ TEST(TableRecord, PrintSettingsBreaksAndLongCellsReadBack)
     x.i32(2).i32(3).i32(1).i32(1).i32(40);
     x.u8(0).u8(0);
     std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
-    Load(*t, x.b);
+    LoadRecord(*t, x.b);
     EXPECT_EQ(t->GetCell(0, 0).size(), 2000u);
     EXPECT_FALSE(t->m_bPrintBorder);
     EXPECT_TRUE(t->m_bPrintExtra);
@@ -111,7 +98,7 @@ TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
     std::unique_ptr<CTable> src = CTable::CreateDetached(nullptr);
     ASSERT_TRUE(src->NewTable(3, 2));
     src->SetCell(2, 1, WString(u"末尾"));
-    const QByteArray good = Store(*src);
+    const QByteArray good = StoreRecord(*src);
 
     struct Case {
         const char* name;
@@ -139,7 +126,7 @@ TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
         std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
         ASSERT_TRUE(t->NewTable(1, 1));
         t->SetCell(0, 0, WString(u"元"));
-        EXPECT_THROW(Load(*t, c.bytes), CArchiveException);
+        EXPECT_THROW(LoadRecord(*t, c.bytes), CArchiveException);
         EXPECT_EQ(t->GetRowCount(), 1);
         EXPECT_EQ(t->GetColCount(), 1);
         EXPECT_EQ(t->GetCell(0, 0), WString(u"元"));
@@ -163,12 +150,12 @@ TEST(TableRecord, MarginsThatDoNotFitThePrintersPageAreReset)
         return x.b;
     };
     std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
-    Load(*t, record(10, 150, 150, 20));
+    LoadRecord(*t, record(10, 150, 150, 20));
     EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 25.4);
     EXPECT_DOUBLE_EQ(t->m_dMarginRight, 25.4);
     EXPECT_DOUBLE_EQ(t->m_dMarginTop, 25.4);
     EXPECT_DOUBLE_EQ(t->m_dMarginBottom, 25.4);
-    Load(*t, record(100, 100, 100, 100));
+    LoadRecord(*t, record(100, 100, 100, 100));
     EXPECT_DOUBLE_EQ(t->m_dMarginLeft, 100);
     EXPECT_DOUBLE_EQ(t->m_dMarginTop, 100);
     ResetPrinterDeviceDefaults();
@@ -196,11 +183,10 @@ TEST_F(OvtFileTest, WriteThenReadIsTheVersionThenTheRecord)
     ASSERT_TRUE(t->NewTable(2, 2));
     t->SetCell(1, 0, WString(u"値"));
     ASSERT_TRUE(t->WriteOvt(Path("a.ovt")));
-    QFile f(Path("a.ovt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = ReadAll(Path("a.ovt"));
+    ASSERT_FALSE(bytes.isEmpty());
     EXPECT_EQ(bytes.left(8).toHex(), Bytes().f64(1.0).b.toHex());
-    EXPECT_EQ(bytes.mid(8).toHex(), Store(*t).toHex());
+    EXPECT_EQ(bytes.mid(8).toHex(), StoreRecord(*t).toHex());
 
     std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
     EXPECT_TRUE(back->ReadOvt(Path("a.ovt")));
@@ -211,10 +197,7 @@ TEST_F(OvtFileTest, WriteThenReadIsTheVersionThenTheRecord)
 TEST_F(OvtFileTest, OlderVersionsLoadNothingAndOpenFailuresSayWhy)
 {
     for (double version : {0.5, std::nan("")}) {
-        QFile f(Path("old.ovt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(Bytes().f64(version).i32(1).b);
-        f.close();
+        ASSERT_TRUE(WriteAll(Path("old.ovt"), Bytes().f64(version).i32(1).b));
         std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
         EXPECT_TRUE(t->ReadOvt(Path("old.ovt")));
         EXPECT_EQ(t->GetRowCount(), 0);

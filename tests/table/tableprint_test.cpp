@@ -21,7 +21,7 @@
 #include "platform/stringtable.h"
 #include "table/table.h"
 #include "table/tableprint.h"
-#include "tests/platform/privatecups.h"
+#include "tests/common/privatecups.h"
 
 namespace {
 

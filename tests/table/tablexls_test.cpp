@@ -8,6 +8,7 @@
 #include "platform/stringtable.h"
 #include "table/sheetselectdlg.h"
 #include "tabletest.h"
+#include "tests/common/files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,10 +78,7 @@ TEST_F(XlsTableTest, ExportThenImportGivesTheSameCells)
 
 TEST_F(XlsTableTest, FilesThatAreNoWorkbookAreRefused)
 {
-    QFile f(Path("fake.xls"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a workbook");
-    f.close();
+    ASSERT_TRUE(WriteAll(Path("fake.xls"), "not a workbook"));
     EXPECT_FALSE(m_table->ReadFile(Path("fake.xls"), -1));
     EXPECT_EQ(m_messages, QStringList{u"MicroSoft Excel 97ー2002 ワークブックファイル形式ではありません。"_s});
 }

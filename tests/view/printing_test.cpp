@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include "../platform/privatecups.h"
+#include "tests/common/privatecups.h"
 #include "app/layboardapp.h"
 #include "components/recog/recog.h"
 #include "platform/library.h"
@@ -520,6 +520,268 @@ TEST_F(PrintJobTest, PreviewDrawsThePagesOfThePrintAndRestoresTheTexts)
     EXPECT_EQ(Texts(), before);
     // No calibration question after a preview.
     EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kPageDpi = 200;
+
+// A page drawn the way the print loop draws each page of a job, for the
+// preview and the printer alike, into an image at kPageDpi.
+QImage DrawnPage(CLayboardView* view, CPrintInfo* info, int page, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    img.setDotsPerMeterX(RoundToInt(kPageDpi / 0.0254));
+    img.setDotsPerMeterY(RoundToInt(kPageDpi / 0.0254));
+    CImageDC dc(&img);
+    info->nCurPage = page;
+    view->PrintPage(&dc, info);
+    return img;
+}
+
+// The pages of the preview, as its loop draws them, at kPageDpi.
+QList<QImage> PreviewPages(CLayboardView* view, QSize size)
+{
+    CPrintInfo info;
+    info.bPreview = TRUE;
+    QList<QImage> pages;
+    if (!view->OnPreparePrinting(&info))
+        return pages;
+    for (int page = info.nFromPage; page <= info.nToPage; ++page)
+        pages << DrawnPage(view, &info, page, size);
+    view->OnEndPrinting(nullptr, &info);
+    return pages;
+}
+
+// 1 where the pixel and all within d of it have one colour.
+QImage FlatPixels(const QImage& img, int d)
+{
+    QImage flat(img.size(), QImage::Format_Indexed8);
+    flat.setColorCount(2);
+    flat.fill(0);
+    for (int y = d; y < img.height() - d; ++y)
+        for (int x = d; x < img.width() - d; ++x) {
+            const QRgb c = img.pixel(x, y);
+            bool same = true;
+            for (int dy = -d; dy <= d && same; ++dy)
+                for (int dx = -d; dx <= d && same; ++dx)
+                    same = img.pixel(x + dx, y + dy) == c;
+            if (same)
+                flat.setPixel(x, y, 1);
+        }
+    return flat;
+}
+
+// The bounding box of the pixels of one colour inside r.
+QRect ColourBox(const QImage& img, const QRect& r, QRgb colour)
+{
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixel(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The dark pixels' bounding box inside r.
+QRect InkBox(const QImage& img, const QRect& r)
+{
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    // Everything a page carries: the picture, an object that blanks it, a
+    // filled and framed shape, the merged texts, moved by the calibration.
+    doc->m_bPrintBackground = 1;
+    doc->m_dHorMove = 5.0;
+    doc->m_nUnitMode = 0;
+    texts[1]->m_bReplace = TRUE;
+    auto* shape = new CKDrawRect(CRect(400, 700, 700, 900), doc.get());
+    shape->m_logpen = {PS_SOLID, {3, 3}, RGB(0, 0, 160)};
+    shape->m_logbrush = {BS_SOLID, RGB(255, 200, 0), 0};
+    ASSERT_TRUE(doc->AddObject(shape));
+
+    const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+    QRect paint;
+    PrintDialogs d;
+    d.print = [&](QPrinter* p, int, int, QWidget*) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        p->setResolution(kPageDpi);
+        // Margins of whole pixels: the printable area starts on a pixel.
+        p->setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
+        paint = p->pageLayout().paintRectPixels(kPageDpi);
+        return TRUE;
+    };
+    SetPrintDialogs(d);
+    view->PrintLayout();
+    SetPrintDialogs({});
+    ASSERT_EQ(paint.topLeft(), QPoint(50, 50));
+
+    const QList<QImage> preview = PreviewPages(view.get(), paint.size());
+    ASSERT_EQ(preview.size(), 3);
+    // 5 mm at 200 dpi and rate 1: the window origin moves everything 39 pixels.
+    const int shift = RoundToInt(kPageDpi * 5 / 25.4);
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        // Antialiasing off: the printed page is drawn by poppler's own
+        // rasteriser, and only the glyphs' edges may still differ from ours.
+        const QString base = m_dir.filePath(QStringLiteral("page%1").arg(page));
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QString::number(kPageDpi), QStringLiteral("-aa"), QStringLiteral("no"),
+                 QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-f"), QString::number(page),
+                 QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                 pdf, base});
+        const QImage sheet(base + QStringLiteral(".png"));
+        ASSERT_FALSE(sheet.isNull());
+        const QImage printed = sheet.copy(paint).convertToFormat(QImage::Format_RGB32);
+        const QImage& shown = preview[page - 1];
+        // Every pixel of the known set is the same on both: the pixels 2 or
+        // more away from any edge of colour on the preview's page, outside
+        // the texts. At the edges poppler averages neighbouring picture rows
+        // where it scales a picture, so edges are checked by where they lie.
+        QList<QRect> textBoxes;
+        for (CDrawRect* t : texts) {
+            const CRect r = t->GetNormalizedRect();
+            textBoxes << QRect(r.left + shift, r.top, r.Width(), r.Height()).adjusted(-3, -3, 3, 3);
+        }
+        const QImage flat = FlatPixels(shown, 2);
+        int compared = 0, differing = 0;
+        QPoint first;
+        for (int y = 0; y < shown.height() && y < printed.height(); ++y)
+            for (int x = 0; x < shown.width() && x < printed.width(); ++x) {
+                if (!flat.pixelIndex(x, y))
+                    continue;
+                if (std::any_of(textBoxes.begin(), textBoxes.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    continue;
+                ++compared;
+                if (shown.pixel(x, y) == printed.pixel(x, y))
+                    continue;
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        EXPECT_GT(compared, shown.width() * shown.height() / 2);
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y() << " " << std::hex << shown.pixel(first) << " " << printed.pixel(first);
+        // The picture, the shape's fill and the blanked object where they belong.
+        EXPECT_EQ(shown.pixel(shift + 5, 5), SquareColor(5, 5));
+        EXPECT_EQ(shown.pixel(shift + 550, 800), qRgb(255, 200, 0));
+        // The edges: the picture's left edge and the shape's frame on the
+        // same pixels.
+        for (const QImage* img : {&shown, &printed}) {
+            EXPECT_EQ(img->pixel(shift - 1, 300), qRgb(255, 255, 255));
+            EXPECT_NE(img->pixel(shift, 300), qRgb(255, 255, 255));
+        }
+        const QRect frame(400 + shift - 5, 700 - 5, 310, 210);
+        EXPECT_EQ(ColourBox(shown, frame, qRgb(0, 0, 160)), ColourBox(printed, frame, qRgb(0, 0, 160)));
+        EXPECT_FALSE(ColourBox(shown, frame, qRgb(0, 0, 160)).isEmpty());
+        // The texts: the same ink in the same places, to a glyph edge.
+        for (const QRect& box : textBoxes) {
+            const QRect a = InkBox(shown, box), b = InkBox(printed, box);
+            ASSERT_FALSE(a.isEmpty());
+            EXPECT_LE(std::abs(a.left() - b.left()), 1);
+            EXPECT_LE(std::abs(a.top() - b.top()), 1);
+            EXPECT_LE(std::abs(a.right() - b.right()), 1);
+            EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+        }
+    }
+}
+
+TEST_F(PrintJobTest, PrintToImageIsThePrintedPageAtThePictureResolution)
+{
+    doc->m_bPrintBackground = 1;
+    texts[0]->m_bReplace = TRUE;
+    double w = 0, h = 0;
+    ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+    const QSize size(RoundToInt(kPageDpi * w), RoundToInt(kPageDpi * h));
+    struct Calibration {
+        double widthRate, heightRate, horMove, verMove;
+        int stretch;
+    };
+    // Scaled and moved (the offsets are inches on paper whatever the scale),
+    // and stretched to the paper.
+    const Calibration cases[] = {{0.9, 1.05, 3.0, -2.0, 0}, {1.0, 1.0, 1.5, 0.0, 2}};
+    for (const Calibration& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        doc->m_dWidthRate = c.widthRate;
+        doc->m_dHeightRate = c.heightRate;
+        doc->m_dHorMove = c.horMove;
+        doc->m_dVerMove = c.verMove;
+        doc->m_nUnitMode = 0;
+        doc->m_nStretchFormat = c.stretch;
+        const QString path = m_dir.filePath(QStringLiteral("page.bmp"));
+        PrintDialogs d;
+        d.saveImage = [&](QWidget*, const QString&, int* filter) {
+            *filter = 1;
+            return path;
+        };
+        SetPrintDialogs(d);
+        view->SavePrintImage();
+        SetPrintDialogs({});
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), size);
+
+        CPrintInfo info;
+        info.bPreview = TRUE;
+        ASSERT_TRUE(view->OnPreparePrinting(&info));
+        const QImage page = DrawnPage(view.get(), &info, 1, size);
+        view->OnEndPrinting(nullptr, &info);
+        EXPECT_TRUE(saved == page);
+        EXPECT_NE(page.pixel(size.width() / 4, size.height() / 4), qRgb(255, 255, 255));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The print-position preview draws the page as it prints: a scale makes the
+// texts smaller with everything else, as on paper.
+TEST_F(PrintJobTest, PrintPositionPreviewScalesTheTextsAsThePrintDoes)
+{
+    auto* white = new CImage;
+    QImage blank(1000, 1400, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(white->CreateFromBitmap(blank, 200, 200));
+    delete doc->m_pImage;
+    doc->m_pImage = white;
+    doc->m_bPrintBackground = 1;
+    for (CDrawRect* t : texts)
+        t->m_logfont.lfHeight = 60;
+    const auto ink = [&](double rate) {
+        doc->m_dWidthRate = doc->m_dHeightRate = rate;
+        int dark = 0;
+        PrintDialogs d;
+        d.run = [&](QDialog* dlg) {
+            dlg->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            const QImage shot = dlg->findChild<QWidget*>(QStringLiteral("1255"))->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark += qGray(shot.pixel(x, y)) < 160;
+            return IDCANCEL;
+        };
+        SetPrintDialogs(d);
+        view->OnPrintPosition();
+        SetPrintDialogs({});
+        return dark;
+    };
+    const int full = ink(1.0), half = ink(0.5);
+    EXPECT_GT(full, 100);
+    // Half the scale, a quarter of the ink (glyph edges round up).
+    EXPECT_LT(half, full * 0.45) << full << " " << half;
+    EXPECT_GT(half, full * 0.1);
 }
 
 } // namespace

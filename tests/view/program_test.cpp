@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "programdocs.h"
 #include "tests/common/screensession.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
     for (const char* name : {"picture.bmp", "notes.txt"}) {
         SCOPED_TRACE(name);
         const QString path = s.Path(QString::fromLatin1(name));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a document");
-        f.close();
+        ASSERT_TRUE(WriteAll(path, "not a document"));
         ASSERT_TRUE(s.StartProgram({path}));
         // The message box carries the program's title; answering it ends the
         // program as a damaged document does.

@@ -11,6 +11,7 @@
 #include "objects/guideline.h"
 #include "objects/temptexts.h"
 #include "table/table.h"
+#include "tests/common/docfixture.h"
 
 enum class StoredKind { Text, BulkText, Guide, Background, Table };
 
@@ -24,17 +25,10 @@ inline const StoredKindCase kStoredKinds[] = {
     {StoredKind::Background, "background"}, {StoredKind::Table, "table"},
 };
 
-inline bool SetBackground(CLayboardDoc& doc, const QImage& picture, int dpi = 200)
+// The document stores its image through the program's image library.
+inline bool SetStoredBackground(CLayboardDoc& doc, const QImage& picture, int dpi = 200)
 {
-    // The document stores its image through the program's image library.
-    if (!LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)))
-        return false;
-    auto image = std::make_unique<CImage>();
-    if (!image->CreateFromBitmap(picture, dpi, dpi))
-        return false;
-    delete doc.m_pImage;
-    doc.m_pImage = image.release();
-    return true;
+    return LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)) && SetBackground(doc, picture, dpi);
 }
 
 inline bool AddStoredKind(CLayboardDoc& doc, StoredKind kind)
@@ -59,9 +53,7 @@ inline bool AddStoredKind(CLayboardDoc& doc, StoredKind kind)
         doc.GetGuides().append(new CGuideLine(TRUE, 150.0, &doc));
         return true;
     case StoredKind::Background: {
-        QImage white(300, 200, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        return SetBackground(doc, white);
+        return SetStoredBackground(doc, PlainPicture(300, 200));
     }
     case StoredKind::Table: {
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);

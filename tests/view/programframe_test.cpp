@@ -14,6 +14,7 @@
 #include "view/programframe.h"
 #include "components/grid/spreadgrid.h"
 #include "table/tableview.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         CLayboardDoc d;
         QImage white(1654, 2339, QImage::Format_RGB32);
         white.fill(Qt::white);
-        EXPECT_TRUE(SetBackground(d, white, 200));
+        EXPECT_TRUE(SetStoredBackground(d, white, 200));
         EXPECT_TRUE(AddStoredKind(d, StoredKind::Table));
         EXPECT_TRUE(d.OnSaveDocument(path));
         return path;
@@ -109,10 +110,7 @@ TEST_F(ProgramFrame, AFailedOpenShowsTheEmptyDocumentAtOnce)
     QApplication::processEvents();
     ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
     const QString damaged = env.Path(QStringLiteral("damaged.ovm"));
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\x08" "2.038000" "garbage");
-    f.close();
+    ASSERT_TRUE(WriteAll(damaged, "\x08" "2.038000" "garbage"));
     // While the message is up, the screen already shows the empty document.
     int scrollWhileAsked = -1;
     SetMessageBoxHook([&](const QString& text, UINT) {

@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "view/printjob.h"
 #include "viewfixture.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ namespace {
 void configureSane(const QByteArray& testConf, bool withDevice)
 {
     static QTemporaryDir dir;
-    const auto write = [](const QString& path, const QByteArray& text) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
-    write(dir.filePath(QStringLiteral("dll.conf")), withDevice ? "test\n" : "");
-    write(dir.filePath(QStringLiteral("test.conf")),
+    WriteAll(dir.filePath(QStringLiteral("dll.conf")), withDevice ? "test\n" : "");
+    WriteAll(dir.filePath(QStringLiteral("test.conf")),
           "number_of_devices 1\ndepth 8\ngeometry_max 300.0\nbr_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n"
               + testConf);
     qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
@@ -163,9 +159,8 @@ TEST_F(Scan, SavedDibIsCheckedAndRoundsTheResolution)
     GlobalUnlock(dib);
     const QString path = m_dir.filePath(QStringLiteral("scan.bmp"));
     ASSERT_TRUE(view->SaveDibToFile(path, dib));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray b = f.readAll();
+    const QByteArray b = ReadAll(path);
+    ASSERT_FALSE(b.isEmpty());
     const auto le32 = [&](int at) { return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24; };
     EXPECT_EQ(le32(10), 14u + 40u + 1024u);  // 256 colours for 8 bits with biClrUsed 0
     EXPECT_EQ(le32(2), quint32(b.size()));

@@ -16,7 +16,7 @@
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
-#include "tests/platform/privatecups.h"
+#include "tests/common/privatecups.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
         CLayboardDoc doc;
         QImage form(1400, 1000, QImage::Format_RGB32);
         form.fill(Qt::white);
-        ASSERT_TRUE(SetBackground(doc, form));
+        ASSERT_TRUE(SetStoredBackground(doc, form));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(5, 3));
         for (int r = 0; r < 5; ++r) {

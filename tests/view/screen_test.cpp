@@ -3,10 +3,16 @@
 // xdotool): the screen is grabbed once the window has settled and read for
 // what a person sees.
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "objects/drawbook.h"
+#include "objects/drawimg.h"
 #include "programdocs.h"
 #include "table/table.h"
 #include "tests/common/screensession.h"
@@ -97,7 +103,7 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));
         doc.m_bGridShown = TRUE;
         ASSERT_TRUE(doc.OnSaveDocument(path));
@@ -204,7 +210,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
@@ -266,7 +272,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     const QString path = s.Path(QStringLiteral("edit.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Background(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Background(1654, 2339)));
         ASSERT_TRUE(AddStoredKind(doc, StoredKind::Text));  // (120, 120) - (520, 220), "文字"
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
@@ -327,7 +333,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     const int lefts[] = {100, 250, 400};
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(lefts[i], 100 + 200 * i, lefts[i] + 200, 160 + 200 * i), &doc)));
         doc.m_bShowRulers = TRUE;
@@ -383,6 +389,41 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
 
+namespace {
+// Starts the program on the document at path, selects the object whose
+// top-left corner lies at corner (image pixels, shown 1:1) by a click at
+// click, and opens its attribute sheet with Alt+Enter: the sheet's window,
+// empty (the step that failed noted) when one did not come about.
+QString OpenObjectSheet(ScreenSession& s, const QString& path, QPoint corner, QPoint click, const QString& sheetTitle)
+{
+    if (!s.StartProgram({path})) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    const QString win = s.WaitForWindow(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(path).fileName()));
+    if (win.isEmpty()) {
+        ADD_FAILURE() << "no document window";
+        return {};
+    }
+    const QPoint o = MarkerAt(s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }));
+    if (o.x() < 0) {
+        ADD_FAILURE() << "the layout is not shown";
+        return {};
+    }
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + click.x()), QString::number(o.y() + click.y())});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    if (!HandleNear(s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + corner); }, 15000), o + corner)) {
+        ADD_FAILURE() << "the object was not selected";
+        return {};
+    }
+    if (!s.Keys({QStringLiteral("alt+Return")}))
+        return {};
+    // The first sheet of a run may take a while to come up.
+    return s.WaitForWindow(sheetTitle, 30000);
+}
+} // namespace
+
 TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
@@ -391,24 +432,12 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     const QString path = s.Path(QStringLiteral("sheet.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
         ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(200, 150, 600, 250), &doc)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^sheet\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
-    const QPoint o = MarkerAt(shot);
-    ASSERT_GE(o.x(), 0);
-    // A click selects the object; Alt+Enter opens its attribute sheet.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
-    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
-    ASSERT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
-    const QString sheet = s.WaitForWindow(QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 200),
+                                          QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     // The whole sheet lies on the screen.
     const QStringList geometry = s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet})
@@ -432,4 +461,98 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     EXPECT_LE(x + w, kScreenW);
     EXPECT_LE(y + h, kScreenH);
     Keep(s.Grab(), "textsheet.png");
+}
+
+TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("table.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(8, 4));
+        const char* const items[] = {"鉛筆", "消しゴム", "定規", "ノート", "封筒", "付箋", "のり", "はさみ"};
+        for (int r = 0; r < 8; ++r) {
+            table->SetCell(r, 0, WStringFromCString(QString::fromUtf8(items[r])));
+            table->SetCell(r, 1, WStringFromCString(QString::number((r + 1) * 3)));
+            table->SetCell(r, 2, WStringFromCString(QString::number((r + 1) * 120)));
+        }
+        doc.m_pTable = table.release();
+        auto* book = new CDrawBook(CRect(100, 150, 500, 350), &doc);
+        book->m_bPending = FALSE;
+        book->m_columns.resize(3);
+        for (int c = 0; c < 3; ++c) {
+            book->m_columns[size_t(c)].nColumn = c + 1;
+            book->m_columns[size_t(c)].dWidth = c == 0 ? 200 : 100;
+        }
+        book->m_columns[0].logfont.lfWeight = FW_BOLD;
+        book->m_bRuledLines = TRUE;
+        ASSERT_TRUE(doc.AddObject(book));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^table\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0);
+    // A click selects the table object; Alt+Enter opens its sheet.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 250)});
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(100, 150)); }, 15000);
+    ASSERT_TRUE(HandleNear(shot, o + QPoint(100, 150)));
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+Return")}));
+    const QString sheet = s.WaitForWindow(QStringLiteral("表ｵﾌﾞｼﾞｪｸﾄ属性設定"), 15000);
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    const QImage first = s.GrabWhen([&](const QImage& img) { return img != shot; }, 15000);
+    Keep(first, "booksheet1.png");
+    // Ctrl+Tab brings the column page to the front.
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
+    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; }, 15000);
+    EXPECT_NE(second, first);
+    Keep(second, "booksheet2.png");
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+}
+
+TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    if (!s.Ok())
+        GTEST_SKIP() << s.Why().toStdString();
+    const QString path = s.Path(QStringLiteral("picture.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        auto* obj = new CKDrawImg(CRect(200, 150, 600, 350), &doc);
+        QImage picture(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                picture.setPixel(x, y, qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2));
+        ASSERT_TRUE(obj->m_image.CreateFromBitmap(picture, 96, 96));
+        obj->m_nClipShape = clipHeart;
+        ASSERT_TRUE(doc.AddObject(obj));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QString sheet = OpenObjectSheet(s, path, QPoint(200, 150), QPoint(400, 250),
+                                          QStringLiteral("画像ｵﾌﾞｼﾞｪｸﾄ属性設定"));
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    // The preview's grey ground around the heart is on the screen.
+    auto previewShown = [](const QImage& img) {
+        int grey = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                if (img.pixel(x, y) == qRgb(200, 200, 200))
+                    ++grey;
+        return grey > 500;
+    };
+    const QImage shot = s.GrabWhen(previewShown, 15000);
+    EXPECT_TRUE(previewShown(shot));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/imagesheet.png")));
+    Keep(shot, "imagesheet.png");
 }

@@ -21,6 +21,7 @@
 #include "view/layboardview.h"
 #include "view/programframe.h"
 #include "view/toolnumber.h"
+#include "tests/common/docfixture.h"
 
 // The colour of image pixel (x, y): one colour per 20 x 20 square.
 inline QRgb SquareColor(int x, int y)
@@ -41,10 +42,7 @@ inline QImage SquaresImage(int w, int h)
 
 inline void GiveImage(CLayboardDoc* doc, int w, int h)
 {
-    auto* image = new CImage;
-    ASSERT_TRUE(image->CreateFromBitmap(SquaresImage(w, h), 200, 200));
-    delete doc->m_pImage;
-    doc->m_pImage = image;
+    ASSERT_TRUE(SetBackground(*doc, SquaresImage(w, h)));
 }
 
 inline CDrawRect* AddText(CLayboardDoc* doc, const CRect& r)

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "components/grid/spreadsheet.h"
+#include "tests/common/files.h"
 
 namespace {
 QString cellText(SpreadSheet& s, int col, int row)
@@ -59,9 +60,7 @@ TEST(SpreadSheetExcel, RefusalsLeaveNothingBehind)
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("a.xls"));
     {
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("a,b\n1,2\n");
+        ASSERT_TRUE(WriteAll(csv, "a,b\n1,2\n"));
     }
     SpreadSheet s;
     EXPECT_EQ(s.IsExcelFile(csv), 0);

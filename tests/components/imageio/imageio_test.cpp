@@ -8,7 +8,7 @@
 #include <cstring>
 #include "components/imageio/imageio.h"
 #include "platform/library.h"
-#include "tests/image/dibtest.h"
+#include "tests/common/dibtest.h"
 
 using namespace dibtest;
 
@@ -78,7 +78,7 @@ TEST(Library, LoadsByFullPathOnly)
 TEST(Library, FileThatIsNoLibraryGivesNull)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("ImageIO.so")), QByteArray("not a library")));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("ImageIO.so")), QByteArray("not a library")));
     EXPECT_EQ(LoadLibraryFrom(dir.path(), QStringLiteral("ImageIO.so")), nullptr);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ImageIo, BmpKeepsDepthPaletteAndResolution)
         HGLOBAL src = MakeDib(5, 3, c.bits, c.table, [&](int x, int y) { return Pattern(x, y) & mask; }, 7874, 3937);
         const QString file = Path("a.bmp");
         ASSERT_EQ(Save(src, file), 1);
-        const QByteArray bytes = FileBytes(file);
+        const QByteArray bytes = ReadAll(file);
         ASSERT_TRUE(bytes.startsWith("BM"));
         // The file is the DIB itself behind its file header.
         EXPECT_EQ(bytes.mid(14), BlockBytes(src));
@@ -120,7 +120,7 @@ TEST_F(ImageIo, TopDownBmpAndGapBeforeRowsComeBackBottomUp)
     const unsigned char top[8] = {1, 2, 3, 4, 5, 6, 0, 0}, bottom[8] = {7, 8, 9, 10, 11, 12, 0, 0};
     dib += QByteArray(reinterpret_cast<const char*>(top), 8);
     dib += QByteArray(reinterpret_cast<const char*>(bottom), 8);
-    ASSERT_TRUE(WriteFile(Path("td.bmp"), BmpFile(dib, 14 + 46)));
+    ASSERT_TRUE(WriteAll(Path("td.bmp"), BmpFile(dib, 14 + 46)));
     HGLOBAL h = Load(Path("td.bmp"));
     ASSERT_NE(h, nullptr);
     const BITMAPINFOHEADER out = Header(h);
@@ -141,7 +141,7 @@ TEST_F(ImageIo, CompressedBmpIsDecodedTo24Bits)
     dib += QByteArray(reinterpret_cast<const char*>(table), 8);
     const unsigned char rle[6] = {2, 1, 0, 0, 0, 1};
     dib += QByteArray(reinterpret_cast<const char*>(rle), 6);
-    ASSERT_TRUE(WriteFile(Path("rle.bmp"), BmpFile(dib, 14 + 48)));
+    ASSERT_TRUE(WriteAll(Path("rle.bmp"), BmpFile(dib, 14 + 48)));
     HGLOBAL h = Load(Path("rle.bmp"));
     ASSERT_NE(h, nullptr);
     const BITMAPINFOHEADER out = Header(h);
@@ -166,7 +166,7 @@ TEST_F(ImageIo, JpegCarriesResolutionAsJfifDensity)
         HGLOBAL src = MakeDib24(16, 8, [](int, int) { return Rgb(0x3060C0); }, c.ppm, c.ppm);
         const QString file = Path("a.jpg");
         ASSERT_EQ(Save(src, file), 1);
-        const QByteArray b = FileBytes(file);
+        const QByteArray b = ReadAll(file);
         ASSERT_GE(b.size(), 20);
         ASSERT_EQ(b.left(4), QByteArray("\xFF\xD8\xFF\xE0", 4));
         ASSERT_EQ(b.mid(6, 5), QByteArray("JFIF\0", 5));
@@ -194,10 +194,10 @@ TEST_F(ImageIo, JpegDensityInDotsPerCentimetre)
 {
     HGLOBAL src = MakeDib24(8, 8, [](int, int) { return Rgb(0x808080); }, 7874, 7874);
     ASSERT_EQ(Save(src, Path("a.jpg")), 1);
-    QByteArray b = FileBytes(Path("a.jpg"));
+    QByteArray b = ReadAll(Path("a.jpg"));
     b[13] = 2;  // dots per centimetre: 79 x 40
     b[14] = 0, b[15] = 79, b[16] = 0, b[17] = 40;
-    ASSERT_TRUE(WriteFile(Path("cm.jpg"), b));
+    ASSERT_TRUE(WriteAll(Path("cm.jpg"), b));
     HGLOBAL back = Load(Path("cm.jpg"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Header(back).biXPelsPerMeter, 7900);
@@ -232,7 +232,7 @@ TEST_F(ImageIo, FailuresGiveNullOrZero)
     EXPECT_EQ(s_load(nullptr), nullptr);
     EXPECT_EQ(Load(Path("missing.bmp")), nullptr);
 
-    ASSERT_TRUE(WriteFile(Path("junk.jpg"), QByteArray("this is no picture")));
+    ASSERT_TRUE(WriteAll(Path("junk.jpg"), QByteArray("this is no picture")));
     EXPECT_EQ(Load(Path("junk.jpg")), nullptr);
     // Pictures of other formats are not image files of this library.
     {
@@ -241,19 +241,19 @@ TEST_F(ImageIo, FailuresGiveNullOrZero)
         ASSERT_TRUE(png.save(Path("png.bmp"), "PNG"));
         EXPECT_EQ(Load(Path("png.bmp")), nullptr);
     }
-    ASSERT_TRUE(WriteFile(Path("empty.bmp"), QByteArray()));
+    ASSERT_TRUE(WriteAll(Path("empty.bmp"), QByteArray()));
     EXPECT_EQ(Load(Path("empty.bmp")), nullptr);
 
     // A BMP cut short in its rows, and one whose header claims a huge picture.
     ASSERT_EQ(Save(src, Path("ok.bmp")), 1);
-    const QByteArray ok = FileBytes(Path("ok.bmp"));
-    ASSERT_TRUE(WriteFile(Path("short.bmp"), ok.left(ok.size() - 5)));
+    const QByteArray ok = ReadAll(Path("ok.bmp"));
+    ASSERT_TRUE(WriteAll(Path("short.bmp"), ok.left(ok.size() - 5)));
     EXPECT_EQ(Load(Path("short.bmp")), nullptr);
     QByteArray huge = ok;
     const LONG big = 200000;
     std::memcpy(huge.data() + 14 + 4, &big, 4);
     std::memcpy(huge.data() + 14 + 8, &big, 4);
-    ASSERT_TRUE(WriteFile(Path("huge.bmp"), huge));
+    ASSERT_TRUE(WriteAll(Path("huge.bmp"), huge));
     EXPECT_EQ(Load(Path("huge.bmp")), nullptr);
 
     // A damaged DIB handed to the writer is refused.
@@ -269,12 +269,12 @@ TEST_F(ImageIo, FailuresGiveNullOrZero)
 TEST_F(ImageIo, FailedSaveLeavesAnExistingFileAlone)
 {
     const QString file = Path("keep.bmp");
-    ASSERT_TRUE(WriteFile(file, QByteArray("previous")));
+    ASSERT_TRUE(WriteAll(file, QByteArray("previous")));
     HGLOBAL src = MakeDib24(2, 2, Pattern);
     auto* hdr = static_cast<BITMAPINFOHEADER*>(GlobalLock(src));
     hdr->biWidth = 0;
     GlobalUnlock(src);
     EXPECT_EQ(Save(src, file), 0);
-    EXPECT_EQ(FileBytes(file), QByteArray("previous"));
+    EXPECT_EQ(ReadAll(file), QByteArray("previous"));
     s_destroy(src);
 }

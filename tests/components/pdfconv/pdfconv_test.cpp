@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "components/pdfconv/pdfconv.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -202,9 +203,8 @@ TEST_F(PdfConv, BadArgumentsAreRefused)
 
 TEST_F(PdfConv, DamagedFilesFailCleanly)
 {
-    QFile f(plain);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray good = f.readAll();
+    const QByteArray good = ReadAll(plain);
+    ASSERT_FALSE(good.isEmpty());
     const QByteArray bad[] = {
         good.left(good.size() / 2),
         good.left(40),
@@ -216,10 +216,7 @@ TEST_F(PdfConv, DamagedFilesFailCleanly)
     for (const QByteArray& bytes : bad) {
         SCOPED_TRACE(n);
         const QString path = dir.filePath(QString("bad%1.pdf").arg(n++));
-        QFile w(path);
-        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
-        w.write(bytes);
-        w.close();
+        ASSERT_TRUE(WriteAll(path, bytes));
         const int count = _zd_func3(u8(path).c_str(), "", "");
         EXPECT_GE(count, 0);  // never taken for a password question
         const int rc = convert(path, 1, 100);
@@ -308,9 +305,7 @@ TEST_F(PdfConv, SelfListingPageTreeIsEndedAfterTheLimit)
 {
     const QString good = dir.filePath("two.pdf"), loop = dir.filePath("loop.pdf");
     for (auto [path, kids] : {std::pair{good, "3 0 R 4 0 R"}, {loop, "2 0 R 4 0 R"}}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(handMadePdf(kids));
+        ASSERT_TRUE(WriteAll(path, handMadePdf(kids)));
     }
     ASSERT_EQ(_zd_func3(u8(good).c_str(), "", ""), 2);
 

@@ -16,6 +16,7 @@
 #include "components/twain/sanescan.h"
 #include "components/twain/twain.h"
 #include "platform/dib.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ public:
 private:
     void Write(const char* name, const QByteArray& text)
     {
-        QFile f(m_dir->filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        WriteAll(m_dir->filePath(QString::fromLatin1(name)), text);
     }
     QTemporaryDir* m_dir;
 };

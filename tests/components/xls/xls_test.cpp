@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "components/xls/xlsfile.h"
+#include "tests/common/files.h"
 #include "xls_test_util.h"
 
 using xls::Result;
@@ -19,19 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QString Data(const char* name) { return QStringLiteral(ORV_TEST_DATA_DIR "/") + QString::fromUtf8(name); }
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
 
 TestCell T(const QString& s) { return {s, false}; }
 TestCell N(const char* s) { return {QString::fromLatin1(s), true}; }
@@ -195,8 +183,8 @@ TEST_F(XlsTest, EmptyGridGivesAnEmptySheet)
 TEST_F(XlsTest, ExportLimitsAreRefusedAndWriteNothing)
 {
     const QString path = Path("keep.xls");
-    WriteBytes(path, "old contents");
-    const QByteArray before = FileBytes(path);
+    WriteAll(path, "old contents");
+    const QByteArray before = ReadAll(path);
     struct Case {
         int cols, rows;
         CellMap cells;
@@ -212,7 +200,7 @@ TEST_F(XlsTest, ExportLimitsAreRefusedAndWriteNothing)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xls::ExportWorkbook(path, MapSource(c.cols, c.rows, c.cells), c.sheet), c.want);
-        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(ReadAll(path), before);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.xls")});
     EXPECT_FALSE(xls::ResultMessage(Result::TooManyColumns).isEmpty());
@@ -221,7 +209,7 @@ TEST_F(XlsTest, ExportLimitsAreRefusedAndWriteNothing)
 TEST_F(XlsTest, ExportReplacesAnExistingFileAndFailsCleanly)
 {
     const QString path = Path("t.xls");
-    WriteBytes(path, "old");
+    WriteAll(path, "old");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_EQ(xls::ExportWorkbook(path, MapSource(1, 1, {{{0, 0}, T(u"新"_s)}})), Result::Ok);
     MapSink out;
@@ -339,9 +327,9 @@ QByteArray Le(uint64_t v, int n)
 TEST_F(XlsTest, FilesThatAreNoWorkbooks)
 {
     const QString csv = Path("csv.xls");
-    WriteBytes(csv, FileBytes(Data("peer.csv")));
+    WriteAll(csv, ReadAll(Data("peer.csv")));
     const QString empty = Path("empty.xls");
-    WriteBytes(empty, QByteArray());
+    WriteAll(empty, QByteArray());
     // A Word 97 document: a compound file whose main stream is WordDocument.
     const QString doc = Path("word.xls");
     ASSERT_TRUE(WriteCompoundFile(doc, {{"WordDocument", Le(0xA5EC, 2) + Le(0x00C1, 2) + QByteArray(600, '\0')},
@@ -362,12 +350,12 @@ TEST_F(XlsTest, FilesThatAreNoWorkbooks)
 
 TEST_F(XlsTest, TruncatedWorkbookFailsWithoutACrash)
 {
-    const QByteArray whole = FileBytes(Data("peer.xls"));
+    const QByteArray whole = ReadAll(Data("peer.xls"));
     MapSink full;
     ASSERT_EQ(xls::ImportSheet(Data("peer.xls"), 0, full), Result::Ok);
     for (int len = 0; len < whole.size(); len += 256) {
         const QString p = Path("cut.xls");
-        WriteBytes(p, whole.left(len));
+        WriteAll(p, whole.left(len));
         QStringList names;
         xls::GetSheetNames(p, &names);
         MapSink out;
@@ -491,7 +479,7 @@ TEST_F(XlsTest, LibreOfficeReadsOurExport)
                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
                       dir.filePath(QStringLiteral("out")), xlsPath});
     ASSERT_TRUE(p.waitForFinished(120000));
-    const QString csv = QString::fromUtf8(FileBytes(dir.filePath(QStringLiteral("out/lo.csv"))));
+    const QString csv = QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("out/lo.csv"))));
     const QString want = u"漢字,ﾊﾝｶｸ,①,𠮷\n2.5,1234,-1234.5,120000\n"_s + longText + u","_s + QString(20000, u'x') +
                          u",,\n,,,end\n"_s;
     EXPECT_EQ(csv, want);

@@ -9,7 +9,7 @@
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "components/recog/recog.h"
-#include "image/deskewdlg.h"
+#include "image/manualdeskewdlg.h"
 #include "image/image.h"
 #include "image/imgdialogs.h"
 #include "image/imgopendlg.h"

@@ -1,4 +1,4 @@
-#include "image/deskewdlg.h"
+#include "image/manualdeskewdlg.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>

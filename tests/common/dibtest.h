@@ -1,14 +1,15 @@
 #pragma once
-// Small packed DIBs built from pixel functions, and their pixels read back, for
-// the image tests. Coordinates are stored coordinates: y = 0 is the first row in
+// Small packed DIBs built from pixel functions, and their pixels read back. Except
+// for MakeDibFromTop, coordinates are stored coordinates: y = 0 is the first row in
 // memory (the bottom row of the picture).
 #include <QByteArray>
-#include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 #include "platform/dib.h"
 #include "platform/memblock.h"
+#include "tests/common/files.h"
 
 namespace dibtest {
 
@@ -68,6 +69,36 @@ inline HGLOBAL MakeDib24(int w, int h, const std::function<Rgb(int, int)>& rgb, 
     return MakeDib(w, h, 24, {}, rgb, ppmX, ppmY);
 }
 
+// 0xRRGGBB of a colour.
+inline Rgb RgbOf(COLORREF c)
+{
+    return Rgb(GetRValue(c)) << 16 | Rgb(GetGValue(c)) << 8 | Rgb(GetBValue(c));
+}
+
+// A DIB at 8 or 24 bits whose pixel (x, y), counted from the top row of the
+// picture, has colour(x, y); at 8 bits the 256-entry palette starts with the
+// colours in the order they are met, row by row from the top.
+inline HGLOBAL MakeDibFromTop(int w, int h, int bits, const std::function<COLORREF(int, int)>& colour)
+{
+    std::vector<COLORREF> colours;
+    std::vector<RGBQUAD> table;
+    if (bits == 8) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (std::find(colours.begin(), colours.end(), colour(x, y)) == colours.end())
+                    colours.push_back(colour(x, y));
+        table.resize(256, RGBQUAD{0, 0, 0, 0});
+        for (std::size_t i = 0; i < colours.size() && i < 256; ++i)
+            table[i] = {GetBValue(colours[i]), GetGValue(colours[i]), GetRValue(colours[i]), 0};
+    }
+    return MakeDib(w, h, bits, table, [&](int x, int y) -> std::uint32_t {
+        const COLORREF c = colour(x, h - 1 - y);
+        if (bits == 24)
+            return RgbOf(c);
+        return std::uint32_t(std::find(colours.begin(), colours.end(), c) - colours.begin());
+    });
+}
+
 inline std::vector<RGBQUAD> GreyTable(int n)
 {
     std::vector<RGBQUAD> t;
@@ -109,18 +140,6 @@ inline std::vector<std::uint32_t> Pixels(HGLOBAL hDib)
         for (int x = 0; x < hdr.biWidth; ++x)
             out.push_back(Pixel(hDib, x, y));
     return out;
-}
-
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 inline QByteArray BlockBytes(HGLOBAL h)
