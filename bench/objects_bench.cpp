@@ -6,6 +6,7 @@
 #include <QtMath>
 #include <memory>
 #include <vector>
+#include "bench/benchobjects.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/dc.h"
@@ -79,15 +80,7 @@ std::vector<std::unique_ptr<CKDrawRect>> makeShapes()
     for (int i = 0; i < kObjects; ++i) {
         const int x = (i % 50) * 38 + 4, y = (i / 50) * 27 + 4;
         auto s = std::make_unique<CKDrawRect>(CRect(x, y, x + 60, y + 34), nullptr);
-        s->SetShape(i % 7);
-        s->m_nStarNum = 5 + i % 6;
-        s->SetAngle((i * 37 % 360) * M_PI / 180);
-        s->UpdateBoundsFromPoints();
-        s->m_bDash = i % 4 == 1;
-        s->m_logpen = LOGPEN{PS_SOLID, {1 + i % 3, 0}, RGB(i % 256, 0, 128)};
-        s->m_logbrush = i % 4 == 2 ? LOGBRUSH{BS_HATCHED, RGB(0, 128, 0), i % 6}
-                        : i % 4 == 3 ? LOGBRUSH{BS_NULL, 0, 0}
-                                     : LOGBRUSH{BS_SOLID, RGB(200, 220, i % 256), -1};
+        MakeTurnedShape(s.get(), i);
         objs.push_back(std::move(s));
     }
     return objs;

@@ -5,6 +5,7 @@
 // barcodes whose bitmap changed after the first frame).
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
+#include "bench/benchobjects.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -17,25 +18,8 @@
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/dc.h"
-#include "platform/library.h"
 
 namespace {
-
-class BenchServices : public CObjectServices {
-public:
-    BenchServices()
-    {
-        const QString dir = QGuiApplication::applicationDirPath() + QStringLiteral("/../bin");
-        if (HMODULE h = LoadLibraryFrom(dir, QString::fromLatin1(kBarcodeLibraryName))) {
-            m_entries.pfnGetBarcodeWidth = GetProcAddressAs<PFN_GetBarcodeWidth>(h, "GetBarcodeWidth");
-            m_entries.pfnBarcodeDisplay2 = GetProcAddressAs<PFN_BarcodeDisplay2>(h, "BarcodeDisplay2");
-        }
-    }
-    BarcodeEntries GetBarcodeEntries() const override { return m_entries; }
-
-private:
-    BarcodeEntries m_entries;
-};
 
 CRect Cell(int i)
 {

@@ -1,19 +1,28 @@
-// The layout view: an A4 background at 200 dpi with 2000 text objects,
+// The layout view: an A4 background at 200 dpi with 2000 text objects (or
+// 2000 of every kind: text, turned shapes, images, barcodes, tables),
 // repainted whole at zoom 1/1 in a 1920 x 1080 window, and scrolled (only the
 // uncovered rows are repainted), and one object dragged among them.
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
+#include "bench/benchobjects.h"
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 #include "app/layboarddoc.h"
 #include "image/image.h"
+#include "objects/drawbarcode.h"
+#include "objects/drawbook.h"
+#include "objects/drawimg.h"
 #include "objects/drawrect.h"
+#include "objects/kdrawrect.h"
 #include "platform/profile.h"
+#include "table/table.h"
+#include "view/bandpaint.h"
 #include "view/layboardview.h"
 #include "view/texteditwnd.h"
 
@@ -40,13 +49,67 @@ public:
     qint64 pixels = 0;
 };
 
+// Five checked records of three columns, for the table objects.
+void GiveTable(CLayboardDoc* doc)
+{
+    doc->m_pTable = CTable::CreateDetached(doc).release();
+    doc->m_pTable->NewTable(5, 3);
+    for (int r = 0; r < 5; ++r) {
+        doc->m_pTable->SetRowCheck(r, TRUE);
+        for (int c = 0; c < 3; ++c)
+            doc->m_pTable->SetCell(r, c, WString(kTexts[(r + c) % 4]));
+    }
+}
+
+// Object i of the mixed page, in its cell of the grid of 40 columns.
+CDrawObj* MixedObject(int i, CLayboardDoc* doc, const QImage& picture)
+{
+    const int x = (i % 40) * 41, y = (i / 40) * 21;
+    switch (i % 5) {
+    case 0: {
+        auto* o = new CDrawRect(CRect(x, y, x + 120, y + 20), doc);
+        o->m_logfont.lfHeight = 12;
+        o->m_text = WString(kTexts[i % 4]);
+        return o;
+    }
+    case 1: {
+        auto* s = new CKDrawRect(CRect(x, y, x + 60, y + 34), doc);
+        MakeTurnedShape(s, i);
+        return s;
+    }
+    case 2: {
+        auto* img = new CKDrawImg(CRect(x, y, x + 96, y + 60), doc);
+        img->m_image.CreateFromBitmap(picture, 96, 96);
+        img->m_nClipShape = (i / 5) % 5;
+        return img;
+    }
+    case 3: {
+        auto* b = new CDrawBarcode(CRect(x, y, x + 96, y + 60), doc);
+        b->m_strData = QStringLiteral("A%1").arg(i);
+        return b;
+    }
+    default: {
+        auto* t = new CDrawBook(CRect(x, y, x + 160, y + 60), doc);
+        t->m_columns.resize(2);
+        t->m_columns[1].nColumn = 2;
+        t->m_nRows = 3;
+        t->m_bRuledLines = TRUE;
+        t->LayoutColumns(FALSE);
+        t->CreateCells(FALSE);
+        return t;
+    }
+    }
+}
+
 struct Page {
     QTemporaryDir dir;
+    BenchServices services;
     std::unique_ptr<CLayboardDoc> doc;
     std::unique_ptr<CLayboardView> view;
 
-    explicit Page(int objects = kObjects)
+    explicit Page(int objects = kObjects, bool mixed = false)
     {
+        SetObjectServices(&services);
         SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
         doc = std::make_unique<CLayboardDoc>();
         QImage form(1654, 2339, QImage::Format_RGB32);  // A4 at 200 dpi
@@ -58,7 +121,17 @@ struct Page {
         image->CreateFromBitmap(form, 200, 200);
         doc->m_pImage = image;
         // 2000 objects over the visible part of the page: 40 columns of 50 rows.
-        for (int i = 0; i < objects; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        if (mixed)
+            GiveTable(doc.get());
+        for (int i = 0; i < objects && mixed; ++i) {
+            CDrawObj* o = MixedObject(i, doc.get(), picture);
+            doc->AddObject(o);
+            if (auto* t = dynamic_cast<CDrawRect*>(o))
+                t->RecalcLayout();
+        }
+        for (int i = 0; i < objects && !mixed; ++i) {
             const int x = (i % 40) * 41, y = (i / 40) * 21;
             auto* o = new CDrawRect(CRect(x, y, x + 120, y + 20), doc.get());
             o->m_logfont.lfHeight = 12;
@@ -77,6 +150,7 @@ struct Page {
     {
         view.reset();
         doc.reset();
+        SetObjectServices(nullptr);
         SetProfileFile(QString());
     }
 };
@@ -91,6 +165,20 @@ void BM_RepaintWholeView(benchmark::State& state)
 }
 // With 2000 objects, and the background alone (what the view itself costs).
 BENCHMARK(BM_RepaintWholeView)->Arg(kObjects)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// 2000 objects of every kind a fifth each, painted in up to 8 bands (or on
+// one thread: argument 1).
+void BM_RepaintMixedView(benchmark::State& state)
+{
+    SetPaintBandLimit(int(state.range(0)));
+    Page page(kObjects, true);
+    QWidget* vp = page.view->viewport();
+    for (auto _ : state)
+        vp->repaint();
+    state.counters["client_px"] = double(vp->width()) * vp->height();
+    SetPaintBandLimit(8);
+}
+BENCHMARK(BM_RepaintMixedView)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollByFortyRows(benchmark::State& state)
 {

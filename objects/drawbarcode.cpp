@@ -1,4 +1,5 @@
 #include "objects/drawbarcode.h"
+#include "objects/drawlock.h"
 #include <cstring>
 #include "objects/numtext.h"
 #include "platform/archive.h"
@@ -167,6 +168,7 @@ BOOL CDrawBarcode::RenderBitmap(CDC* pDC, CBitmap* pBitmap)
 
 void CDrawBarcode::Draw(CDC* pDC, BOOL bOutput)
 {
+    CDrawLock lock(this);
     // Printing renders for the output device; that rendering stays the cache.
     if (bOutput)
         DropBitmap();

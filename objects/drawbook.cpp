@@ -1,4 +1,5 @@
 #include "objects/drawbook.h"
+#include "objects/drawlock.h"
 #include <algorithm>
 #include <cmath>
 #include "objects/numtext.h"
@@ -305,6 +306,7 @@ void CDrawBook::OnRectRestored()
 
 void CDrawBook::Draw(CDC* pDC, BOOL bOutput)
 {
+    CDrawLock lock(this);
     const CRect rc = GetNormalizedRect();
     if (!Table() || !pDC->RectVisible(&rc))
         return;

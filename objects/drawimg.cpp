@@ -1,4 +1,5 @@
 #include "objects/drawimg.h"
+#include "objects/drawlock.h"
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -212,6 +213,7 @@ void DrawClippedImage(CDC* pDC, const CRect& rect, const CImage& image, const CR
 
 void CKDrawImg::Draw(CDC* pDC, BOOL bOutput)
 {
+    CDrawLock lock(this);
     if (m_nClipShape == clipNoPicture) {
         DrawPlaceholder(pDC);
         return;

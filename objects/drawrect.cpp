@@ -63,11 +63,12 @@ struct FontWidths {
 };
 
 // The widths of the context's font and mapping; a loop over many units asks
-// once and measures with the result.
+// once and measures with the result. Each thread keeps its own, so objects
+// may be drawn on several threads at once.
 FontWidths& fontWidths(CDC* pDC)
 {
-    static std::vector<std::unique_ptr<FontWidths>> fonts;
-    static FontWidths* last = nullptr;
+    thread_local std::vector<std::unique_ptr<FontWidths>> fonts;
+    thread_local FontWidths* last = nullptr;
     const FontKey key{pDC->CurrentLogFont(), pDC->ScaleX(), pDC->ScaleY()};
     if (last && last->key == key)
         return *last;

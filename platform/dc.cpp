@@ -197,6 +197,9 @@ QRect CDC::DeviceBounds() const
         r = m_baseTransform.inverted().mapRect(r);
         if (m_baseClip)
             r = r.intersected(m_baseClip->boundingRect().toAlignedRect());
+        // A memory bitmap painted in parts: the part this context may draw.
+        if (QPaintEngine* e = m_painter->paintEngine(); m_memory && e && !e->systemClip().isEmpty())
+            r = r.intersected(m_baseTransform.inverted().mapRect(e->systemClip().boundingRect()));
         return r;
     }
     return QRect(0, 0, m_caps.width, m_caps.height);

@@ -72,9 +72,13 @@ struct RealizedFont {
         QImage image;
         QPoint offset;
     };
-    const GlyphImage& ImageOf(quint32 glyph, QRgb color, bool antialias) const;
+    using GlyphImageList = QVarLengthArray<GlyphImage, 32>;
+    void ImagesOf(const GlyphList& glyphs, QRgb color, bool antialias, GlyphImageList* images) const;
 
 private:
+    Glyph GlyphOfLocked(char16_t c) const;
+    GlyphImage ImageOfLocked(quint32 glyph, QRgb color, bool antialias) const;
+    // Guards the kept glyphs; taken before FontEngineMutex, never after it.
     mutable QMutex m_mutex;
     // 256 pages of 256 characters, made when first needed.
     mutable std::unique_ptr<Glyph[]> m_pages[256];
@@ -83,6 +87,12 @@ private:
 };
 
 std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY);
+using GlyphImageList = RealizedFont::GlyphImageList;
+
+// Qt's font engines are not safe to use from two threads at once: every call
+// into them (measuring, shaping, the painter's own text drawing) holds this,
+// so contexts on several threads may draw text side by side.
+QMutex& FontEngineMutex();
 
 struct CDC::State {
     int mapMode;

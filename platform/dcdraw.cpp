@@ -1,9 +1,12 @@
 // Lines, figures, fills and paths of the device context.
 #include "platform/dc.h"
 
+#include <QMutex>
 #include <QPaintEngine>
+#include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/dc_internal.h"
 #include "platform/overlay.h"
@@ -38,6 +41,49 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
         }
     }
     return img;
+}
+
+// The outline of a path stroked with a wide pen, as the raster engine strokes
+// it, kept for the figures of the last paints (any thread may ask).
+QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen)
+{
+    struct Key {
+        QList<QPointF> points;
+        QList<int> types;
+        qreal width;
+        bool operator==(const Key& o) const { return width == o.width && points == o.points && types == o.types; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = std::hash<double>()(k.width);
+            for (const QPointF& p : k.points)
+                h = h * 1000003u ^ (std::hash<double>()(p.x()) * 31u + std::hash<double>()(p.y()));
+            return h;
+        }
+    };
+    static QMutex mutex;
+    static std::unordered_map<Key, QPainterPath, KeyHash> kept;
+    Key key{{}, {}, pen.widthF()};
+    key.points.reserve(path.elementCount());
+    key.types.reserve(path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        key.points << QPointF(e.x, e.y);
+        key.types << int(e.type);
+    }
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = kept.find(key); it != kept.end())
+            return it->second;
+    }
+    QPainterPathStroker stroker(pen);
+    const QPainterPath outline = stroker.createStroke(path);
+    QMutexLocker lock(&mutex);
+    if (kept.size() > 8192)
+        kept.clear();
+    kept.emplace(std::move(key), outline);
+    return outline;
 }
 
 }  // namespace
@@ -195,8 +241,15 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
             m_painter->drawPath(path);
         }
     }
-    m_painter->setPen(MakeQPen(false));
-    m_painter->drawPath(path);
+    const QPen pen = MakeQPen(false);
+    if (IsRaster(m_painter) && !pen.isCosmetic() && pen.style() == Qt::SolidLine && pen.widthF() > 1) {
+        // Stroking a wide pen with round joins costs far more than filling
+        // its outline: the outline is kept for the next paint of that figure.
+        m_painter->fillPath(StrokeOutline(path, pen), pen.brush());
+    } else {
+        m_painter->setPen(pen);
+        m_painter->drawPath(path);
+    }
     m_painter->setWorldTransform(m_baseTransform);
     RestoreComposition();
 }

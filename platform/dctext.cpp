@@ -39,14 +39,19 @@ double CellRatio(const QFont& base)
 
 }  // namespace
 
-std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY)
+QMutex& FontEngineMutex()
 {
     static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY)
+{
     static QHash<FontKey, std::shared_ptr<const RealizedFont>> cache;
     QByteArray kb(reinterpret_cast<const char*>(&lf), sizeof lf);
     kb.append(reinterpret_cast<const char*>(&scaleY), sizeof scaleY);
     const FontKey key{kb};
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&FontEngineMutex());
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return it.value();
 
@@ -99,6 +104,11 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY
 RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
 {
     QMutexLocker lock(&m_mutex);
+    return GlyphOfLocked(c);
+}
+
+RealizedFont::Glyph RealizedFont::GlyphOfLocked(char16_t c) const
+{
     const int page = c >> 8, slot = c & 0xFF;
     if (!m_pages[page]) {
         m_pages[page].reset(new Glyph[256]);
@@ -107,6 +117,7 @@ RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
     if (m_known[page][slot])
         return m_pages[page][slot];
     Glyph g;
+    QMutexLocker engine(&FontEngineMutex());
     if (raw.isValid() && raw.supportsCharacter(QChar(c))) {
         const QList<quint32> idx = raw.glyphIndexesForString(QString(QChar(c)));
         if (idx.size() == 1 && idx[0] != 0) {
@@ -122,15 +133,23 @@ RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
     return g;
 }
 
-const RealizedFont::GlyphImage& RealizedFont::ImageOf(quint32 glyph, QRgb color, bool antialias) const
+void RealizedFont::ImagesOf(const GlyphList& glyphs, QRgb color, bool antialias, GlyphImageList* images) const
 {
     QMutexLocker lock(&m_mutex);
+    images->resize(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        (*images)[i] = ImageOfLocked(glyphs[i], color, antialias);
+}
+
+RealizedFont::GlyphImage RealizedFont::ImageOfLocked(quint32 glyph, QRgb color, bool antialias) const
+{
     const quint64 key = (quint64(glyph) << 32) | (quint64(color & 0xFFFFFF) << 1) | (antialias ? 1 : 0);
     if (auto it = m_images.constFind(key); it != m_images.constEnd())
         return it.value();
     if (m_images.size() > 4096)
         m_images.clear();
     GlyphImage g;
+    QMutexLocker engine(&FontEngineMutex());
     const QRectF box = raw.boundingRect(glyph);
     if (!box.isEmpty()) {
         int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
@@ -175,11 +194,12 @@ bool RealizedFont::Glyphs(const QString& text, GlyphList* indexes, AdvanceList* 
         indexes->resize(n);
     if (advances)
         advances->resize(n);
+    QMutexLocker lock(&m_mutex);
     for (int i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (QChar::isSurrogate(c))
             return false;
-        const Glyph g = GlyphOf(c);
+        const Glyph g = GlyphOfLocked(c);
         if (g.index == 0)
             return false;
         if (indexes)
@@ -208,6 +228,7 @@ AdvanceList Advances(const RealizedFont& f, const QString& text)
         return adv;
     adv.resize(text.size());
     std::fill(adv.begin(), adv.end(), 0.0);
+    QMutexLocker engine(&FontEngineMutex());
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
             adv[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
@@ -247,6 +268,7 @@ CSize CDC::GetTextExtent(const QString& text) const
         for (double a : adv)
             w += a;
     } else {
+        QMutexLocker engine(&FontEngineMutex());
         w = f.metrics.horizontalAdvance(text);
     }
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
@@ -260,6 +282,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
     const RealizedFont& f = Font();
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
     std::memset(tm, 0, sizeof *tm);
+    QMutexLocker engine(&FontEngineMutex());
     tm->tmHeight = RoundHalfAwayInt(f.cell / sy);
     tm->tmAscent = RoundHalfAwayInt(f.ascent / sy);
     tm->tmDescent = tm->tmHeight - tm->tmAscent;
@@ -290,9 +313,11 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
     if (raster && !f.font.underline() && !f.font.strikeOut() && p->worldTransform().type() <= QTransform::TxTranslate) {
         const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
         const DirectTarget direct = DirectTargetOf(p);
+        GlyphImageList images;
+        f.ImagesOf(glyphs, color.rgb(), aa, &images);
         double x = 0;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const RealizedFont::GlyphImage& g = f.ImageOf(glyphs[i], color.rgb(), aa);
+            const RealizedFont::GlyphImage& g = images[i];
             const QPoint at(int(std::floor(baseline.x() + x + 0.5)) + g.offset.x(),
                             int(std::floor(baseline.y() + 0.5)) + g.offset.y());
             x += adv[i];
@@ -319,6 +344,7 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
     run.setUnderline(f.font.underline());
     run.setStrikeOut(f.font.strikeOut());
     p->setPen(color);
+    QMutexLocker engine(&FontEngineMutex());
     p->drawGlyphRun(baseline, run);
 }
 
@@ -347,6 +373,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
             width += adv[i];
         }
     } else {
+        QMutexLocker engine(&FontEngineMutex());
         width = f.metrics.horizontalAdvance(text);
     }
 
@@ -383,6 +410,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         m_painter->restore();
         return;
     }
+    QMutexLocker engine(&FontEngineMutex());
     m_painter->setFont(f.font);
     if (!perUnit) {
         m_painter->drawText(QPointF(0, f.ascent), text);

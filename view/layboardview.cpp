@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
+#include "view/bandpaint.h"
 #include "view/texteditwnd.h"
 #include "view/toolnumber.h"
 
@@ -242,23 +243,30 @@ void CLayboardView::OnDraw(CDC* pDC)
     LPtoDPExactRect(pDC, &rcDevice);
     rcDevice.NormalizeRect();
 
+    CPageOutput screen;
+    screen.bScreen = TRUE;
+    screen.pArea = &rcLogical;
+
     CDC memDC;
     CDC* pDrawDC = pDC;
     CBitmap* pOldBitmap = nullptr;
     if (memDC.CreateCompatibleDC(pDC)
         && PrepareBackBuffer(pDC, rcDevice.Width(), rcDevice.Height())) {
-        OnPrepareDC(&memDC, FALSE);
-        memDC.OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
+        // The back buffer in bands on several threads, each with the mapping
+        // of the whole.
+        PaintInBands(pDC, &m_backBuffer, BandCount(rcDevice.Height()),
+                     [&](CDC* band) {
+                         OnPrepareDC(band, FALSE);
+                         band->OffsetViewportOrg(-rcDevice.left, -rcDevice.top);
+                         band->SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
+                         band->IntersectClipRect(&rcLogical);
+                     },
+                     [&](CDC* band) { DrawPage(band, screen); });
         pOldBitmap = memDC.SelectObject(&m_backBuffer);
-        memDC.SetBrushOrg(rcDevice.left % 8, rcDevice.top % 8);
-        memDC.IntersectClipRect(&rcLogical);
         pDrawDC = &memDC;
+    } else {
+        DrawPage(pDC, screen);
     }
-
-    CPageOutput screen;
-    screen.bScreen = TRUE;
-    screen.pArea = &rcLogical;
-    DrawPage(pDrawDC, screen);
 
     if (pDrawDC == &memDC) {
         for (CDC* dc : {pDC, &memDC}) {
