@@ -10,7 +10,7 @@
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
 #include "objects/drawrect.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "platform/cmdtarget.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"

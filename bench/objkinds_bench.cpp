@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "objects/drawbarcode.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/dc.h"

@@ -17,7 +17,7 @@
 #include "image/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/profile.h"

@@ -1,7 +1,7 @@
 #include "image/imagefitstatic.h"
 #include <QPainter>
 #include <cmath>
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"
 

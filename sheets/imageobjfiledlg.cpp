@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "image/imgdialogs.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/numtext.h"
 #include "platform/colorstatic.h"
 #include "platform/ctrlid.h"

@@ -10,7 +10,7 @@
 #include "app/layboarddoc.h"
 #include "image/imagefitstatic.h"
 #include "image/imgdialogs.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/numtext.h"
 #include "platform/colorstatic.h"
 #include "platform/msgbox.h"

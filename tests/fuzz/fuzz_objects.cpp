@@ -7,7 +7,7 @@
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/recogobj.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "platform/archive.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include "objects/guideline.h"
 #include "objects/recogobj.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "objfakes.h"
 #include "platform/dc.h"
 

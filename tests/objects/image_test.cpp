@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include "image/imagelib.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objfakes.h"
 #include "platform/msgbox.h"
 #include "recordbytes.h"

@@ -11,7 +11,7 @@
 #include "image/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objfakes.h"
 #include "tests/common/render.h"
 #include "tests/common/zbar.h"

@@ -6,7 +6,7 @@
 #include "objects/guideline.h"
 #include "objects/kdrawrect.h"
 #include "objects/recogobj.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "objfakes.h"
 #include "recordbytes.h"
 #include "platform/archive.h"

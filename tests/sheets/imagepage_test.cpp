@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include "image/imagefitstatic.h"
 #include "image/imagelib.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "platform/archive.h"
 #include "platform/colorstatic.h"
 #include "platform/dc.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cmath>
 #include "objects/kdrawrect.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"

@@ -6,7 +6,7 @@
 #include "components/barcode/barcode.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/services.h"
 #include "table/table.h"
 #include "view/bandpaint.h"

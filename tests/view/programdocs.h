@@ -9,7 +9,7 @@
 #include "image/imagelib.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "table/table.h"
 #include "tests/common/docfixture.h"
 

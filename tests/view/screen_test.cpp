@@ -10,7 +10,7 @@
 #include "app/layboarddoc.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
 #include "table/table.h"

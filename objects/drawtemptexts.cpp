@@ -1,4 +1,4 @@
-#include "objects/temptexts.h"
+#include "objects/drawtemptexts.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
 

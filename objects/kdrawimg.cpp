@@ -1,4 +1,4 @@
-#include "objects/drawimg.h"
+#include "objects/kdrawimg.h"
 #include "objects/drawlock.h"
 #include <QImage>
 #include <QPainter>
