@@ -38,6 +38,21 @@ std::vector<CMouseTool*>& CMouseTool::s_tools()
 
 namespace {
 
+// A constrained move keeps one axis at the drag's start: the span from lo to
+// hi (either way round) starts again at anchor with its length.
+template <typename T>
+void PinSpan(T& lo, T& hi, T anchor)
+{
+    const T len = std::abs(hi - lo);
+    if (lo <= hi) {
+        lo = anchor;
+        hi = lo + len;
+    } else {
+        hi = anchor;
+        lo = hi + len;
+    }
+}
+
 // The tools of the program, made once at start.
 CSelectionTool g_selectTool;
 CGuideTool g_guideTool;
@@ -342,24 +357,10 @@ void CSelectionTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint
         case selMove:
             if (constrained) {
                 if (s_bHorizontal) {
-                    const int h = std::abs(r.Height());
-                    if (r.top <= r.bottom) {
-                        r.top = obj->m_ptDragAnchor.y;
-                        r.bottom = r.top + h;
-                    } else {
-                        r.bottom = obj->m_ptDragAnchor.y;
-                        r.top = r.bottom + h;
-                    }
+                    PinSpan(r.top, r.bottom, obj->m_ptDragAnchor.y);
                     d.cy = 0;
                 } else {
-                    const int w = std::abs(r.Width());
-                    if (r.left <= r.right) {
-                        r.left = obj->m_ptDragAnchor.x;
-                        r.right = r.left + w;
-                    } else {
-                        r.right = obj->m_ptDragAnchor.x;
-                        r.left = r.right + w;
-                    }
+                    PinSpan(r.left, r.right, obj->m_ptDragAnchor.x);
                     d.cx = 0;
                 }
             }
