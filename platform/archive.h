@@ -34,7 +34,6 @@ public:
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
-    bool IsLoading() const { return m_mode == load; }
 
     // What the objects being read or written may consult (the document).
     void* m_pDocument = nullptr;

@@ -57,24 +57,8 @@ constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
 // Device capabilities.
-constexpr int TECHNOLOGY = 2;
-constexpr int HORZSIZE = 4;
-constexpr int VERTSIZE = 6;
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
-constexpr int BITSPIXEL = 12;
-constexpr int PLANES = 14;
-constexpr int NUMCOLORS = 24;
-constexpr int RASTERCAPS = 38;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
-constexpr int PHYSICALWIDTH = 110;
-constexpr int PHYSICALHEIGHT = 111;
-constexpr int PHYSICALOFFSETX = 112;
-constexpr int PHYSICALOFFSETY = 113;
-constexpr int DT_PLOTTER = 0;
-constexpr int DT_RASDISPLAY = 1;
-constexpr int DT_RASPRINTER = 2;
 
 // DrawText formats.
 constexpr UINT DT_TOP = 0x0000;
@@ -270,10 +254,7 @@ public:
 protected:
     struct Caps {
         int dpiX = 96, dpiY = 96;
-        int width = 0, height = 0;           // device pixels of the drawing area
-        int physWidth = 0, physHeight = 0;   // the whole sheet
-        int offsetX = 0, offsetY = 0;        // drawing area within the sheet
-        int technology = DT_RASDISPLAY;
+        int width = 0, height = 0;  // device pixels of the drawing area
     };
     struct State;
 

@@ -74,8 +74,6 @@ TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
         printer.setPageLayout(QPageLayout(QPageSize(QSizeF(1, 1), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
         CPrinterDC dc(&printer);
         EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
-        EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 600);
-        EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 25);  // 25.4 mm, in whole millimetres
         EXPECT_TRUE(dc.IsPrinting());
         ASSERT_GT(dc.StartDoc(QStringLiteral("figure")), 0);
         ASSERT_GT(dc.StartPage(), 0);
