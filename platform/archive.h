@@ -57,7 +57,6 @@ public:
     CArchive& operator<<(short v) { return putLE(WORD(v)); }
     CArchive& operator<<(int v) { return putLE(DWORD(v)); }
     CArchive& operator<<(DWORD v) { return putLE(v); }
-    CArchive& operator<<(float v);
     CArchive& operator<<(double v);
     // CString form in code page 932.
     CArchive& operator<<(const QString& s);

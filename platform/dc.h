@@ -150,10 +150,8 @@ public:
     CSize GetViewportExt() const;
     void LPtoDP(POINT* points, int count = 1) const;
     void LPtoDP(RECT* rect) const;
-    void LPtoDP(SIZE* size) const;
     void DPtoLP(POINT* points, int count = 1) const;
     void DPtoLP(RECT* rect) const;
-    void DPtoLP(SIZE* size) const;
 
     // Mapping, selected objects, colours, modes, clip and brush origin.
     // Returns a positive level; RestoreDC(-1) restores the last one saved.

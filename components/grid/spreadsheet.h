@@ -117,27 +117,21 @@ public:
     int GetActiveRow() const { return m_activeRow; }          // 3
 
     // --- formats: cursor cell or block
-    int GetCellType() const;           // 18
     void SetCellType(int type);        // 18
     QString GetFontName() const;       // 209
     void SetFontName(const QString&);  // 209
     float GetFontSize() const;         // 210
     void SetFontSize(float points);    // 210
     void SetTypeMaxEditLen(short n);   // 275
-    int GetTypeMaxEditLen() const;
     void SetTypeHAlign(int a);         // 168
-    int GetTypeHAlign() const;
     void SetTypeVAlign(int a);         // 280
-    int GetTypeVAlign() const;
     void SetBackColor(COLORREF c);     // -501
     COLORREF GetBackColor() const;
     void SetCellBorder(int col, int row, int col2, int row2, int sides, COLORREF colour, int style);  // 481
     short GetTypeNumberFormat() const;  // 365
     void SetTypeNumberFormat(short kind);  // 365
     void SetFontBold(BOOL b);          // 64
-    BOOL GetFontBold() const;
     void SetMultiLine(BOOL b);         // 158: texts wrap at the cell's width
-    BOOL GetMultiLine() const;
 
     // Column widths in characters of the default font, row heights in points;
     // index -1 means every column or row, headers included.
