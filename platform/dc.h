@@ -176,7 +176,6 @@ public:
     CBrush* GetCurrentBrush() const { return m_brush; }
     CFont* GetCurrentFont() const { return m_font; }
     CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
-    UINT RealizePalette() { return 0; }
 
     COLORREF SetBkColor(COLORREF c);
     COLORREF GetBkColor() const { return m_bkColor; }
@@ -236,11 +235,6 @@ public:
     // row, whatever the row order in memory.
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
-
-    // --- Transient drawing ---
-    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
-    // the same figure again removes it (see COverlay).
-    COverlay* GetOverlay() const { return m_overlay; }
 
     // --- Device pixels ---
     // Device pixels of a logical point, rounded half away from zero.
@@ -339,6 +333,8 @@ protected:
     std::optional<QPainterPath> m_clip;  // device pixels; none = the whole device
 
     std::vector<State> m_saved;
+    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
+    // the same figure again removes it (see COverlay).
     COverlay* m_overlay = nullptr;
     mutable std::shared_ptr<const RealizedFont> m_realized;
 };

@@ -80,7 +80,6 @@ public:
     void SetCol2(int c) { m_col2 = c; }   // 23
     int GetRow2() const { return m_row2; }
     void SetRow2(int r) { m_row2 = r; }   // 103
-    BOOL GetBlockMode() const { return m_blockMode; }
     void SetBlockMode(BOOL b) { m_blockMode = b; }  // 12
 
     // --- content
@@ -146,7 +145,6 @@ public:
     void SetEditEnterAction(int action) { m_enterAction = action; }  // 46: 1 up, 2 down, 3 left, 4 right
     int GetEditEnterAction() const { return m_enterAction; }
     void SetProp6(BOOL b) { m_prop6 = b; }           // 6
-    BOOL GetProp6() const { return m_prop6; }
     void SetProp10(BOOL b) { m_prop10 = b; }         // 10
     BOOL GetProp10() const { return m_prop10; }
     void SetProp107(int v) { m_prop107 = v; }        // 107

@@ -423,7 +423,6 @@ TEST(DeviceContext, OverlayTakesXorFiguresAndDrawingAgainRemovesThem)
     w.resize(50, 50);
     COverlay overlay(&w);
     CClientDC dc(&w);
-    ASSERT_EQ(dc.GetOverlay(), &overlay);
     dc.SetROP2(R2_XORPEN);
     dc.SelectStockObject(NULL_BRUSH);
     CPen dot(PS_DOT, 0, kBlack);
