@@ -397,7 +397,7 @@ COLORREF CDC::SetTextColor(COLORREF c)
 int CDC::SetROP2(int rop)
 {
     const int old = m_rop2;
-    if (rop >= R2_BLACK && rop <= R2_WHITE)
+    if (rop == R2_COPYPEN || rop == R2_XORPEN || rop == R2_NOT)
         m_rop2 = rop;
     return old;
 }
