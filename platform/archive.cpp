@@ -116,13 +116,6 @@ quint64 CArchive::getLE(int bytes)
     return v;
 }
 
-CArchive& CArchive::operator<<(float v)
-{
-    DWORD d;
-    std::memcpy(&d, &v, 4);
-    return putLE(d);
-}
-
 CArchive& CArchive::operator<<(double v)
 {
     quint64 d;

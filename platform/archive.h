@@ -34,7 +34,6 @@ public:
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
-    bool IsLoading() const { return m_mode == load; }
 
     // What the objects being read or written may consult (the document).
     void* m_pDocument = nullptr;
@@ -58,7 +57,6 @@ public:
     CArchive& operator<<(short v) { return putLE(WORD(v)); }
     CArchive& operator<<(int v) { return putLE(DWORD(v)); }
     CArchive& operator<<(DWORD v) { return putLE(v); }
-    CArchive& operator<<(float v);
     CArchive& operator<<(double v);
     // CString form in code page 932.
     CArchive& operator<<(const QString& s);

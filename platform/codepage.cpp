@@ -89,8 +89,3 @@ QString fromAnsi(const QByteArray& bytes)
     }
     return out;
 }
-
-int ansiLength(const QString& text)
-{
-    return int(toAnsi(text).size());
-}

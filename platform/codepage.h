@@ -9,5 +9,3 @@ QByteArray toAnsi(const QString& text, bool* lossless = nullptr);
 // Bytes that are not valid code page 932 become U+FFFD.
 QString fromAnsi(const QByteArray& bytes);
 inline QString fromAnsi(const char* s) { return fromAnsi(QByteArray(s)); }
-// The length of the text in code page 932 bytes.
-int ansiLength(const QString& text);

@@ -133,17 +133,12 @@ HCURSOR LoadStandardCursor(UINT idc)
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (idc) {
     case IDC_IBEAM: shape = Qt::IBeamCursor; break;
-    case IDC_WAIT: shape = Qt::WaitCursor; break;
     case IDC_CROSS: shape = Qt::CrossCursor; break;
-    case IDC_UPARROW: shape = Qt::UpArrowCursor; break;
     case IDC_SIZENWSE: shape = Qt::SizeFDiagCursor; break;
     case IDC_SIZENESW: shape = Qt::SizeBDiagCursor; break;
     case IDC_SIZEWE: shape = Qt::SizeHorCursor; break;
     case IDC_SIZENS: shape = Qt::SizeVerCursor; break;
     case IDC_SIZEALL: shape = Qt::SizeAllCursor; break;
-    case IDC_NO: shape = Qt::ForbiddenCursor; break;
-    case IDC_HAND: shape = Qt::PointingHandCursor; break;
-    case IDC_APPSTARTING: shape = Qt::BusyCursor; break;
     default: break;
     }
     auto* c = new QCursor(shape);

@@ -57,9 +57,6 @@ void CDC::SetCapsFrom(QPaintDevice* device)
     m_caps.dpiY = device->logicalDpiY();
     m_caps.width = device->width();
     m_caps.height = device->height();
-    m_caps.physWidth = m_caps.width;
-    m_caps.physHeight = m_caps.height;
-    m_caps.offsetX = m_caps.offsetY = 0;
 }
 
 void CDC::AttachPainter(QPainter* painter, bool owns)
@@ -105,7 +102,6 @@ BOOL CDC::CreateCompatibleDC(CDC* pDC)
         m_caps.dpiX = pDC->m_caps.dpiX;
         m_caps.dpiY = pDC->m_caps.dpiY;
     }
-    m_caps.technology = DT_RASDISPLAY;
     m_bitmap = nullptr;
     SelectObject(DefaultBitmap());
     return TRUE;
@@ -121,21 +117,8 @@ BOOL CDC::DeleteDC()
 int CDC::GetDeviceCaps(int index) const
 {
     switch (index) {
-    case TECHNOLOGY: return m_caps.technology;
     case LOGPIXELSX: return m_caps.dpiX;
     case LOGPIXELSY: return m_caps.dpiY;
-    case HORZRES: return m_caps.width;
-    case VERTRES: return m_caps.height;
-    case HORZSIZE: return m_caps.dpiX > 0 ? RoundHalfAwayInt(m_caps.width * 25.4 / m_caps.dpiX) : 0;
-    case VERTSIZE: return m_caps.dpiY > 0 ? RoundHalfAwayInt(m_caps.height * 25.4 / m_caps.dpiY) : 0;
-    case PHYSICALWIDTH: return m_caps.physWidth ? m_caps.physWidth : m_caps.width;
-    case PHYSICALHEIGHT: return m_caps.physHeight ? m_caps.physHeight : m_caps.height;
-    case PHYSICALOFFSETX: return m_caps.offsetX;
-    case PHYSICALOFFSETY: return m_caps.offsetY;
-    case BITSPIXEL: return m_printing ? 24 : 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return 0x0001 | 0x0008 | 0x0080 | 0x0800 | 0x2000;  // blt, bitmap64, DIBs, stretch
     default: return 0;
     }
 }
@@ -417,7 +400,7 @@ COLORREF CDC::SetTextColor(COLORREF c)
 int CDC::SetROP2(int rop)
 {
     const int old = m_rop2;
-    if (rop >= R2_BLACK && rop <= R2_WHITE)
+    if (rop == R2_COPYPEN || rop == R2_XORPEN || rop == R2_NOT)
         m_rop2 = rop;
     return old;
 }

@@ -32,66 +32,34 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 // Binary raster operations of the pen.
-constexpr int R2_BLACK = 1;
 constexpr int R2_NOT = 6;
 constexpr int R2_XORPEN = 7;
 constexpr int R2_COPYPEN = 13;
-constexpr int R2_WHITE = 16;
 
-// Ternary raster operations of the bit-block transfers.
+// The raster operation of the bit-block transfers: a plain copy.
 constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD SRCPAINT = 0x00EE0086;
-constexpr DWORD SRCAND = 0x008800C6;
-constexpr DWORD SRCINVERT = 0x00660046;
-constexpr DWORD NOTSRCCOPY = 0x00330008;
-constexpr DWORD DSTINVERT = 0x00550009;
-constexpr DWORD PATCOPY = 0x00F00021;
-constexpr DWORD PATINVERT = 0x005A0049;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
 
 // Stretch modes (all but HALFTONE take the nearest source pixel).
 constexpr int BLACKONWHITE = 1;
-constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
 // Device capabilities.
-constexpr int TECHNOLOGY = 2;
-constexpr int HORZSIZE = 4;
-constexpr int VERTSIZE = 6;
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
-constexpr int BITSPIXEL = 12;
-constexpr int PLANES = 14;
-constexpr int NUMCOLORS = 24;
-constexpr int RASTERCAPS = 38;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
-constexpr int PHYSICALWIDTH = 110;
-constexpr int PHYSICALHEIGHT = 111;
-constexpr int PHYSICALOFFSETX = 112;
-constexpr int PHYSICALOFFSETY = 113;
-constexpr int DT_PLOTTER = 0;
-constexpr int DT_RASDISPLAY = 1;
-constexpr int DT_RASPRINTER = 2;
 
 // DrawText formats.
-constexpr UINT DT_TOP = 0x0000;
-constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_RIGHT = 0x0002;
 constexpr UINT DT_VCENTER = 0x0004;
 constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_SINGLELINE = 0x0020;
-constexpr UINT DT_EXPANDTABS = 0x0040;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 
 // Text alignment of TextOut.
-constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_RIGHT = 2;
@@ -105,9 +73,6 @@ constexpr BYTE PT_CLOSEFIGURE = 0x01;
 constexpr BYTE PT_LINETO = 0x02;
 constexpr BYTE PT_BEZIERTO = 0x04;
 constexpr BYTE PT_MOVETO = 0x06;
-
-// CreateDIBitmap.
-constexpr DWORD CBM_INIT = 4;
 
 struct TEXTMETRIC {
     LONG tmHeight;
@@ -166,10 +131,8 @@ public:
     CSize GetViewportExt() const;
     void LPtoDP(POINT* points, int count = 1) const;
     void LPtoDP(RECT* rect) const;
-    void LPtoDP(SIZE* size) const;
     void DPtoLP(POINT* points, int count = 1) const;
     void DPtoLP(RECT* rect) const;
-    void DPtoLP(SIZE* size) const;
 
     // Mapping, selected objects, colours, modes, clip and brush origin.
     // Returns a positive level; RestoreDC(-1) restores the last one saved.
@@ -194,7 +157,6 @@ public:
     CBrush* GetCurrentBrush() const { return m_brush; }
     CFont* GetCurrentFont() const { return m_font; }
     CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
-    UINT RealizePalette() { return 0; }
 
     COLORREF SetBkColor(COLORREF c);
     COLORREF GetBkColor() const { return m_bkColor; }
@@ -255,11 +217,6 @@ public:
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
-    // --- Transient drawing ---
-    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
-    // the same figure again removes it (see COverlay).
-    COverlay* GetOverlay() const { return m_overlay; }
-
     // --- Device pixels ---
     // Device pixels of a logical point, rounded half away from zero.
     QPoint ToDevice(int x, int y) const;
@@ -270,10 +227,7 @@ public:
 protected:
     struct Caps {
         int dpiX = 96, dpiY = 96;
-        int width = 0, height = 0;           // device pixels of the drawing area
-        int physWidth = 0, physHeight = 0;   // the whole sheet
-        int offsetX = 0, offsetY = 0;        // drawing area within the sheet
-        int technology = DT_RASDISPLAY;
+        int width = 0, height = 0;  // device pixels of the drawing area
     };
     struct State;
 
@@ -360,6 +314,8 @@ protected:
     std::optional<QPainterPath> m_clip;  // device pixels; none = the whole device
 
     std::vector<State> m_saved;
+    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
+    // the same figure again removes it (see COverlay).
     COverlay* m_overlay = nullptr;
     mutable std::shared_ptr<const RealizedFont> m_realized;
 };

@@ -141,11 +141,7 @@ QPen CDC::MakeQPen(bool forBackground) const
         return Qt::NoPen;
     const int w = DevicePenWidth();
     const UINT style = m_logPen.lopnStyle;
-    QColor color = ToQColor(forBackground ? m_bkColor : m_logPen.lopnColor);
-    if (m_rop2 == R2_BLACK)
-        color = Qt::black;
-    else if (m_rop2 == R2_WHITE)
-        color = Qt::white;
+    const QColor color = ToQColor(forBackground ? m_bkColor : m_logPen.lopnColor);
     QPen pen(color);
     if (w == 1) {
         pen.setWidth(1);

@@ -100,14 +100,6 @@ void CDC::LPtoDP(RECT* rect) const
         LPtoDP(reinterpret_cast<POINT*>(rect), 2);
 }
 
-void CDC::LPtoDP(SIZE* size) const
-{
-    if (!size || m_mapMode == MM_TEXT)
-        return;
-    size->cx = RoundHalfAwayInt(double(size->cx) * m_vpExt.cx / m_winExt.cx);
-    size->cy = RoundHalfAwayInt(double(size->cy) * m_vpExt.cy / m_winExt.cy);
-}
-
 void CDC::DPtoLP(POINT* points, int count) const
 {
     for (int i = 0; points && i < count; ++i) {
@@ -124,12 +116,4 @@ void CDC::DPtoLP(RECT* rect) const
 {
     if (rect)
         DPtoLP(reinterpret_cast<POINT*>(rect), 2);
-}
-
-void CDC::DPtoLP(SIZE* size) const
-{
-    if (!size || m_mapMode == MM_TEXT)
-        return;
-    size->cx = RoundHalfAwayInt(double(size->cx) * m_winExt.cx / m_vpExt.cx);
-    size->cy = RoundHalfAwayInt(double(size->cy) * m_winExt.cy / m_vpExt.cy);
 }

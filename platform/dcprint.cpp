@@ -4,31 +4,14 @@
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
 
-namespace {
-
-void PrinterCaps(QPrinter* printer, int& dpiX, int& dpiY, QRect& page, QRect& paper)
-{
-    dpiX = printer->resolution();
-    dpiY = printer->resolution();
-    page = printer->pageLayout().paintRectPixels(printer->resolution());
-    paper = printer->pageLayout().fullRectPixels(printer->resolution());
-}
-
-}  // namespace
-
 CPrinterDC::CPrinterDC(QPrinter* printer) : CDC(nullptr), m_printer(printer)
 {
     m_printing = true;
-    m_caps.technology = DT_RASPRINTER;
     if (printer) {
-        QRect page, paper;
-        PrinterCaps(printer, m_caps.dpiX, m_caps.dpiY, page, paper);
+        m_caps.dpiX = m_caps.dpiY = printer->resolution();
+        const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
         m_caps.width = page.width();
         m_caps.height = page.height();
-        m_caps.physWidth = paper.width();
-        m_caps.physHeight = paper.height();
-        m_caps.offsetX = page.left() - paper.left();
-        m_caps.offsetY = page.top() - paper.top();
     }
 }
 
@@ -49,14 +32,9 @@ int CPrinterDC::StartDoc(const QString& name)
         return -1;
     const Caps caps = m_caps;
     AttachPainter(&m_ownPainter, false);
-    // The painter reports the printable area; keep the sheet's figures.
-    m_caps.physWidth = caps.physWidth;
-    m_caps.physHeight = caps.physHeight;
-    m_caps.offsetX = caps.offsetX;
-    m_caps.offsetY = caps.offsetY;
+    // The painter reports the printable area; keep the printer's resolution.
     m_caps.dpiX = caps.dpiX;
     m_caps.dpiY = caps.dpiY;
-    m_caps.technology = DT_RASPRINTER;
     m_pages = 0;
     return 1;
 }

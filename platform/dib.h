@@ -51,7 +51,6 @@ constexpr WORD kBitmapFileType = 0x4D42;  // "BM" little-endian
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
-constexpr DWORD BI_RLE4 = 2;
 constexpr DWORD BI_BITFIELDS = 3;
 
 constexpr UINT DIB_RGB_COLORS = 0;

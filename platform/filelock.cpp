@@ -36,6 +36,9 @@ QString DocLockName(const QString& path)
     return abs;
 }
 
+namespace {
+
+// The lock files' folder: the user's runtime folder's "orvanta-locks", mode 0700.
 QString DocLockFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -47,6 +50,8 @@ QString DocLockFolder()
         return QString();
     return dir;
 }
+
+}  // namespace
 
 HDOCLOCK AcquireDocLock(const QString& name, DWORD* pError)
 {

@@ -25,5 +25,3 @@ QString DocLockName(const QString& path);
 HDOCLOCK AcquireDocLock(const QString& name, DWORD* pError);
 // Releases and frees the handle; FALSE for NULL.
 BOOL ReleaseDocLock(HDOCLOCK lock);
-// The lock files' folder: the user's runtime folder's "orvanta-locks", mode 0700.
-QString DocLockFolder();

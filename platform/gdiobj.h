@@ -55,7 +55,6 @@ constexpr int ALTERNATE = 1;
 constexpr int WINDING = 2;
 constexpr int RGN_AND = 1;
 constexpr int RGN_COPY = 5;
-constexpr int ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;

@@ -40,7 +40,6 @@ struct CRect {
 
     constexpr LONG Width() const { return right - left; }
     constexpr LONG Height() const { return bottom - top; }
-    constexpr CSize Size() const { return {Width(), Height()}; }
     constexpr CPoint TopLeft() const { return {left, top}; }
     constexpr CPoint BottomRight() const { return {right, bottom}; }
     constexpr CPoint CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
@@ -48,7 +47,6 @@ struct CRect {
     constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
     constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     constexpr bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    constexpr bool EqualRect(const CRect& r) const { return *this == r; }
 
     constexpr void SetRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
     constexpr void SetRectEmpty() { SetRect(0, 0, 0, 0); }
@@ -63,8 +61,6 @@ struct CRect {
     constexpr void InflateRect(LONG dx, LONG dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
     constexpr void InflateRect(CSize s) { InflateRect(s.cx, s.cy); }
     constexpr void InflateRect(LONG l, LONG t, LONG r, LONG b) { left -= l; top -= t; right += r; bottom += b; }
-    constexpr void DeflateRect(LONG dx, LONG dy) { InflateRect(-dx, -dy); }
-    constexpr void DeflateRect(LONG l, LONG t, LONG r, LONG b) { InflateRect(-l, -t, -r, -b); }
 
     // Both return FALSE and leave an empty rectangle when there is no overlap,
     // as the platform does; the inputs are taken as they are (not normalised).

@@ -24,20 +24,6 @@ HGLOBAL GlobalAlloc(UINT, std::size_t bytes)
     return b;
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT)
-{
-    if (!h || bytes > kMaxGlobalBlock)
-        return nullptr;
-    auto* p = static_cast<unsigned char*>(std::realloc(h->data, bytes ? bytes : 1));
-    if (!p)
-        return nullptr;
-    if (bytes > h->size)
-        std::memset(p + h->size, 0, bytes - h->size);
-    h->data = p;
-    h->size = bytes;
-    return h;
-}
-
 void* GlobalLock(HGLOBAL h)
 {
     if (!h)

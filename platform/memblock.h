@@ -7,17 +7,12 @@
 struct GlobalBlock;
 using HGLOBAL = GlobalBlock*;
 
-constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
-constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
 // NULL when the size is above the cap or memory runs out.
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
-// Keeps the content up to the smaller size and zero-fills the rest; NULL on failure
-// (the old block is then left as it was).
-HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT flags);
 void* GlobalLock(HGLOBAL h);
 BOOL GlobalUnlock(HGLOBAL h);
 std::size_t GlobalSize(HGLOBAL h);

@@ -4,6 +4,10 @@
 #include "platform/stringtable.h"
 
 namespace {
+
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONMASK = 0x00F0;
+
 MessageBoxHook& hook()
 {
     static MessageBoxHook h;
@@ -44,19 +48,15 @@ int AfxMessageBox(const QString& text, UINT type, UINT)
     std::vector<B> buttons;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}}; break;
     case MB_YESNOCANCEL: buttons = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}}; break;
     case MB_YESNO: buttons = {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}}; break;
-    case MB_RETRYCANCEL: buttons = {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}}; break;
     default: buttons = {{IDOK, QMessageBox::Ok}}; break;
     }
     QMessageBox::StandardButtons all;
     for (const B& b : buttons)
         all |= b.b;
     box.setStandardButtons(all);
-    size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    if (def < buttons.size())
-        box.setDefaultButton(buttons[def].b);
+    box.setDefaultButton(buttons.front().b);
     const int r = box.exec();
     for (const B& b : buttons)
         if (r == b.b)

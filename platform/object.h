@@ -44,10 +44,7 @@ public:                                                                         
     ORV_DECLARE_DYNAMIC(cls)                                                         \
     static CObject* CreateObject();
 
-// In one source file. A class without a default constructor uses the DYNAMIC form.
-#define ORV_IMPLEMENT_DYNAMIC(cls, base)                                             \
-    const CRuntimeClass cls::class##cls = {#cls, 0xFFFF, nullptr, RUNTIME_CLASS(base)};
-
+// In one source file.
 #define ORV_IMPLEMENT_SERIAL(cls, base, schema)                                      \
     CObject* cls::CreateObject() { return new cls; }                                 \
     const CRuntimeClass cls::class##cls = {#cls, schema, cls::CreateObject, RUNTIME_CLASS(base)};

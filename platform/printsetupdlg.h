@@ -26,11 +26,10 @@ public:
     // On OK: the chosen printer, paper and orientation become current.
     void accept() override;
 
+private:
     QString SelectedPrinter() const;
     short SelectedPaper() const;
     short SelectedOrientation() const;
-
-private:
     void FillPrinter(const QString& printer, short paper);
     void OnProperties();
 

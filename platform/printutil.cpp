@@ -114,6 +114,10 @@ void GetDefaultPrinterName(QString& name)
     name = device.left(comma);
 }
 
+namespace {
+
+// Writes the "Device" value from the printer and its ports value ("driver,
+// port,..."); nothing without two commas there.
 void SetDefaultPrinterDevice(const QString& printer, const QString& portsValue)
 {
     const qsizetype first = portsValue.indexOf(QLatin1Char(','));
@@ -128,6 +132,8 @@ void SetDefaultPrinterDevice(const QString& printer, const QString& portsValue)
     WriteProfileString(kWindowsSection, kDeviceEntry, QStringLiteral("%1,%2,%3").arg(printer, driver, port));
 }
 
+// The ports value of an installed printer ("driver,port,timeouts"), empty
+// for an unknown one.
 QString GetPrinterPortsValue(const QString& printer)
 {
     if (!isInstalled(printer))
@@ -135,12 +141,16 @@ QString GetPrinterPortsValue(const QString& printer)
     return QStringLiteral("%1,%2,15,45").arg(kDriver, printer);
 }
 
+// Makes an installed printer (exact name) the program's current printer;
+// an unknown name changes nothing.
 void SetDefaultPrinter(const QString& printer)
 {
     const QString ports = GetPrinterPortsValue(printer);
     if (!ports.isEmpty())
         SetDefaultPrinterDevice(printer, ports);
 }
+
+}  // namespace
 
 BOOL GetPrinterDeviceDefaults(PrinterDeviceDefaults* pDefaults)
 {

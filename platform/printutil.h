@@ -26,9 +26,6 @@ struct PrinterDeviceDefaults {
     short nOrientation = DMORIENT_PORTRAIT;
 };
 
-// There is no Windows 9x here.
-inline BOOL IsWin9x() { return FALSE; }
-
 // The installed printers; names and ports at the same index. Both lists are
 // refilled; returns the count.
 int GetPrinterList(QStringList& names, QStringList& ports);
@@ -38,15 +35,6 @@ int GetPaperList(const QString& printer, const QString& port, QStringList* names
 // The name of the program's current printer; name is left as it is when the
 // "Device" value has no comma.
 void GetDefaultPrinterName(QString& name);
-// Writes the "Device" value from the printer and its ports value ("driver,
-// port,..."); nothing without two commas there.
-void SetDefaultPrinterDevice(const QString& printer, const QString& portsValue);
-// Makes an installed printer (exact name) the program's current printer;
-// an unknown name changes nothing.
-void SetDefaultPrinter(const QString& printer);
-// The ports value of an installed printer ("driver,port,timeouts"), empty
-// for an unknown one.
-QString GetPrinterPortsValue(const QString& printer);
 
 // Makes an installed printer current and, when both are 0 or more, sets the
 // paper and orientation of the application's printer settings. TRUE when the

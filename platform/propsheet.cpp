@@ -183,7 +183,7 @@ void CThreeStateCheck::nextCheckState()
 
 // ---------------------------------------------------------------- pages
 
-CPropertyPage::CPropertyPage(UINT id, const QString& caption) : m_id(id), m_caption(caption)
+CPropertyPage::CPropertyPage(UINT id, const QString& caption) : m_caption(caption)
 {
     setObjectName(QString::number(id));
 }

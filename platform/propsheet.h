@@ -76,7 +76,6 @@ public:
     // id: the page's dialog id (its object name); caption: the tab's text.
     CPropertyPage(UINT id, const QString& caption);
 
-    UINT GetId() const { return m_id; }
     // Whether the page's controls were built (the page was shown).
     bool IsCreated() const { return m_created; }
     CPropertySheet* GetParentSheet() const { return m_sheet; }
@@ -98,7 +97,6 @@ private:
     friend class CPropertySheet;
     bool create();
 
-    UINT m_id;
     QString m_caption;
     bool m_created = false;
     BOOL m_modified = FALSE;

@@ -22,8 +22,6 @@ public:
 
     void ReadList();
     void WriteList() const;
-    QString EntryName(int index) const;
-    const QString& GetSection() const { return m_strSection; }
 
     // The entry as a menu shows it: the file name when the whole path is too
     // long, the path shortened in the middle when even that is; empty for an
@@ -33,6 +31,7 @@ public:
     UINT m_nFirstCommand;
 
 private:
+    QString EntryName(int index) const;
     QString m_strSection;
     QString m_strEntryFormat;
     int m_nSize;

@@ -18,8 +18,6 @@ public:
     ~CScrollView() override;
 
     QWidget* GetWidget() override { return this; }
-    // The window the view draws into (its client area).
-    QWidget* GetClientWidget() const { return viewport(); }
     COverlay* GetOverlay() const { return m_overlay; }
 
     // Page and line sizes of (0, 0) take a tenth of the total and a tenth of
@@ -54,10 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Keeps the scroll bars' ranges in step with the total and client sizes.
-    void UpdateBars();
 
 private:
+    // Keeps the scroll bars' ranges in step with the total and client sizes.
+    void UpdateBars();
     int m_nMapMode = 1;
     CSize m_totalDev{0, 0};
     CSize m_pageDev{0, 0};

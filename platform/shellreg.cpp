@@ -15,6 +15,15 @@ QString dataHome()
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+// The MIME type the program gives a document type: "application/x-" and the
+// program id in lower case with dots made dashes.
+QString ShellMimeType(const ShellFileType& type)
+{
+    QString id = type.progId.toLower();
+    id.replace(QLatin1Char('.'), QLatin1Char('-'));
+    return QStringLiteral("application/x-") + id;
+}
+
 QString subtype(const ShellFileType& type)
 {
     return ShellMimeType(type).section(QLatin1Char('/'), 1);
@@ -79,13 +88,6 @@ void updateMimeDatabase()
         p.kill();
 }
 } // namespace
-
-QString ShellMimeType(const ShellFileType& type)
-{
-    QString id = type.progId.toLower();
-    id.replace(QLatin1Char('.'), QLatin1Char('-'));
-    return QStringLiteral("application/x-") + id;
-}
 
 QString ShellDesktopEntryPath(const ShellFileType& type)
 {

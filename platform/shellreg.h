@@ -15,9 +15,6 @@ struct ShellFileType {
     QString executable;    // the program, absolute
 };
 
-// The MIME type the program gives a document type: "application/x-" and the
-// program id in lower case with dots made dashes.
-QString ShellMimeType(const ShellFileType& type);
 // The files written: <data>/applications/<id>.desktop and
 // <data>/mime/packages/<id>.xml, where <id> is the MIME type's subtype.
 QString ShellDesktopEntryPath(const ShellFileType& type);

@@ -9,7 +9,6 @@ using LONG = std::int32_t;
 using UINT = std::uint32_t;
 using BOOL = int;
 using COLORREF = std::uint32_t;
-using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 
 #ifndef TRUE

@@ -32,7 +32,6 @@ public:
 
     // Display scale, 1.0 at 100 %.
     void SetZoom(double scale);
-    double Zoom() const { return m_zoom; }
 
     BOOL GetEditMode() const;  // 47
     // 255: whether the cell is on screen; with partial, a partly shown cell

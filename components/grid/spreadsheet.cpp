@@ -513,7 +513,6 @@ const CellFormat kDefaultFormat{};
          ? FormatAt(std::max(m_col, 0), std::max(m_row, 0))                                    \
          : kDefaultFormat)
 
-int SpreadSheet::GetCellType() const { return ORV_CURSOR_FORMAT().type; }
 void SpreadSheet::SetCellType(int type)
 {
     modifyFormats(targetRange(), [type](CellFormat& f) { f.type = type; });
@@ -534,20 +533,17 @@ void SpreadSheet::SetFontSize(float points)
     modifyFormats(targetRange(), [points](CellFormat& f) { f.fontSize = points; });
 }
 
-int SpreadSheet::GetTypeMaxEditLen() const { return ORV_CURSOR_FORMAT().maxLength; }
 void SpreadSheet::SetTypeMaxEditLen(short n)
 {
     int len = std::max<int>(n, 0);
     modifyFormats(targetRange(), [len](CellFormat& f) { f.maxLength = len; });
 }
 
-int SpreadSheet::GetTypeHAlign() const { return ORV_CURSOR_FORMAT().hAlign; }
 void SpreadSheet::SetTypeHAlign(int a)
 {
     modifyFormats(targetRange(), [a](CellFormat& f) { f.hAlign = a; });
 }
 
-int SpreadSheet::GetTypeVAlign() const { return ORV_CURSOR_FORMAT().vAlign; }
 void SpreadSheet::SetTypeVAlign(int a)
 {
     modifyFormats(targetRange(), [a](CellFormat& f) { f.vAlign = a; });
@@ -578,13 +574,11 @@ void SpreadSheet::SetTypeNumberFormat(short kind)
     modifyFormats(targetRange(), [kind](CellFormat& f) { f.numberKind = kind; });
 }
 
-BOOL SpreadSheet::GetFontBold() const { return ORV_CURSOR_FORMAT().bold; }
 void SpreadSheet::SetFontBold(BOOL b)
 {
     modifyFormats(targetRange(), [b](CellFormat& f) { f.bold = b != FALSE; });
 }
 
-BOOL SpreadSheet::GetMultiLine() const { return ORV_CURSOR_FORMAT().multiLine; }
 void SpreadSheet::SetMultiLine(BOOL b)
 {
     modifyFormats(targetRange(), [b](CellFormat& f) { f.multiLine = b != FALSE; });

@@ -81,7 +81,6 @@ public:
     void SetCol2(int c) { m_col2 = c; }   // 23
     int GetRow2() const { return m_row2; }
     void SetRow2(int r) { m_row2 = r; }   // 103
-    BOOL GetBlockMode() const { return m_blockMode; }
     void SetBlockMode(BOOL b) { m_blockMode = b; }  // 12
 
     // --- content
@@ -118,27 +117,21 @@ public:
     int GetActiveRow() const { return m_activeRow; }          // 3
 
     // --- formats: cursor cell or block
-    int GetCellType() const;           // 18
     void SetCellType(int type);        // 18
     QString GetFontName() const;       // 209
     void SetFontName(const QString&);  // 209
     float GetFontSize() const;         // 210
     void SetFontSize(float points);    // 210
     void SetTypeMaxEditLen(short n);   // 275
-    int GetTypeMaxEditLen() const;
     void SetTypeHAlign(int a);         // 168
-    int GetTypeHAlign() const;
     void SetTypeVAlign(int a);         // 280
-    int GetTypeVAlign() const;
     void SetBackColor(COLORREF c);     // -501
     COLORREF GetBackColor() const;
     void SetCellBorder(int col, int row, int col2, int row2, int sides, COLORREF colour, int style);  // 481
     short GetTypeNumberFormat() const;  // 365
     void SetTypeNumberFormat(short kind);  // 365
     void SetFontBold(BOOL b);          // 64
-    BOOL GetFontBold() const;
     void SetMultiLine(BOOL b);         // 158: texts wrap at the cell's width
-    BOOL GetMultiLine() const;
 
     // Column widths in characters of the default font, row heights in points;
     // index -1 means every column or row, headers included.
@@ -153,7 +146,6 @@ public:
     void SetEditEnterAction(int action) { m_enterAction = action; }  // 46: 1 up, 2 down, 3 left, 4 right
     int GetEditEnterAction() const { return m_enterAction; }
     void SetProp6(BOOL b) { m_prop6 = b; }           // 6
-    BOOL GetProp6() const { return m_prop6; }
     void SetProp10(BOOL b) { m_prop10 = b; }         // 10
     BOOL GetProp10() const { return m_prop10; }
     void SetProp107(int v) { m_prop107 = v; }        // 107

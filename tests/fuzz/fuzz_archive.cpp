@@ -11,7 +11,7 @@ public:
     QString m_s;
     void Serialize(CArchive& ar) override
     {
-        if (ar.IsLoading()) {
+        if (!ar.IsStoring()) {
             ar >> m_s;
             DWORD n = ar.ReadCount();
             ar.Require(n);

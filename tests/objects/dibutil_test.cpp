@@ -135,7 +135,11 @@ TEST(DibUtil, DrawDibOneToOneStretchedAndZoomed)
 TEST(DibUtil, DrawDibRefusesADamagedBlock)
 {
     HGLOBAL dib = dibtest::MakeDibFromTop(4, 4, 24, Quadrants);
-    HGLOBAL cut = GlobalReAlloc(DuplicateGlobalHandle(dib), 60, GHND);
+    // The first 60 bytes only: the rows end early.
+    HGLOBAL cut = GlobalAlloc(GHND, 60);
+    std::memcpy(GlobalLock(cut), GlobalLock(dib), 60);
+    GlobalUnlock(dib);
+    GlobalUnlock(cut);
     const CRect whole(0, 0, 4, 4), dest(0, 0, 4, 4);
     const QImage img = Render(10, 10, [&](CDC& dc) {
         EXPECT_EQ(DrawDib(&dc, &dest, cut, &whole, nullptr), 0);

@@ -58,8 +58,6 @@ TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
     ASSERT_TRUE(dir.isValid());
     const QImage page = PrintPdfPage(dir.filePath(QStringLiteral("figure.pdf")), QSizeF(1, 1), 600, [](CDC& dc) {
         EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
-        EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 600);
-        EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 25);  // 25.4 mm, in whole millimetres
         EXPECT_TRUE(dc.IsPrinting());
         Map(dc);
         Figure(dc);

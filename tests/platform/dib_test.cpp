@@ -103,7 +103,10 @@ TEST(PackedDib, ValidatesOverAMemoryBlock)
     DibLayout l;
     EXPECT_TRUE(ValidatePackedDib(h, &l));
     EXPECT_EQ(l.imageBytes, 16u);
-    h = GlobalReAlloc(h, v.size() - 4, GHND);
+    GlobalFree(h);
+    h = GlobalAlloc(GHND, v.size() - 4);  // the last row cut short
+    std::memcpy(GlobalLock(h), v.data(), v.size() - 4);
+    GlobalUnlock(h);
     EXPECT_FALSE(ValidatePackedDib(h));
     GlobalFree(h);
     EXPECT_FALSE(ValidatePackedDib(HGLOBAL(nullptr)));

@@ -19,7 +19,7 @@ protected:
                 m_answers.pop_front();
                 return a;
             }
-            return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+            return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
         });
         m_table = CTable::CreateDetached(nullptr);
     }
