@@ -400,7 +400,7 @@ COLORREF CDC::SetTextColor(COLORREF c)
 int CDC::SetROP2(int rop)
 {
     const int old = m_rop2;
-    if (rop == R2_COPYPEN || rop == R2_XORPEN || rop == R2_NOT)
+    if (rop == R2_COPYPEN || rop == R2_XORPEN)
         m_rop2 = rop;
     return old;
 }
@@ -408,7 +408,7 @@ int CDC::SetROP2(int rop)
 int CDC::SetStretchBltMode(int mode)
 {
     const int old = m_stretchMode;
-    if (mode >= BLACKONWHITE && mode <= HALFTONE)
+    if (mode >= BLACKONWHITE && mode <= COLORONCOLOR)
         m_stretchMode = mode;
     return old;
 }

@@ -32,17 +32,15 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 // Binary raster operations of the pen.
-constexpr int R2_NOT = 6;
 constexpr int R2_XORPEN = 7;
 constexpr int R2_COPYPEN = 13;
 
 // The raster operation of the bit-block transfers: a plain copy.
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
-// Stretch modes (all but HALFTONE take the nearest source pixel).
+// Stretch modes (both take the nearest source pixel).
 constexpr int BLACKONWHITE = 1;
 constexpr int COLORONCOLOR = 3;
-constexpr int HALFTONE = 4;
 
 // Device capabilities.
 constexpr int LOGPIXELSX = 88;
@@ -314,7 +312,7 @@ protected:
     std::optional<QPainterPath> m_clip;  // device pixels; none = the whole device
 
     std::vector<State> m_saved;
-    // With an overlay, figures drawn with R2_XORPEN or R2_NOT go onto it: drawing
+    // With an overlay, figures drawn with R2_XORPEN go onto it: drawing
     // the same figure again removes it (see COverlay).
     COverlay* m_overlay = nullptr;
     mutable std::shared_ptr<const RealizedFont> m_realized;

@@ -140,7 +140,7 @@ void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& s
     const QImage& img = key ? keyed : image;
     const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
     if (raster && !key && mirrorY && !mirrorX && dest.size() == from.size() && img.depth() >= 8 &&
-        m_stretchMode != HALFTONE && m_baseTransform.type() <= QTransform::TxTranslate && img.rect().contains(from)) {
+        m_baseTransform.type() <= QTransform::TxTranslate && img.rect().contains(from)) {
         // Bottom-up rows at 1:1 (the screen's background): flip only the rows
         // drawn, rather than have the painter turn the whole picture over.
         QImage rows(img.constBits() + from.top() * img.bytesPerLine() + from.left() * (img.depth() / 8), from.width(),
@@ -168,7 +168,7 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
     t.translate(dest.left() + (mirrorX ? dest.width() : 0), dest.top() + (mirrorY ? dest.height() : 0));
     t.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
     m_painter->setWorldTransform(t * m_baseTransform);
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
     if (raster)
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -181,27 +181,25 @@ void CDC::PrepareComposition() const
         return;
     switch (m_rop2) {
     case R2_XORPEN: m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case R2_NOT: m_painter->setCompositionMode(QPainter::RasterOp_NotDestination); break;
     default: break;
     }
 }
 
 void CDC::RestoreComposition() const
 {
-    if (m_rop2 == R2_XORPEN || m_rop2 == R2_NOT)
+    if (m_rop2 == R2_XORPEN)
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool CDC::RouteToOverlay(const QPainterPath& path, bool fill)
 {
-    if (!m_overlay || (m_rop2 != R2_XORPEN && m_rop2 != R2_NOT))
+    if (!m_overlay || m_rop2 != R2_XORPEN)
         return false;
     COverlay::Figure f;
     f.path = path;
     f.pen = MakeQPen(false);
     f.gapPen = m_bkMode == OPAQUE ? MakeQPen(true) : QPen(Qt::NoPen);
     f.brush = fill && BrushVisible() ? MakeQBrush() : QBrush(Qt::NoBrush);
-    f.invert = m_rop2 == R2_NOT;
     m_overlay->Toggle(f);
     return true;
 }
@@ -443,7 +441,7 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
         frame.adjust((w - 1) / 2.0, (w - 1) / 2.0, -(w - 1) / 2.0, -(w - 1) / 2.0);
     QPainterPath stroke;
     stroke.addRect(frame);
-    if (m_overlay && (m_rop2 == R2_XORPEN || m_rop2 == R2_NOT)) {
+    if (m_overlay && m_rop2 == R2_XORPEN) {
         RouteToOverlay(stroke, false);
         return TRUE;
     }

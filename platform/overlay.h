@@ -19,7 +19,7 @@ public:
         QPen pen;           // Qt::NoPen for none
         QPen gapPen;        // the gaps of a styled pen in the background colour, or Qt::NoPen
         QBrush brush;       // Qt::NoBrush for none
-        bool invert = false;  // R2_NOT: the pixels are inverted whatever the colour
+        bool invert = false;  // the pixels are inverted whatever the colour
         bool operator==(const Figure& o) const
         {
             return path == o.path && pen == o.pen && gapPen == o.gapPen && brush == o.brush && invert == o.invert;
