@@ -107,7 +107,8 @@ struct Page {
     std::unique_ptr<CLayboardDoc> doc;
     std::unique_ptr<CLayboardView> view;
 
-    explicit Page(int objects = kObjects, bool mixed = false)
+    enum Kinds { texts, mixedKinds, turnedShapes };
+    explicit Page(int objects = kObjects, Kinds kinds = texts)
     {
         SetObjectServices(&services);
         SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
@@ -123,6 +124,7 @@ struct Page {
         // 2000 objects over the visible part of the page: 40 columns of 50 rows.
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(QColor(40, 120, 200));
+        const bool mixed = kinds == mixedKinds;
         if (mixed)
             GiveTable(doc.get());
         for (int i = 0; i < objects && mixed; ++i) {
@@ -131,7 +133,14 @@ struct Page {
             if (auto* t = dynamic_cast<CDrawRect*>(o))
                 t->RecalcLayout();
         }
-        for (int i = 0; i < objects && !mixed; ++i) {
+        // The turned shapes of the object benchmark, 50 columns of 40 rows.
+        for (int i = 0; i < objects && kinds == turnedShapes; ++i) {
+            const int x = (i % 50) * 38 + 4, y = (i / 50) * 27 + 4;
+            auto* shape = new CKDrawRect(CRect(x, y, x + 60, y + 34), doc.get());
+            MakeTurnedShape(shape, i);
+            doc->AddObject(shape);
+        }
+        for (int i = 0; i < objects && kinds == texts; ++i) {
             const int x = (i % 40) * 41, y = (i / 40) * 21;
             auto* o = new CDrawRect(CRect(x, y, x + 120, y + 20), doc.get());
             o->m_logfont.lfHeight = 12;
@@ -171,7 +180,7 @@ BENCHMARK(BM_RepaintWholeView)->Arg(kObjects)->Arg(0)->Unit(benchmark::kMillisec
 void BM_RepaintMixedView(benchmark::State& state)
 {
     SetPaintBandLimit(int(state.range(0)));
-    Page page(kObjects, true);
+    Page page(kObjects, Page::mixedKinds);
     QWidget* vp = page.view->viewport();
     for (auto _ : state)
         vp->repaint();
@@ -179,6 +188,19 @@ void BM_RepaintMixedView(benchmark::State& state)
     SetPaintBandLimit(8);
 }
 BENCHMARK(BM_RepaintMixedView)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 2000 turned shapes (every kind, a quarter dashed, a quarter hatched), in up
+// to 8 bands or on one thread.
+void BM_RepaintShapesView(benchmark::State& state)
+{
+    SetPaintBandLimit(int(state.range(0)));
+    Page page(kObjects, Page::turnedShapes);
+    QWidget* vp = page.view->viewport();
+    for (auto _ : state)
+        vp->repaint();
+    SetPaintBandLimit(8);
+}
+BENCHMARK(BM_RepaintShapesView)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollByFortyRows(benchmark::State& state)
 {
