@@ -1,4 +1,6 @@
 #include "objects/drawrect.h"
+#include <QCoreApplication>
+#include <QThread>
 #include <QByteArray>
 #include <QHash>
 #include <algorithm>
@@ -289,6 +291,12 @@ void CDrawRect::FitFontToRect(CDC* pDC, WString& text, CRect rc)
     else
         found = SearchFontHeight(1, m_logfont.lfHeight, text, pDC, rc);
     m_logfont.lfHeight = found.first > 1 ? found.first - 1 : 1;
+    // A table object lays its cells out again while a band of the view is
+    // painted on another thread; cells are never selected nor in a sheet, so
+    // there is nothing to tell the font bar or a sheet then (and widgets
+    // belong to the program's own thread).
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
     GetObjectServices()->UpdateFontSizeFromSelection();
     if (CObjectView* pView = GetView())
         pView->OnFontFitted(this, m_logfont.lfHeight);
