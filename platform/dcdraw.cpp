@@ -257,7 +257,8 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
     // coordinates, vector devices (PDF, printers) need the line through the
     // pixel centres.
     // A wide pen spreads evenly about the pixel centres on every device.
-    if (!IsRaster(m_painter) || DevicePenWidth() > 1)
+    const bool shifted = !IsRaster(m_painter) || DevicePenWidth() > 1;
+    if (shifted)
         m_painter->translate(0.5, 0.5);
     if (m_bkMode == OPAQUE) {
         const QPen gap = MakeQPen(true);
@@ -275,7 +276,8 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
         m_painter->setPen(pen);
         m_painter->drawPath(path);
     }
-    m_painter->setWorldTransform(m_baseTransform);
+    if (shifted)
+        m_painter->setWorldTransform(m_baseTransform);
     RestoreComposition();
 }
 
