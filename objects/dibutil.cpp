@@ -1,7 +1,11 @@
 #include "objects/dibutil.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/numtext.h"
@@ -257,7 +261,12 @@ int OutlinePolyline(const POINT* pPoints, int n, POINT* pOut, int nOut, int nWid
 
 namespace {
 
-void FillDash(CDC* pDC, const std::vector<POINT>& dash, int nWidth, const double* pdx, const double* pdy, int endVertex)
+// The outlines of a dashed polyline, one polygon per dash, in the units of
+// its points.
+using DashOutlines = std::vector<std::vector<POINT>>;
+
+void AddDashOutline(DashOutlines& out, const std::vector<POINT>& dash, int nWidth, const double* pdx,
+                    const double* pdy, int endVertex)
 {
     const int m = int(dash.size());
     if (m < 2)
@@ -273,35 +282,16 @@ void FillDash(CDC* pDC, const std::vector<POINT>& dash, int nWidth, const double
         }
     }
     OutlinePolyline(dash.data(), m, outline.data(), 2 * m, nWidth, dx, dy);
-    pDC->Polygon(outline.data(), 2 * m);
+    out.push_back(std::move(outline));
 }
 
-}  // namespace
-
-void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, int nDash, int nGap,
-                        COLORREF crColor, int, const double* pdx, const double* pdy)
+DashOutlines ComputeDashOutlines(const POINT* pPoints, int nCount, int nWidth, int nDash, int nGap,
+                                 const double* pdx, const double* pdy)
 {
-    if (!pDC || !pPoints || nCount <= 0)
-        return;
-    if (!pdx || !pdy)
-        pdx = pdy = nullptr;
-    if (nCount == 1) {
-        CPen pen(PS_SOLID, nWidth, crColor);
-        CPen* old = pDC->SelectObject(&pen);
-        pDC->MoveTo(pPoints[0]);
-        pDC->LineTo(pPoints[0]);
-        if (old)
-            pDC->SelectObject(old);
-        return;
-    }
+    DashOutlines out;
     // Lengths of 0 or less would never advance the walk.
     const double dashLen = nDash > 0 ? nDash : 1;
     const double gapLen = nGap > 0 ? nGap : 1;
-
-    CPen pen(PS_SOLID, 1, crColor);
-    CBrush brush(crColor);
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = pDC->SelectObject(&brush);
 
     std::vector<POINT> dash;
     dash.reserve(size_t(nCount) + 1);
@@ -328,7 +318,7 @@ void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, 
             const POINT p(RoundToInt(a.x + c * pos), RoundToInt(a.y + s * pos));
             if (inDash) {
                 add(p);
-                FillDash(pDC, dash, nWidth, pdx, pdy, endVertex);
+                AddDashOutline(out, dash, nWidth, pdx, pdy, endVertex);
                 dash.clear();
                 inDash = false;
                 remaining = gapLen;
@@ -346,8 +336,131 @@ void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, 
     // The dash still running at the end is drawn too, so that an outline
     // shorter than one dash does not vanish.
     if (inDash)
-        FillDash(pDC, dash, nWidth, pdx, pdy, endVertex);
+        AddDashOutline(out, dash, nWidth, pdx, pdy, endVertex);
+    return out;
+}
 
+// The dash outlines of the figures of the last paints, so that a repaint does
+// not walk every dash again (any painting thread may ask). The outlines follow
+// from the points and the pen alone, not from the zoom.
+class DashGeometryCache {
+public:
+    std::shared_ptr<const DashOutlines> Get(const POINT* pPoints, int nCount, int nWidth, int nDash, int nGap,
+                                            const double* pdx, const double* pdy)
+    {
+        Key key;
+        key.width = nWidth;
+        key.dash = nDash;
+        key.gap = nGap;
+        key.points.assign(pPoints, pPoints + nCount);
+        if (pdx && pdy) {
+            // The walk reads the directions up to the repeated first point of
+            // a closed figure.
+            const size_t n = nCount > 2 ? size_t(nCount) + 1 : size_t(nCount);
+            key.dirs.reserve(2 * n);
+            key.dirs.insert(key.dirs.end(), pdx, pdx + n);
+            key.dirs.insert(key.dirs.end(), pdy, pdy + n);
+        }
+        key.hash = HashOf(key);
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_kept.find(key); it != m_kept.end())
+                return it->second;
+        }
+        auto outlines = std::make_shared<const DashOutlines>(
+            ComputeDashOutlines(pPoints, nCount, nWidth, nDash, nGap, pdx, pdy));
+        size_t size = key.points.size() + key.dirs.size();
+        for (const auto& o : *outlines)
+            size += o.size();
+        std::lock_guard lock(m_mutex);
+        if (m_kept.size() >= kMaxFigures || m_size + size > kMaxPoints) {
+            m_kept.clear();
+            m_size = 0;
+        }
+        if (m_kept.emplace(std::move(key), outlines).second)
+            m_size += size;
+        return outlines;
+    }
+
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_kept.clear();
+        m_size = 0;
+    }
+
+private:
+    struct Key {
+        std::vector<POINT> points;
+        std::vector<double> dirs;
+        int width = 0, dash = 0, gap = 0;
+        size_t hash = 0;
+        bool operator==(const Key& o) const
+        {
+            return hash == o.hash && width == o.width && dash == o.dash && gap == o.gap && points == o.points
+                && dirs == o.dirs;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.hash; }
+    };
+    static size_t HashOf(const Key& k)
+    {
+        size_t h = std::hash<int>()(k.width) ^ (size_t(k.dash) << 20) ^ (size_t(k.gap) << 40);
+        for (const POINT& p : k.points)
+            h = h * 1000003u ^ (size_t(uint32_t(p.x)) << 32 | uint32_t(p.y));
+        for (double d : k.dirs)
+            h = h * 1000003u ^ std::hash<double>()(d);
+        return h;
+    }
+
+    // Enough for every dashed figure of a busy page at a few zooms; a few
+    // megabytes at most.
+    static constexpr size_t kMaxFigures = 8192;
+    static constexpr size_t kMaxPoints = size_t(1) << 21;
+    std::mutex m_mutex;
+    std::unordered_map<Key, std::shared_ptr<const DashOutlines>, KeyHash> m_kept;
+    size_t m_size = 0;
+};
+
+DashGeometryCache& DashCache()
+{
+    static DashGeometryCache cache;
+    return cache;
+}
+
+}  // namespace
+
+void ForgetDashGeometry()
+{
+    DashCache().Clear();
+}
+
+void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, int nDash, int nGap,
+                        COLORREF crColor, int, const double* pdx, const double* pdy)
+{
+    if (!pDC || !pPoints || nCount <= 0)
+        return;
+    if (!pdx || !pdy)
+        pdx = pdy = nullptr;
+    if (nCount == 1) {
+        CPen pen(PS_SOLID, nWidth, crColor);
+        CPen* old = pDC->SelectObject(&pen);
+        pDC->MoveTo(pPoints[0]);
+        pDC->LineTo(pPoints[0]);
+        if (old)
+            pDC->SelectObject(old);
+        return;
+    }
+    const std::shared_ptr<const DashOutlines> outlines =
+        DashCache().Get(pPoints, nCount, nWidth, nDash, nGap, pdx, pdy);
+
+    CPen pen(PS_SOLID, 1, crColor);
+    CBrush brush(crColor);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CBrush* oldBrush = pDC->SelectObject(&brush);
+    for (const std::vector<POINT>& outline : *outlines)
+        pDC->Polygon(outline.data(), int(outline.size()));
     if (oldBrush)
         pDC->SelectObject(oldBrush);
     if (oldPen)

@@ -30,6 +30,10 @@ HGLOBAL DuplicateGlobalHandle(HGLOBAL h);
 int OutlinePolyline(const POINT* pPoints, int n, POINT* pOut, int nOut, int nWidth, const double* pdx,
                     const double* pdy);
 // A dashed outline, closed for more than two points: nDash drawn, nGap left
-// out, in logical units along the segments. nReserved has no effect.
+// out, in logical units along the segments. nReserved has no effect. pdx/pdy,
+// when given, hold nCount + 1 directions for a closed outline (the first
+// repeated last). The dash outlines of the last figures drawn are kept.
 void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, int nDash, int nGap,
                         COLORREF crColor, int nReserved, const double* pdx, const double* pdy);
+// Drops the kept dash outlines.
+void ForgetDashGeometry();

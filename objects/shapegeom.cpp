@@ -224,7 +224,19 @@ void RoundRectOutline(const CRect& box, CSize corner, double theta, POINT out[kR
 {
     const double L = box.left, T = box.top, R = box.right, B = box.bottom;
     const double rx = corner.cx / 2.0, ry = corner.cy / 2.0;
-    const double step = M_PI / 40;
+    // The quarter turns in 20 steps, the same for every corner drawn.
+    struct Steps {
+        double s[21], c[21];
+        Steps()
+        {
+            const double step = M_PI / 40;
+            for (int k = 1; k <= 20; ++k) {
+                s[k] = std::sin(k * step);
+                c[k] = std::cos(k * step);
+            }
+        }
+    };
+    static const Steps steps;
     out[0] = POINT(RoundToInt(L + rx), box.top);
     out[21] = POINT(box.left, RoundToInt(T + ry));
     out[22] = POINT(box.left, RoundToInt(B - ry));
@@ -234,7 +246,7 @@ void RoundRectOutline(const CRect& box, CSize corner, double theta, POINT out[kR
     out[66] = POINT(box.right, RoundToInt(T + ry));
     out[87] = POINT(RoundToInt(R - rx), box.top);
     for (int k = 1; k <= 20; ++k) {
-        const double s = std::sin(k * step), c = std::cos(k * step);
+        const double s = steps.s[k], c = steps.c[k];
         out[k] = roundedPoint(out[0].x - s * rx, out[21].y - c * ry);
         out[22 + k] = roundedPoint(out[43].x - c * rx, out[22].y + s * ry);
         out[44 + k] = roundedPoint(out[44].x + s * rx, out[65].y + c * ry);

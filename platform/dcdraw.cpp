@@ -25,7 +25,7 @@ QList<qreal> DashPattern(UINT style)
     }
 }
 
-QImage HatchImage(int hatch, QColor line, QColor gap)
+QImage DrawHatchImage(int hatch, QColor line, QColor gap)
 {
     QImage img(8, 8, QImage::Format_ARGB32);
     img.fill(gap);
@@ -40,6 +40,37 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
         default: break;
         }
     }
+    return img;
+}
+
+// The hatch tiles of the last fills, drawn once for every pattern and pair of
+// colours (any painting thread may ask; the tiles are only read).
+QImage HatchImage(int hatch, QColor line, QColor gap)
+{
+    struct Key {
+        int hatch;
+        QRgb line, gap;
+        bool operator==(const Key& o) const { return hatch == o.hatch && line == o.line && gap == o.gap; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            return std::hash<quint64>()(quint64(k.line) << 32 | k.gap) ^ std::hash<int>()(k.hatch);
+        }
+    };
+    static QMutex mutex;
+    static std::unordered_map<Key, QImage, KeyHash> kept;
+    const Key key{hatch, line.rgba(), gap.rgba()};
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = kept.find(key); it != kept.end())
+            return it->second;
+    }
+    const QImage img = DrawHatchImage(hatch, line, gap);
+    QMutexLocker lock(&mutex);
+    if (kept.size() >= 1024)
+        kept.clear();
+    kept.emplace(key, img);
     return img;
 }
 
@@ -226,7 +257,8 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
     // coordinates, vector devices (PDF, printers) need the line through the
     // pixel centres.
     // A wide pen spreads evenly about the pixel centres on every device.
-    if (!IsRaster(m_painter) || DevicePenWidth() > 1)
+    const bool shifted = !IsRaster(m_painter) || DevicePenWidth() > 1;
+    if (shifted)
         m_painter->translate(0.5, 0.5);
     if (m_bkMode == OPAQUE) {
         const QPen gap = MakeQPen(true);
@@ -244,7 +276,8 @@ void CDC::StrokeDevicePath(const QPainterPath& path, bool)
         m_painter->setPen(pen);
         m_painter->drawPath(path);
     }
-    m_painter->setWorldTransform(m_baseTransform);
+    if (shifted)
+        m_painter->setWorldTransform(m_baseTransform);
     RestoreComposition();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QtMath>
 #include <memory>
+#include "objects/dibutil.h"
 #include "objects/kdrawrect.h"
 #include "objfakes.h"
 #include "platform/overlay.h"
@@ -134,6 +135,55 @@ TEST_F(ShapeDrawing, DashedOutlineRunsOnAroundACorner)
     });
     ExpectPixels(printed, {{336, 60, kRed}, {312, 60, kWhite}, {291, 60, kRed}, {60, 63, kRed}, {60, 78, kWhite},
                            {60, 99, kRed}});
+}
+
+TEST_F(ShapeDrawing, DashedTurnedShapesRepaintFromKeptGeometryUnchanged)
+{
+    // Every kind turned and dashed, pens 1 to 3 wide, over a hatched fill:
+    // the second paint takes the kept dash outlines.
+    std::vector<std::unique_ptr<CKDrawRect>> shapes;
+    for (int i = 0; i < 14; ++i) {
+        const int x = (i % 7) * 70 + 10, y = (i / 7) * 60 + 10;
+        auto s = Make(CRect(x, y, x + 60, y + 34), i % 7, 17 + 29 * i);
+        s->m_nStarNum = 5 + i % 3;
+        s->m_bDash = TRUE;
+        s->m_nDashLength = 4 + i % 5;
+        s->m_nDashGap = 2 + i % 3;
+        s->m_logpen.lopnWidth.x = 1 + i % 3;
+        if (i % 2)
+            s->m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 128, 0), i % 6};
+        shapes.push_back(std::move(s));
+    }
+    for (const int zoom : {1, 3}) {
+        const auto paint = [&] {
+            return Render(500 * zoom, 130 * zoom, [&](CDC& dc) {
+                Zoom(dc, zoom, 1);
+                for (const auto& s : shapes)
+                    s->Draw(&dc, TRUE);
+            });
+        };
+        ForgetDashGeometry();
+        const QImage first = paint();
+        const QImage again = paint();
+        ForgetDashGeometry();
+        const QImage cleared = paint();
+        EXPECT_TRUE(first == again) << "zoom " << zoom;
+        EXPECT_TRUE(first == cleared) << "zoom " << zoom;
+        EXPECT_FALSE(AllOf(first, kWhite));
+        // A new dash pattern or pen width on the same outline is walked anew.
+        for (const auto& s : shapes) {
+            s->m_nDashLength += 3;
+            s->m_logpen.lopnWidth.x += 1;
+        }
+        const QImage changed = paint();
+        ForgetDashGeometry();
+        EXPECT_TRUE(changed == paint()) << "zoom " << zoom;
+        EXPECT_FALSE(changed == first);
+        for (const auto& s : shapes) {
+            s->m_nDashLength -= 3;
+            s->m_logpen.lopnWidth.x -= 1;
+        }
+    }
 }
 
 TEST_F(ShapeDrawing, HatchGapsAreWhite)
