@@ -1,5 +1,6 @@
 #include "sheets/propsheets.h"
 #include <QColorDialog>
+#include <type_traits>
 #include <QPushButton>
 #include "app/layboardapp.h"
 #include "app/appdialogs.h"
@@ -38,7 +39,7 @@ CDrawObjPropSheet::CDrawObjPropSheet(UINT nCaptionId, QWidget* pParent, UINT nSe
 }
 
 CDrawShapePropSheet::CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent, UINT nSelectPage)
-    : CDrawPropSheet(nCaptionId, pParent, nSelectPage)
+    : CGeneralButtonSheet(nCaptionId, pParent, nSelectPage)
 {
     AddPage(&m_shapePage);
 }
@@ -137,6 +138,18 @@ bool RunOwnSheet(UINT nCaption, CDrawObjPtrList* pList)
     return sheet.DoModal() == IDOK || sheet.HasApplied();
 }
 
+// A sheet whose "全般" button edits the view's selection: what that button
+// changed stays when the sheet is cancelled (the run's snapshot only counts a
+// confirmed sheet).
+template <class Sheet>
+bool RunGeneralButtonSheet(UINT nCaption, CLayboardView* pView)
+{
+    Sheet sheet(nCaption);
+    sheet.SetObjectList(&pView->m_selection);
+    sheet.m_pView = pView;
+    return sheet.DoModal() == IDOK;
+}
+
 // The sheet of a new object, on a list holding only it.
 template <class Sheet>
 BOOL RunOneObjectSheet(UINT nCaption, CDrawObj* pObj)
@@ -145,6 +158,10 @@ BOOL RunOneObjectSheet(UINT nCaption, CDrawObj* pObj)
     list.append(pObj);
     Sheet sheet(nCaption);
     sheet.SetObjectList(&list);
+    if constexpr (std::is_base_of_v<CGeneralButtonSheet, Sheet>) {
+        auto* doc = dynamic_cast<CLayboardDoc*>(pObj->m_pDocument);
+        sheet.m_pView = doc ? doc->m_pView : nullptr;
+    }
     return sheet.DoModal() == IDOK;
 }
 
@@ -185,12 +202,9 @@ public:
         if (!bGeneral && nKind == kindText) {
             counted = RunTextSheet(pView, doc, snapshot);
         } else if (!bGeneral && nKind == kindShape) {
-            counted = RunOwnSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, &pView->m_selection);
+            counted = RunGeneralButtonSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pView);
         } else if (!bGeneral && nKind == kindImage) {
-            CDrawImagePropSheet sheet(IDS_SHEET_IMAGE);
-            sheet.SetObjectList(&pView->m_selection);
-            sheet.m_pView = pView;
-            counted = sheet.DoModal() == IDOK;
+            counted = RunGeneralButtonSheet<CDrawImagePropSheet>(IDS_SHEET_IMAGE, pView);
         } else if (!bGeneral && nKind == kindTable) {
             // Without table data there is nothing a table object can show.
             if (!doc->GetObjectTable()) {

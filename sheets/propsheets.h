@@ -35,13 +35,6 @@ public:
     CPropGeneralPage m_generalPage;
 };
 
-// The shape sheet: its one page writes into the shapes on OK.
-class CDrawShapePropSheet : public CDrawPropSheet {
-public:
-    CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
-    CPropShapePage m_shapePage;
-};
-
 // The barcode sheet: its one page writes into the barcodes on OK or Apply.
 class CDrawBarcodePropSheet : public CDrawPropSheet {
 public:
@@ -61,6 +54,13 @@ protected:
     BOOL OnInitDialog() override;
     void OnApplyNow() override { OnGeneralButton(); }
     void OnGeneralButton();
+};
+
+// The shape sheet: its one page writes into the shapes on OK.
+class CDrawShapePropSheet : public CGeneralButtonSheet {
+public:
+    CDrawShapePropSheet(UINT nCaptionId, QWidget* pParent = nullptr, UINT nSelectPage = 0);
+    CPropShapePage m_shapePage;
 };
 
 // The image sheet: its one page writes into the image objects on OK.

@@ -1,9 +1,11 @@
 // The shape page on a selection of shapes and on a new shape, and its preview.
 #include <QImage>
+#include "objects/units.h"
 #include "platform/profile.h"
 #include "sheets/colorctrls.h"
 #include "sheets/propshapepage.h"
 #include "sheettest.h"
+#include "tests/common/modal.h"
 
 namespace {
 
@@ -215,3 +217,33 @@ TEST(ShapePreview, OutlineFillHatchAndDash)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShapePageTest, GeneralButtonChangeSurvivesCancelAndIsNoUndoStep)
+{
+    doc->m_nUnit = unitPixel;
+    CKDrawRect* a = Shape(CRect(10, 10, 110, 80), shapeRectangle, {BS_SOLID, RGB(255, 0, 0), -1});
+    SelectInOrder({a});
+    QString applyText, general;
+    bool applyEnabled = false;
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        applyText = s->ApplyButton()->text();
+        applyEnabled = s->ApplyButton()->isEnabled();
+        OnNextModal([&](QWidget* inner) {
+            general = inner->windowTitle();
+            Type(Find<QLineEdit>(inner, 1008), QStringLiteral("70"));
+            Click(inner, 1);
+        });
+        Click(s, 12321);
+        Click(s, 2);
+    });
+    EXPECT_EQ(applyText, QStringLiteral("全般"));
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(general, QStringLiteral("全般属性設定"));
+    EXPECT_EQ(a->GetNormalizedRect().left, 70);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+} // namespace
