@@ -69,6 +69,22 @@ int GetEnvironInt(const char* key, int nDefault)
     return GetProfileInt(QStringLiteral("Environ"), QString::fromLatin1(key), nDefault);
 }
 
+int GetEnvironInt(const char* key, int nDefault, int lo, int hi)
+{
+    const int v = GetEnvironInt(key, nDefault);
+    return v >= lo && v <= hi ? v : nDefault;
+}
+
+BOOL GetEnvironFlag(const char* key, int nDefault)
+{
+    return GetEnvironInt(key, nDefault) != 0 ? TRUE : FALSE;
+}
+
+COLORREF GetEnvironColor()
+{
+    return COLORREF(GetEnvironInt("Color", 0)) & 0x00FFFFFF;
+}
+
 QString GetEnvironString(const char* key, const QString& strDefault)
 {
     return GetProfileString(QStringLiteral("Environ"), QString::fromLatin1(key), strDefault);
@@ -126,25 +142,25 @@ CDrawObj::CDrawObj(const CRect& rect, CObjectDoc* pDoc)
     m_nRoundMode = 0;
     m_nFieldNo = 0;
 
-    m_bHoriz = GetEnvironInt("Horiz", 0);
-    m_nHor = GetEnvironInt("Hor", 1);
-    m_nVer = GetEnvironInt("Ver", 1);
-    m_color = COLORREF(GetEnvironInt("Color", 0));
-    m_nLine = GetEnvironInt("Line", 1);
-    m_bSame = GetEnvironInt("Same", 0);
-    m_bTrans = GetEnvironInt("Trans", 0);
-    m_nCharDis = GetEnvironInt("CharDis", 0);
-    m_nLineDis = GetEnvironInt("LineDis", 0);
-    m_bAutoSize = GetEnvironInt("AutoSize", 1);
-    m_bReplace = GetEnvironInt("Replace", 0);
+    m_bHoriz = GetEnvironInt("Horiz", 0, 0, 1);
+    m_nHor = GetEnvironInt("Hor", 1, 0, 2);
+    m_nVer = GetEnvironInt("Ver", 1, 0, 2);
+    m_color = GetEnvironColor();
+    m_nLine = GetEnvironInt("Line", 1, 0, kMaxEnvironLines);
+    m_bSame = GetEnvironFlag("Same", 0);
+    m_bTrans = GetEnvironFlag("Trans", 0);
+    m_nCharDis = GetEnvironInt("CharDis", 0, 0, kMaxEnvironSpacing);
+    m_nLineDis = GetEnvironInt("LineDis", 0, 0, kMaxEnvironSpacing);
+    m_bAutoSize = GetEnvironFlag("AutoSize", 1);
+    m_bReplace = GetEnvironFlag("Replace", 0);
     m_bFix = FALSE;
     m_nColumn = 0;
 
     std::memset(&m_logfont, 0, sizeof m_logfont);
-    m_logfont.lfHeight = GetEnvironInt("FontSize", 20);
-    m_logfont.lfWeight = GetEnvironInt("Bold", 0) ? FW_BOLD : FW_NORMAL;
-    m_logfont.lfItalic = BYTE(GetEnvironInt("Italic", 0));
-    m_logfont.lfUnderline = BYTE(GetEnvironInt("Underline", 0));
+    m_logfont.lfHeight = GetEnvironInt("FontSize", 20, kMinEnvironFontSize, kMaxEnvironFontSize);
+    m_logfont.lfWeight = GetEnvironFlag("Bold", 0) ? FW_BOLD : FW_NORMAL;
+    m_logfont.lfItalic = BYTE(GetEnvironFlag("Italic", 0));
+    m_logfont.lfUnderline = BYTE(GetEnvironFlag("Underline", 0));
     m_logfont.lfCharSet = SHIFTJIS_CHARSET;
     // The system profile's "PitchAndFamily" has no counterpart here; its
     // default holds.

@@ -211,6 +211,16 @@ void ReadLogFontRecord(CArchive& ar, LOGFONT& lf);
 // "IV" for the first 256, and on in the same way beyond; empty below 1.
 QString GetColumnName(int nColumn);
 
-// The "Environ" defaults of a new object (the application profile).
+// The "Environ" defaults of a new object (the application profile), and the
+// ranges they are kept to.
+constexpr int kMaxEnvironLines = 9999;
+constexpr int kMaxEnvironSpacing = 999;  // the text page's range
+constexpr int kMinEnvironFontSize = 1, kMaxEnvironFontSize = 999;  // the font bar's
 int GetEnvironInt(const char* key, int nDefault);
+// The profile can be edited by hand: a value outside lo..hi gives the default.
+int GetEnvironInt(const char* key, int nDefault, int lo, int hi);
+// TRUE or FALSE, whatever non-zero number the profile holds.
+BOOL GetEnvironFlag(const char* key, int nDefault);
+// The text colour, kept to its 24 bits.
+COLORREF GetEnvironColor();
 QString GetEnvironString(const char* key, const QString& strDefault);

@@ -10,6 +10,7 @@
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "objects/dates.h"
+#include "objects/drawobj.h"
 #include "objects/services.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -21,24 +22,8 @@
 namespace {
 const QString kEnviron = QStringLiteral("Environ");
 const QString kDefaultFace = QStringLiteral("ＭＳ Ｐゴシック");
-constexpr int kMaxLines = 9999;
-// The spacing range of a text object, the same as its text page's.
-constexpr int kMaxSpacing = 999;
 // Font sizes are refused outside what the font bar accepts.
 constexpr UINT IDS_FONT_SIZE_RANGE = 61450;
-constexpr int kMinFontSize = 1, kMaxFontSize = 999;
-
-// A profile value that is out of its range gives the default.
-int environInt(const char* key, int nDefault, int lo, int hi)
-{
-    const int v = GetProfileInt(kEnviron, QString::fromLatin1(key), nDefault);
-    return v >= lo && v <= hi ? v : nDefault;
-}
-
-BOOL environFlag(const char* key, int nDefault)
-{
-    return GetProfileInt(kEnviron, QString::fromLatin1(key), nDefault) != 0 ? TRUE : FALSE;
-}
 
 // A face or size box by its text.
 void DDX_ComboText(CDataExchange* pDX, CBarComboBox* combo, QString& value)
@@ -88,11 +73,11 @@ CAttrDefaultsDlg::CAttrDefaultsDlg(QWidget* pParent) : QDialog(pParent)
         return WithSpin(*ppEdit, spinId, 0, nMax, this);
     };
     layout->addWidget(new QLabel(QStringLiteral("行数"), this), 1, 0);
-    layout->addWidget(numberBox(1401, 1402, kMaxLines, &m_pLine), 1, 1);
+    layout->addWidget(numberBox(1401, 1402, kMaxEnvironLines, &m_pLine), 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("文字間隔"), this), 1, 2);
-    layout->addWidget(numberBox(1403, 1404, kMaxSpacing, &m_pCharDis), 1, 3);
+    layout->addWidget(numberBox(1403, 1404, kMaxEnvironSpacing, &m_pCharDis), 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("行間隔"), this), 1, 4);
-    layout->addWidget(numberBox(1405, 1406, kMaxSpacing, &m_pLineDis), 1, 5);
+    layout->addWidget(numberBox(1405, 1406, kMaxEnvironSpacing, &m_pLineDis), 1, 5);
 
     m_pSame = named(new QCheckBox(QStringLiteral("均等"), this), 1413);
     m_pTrans = named(new QCheckBox(QStringLiteral("透過"), this), 1291);
@@ -187,24 +172,24 @@ QStringList CAttrDefaultsDlg::DateFormats() const
 
 void CAttrDefaultsDlg::LoadDefaults()
 {
-    m_nHoriz = environInt("Horiz", 0, 0, 1);
-    m_nHor = environInt("Hor", 1, 0, 2);
-    m_nVer = environInt("Ver", 1, 0, 2);
-    m_pColor->m_color = COLORREF(GetProfileInt(kEnviron, QStringLiteral("Color"), 0)) & 0x00FFFFFF;
-    m_nLine = environInt("Line", 1, 0, kMaxLines);
-    m_bSame = environFlag("Same", 0);
-    m_bTrans = environFlag("Trans", 0);
-    m_nCharDis = environInt("CharDis", 0, 0, kMaxSpacing);
-    m_nLineDis = environInt("LineDis", 0, 0, kMaxSpacing);
-    m_bFix = environFlag("Fix", 0);
+    m_nHoriz = GetEnvironInt("Horiz", 0, 0, 1);
+    m_nHor = GetEnvironInt("Hor", 1, 0, 2);
+    m_nVer = GetEnvironInt("Ver", 1, 0, 2);
+    m_pColor->m_color = GetEnvironColor();
+    m_nLine = GetEnvironInt("Line", 1, 0, kMaxEnvironLines);
+    m_bSame = GetEnvironFlag("Same", 0);
+    m_bTrans = GetEnvironFlag("Trans", 0);
+    m_nCharDis = GetEnvironInt("CharDis", 0, 0, kMaxEnvironSpacing);
+    m_nLineDis = GetEnvironInt("LineDis", 0, 0, kMaxEnvironSpacing);
+    m_bFix = GetEnvironFlag("Fix", 0);
     m_strFontName = GetProfileString(kEnviron, QStringLiteral("FontName"), kDefaultFace);
     m_strFontSize = QString::asprintf("%d", GetProfileInt(kEnviron, QStringLiteral("FontSize"), 20));
-    m_bBold = environFlag("Bold", 0);
-    m_bItalic = environFlag("Italic", 0);
-    m_bUnderline = environFlag("Underline", 0);
-    m_bAutoSize = environFlag("AutoSize", 1);
-    m_bReplace = environFlag("Replace", 0);
-    m_bAutoDateView = environFlag("AutoDateView", 0);
+    m_bBold = GetEnvironFlag("Bold", 0);
+    m_bItalic = GetEnvironFlag("Italic", 0);
+    m_bUnderline = GetEnvironFlag("Underline", 0);
+    m_bAutoSize = GetEnvironFlag("AutoSize", 1);
+    m_bReplace = GetEnvironFlag("Replace", 0);
+    m_bAutoDateView = GetEnvironFlag("AutoDateView", 0);
     const QString format = GetProfileString(kEnviron, QStringLiteral("DateFormat"), QStringLiteral("yyyy"));
     m_nDateFormat = qMax(0, int(DateFormats().indexOf(format)));
 }
@@ -289,13 +274,13 @@ void CAttrDefaultsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, m_pVer, m_nVer);
     DDX_CBIndex(pDX, m_pColumn, m_nColumn);
     DDX_Text(pDX, m_pLine, m_nLine);
-    DDV_MinMaxInt(pDX, m_nLine, 0, kMaxLines);
+    DDV_MinMaxInt(pDX, m_nLine, 0, kMaxEnvironLines);
     DDX_Check(pDX, m_pSame, m_bSame);
     DDX_Check(pDX, m_pTrans, m_bTrans);
     DDX_Text(pDX, m_pCharDis, m_nCharDis);
-    DDV_MinMaxInt(pDX, m_nCharDis, 0, kMaxSpacing);
+    DDV_MinMaxInt(pDX, m_nCharDis, 0, kMaxEnvironSpacing);
     DDX_Text(pDX, m_pLineDis, m_nLineDis);
-    DDV_MinMaxInt(pDX, m_nLineDis, 0, kMaxSpacing);
+    DDV_MinMaxInt(pDX, m_nLineDis, 0, kMaxEnvironSpacing);
     DDX_Check(pDX, m_pFix, m_bFix);
     DDX_ComboText(pDX, m_pFace, m_strFontName);
     DDX_ComboText(pDX, m_pSize, m_strFontSize);
@@ -321,9 +306,9 @@ void CAttrDefaultsDlg::ReadControls()
         m_nHoriz = 1;
     m_nHor = m_pHor->currentIndex();
     m_nVer = m_pVer->currentIndex();
-    readNumber(m_pLine, 0, kMaxLines, m_nLine);
-    readNumber(m_pCharDis, 0, kMaxSpacing, m_nCharDis);
-    readNumber(m_pLineDis, 0, kMaxSpacing, m_nLineDis);
+    readNumber(m_pLine, 0, kMaxEnvironLines, m_nLine);
+    readNumber(m_pCharDis, 0, kMaxEnvironSpacing, m_nCharDis);
+    readNumber(m_pLineDis, 0, kMaxEnvironSpacing, m_nLineDis);
     m_bSame = m_pSame->isChecked();
     m_bTrans = m_pTrans->isChecked();
     m_bFix = m_pFix->isChecked();
@@ -457,7 +442,7 @@ void CAttrDefaultsDlg::OnOK()
         return;
     // A size of 0 would make every new text object invisible.
     const int size = LeadingNumber(m_strFontSize);
-    if (size < kMinFontSize || size > kMaxFontSize) {
+    if (size < kMinEnvironFontSize || size > kMaxEnvironFontSize) {
         AfxMessageBox(IDS_FONT_SIZE_RANGE, MB_OK | MB_ICONINFORMATION);
         m_pSize->setFocus();
         m_pSize->lineEdit()->selectAll();

@@ -625,7 +625,7 @@ void CCreateTool::OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint& p
     } else if (obj->m_nKind == kindText || obj->m_nKind == kindTableRange) {
         doc->RecordCreation(obj);
         if (obj->m_nKind == kindText)
-            obj->m_bFix = GetEnvironInt("Fix", 0) != 0;
+            obj->m_bFix = GetEnvironFlag("Fix", 0);
     }
     CSelectionTool::OnLButtonUp(pView, nFlags, point);
 }

@@ -36,6 +36,32 @@ TEST_F(DrawObjTest, NewObjectTakesTheEnvironDefaults)
     EXPECT_EQ(obj.m_logbrush.lbColor, RGB(228, 128, 255));
 }
 
+// A hand-edited profile: values outside their ranges give the defaults, flags
+// are TRUE or FALSE and the colour keeps its 24 bits.
+TEST_F(DrawObjTest, EnvironValuesOutOfRangeGiveTheDefaults)
+{
+    const struct {
+        const char* key;
+        int value;
+    } edited[] = {{"Horiz", 3}, {"Hor", 7},       {"Ver", -1},       {"Line", 10000}, {"CharDis", 1000},
+                  {"LineDis", -4}, {"FontSize", 0}, {"Same", 5},   {"AutoSize", 9},  {"Color", -1}};
+    for (const auto& e : edited)
+        WriteProfileInt("Environ", e.key, e.value);
+    CDrawObj obj(CRect(0, 0, 10, 10), &doc);
+    EXPECT_EQ(obj.m_bHoriz, 0);
+    EXPECT_EQ(obj.m_nHor, 1);
+    EXPECT_EQ(obj.m_nVer, 1);
+    EXPECT_EQ(obj.m_nLine, 1);
+    EXPECT_EQ(obj.m_nCharDis, 0);
+    EXPECT_EQ(obj.m_nLineDis, 0);
+    EXPECT_EQ(obj.m_logfont.lfHeight, 20);
+    EXPECT_EQ(obj.m_bSame, TRUE);
+    EXPECT_EQ(obj.m_bAutoSize, TRUE);
+    EXPECT_EQ(obj.m_color, COLORREF(0x00FFFFFF));
+    WriteProfileInt("Environ", "FontSize", 1000);
+    EXPECT_EQ(CDrawObj(CRect(0, 0, 10, 10), &doc).m_logfont.lfHeight, 20);
+}
+
 TEST_F(DrawObjTest, FontBarFaceWithTheVerticalForm)
 {
     struct Services : CObjectServices {
