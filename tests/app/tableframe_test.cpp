@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/common/keepshot.h"
 #include "app/layboarddoc.h"
 #include "layoutframe.h"
 #include "app/mainfrm.h"
@@ -339,8 +340,7 @@ TEST_F(TableFrameTest, SeenAsAPersonTenRecordsThreeCheckedCurrentMarked)
     tableView->AutoFitCells();
     QApplication::processEvents();
     const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
-        shot.save(QString::fromLocal8Bit(keep));
+    KeepInBuild(shot, "tableframe.png");
     // Layout left, table right.
     const QPoint layoutAt = layout->mapTo(frame.get(), QPoint(0, 0));
     const QPoint tableAt = tableView->mapTo(frame.get(), QPoint(0, 0));

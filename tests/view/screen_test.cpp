@@ -14,6 +14,7 @@
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
 #include "table/table.h"
+#include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
 
 namespace {
@@ -84,12 +85,6 @@ bool HandleNear(const QImage& shot, QPoint at)
     return dark >= 6;
 }
 
-void Keep(const QImage& shot, const char* name)
-{
-    if (const QByteArray dir = qgetenv("ORV_KEEP_SCREENSHOTS"); !dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
-}
-
 // Where a window lies on the screen (an empty rectangle when unknown).
 QRect WindowGeometry(ScreenSession& s, const QString& win)
 {
@@ -120,14 +115,6 @@ int DarkPixels(const QImage& shot, const QRect& r)
             if (Dark(shot.pixel(x, y)))
                 ++dark;
     return dark;
-}
-
-// The screenshot beside the build's programs, for a person to look at.
-void KeepInBuild(const QImage& shot, const char* name)
-{
-    const QString dir = QStringLiteral(ORV_BIN_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(name)));
 }
 
 // Opens a document with the form and one object over (200, 150)-(600, 250)
@@ -207,8 +194,7 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
         return Near(img.pixel(o.x() + 77, o.y() + y), BackgroundAt(77, y));
     });
     ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH)) << s.Output().toStdString();
-    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
-        shot.save(QString::fromLocal8Bit(keep));
+    KeepInBuild(shot, "window.png");
 
     const int ox = MarkerAt(shot).x(), oy = MarkerAt(shot).y();
     ASSERT_GE(ox, 0) << "the background image is not on the screen";
@@ -323,7 +309,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && HandleNear(img, o + QPoint(400, 250));
     }, 15000);
-    Keep(shot, "drawn.png");
+    KeepInBuild(shot, "drawn.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150))) << s.Output().toStdString();
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
 
@@ -334,7 +320,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
         move(300 + 10 * i, 200 + 6 * i);
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
     shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); }, 15000);
-    Keep(shot, "dragged.png");
+    KeepInBuild(shot, "dragged.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(300, 210)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(500, 310)));
     EXPECT_FALSE(HandleNear(shot, o + QPoint(200, 150)));
@@ -344,7 +330,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && !HandleNear(img, o + QPoint(500, 310));
     }, 15000);
-    Keep(shot, "undone.png");
+    KeepInBuild(shot, "undone.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
     EXPECT_FALSE(HandleNear(shot, o + QPoint(500, 310)));
@@ -404,8 +390,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
         return rows;
     };
     shot = s.GrabWhen([&](const QImage& img) { return darkIn(img) > before * 3 / 2 && caretRows(img) >= 10; });
-    if (const QByteArray keep = qgetenv("ORV_KEEP_SCREENSHOT"); !keep.isEmpty())
-        shot.save(QString::fromLocal8Bit(keep) + QStringLiteral(".edit.png"));
+    KeepInBuild(shot, "edit.png");
     EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
     EXPECT_GE(caretRows(shot), 10);
 }
@@ -446,7 +431,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
         return false;
     };
     shot = s.GrabWhen(redAbove, 15000);
-    Keep(shot, "rulers.png");
+    KeepInBuild(shot, "rulers.png");
     EXPECT_TRUE(redAbove(shot));
 
     // All selected, then ｵﾌﾞｼﾞｪｸﾄ > 整列 > 左端合わせ: the three objects' left
@@ -471,7 +456,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     EXPECT_FALSE(aligned(shot, &x));
     ASSERT_TRUE(s.Keys({QStringLiteral("alt+o"), QStringLiteral("a"), QStringLiteral("l")}));
     shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); }, 15000);
-    Keep(shot, "aligned.png");
+    KeepInBuild(shot, "aligned.png");
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
 
@@ -484,7 +469,7 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
         s, [](CLayboardDoc* doc) -> CDrawObj* { return new CDrawRect(CRect(200, 150, 600, 250), doc); },
         QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    Keep(SettledWindow(s, sheet), "textsheet.png");
+    KeepInBuild(SettledWindow(s, sheet), "textsheet.png");
 }
 
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
