@@ -14,11 +14,6 @@
 #include <gtest/gtest.h>
 #include "platform/dc.h"
 
-inline bool HavePdftoppm()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
-}
-
 // Prints the page of the size (inches, no margins) at dpi into pdf, then
 // returns it as read back; a null image (and a test failure) when the page
 // could not be printed or read.

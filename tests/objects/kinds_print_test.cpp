@@ -17,6 +17,7 @@
 #include "tests/common/zbar.h"
 #include "tests/common/barcodeservices.h"
 #include "tests/common/pdfpage.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ public:
 
 TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
 {
-    if (!HavePdftoppm())
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ORV_NEED_TOOL("pdftoppm");
     ProfileScope profile;
     LibraryBarcodeServices services;
     SetObjectServices(&services);

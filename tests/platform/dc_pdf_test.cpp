@@ -15,6 +15,7 @@
 #include "tests/common/dibtest.h"
 #include "tests/common/pdfpage.h"
 #include "tests/common/render.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ void Map(CDC& dc)
 
 TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
 {
-    if (!HavePdftoppm())
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ORV_NEED_TOOL("pdftoppm");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QImage page = PrintPdfPage(dir.filePath(QStringLiteral("figure.pdf")), QSizeF(1, 1), 600, [](CDC& dc) {

@@ -25,6 +25,7 @@
 #include "view/printjob.h"
 #include "view/printposdlg.h"
 #include "viewfixture.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ protected:
 
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext is not installed";
+        ORV_NEED_TOOL("pdftotext");
         LoneViewTest::SetUp();
         ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
         ResetPrinterDeviceDefaults();
@@ -403,8 +403,7 @@ namespace {
 
 TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ORV_NEED_TOOL("pdftoppm");
     const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
     QRectF paint;
     QStringList shown;
@@ -599,8 +598,7 @@ QRect InkBox(const QImage& img, const QRect& r)
 
 TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ORV_NEED_TOOL("pdftoppm");
     // Everything a page carries: the picture, an object that blanks it, a
     // filled and framed shape, the merged texts, moved by the calibration.
     doc->m_bPrintBackground = 1;

@@ -7,6 +7,7 @@
 #include "programdocs.h"
 #include "tests/common/screensession.h"
 #include "tests/common/files.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ protected:
     }
     void SetUp() override
     {
-        if (!s_session->Ok())
-            GTEST_SKIP() << s_session->Why().toStdString();
+        ORV_NEED(s_session->Ok(), s_session->Why().toStdString());
     }
     void TearDown() override { s_session->StopProgram(); }
     static ScreenSession* s_session;

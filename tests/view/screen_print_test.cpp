@@ -17,6 +17,7 @@
 #include "table/table.h"
 #include "tests/common/screensession.h"
 #include "tests/common/privatecups.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -40,10 +41,8 @@ QString RunTool(const QString& tool, const QStringList& args)
 TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
 {
     ScreenSession s(QSize(1280, 1024));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftotext");
     // The queue's filters run as another user: they need the scheduler's folders.
     ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;

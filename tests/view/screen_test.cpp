@@ -16,6 +16,7 @@
 #include "table/table.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -169,8 +170,7 @@ QImage SettledWindow(ScreenSession& s, const QString& win)
 TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundImage)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     // A document with the background, its grid and a text object, opened as
     // a person opens one: named on the command line.
     const QString path = s.Path(QStringLiteral("form.ovm"));
@@ -227,8 +227,7 @@ TEST(SeenAsAPerson, MaximisedWindowWithMenusToolbarsStatusBarAndTheBackgroundIma
 TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarked)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     // A document whose table holds ten records, the 2nd, 5th and 8th checked
     // and the 5th the current one.
     const QString path = s.Path(QStringLiteral("名簿.ovm"));
@@ -277,8 +276,7 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
 TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
@@ -339,8 +337,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
 TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("edit.ovm"));
     {
         CLayboardDoc doc;
@@ -398,8 +395,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
 TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("rulers.ovm"));
     const int lefts[] = {100, 250, 400};
     {
@@ -463,8 +459,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
 TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString sheet = OpenSheetOf(
         s, [](CLayboardDoc* doc) -> CDrawObj* { return new CDrawRect(CRect(200, 150, 600, 250), doc); },
         QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
@@ -475,8 +470,7 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString sheet = OpenSheetOf(
         s,
         [](CLayboardDoc* doc) -> CDrawObj* {
@@ -516,8 +510,7 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
 TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString sheet = OpenSheetOf(
         s,
         [](CLayboardDoc* doc) -> CDrawObj* {
@@ -552,8 +545,7 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
 TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString sheet = OpenSheetOf(
         s,
         [](CLayboardDoc* doc) -> CDrawObj* {
@@ -570,8 +562,7 @@ TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
 TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString sheet = OpenSheetOf(
         s,
         [](CLayboardDoc* doc) -> CDrawObj* {
@@ -588,8 +579,7 @@ TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
 TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
-    if (!s.Ok())
-        GTEST_SKIP() << s.Why().toStdString();
+    ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("defaults.ovm"));
     {
         CLayboardDoc doc;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include "tests/common/zbar.h"
 #include "components/barcode/barcode.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ TEST(BarcodeLibrary, ModuleHasAllEntries)
 
 TEST(BarcodeLibrary, EverySymbologyDecodesAtTwoLineWidths)
 {
-    if (QStandardPaths::findExecutable("zbarimg").isEmpty())
-        GTEST_SKIP() << "zbarimg missing";
+    ORV_NEED_TOOL("zbarimg");
     struct Case {
         const char* cmd;
         const char* decoded;

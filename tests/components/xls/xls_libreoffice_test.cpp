@@ -9,6 +9,7 @@
 
 #include "components/xls/xlsfile.h"
 #include "xls_test_util.h"
+#include "tests/common/needs.h"
 
 using xls::Result;
 
@@ -19,8 +20,7 @@ protected:
     void SetUp() override
     {
         m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (m_soffice.isEmpty())
-            GTEST_SKIP() << "soffice is not installed";
+        ORV_NEED(!m_soffice.isEmpty(), "soffice is not installed");
         ASSERT_TRUE(m_dir.isValid());
     }
     // The CSV (UTF-8) converted to an Excel 97-2003 workbook; its path.

@@ -13,6 +13,7 @@
 #include "components/xls/xlsfile.h"
 #include "tests/common/files.h"
 #include "xls_test_util.h"
+#include "tests/common/needs.h"
 
 using xls::Result;
 using namespace Qt::Literals::StringLiterals;
@@ -454,12 +455,11 @@ TEST_F(XlsTest, FormulaTextAndErrorResultsImportAsShown)
 }
 
 // LibreOffice as the peer: our export converted back to CSV gives the same
-// cells. Needs soffice, which CI does not install.
+// cells. Needs soffice, which the package list installs.
 TEST_F(XlsTest, LibreOfficeReadsOurExport)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
+    ORV_NEED(!soffice.isEmpty(), "soffice is not installed");
     CellMap in = {
         {{0, 0}, T(u"漢字"_s)}, {{0, 1}, T(u"ﾊﾝｶｸ"_s)}, {{0, 2}, T(u"①"_s)}, {{0, 3}, T(u"𠮷"_s)},
         {{1, 0}, N("2.5")}, {{1, 1}, N("1234")}, {{1, 2}, N("-1234.5")}, {{1, 3}, N("120000")},
