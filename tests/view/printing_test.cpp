@@ -24,6 +24,7 @@
 #include "view/autoprintposdlg.h"
 #include "view/printjob.h"
 #include "view/printposdlg.h"
+#include "scanning.h"
 #include "viewfixture.h"
 #include "tests/common/needs.h"
 
@@ -458,6 +459,86 @@ TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
     SetPrintDialogs(d);
     view->OnAutoPrintPos();
     EXPECT_FALSE(view->IsTestSheetDue());
+}
+
+} // namespace
+
+namespace {
+
+// The whole automatic adjustment with a scanner that has no area options:
+// the test sheet printed to a PDF file, rendered at 200 dpi as a scanner
+// would see it when the printer put it off by a known amount, read by SANE's
+// file device, and the offsets worked out from where the sheet's box lies.
+TEST_F(PrintJobTest, AutoAdjustmentFromAPrintedSheetReadByAFileDeviceGivesItsShift)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    static PFN_BmptoMem finder =
+        GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
+    ASSERT_NE(finder, nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = finder;
+    ConfigureSane("pnm\n");
+
+    const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    QRectF paint;
+    QStringList shown;
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        QString line;
+        if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("1165")))
+            line = l->text();
+        shown << dlg->objectName() + QLatin1Char(' ') + line;
+        return IDOK;
+    };
+    d.print = [&](QPrinter* p, int, int, QWidget*) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint = p->pageLayout().paintRectPoints();
+        return TRUE;
+    };
+    SetPrintDialogs(d);
+    view->OnAutoPrintPos();
+    ASSERT_TRUE(view->IsTestSheetDue());
+    QWidget* scan = VisibleScanDialog();
+    ASSERT_NE(scan, nullptr) << messages.join(u'|').toStdString();
+    // No area to choose: the device reads its whole picture.
+    EXPECT_EQ(scan->findChild<QWidget*>(QStringLiteral("left")), nullptr);
+
+    // The printed page at 200 dpi, grey, put 30 pixels right of and 20 above
+    // where the print was asked for.
+    const int shiftX = 30, shiftY = -20;
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                                         QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("sheet"))});
+    const QImage printed(m_dir.filePath(QStringLiteral("sheet.pgm")));
+    ASSERT_FALSE(printed.isNull());
+    QImage seen(printed.size(), QImage::Format_Grayscale8);
+    seen.fill(255);
+    {
+        QPainter p(&seen);
+        p.drawImage(shiftX, shiftY, printed);
+    }
+    const QString file = m_dir.filePath(QStringLiteral("scanned.pgm"));
+    ASSERT_TRUE(seen.save(file, "PGM"));
+
+    auto* resolution = scan->findChild<QComboBox*>(QStringLiteral("resolution"));
+    auto* path = scan->findChild<QLineEdit*>(QStringLiteral("file"));
+    ASSERT_TRUE(resolution && path);
+    resolution->setCurrentIndex(resolution->findData(200.0));
+    path->setText(file);
+    QTest::mouseClick(scan->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() == twainPreSession; }, 20000));
+    EXPECT_FALSE(view->IsTestSheetDue());
+
+    // The box's left edge 2 inches from the printable area's, the printable
+    // area's own margin and the shift: the offsets that take them back.
+    const double dx = (paint.left() / 72 + shiftX / 200.0) * 25.4;
+    const double dy = (paint.top() / 72 + shiftY / 200.0) * 25.4;
+    EXPECT_NEAR(doc->m_dHorMove, -dx, 0.2);
+    EXPECT_NEAR(doc->m_dVerMove, -dy, 0.2);
+    EXPECT_TRUE(doc->m_bPrintPosPending);
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("226 ("))) << shown[2].toStdString();
+    SetPrintDialogs({});
 }
 
 } // namespace
