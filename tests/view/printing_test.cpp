@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -861,6 +862,62 @@ TEST_F(PrintJobTest, PrintPositionPreviewScalesTheTextsAsThePrintDoes)
     // Half the scale, a quarter of the ink (glyph edges round up).
     EXPECT_LT(half, full * 0.45) << full << " " << half;
     EXPECT_GT(half, full * 0.1);
+}
+
+} // namespace
+
+namespace {
+
+// The pages as the print preview's own engine records and shows them (not a
+// PDF): every page carries its record's texts, also when the preview asks
+// for its pages again and when it is opened a second time.
+TEST_F(PrintJobTest, PreviewEngineShowsTheBoundTextsOnEveryPage)
+{
+    QList<QImage> pages;
+    PrintDialogs d;
+    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        QPrintPreviewWidget preview(p);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, paint);
+        preview.resize(600, 800);
+        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        preview.updatePreview();
+        preview.updatePreview();
+        preview.fitInView();
+        pages.clear();
+        for (int i = 1; i <= preview.pageCount(); ++i) {
+            preview.setCurrentPage(i);
+            QApplication::processEvents();
+            pages << preview.grab().toImage();
+        }
+    };
+    SetPrintDialogs(d);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        view->PrintPreview();
+        ASSERT_EQ(pages.size(), 3);  // the three checked records
+        // The dark pixels on the page itself (white, within the grey
+        // around it and its shadow).
+        const auto ink = [](const QImage& img) {
+            QRect paper;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) == qRgb(255, 255, 255))
+                        paper |= QRect(x, y, 1, 1);
+            int n = 0;
+            for (int y = paper.top() + 2; y < paper.bottom() - 2; ++y)
+                for (int x = paper.left() + 2; x < paper.right() - 2; ++x)
+                    n += qGray(img.pixel(x, y)) < 100;
+            return n;
+        };
+        const int first = ink(pages[0]);
+        EXPECT_GT(first, 200);
+        for (int i = 1; i < pages.size(); ++i) {
+            EXPECT_GT(ink(pages[i]), first * 8 / 10) << "page " << i + 1;
+            EXPECT_NE(pages[i], pages[i - 1]) << "page " << i + 1 << " shows the record of page " << i;
+        }
+    }
 }
 
 } // namespace
