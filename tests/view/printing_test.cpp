@@ -322,22 +322,35 @@ CImage* ScannedSheet(int dpi, const QRect& rect)
     return scan;
 }
 
-TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
+// The recognition library's finder of rectangles.
+PFN_BmptoMem RectangleFinder()
 {
     static PFN_BmptoMem finder =
         GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
-    ASSERT_NE(finder, nullptr);
-    CLayboardApp app;
-    app.m_pfnBmptoMem = finder;
-    QStringList shown;
-    PrintDialogs d;
-    d.run = [&](QDialog* dlg) {
+    return finder;
+}
+
+// The calibration's dialogs answered with OK, each noted as its id and its
+// result line.
+std::function<int(QDialog*)> NotingDialogs(QStringList* shown)
+{
+    return [shown](QDialog* dlg) {
         QString line;
         if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("1165")))
             line = l->text();
-        shown << dlg->objectName() + QLatin1Char(' ') + line;
+        *shown << dlg->objectName() + QLatin1Char(' ') + line;
         return IDOK;
     };
+}
+
+TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
+{
+    ASSERT_NE(RectangleFinder(), nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = RectangleFinder();
+    QStringList shown;
+    PrintDialogs d;
+    d.run = NotingDialogs(&shown);
     SetPrintDialogs(d);
 
     view->m_bTestSheet = TRUE;
@@ -473,24 +486,16 @@ namespace {
 TEST_F(PrintJobTest, AutoAdjustmentFromAPrintedSheetReadByAFileDeviceGivesItsShift)
 {
     ORV_NEED_TOOL("pdftoppm");
-    static PFN_BmptoMem finder =
-        GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
-    ASSERT_NE(finder, nullptr);
+    ASSERT_NE(RectangleFinder(), nullptr);
     CLayboardApp app;
-    app.m_pfnBmptoMem = finder;
+    app.m_pfnBmptoMem = RectangleFinder();
     ConfigureSane("pnm\n");
 
     const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
     QRectF paint;
     QStringList shown;
     PrintDialogs d;
-    d.run = [&](QDialog* dlg) {
-        QString line;
-        if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("1165")))
-            line = l->text();
-        shown << dlg->objectName() + QLatin1Char(' ') + line;
-        return IDOK;
-    };
+    d.run = NotingDialogs(&shown);
     d.print = [&](QPrinter* p, int, int, QWidget*) {
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);

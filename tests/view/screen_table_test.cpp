@@ -23,21 +23,8 @@
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
-const QRgb kCorner = qRgb(255, 0, 255);
 const QRgb kCurrentRecord = qRgb(255, 214, 120);  // the current record's row header
 const QRgb kHeaderEdge = qRgb(170, 170, 170);     // the right edge of a header cell
-
-// A light form whose top-left corner is a square of its own colour, so that
-// the layout's place on the screen can be found.
-QImage CorneredForm(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(qRgb(235, 235, 220));
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            img.setPixel(x, y, kCorner);
-    return img;
-}
 
 // The bounds of the pixels of one colour (empty when there are none).
 QRect PixelsOf(const QImage& shot, QRgb colour)
@@ -176,7 +163,7 @@ TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBin
                                   "愛知県", "神奈川県", "広島県", "宮城県", "沖縄県"};
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, CorneredForm(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(10, 3));
         for (int r = 0; r < 10; ++r) {
@@ -194,9 +181,9 @@ TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBin
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^bind\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    QImage shot = s.GrabWhen([](const QImage& img) { return PixelsOf(img, kCorner).isValid() && FindGrid(img).Ok(); });
+    QImage shot = s.GrabWhen([](const QImage& img) { return PixelsOf(img, kFormCorner).isValid() && FindGrid(img).Ok(); });
     KeepInBuild(shot, "tablebind-start.png");
-    const QPoint layout = PixelsOf(shot, kCorner).topLeft();
+    const QPoint layout = PixelsOf(shot, kFormCorner).topLeft();
     const SeenGrid grid = FindGrid(shot);
     ASSERT_TRUE(grid.Ok()) << "the table's headers are not on the screen";
     ASSERT_GE(layout.x(), 0);

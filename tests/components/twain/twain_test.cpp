@@ -108,6 +108,11 @@ public:
         return CloseDsm();
     }
 
+    // The user closes the scan dialog; the application closes the source and
+    // the manager, as a session does after a scan, and opens them again with
+    // the dialog: the new dialog, null when it did not open.
+    QWidget* CloseAndReopen(QWidget* dlg, const char* name);
+
     // Runs the event loop until the source signalled `msg`.
     bool WaitFor(TW_UINT16 msg, int ms = 10000)
     {
@@ -165,6 +170,21 @@ QWidget* ScanDialog()
         if (w->objectName() == QLatin1String("scanDialog") && w->isVisible())
             return w;
     return nullptr;
+}
+
+QWidget* App::CloseAndReopen(QWidget* dlg, const char* name)
+{
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(WaitFor(MSG_CLOSEDSREQ));
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(ScanDialog(), nullptr);
+    EXPECT_EQ(Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(CloseDsm(), TWRC_SUCCESS);
+    EXPECT_EQ(OpenDsm(), TWRC_SUCCESS);
+    EXPECT_EQ(OpenSource(name), TWRC_SUCCESS);
+    EXPECT_EQ(Enable(true), TWRC_SUCCESS);
+    return ScanDialog();
 }
 
 DibLayout CheckDib(HGLOBAL h)
@@ -296,21 +316,12 @@ TEST(TwainSourceManager, ScanDialogScansColourAndGreyAndAsksToClose)
 
     // Other events pass through to their receivers.
     EXPECT_GT(a.passedOn, 0);
-    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
-    EXPECT_FALSE(dlg->isVisible());
-    ASSERT_TRUE(a.WaitFor(MSG_CLOSEDSREQ));
-    EXPECT_EQ(a.Disable(), TWRC_SUCCESS);
-    EXPECT_EQ(ScanDialog(), nullptr);
-    EXPECT_EQ(a.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &a.src), TWRC_SUCCESS);
-    EXPECT_EQ(a.CloseDsm(), TWRC_SUCCESS);
 
     // Opened again, the dialog shows what the user scanned with.
-    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
-    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    ASSERT_NE(ScanDialog(), nullptr);
-    EXPECT_EQ(ScanDialog()->findChild<QSpinBox*>(QStringLiteral("resolution"))->value(), 200);
-    EXPECT_EQ(ScanDialog()->findChild<QComboBox*>(QStringLiteral("mode"))->currentText(), QStringLiteral("ｸﾞﾚｰ"));
+    QWidget* again = a.CloseAndReopen(dlg, "test:0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QSpinBox*>(QStringLiteral("resolution"))->value(), 200);
+    EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("mode"))->currentText(), QStringLiteral("ｸﾞﾚｰ"));
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
@@ -359,19 +370,11 @@ TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResol
     GlobalUnlock(dib);
     GlobalFree(dib);
 
-    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
-    ASSERT_TRUE(a.WaitFor(MSG_CLOSEDSREQ));
-    EXPECT_EQ(a.Disable(), TWRC_SUCCESS);
-    EXPECT_EQ(a.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &a.src), TWRC_SUCCESS);
-    EXPECT_EQ(a.CloseDsm(), TWRC_SUCCESS);
-
     // Opened again: the resolution and the file the user scanned with.
-    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("pnm:0"), TWRC_SUCCESS);
-    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    ASSERT_NE(ScanDialog(), nullptr);
-    EXPECT_EQ(ScanDialog()->findChild<QComboBox*>(QStringLiteral("resolution"))->currentData().toInt(), 200);
-    EXPECT_EQ(ScanDialog()->findChild<QLineEdit*>(QStringLiteral("file"))->text(), file);
+    QWidget* again = a.CloseAndReopen(dlg, "pnm:0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("resolution"))->currentData().toInt(), 200);
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("file"))->text(), file);
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
