@@ -189,8 +189,15 @@ void CReplaceDlg::OnReplace()
         CTable* table = m_pDoc->GetTable();
         if (m_bMatchInText && m_checkText->isChecked())
             m_pDoc->ReplaceCurrent(word, replacement, &options);
-        else if (!m_bMatchInText && m_checkTable->isChecked() && table)
+        else if (!m_bMatchInText && m_checkTable->isChecked() && table) {
+            const int row = table->m_search.nCurRow, col = table->m_search.nCurCol;
+            const bool inTable = row >= 0 && row < table->GetRowCount() && col >= 0 && col < table->GetColCount();
+            const WString before = inTable ? table->GetCell(row, col) : WString();
             table->ReplaceCurrent(word, replacement, &options);
+            // The objects that show the cell follow it, as after an edit in the grid.
+            if (inTable && table->GetCell(row, col) != before)
+                m_pDoc->ApplyRecord(FALSE, FALSE, row, col, -1, -1, FALSE);
+        }
         m_bMatchPending = FALSE;
     }
     OnFindNext();
@@ -204,8 +211,10 @@ void CReplaceDlg::OnReplaceAll()
         return;
     if (m_checkText->isChecked())
         m_pDoc->ReplaceAll(word, replacement, &options);
+    // The bound texts and the table object show the replaced cells.
     if (CTable* table = m_pDoc->GetTable(); table && m_checkTable->isChecked())
-        table->ReplaceAll(word, replacement, &options);
+        if (table->ReplaceAll(word, replacement, &options) > 0)
+            m_pDoc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
     // The match shown before is gone.
     m_bMatchPending = FALSE;
 }

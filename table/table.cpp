@@ -73,6 +73,9 @@ void CTable::initNew()
     if (m_pGrid) {
         SetRowCount(0);
         SetColCount(0);
+        // Grid column 1 holds the check marks: the letters over the data
+        // columns start at "A", as every list of the columns names them.
+        m_pGrid->SetStartingColNumber(0);
     }
     m_dMarginLeft = m_dMarginRight = m_dMarginTop = m_dMarginBottom = 25.4;
     m_bPrintBorder = m_bPrintGrid = m_bPrintHeaderColor = m_bPrintDataOnly = TRUE;

@@ -211,8 +211,13 @@ bool CTableView::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::ContextMenu: {
+            // The pointer's menus open at the right button's release (see
+            // OnGridMouseUp): on X11 this event comes with the press, and a
+            // menu open then would take the pointer from a column drag. The
+            // keyboard's menu key opens them at once.
             auto* menu = static_cast<QContextMenuEvent*>(event);
-            OnContextMenu(menu->globalPos());
+            if (menu->reason() != QContextMenuEvent::Mouse)
+                OnContextMenu(menu->globalPos());
             return true;
         }
         default:
@@ -930,6 +935,8 @@ void CTableView::OnGridMouseDown(short button, short, int x, int y)
                 continue;
             if (x > cx / 15 && x < (cx + cw) / 15 && y > cy / 15 && y < (cy + ch) / 15) {
                 m_nDragColumn = i;
+                m_ptDragStart = QPoint(x, y);
+                m_bColumnDragging = false;
                 return;
             }
         }
@@ -968,6 +975,13 @@ void CTableView::OnGridMouseMove(short button, short, int x, int y)
 {
     if (!(button & 2) || m_nDragColumn < 2)
         return;
+    // A hand never holds still: the drag begins once the pointer has gone
+    // the platform's drag distance, so that a right click on a header stays
+    // a click and gets its menu.
+    if (!m_bColumnDragging
+        && (QPoint(x, y) - m_ptDragStart).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_bColumnDragging = true;
     UpdateGridCursor(true);
     // The grid keeps the mouse while the button is held, also over the layout.
     const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
@@ -977,18 +991,24 @@ void CTableView::OnGridMouseMove(short button, short, int x, int y)
 
 void CTableView::OnGridMouseUp(short button, short, int x, int y)
 {
+    const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
+    const bool dragged = m_nDragColumn > 1 && m_bColumnDragging;
     if (m_nDragColumn > 1) {
-        const QPoint global = m_wndGrid->mapToGlobal(QPoint(x, y));
-        if (CColumnDropTarget* target = button == 2 ? DropTargetAt(global) : nullptr)
+        if (CColumnDropTarget* target = button == 2 && dragged ? DropTargetAt(global) : nullptr)
             target->ColumnDrop(global);
         EndColumnDrag();
     }
     m_bButtonUp = TRUE;
+    // The menus open at the right button's release, so that the press is
+    // free to start a column drag; a drag that began shows none.
+    if (button == 2 && !dragged)
+        OnContextMenu(global);
 }
 
 void CTableView::EndColumnDrag()
 {
     m_nDragColumn = 0;
+    m_bColumnDragging = false;
     UpdateGridCursor(false);
 }
 

@@ -87,6 +87,10 @@ public:
     SpreadSheet m_wndCalcSheet;       // 1238
     std::unique_ptr<CTableLoadProgressDlg> m_dlgLoadProgress;
     int m_nDragColumn = 0;
+    // Where the right button went down on the header, and whether the
+    // pointer has since moved far enough for the drag to have begun.
+    QPoint m_ptDragStart;
+    bool m_bColumnDragging = false;
     int m_nZoom = 100;
     int m_nMenuRow = 0;
     int m_nMenuCol = 0;

@@ -39,7 +39,7 @@ QString SpreadCellPainter::HeaderText(const SpreadSheet& sheet, int col, int row
     if (!t.isEmpty() || (col == 0 && row == 0))
         return t;
     if (row == 0)
-        return SpreadColumnLetters(col);
+        return SpreadColumnLetters(col - 1 + sheet.GetStartingColNumber());
     return QString::number(row - 1 + sheet.GetStartingRowNumber());
 }
 

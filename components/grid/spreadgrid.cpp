@@ -150,7 +150,33 @@ void SpreadGrid::sheetLayoutChanged()
 
 int SpreadGrid::colPixels(int col) const
 {
-    return m_sheet ? int(std::lround(m_sheet->GetColWidth(col) * kPixelsPerWidthUnit * m_zoom)) : 0;
+    if (!m_sheet)
+        return 0;
+    const int pixels = int(std::lround(m_sheet->GetColWidth(col) * kPixelsPerWidthUnit * m_zoom));
+    return col == 0 ? std::max(pixels, rowNumberPixels()) : pixels;
+}
+
+int SpreadGrid::rowNumberPixels() const
+{
+    // The row headers are never narrower than the largest row number needs,
+    // whatever width the sheet keeps for them: a cut number is a wrong one.
+    const int rows = m_sheet->GetMaxRows();
+    if (rows < 1)
+        return 0;
+    const int largest = std::max(1, rows - 1 + m_sheet->GetStartingRowNumber());
+    const int digits = int(QString::number(largest).size());
+    const QFont& font = m_headerFonts.font(m_sheet->FormatAt(0, rows), m_zoom);
+    if (&font != m_rowNumberFont || digits != m_rowNumberDigits) {
+        const QFontMetricsF fm(font);
+        double widest = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
+        m_rowNumberFont = &font;
+        m_rowNumberDigits = digits;
+        // The header's padding on both sides and a little air.
+        m_rowNumberWidth = int(std::ceil(widest * digits)) + 8;
+    }
+    return m_rowNumberWidth;
 }
 
 int SpreadGrid::rowPixels(int row) const

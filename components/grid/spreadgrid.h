@@ -89,6 +89,7 @@ protected:
 
 private:
     int colPixels(int col) const;
+    int rowNumberPixels() const;
     int rowPixels(int row) const;
     int colLeft(int col) const;  // viewport x of a shown column
     int rowTop(int row) const;
@@ -108,6 +109,12 @@ private:
     double m_zoom = 1.0;
     SpreadCellPainter m_painter{1.0, 1.0, true};
     GridFontCache m_editorFonts;
+    // The width the row numbers need, for the font and digit count it was
+    // worked out for.
+    mutable GridFontCache m_headerFonts;
+    mutable const QFont* m_rowNumberFont = nullptr;
+    mutable int m_rowNumberDigits = 0;
+    mutable int m_rowNumberWidth = 0;
 
     enum class Drag { None, Cells, Cols, Rows };
     Drag m_drag = Drag::None;

@@ -702,6 +702,12 @@ void SpreadSheet::SetStartingRowNumber(int n)
     changed();
 }
 
+void SpreadSheet::SetStartingColNumber(int n)
+{
+    m_startColNumber = n;
+    changed();
+}
+
 // ---------------------------------------------------------------- printing
 
 static void setBreak(std::vector<int>& list, int at, BOOL on)

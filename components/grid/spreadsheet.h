@@ -154,6 +154,11 @@ public:
     // following rows count on from it.
     void SetStartingRowNumber(int n);
     int GetStartingRowNumber() const { return m_startRowNumber; }
+    // The same for the letters over the columns: column 1 shows the letters
+    // of this number (1 "A", 2 "B" ...); a column whose number falls below 1
+    // shows none.
+    void SetStartingColNumber(int n);
+    int GetStartingColNumber() const { return m_startColNumber; }
 
     // --- Excel 97-2003 workbooks, through the xls component. Worker cell
     // (c + 1, r + 1) holds the workbook's cell (c, r); numbers come in as
@@ -243,6 +248,7 @@ private:
     BOOL m_prop6 = FALSE, m_prop10 = FALSE;
     int m_prop107 = 0;
     int m_startRowNumber = 1;
+    int m_startColNumber = 1;
     bool m_eventsEnabled = true;
     bool m_changePending = false;
     SpreadPrintSettings m_print;

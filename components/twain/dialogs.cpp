@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -114,6 +115,13 @@ ScanDialog::ScanDialog(QWidget* parent, const QString& device, const DeviceCapab
         form->addRow(QStringLiteral("原稿 :"), m_source);
     }
 
+    if (caps.hasFile) {
+        m_file = new QLineEdit(settings.file);
+        m_file->setObjectName(QStringLiteral("file"));
+        m_file->setMinimumWidth(240);
+        form->addRow(QStringLiteral("ﾌｧｲﾙ :"), m_file);
+    }
+
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
     m_scan = new QPushButton(QStringLiteral("ｽｷｬﾝ"));
@@ -150,6 +158,8 @@ ScanSettings ScanDialog::Settings() const
     }
     if (m_source)
         s.source = m_source->currentText();
+    if (m_file)
+        s.file = m_file->text();
     return s;
 }
 

@@ -100,7 +100,12 @@ public:
                                        ReadCapabilities(m_handle, m_options), m_settings);
             m_dialog = dlg;
             QObject::connect(dlg, &ScanDialog::scanRequested, this, [this] { OnScanClicked(); });
-            QObject::connect(dlg, &ScanDialog::closeRequested, this, [this] { Post(MSG_CLOSEDSREQ); });
+            QObject::connect(dlg, &ScanDialog::closeRequested, this, [this] {
+                // What the user chose stays for the next time, scanned with or not.
+                if (m_dialog)
+                    Remember(m_dialog->Settings());
+                Post(MSG_CLOSEDSREQ);
+            });
             dlg->show();
         } else {
             StartJob(m_settings);
@@ -197,13 +202,19 @@ private:
         if (!m_dialog || m_worker.joinable() || m_state != 5)
             return;
         const ScanSettings s = m_dialog->Settings();
-        if (s.right <= s.left || s.bottom <= s.top) {
+        // A device without area options scans its whole page.
+        if (m_dialog->HasArea() && (s.right <= s.left || s.bottom <= s.top)) {
             m_dialog->SetStatus(QStringLiteral("読み取り範囲が正しくありません。"));
             return;
         }
+        Remember(s);
+        StartJob(s);
+    }
+
+    void Remember(const ScanSettings& s)
+    {
         m_settings = s;
         Remembered()[m_dev.name] = s;
-        StartJob(s);
     }
 
     void StartJob(const ScanSettings& s)

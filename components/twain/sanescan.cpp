@@ -164,6 +164,7 @@ DeviceOptions DeviceOptions::Find(SANE_Handle h)
                     : n == SANE_NAME_SCAN_BR_X     ? &o.brx
                     : n == SANE_NAME_SCAN_BR_Y     ? &o.bry
                     : n == SANE_NAME_SCAN_SOURCE   ? &o.source
+                    : n == SANE_NAME_FILE          ? &o.file
                                                    : nullptr;
         if (slot && *slot < 0)
             *slot = i;
@@ -189,6 +190,8 @@ DeviceCapabilities ReadCapabilities(SANE_Handle h, const DeviceOptions& o)
         c.areaY = Choice(dy);
     }
     c.sources = StringList(Desc(h, o.source));
+    const auto* file = Desc(h, o.file);
+    c.hasFile = IsString(file) && SANE_OPTION_IS_SETTABLE(file->cap);
     return c;
 }
 
@@ -202,6 +205,7 @@ ScanSettings ReadSettings(SANE_Handle h, const DeviceOptions& o)
     GetNumber(h, o.brx, &s.right);
     GetNumber(h, o.bry, &s.bottom);
     s.source = GetString(h, o.source);
+    s.file = GetString(h, o.file);
     return s;
 }
 
@@ -313,6 +317,8 @@ ScanResult RunScan(SANE_Handle h, const DeviceOptions& o, const ScanSettings& s,
     ScanResult r;
     if (!s.source.isEmpty())
         SetString(h, o.source, s.source);
+    if (!s.file.isEmpty())
+        SetString(h, o.file, s.file);
     if (o.mode >= 0)
         SetString(h, o.mode, QString::fromLatin1(s.color ? SANE_VALUE_SCAN_MODE_COLOR
                                                          : SANE_VALUE_SCAN_MODE_GRAY));

@@ -21,6 +21,7 @@ struct DeviceOptions {
     int depth = -1;
     int tlx = -1, tly = -1, brx = -1, bry = -1;
     int source = -1;
+    int file = -1;   // the picture file that a file-reading device reads
     static DeviceOptions Find(SANE_Handle h);
 };
 
@@ -36,6 +37,7 @@ struct ScanSettings {
     bool color = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     QString source;   // the device's own name of the document source
+    QString file;     // the picture file of a file-reading device
 };
 
 // What the scan dialog offers for one open device.
@@ -46,6 +48,7 @@ struct DeviceCapabilities {
     bool hasArea = false;
     NumberChoice areaX, areaY;
     QStringList sources;
+    bool hasFile = false;
 };
 
 DeviceCapabilities ReadCapabilities(SANE_Handle h, const DeviceOptions& o);

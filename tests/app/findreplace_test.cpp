@@ -15,6 +15,7 @@
 #include "app/mainfrm.h"
 #include "components/grid/spreadgrid.h"
 #include "image/image.h"
+#include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -199,6 +200,64 @@ TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndReplacesEachObjectOnce)
     click(dlg, 1337);
     EXPECT_EQ(doc->GetUndoGroups().size(), 0);
     EXPECT_FALSE(doc->IsModified());
+}
+
+namespace {
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F(FindReplaceTest, ReplacingInTheTableRefreshesTheTableObjectAndTheBoundText)
+{
+    giveTable({{u"東京都", u"1"}, {u"東京府", u"2"}, {u"大阪府", u"3"}});
+    CDrawRect* bound = addText(u"");
+    bound->m_nColumn = 1;
+    auto* book = new CDrawBook(CRect(40, 200, 400, 320), doc.get());
+    ASSERT_TRUE(doc->AddObject(book));
+    book->m_columns.resize(1);
+    book->m_columns[0].nColumn = 1;
+    book->m_columns[0].dWidth = 360;
+    book->m_nRows = 3;
+    book->LayoutColumns(FALSE);
+    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    const auto cells = [&] {
+        QStringList texts;
+        for (int r = 0; r < 3; ++r)
+            texts << QString::fromStdU16String(book->GetCell(0, r)->m_text);
+        return texts.join(u'|').toStdString();
+    };
+    ASSERT_EQ(cells(), "東京都|東京府|大阪府");
+    ASSERT_EQ(bound->m_text, W(u"東京都"));
+    QApplication::processEvents();
+
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QStringLiteral("東京"));
+    ASSERT_TRUE(dlg);
+    dlg->m_checkText->setChecked(false);  // the table's cells only
+    dlg->m_editReplace->setText(QStringLiteral("京都"));
+    PaintCount layoutPaints(layout->viewport());
+    click(dlg, 1337);
+    QApplication::processEvents();
+    EXPECT_EQ(cells(), "京都都|京都府|大阪府");
+    EXPECT_EQ(bound->m_text, W(u"京都都"));
+    EXPECT_GT(layoutPaints.paints, 0) << "the layout was not repainted";
+
+    // One match replaced: its cell in the table object too.
+    dlg->m_editWord->setText(QStringLiteral("大阪"));
+    dlg->m_editReplace->setText(QStringLiteral("難波"));
+    click(dlg, 1334);  // finds
+    layoutPaints.paints = 0;
+    click(dlg, 1334);  // replaces
+    QApplication::processEvents();
+    EXPECT_EQ(cells(), "京都都|京都府|難波府");
+    EXPECT_GT(layoutPaints.paints, 0) << "the layout was not repainted";
 }
 
 TEST_F(FindReplaceTest, ObjectDeletedWhileTheDialogIsOpenIsNotSearched)

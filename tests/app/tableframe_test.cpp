@@ -101,12 +101,18 @@ protected:
         return obj;
     }
     // The right-click menu at a cell, its item with the command id run.
+    // A right click as an X server delivers it: the press, the context-menu
+    // event Qt makes of it, then the release.
+    void RightClick(QPoint p)
+    {
+        QTest::mousePress(viewport(), Qt::RightButton, {}, p);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport()->mapToGlobal(p));
+        QApplication::sendEvent(viewport(), &menuEvent);
+        QTest::mouseRelease(viewport(), Qt::RightButton, {}, p);
+    }
     void RunContextCommand(int col, int row, UINT menuId, UINT command)
     {
-        QTest::mousePress(viewport(), Qt::RightButton, {}, at(col, row));
-        QTest::mouseRelease(viewport(), Qt::RightButton, {}, at(col, row));
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at(col, row), viewport()->mapToGlobal(at(col, row)));
-        QApplication::sendEvent(viewport(), &menuEvent);
+        RightClick(at(col, row));
         QMenu* menu = tableView->GetLastContextMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), QString::number(menuId));
@@ -195,8 +201,27 @@ TEST_F(TableFrameTest, RightDragFromAColumnHeaderBindsATextObject)
                          Qt::NoModifier);
         QApplication::sendEvent(viewport(), &move);
     };
-    // Released over the grid: no binding, the drag ends.
-    QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 0));
+    const auto shownMenu = [this]() -> QString {
+        QMenu* menu = tableView->GetLastContextMenu();
+        return menu && menu->isVisible() ? menu->objectName() : QString();
+    };
+    // The press and the context-menu event that comes with it on X11 leave
+    // the pointer free: the header's menu waits for the release.
+    const QPoint header = at(3, 0);
+    QTest::mousePress(viewport(), Qt::RightButton, {}, header);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, header, viewport()->mapToGlobal(header));
+    QApplication::sendEvent(viewport(), &menuEvent);
+    EXPECT_EQ(tableView->GetDragColumn(), 3);
+    EXPECT_EQ(shownMenu(), QString());
+    // A hand's tremble of two pixels is no drag: the release shows the menu.
+    rightMove(header + QPoint(2, 0));
+    EXPECT_NE(viewport()->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseRelease(viewport(), Qt::RightButton, {}, header + QPoint(2, 0));
+    EXPECT_EQ(shownMenu(), QStringLiteral("171"));
+    EXPECT_EQ(tableView->GetDragColumn(), 0);
+    tableView->GetLastContextMenu()->close();
+    // Dragged and released over the grid: no binding, no menu, the drag ends.
+    QTest::mousePress(viewport(), Qt::RightButton, {}, header);
     EXPECT_EQ(tableView->GetDragColumn(), 3);
     rightMove(at(3, 1));
     EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
@@ -205,10 +230,13 @@ TEST_F(TableFrameTest, RightDragFromAColumnHeaderBindsATextObject)
     EXPECT_EQ(target.moves + target.drops, 0);
     EXPECT_EQ(obj->m_nColumn, 0);
     EXPECT_NE(viewport()->cursor().shape(), Qt::BitmapCursor);
-    // A press on a data cell starts no drag.
+    EXPECT_EQ(shownMenu(), QString());
+    // A press on a data cell starts no drag; its release shows the cell's menu.
     QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 2));
     EXPECT_EQ(tableView->GetDragColumn(), 0);
     QTest::mouseRelease(viewport(), Qt::RightButton, {}, at(3, 2));
+    EXPECT_EQ(shownMenu(), QStringLiteral("210"));
+    tableView->GetLastContextMenu()->close();
     // Moved out over the layout's text object and released there.
     QTest::mousePress(viewport(), Qt::RightButton, {}, at(3, 0));
     target.over = true;
@@ -368,10 +396,7 @@ TEST_F(TableFrameTest, ContextMenusByPlaceAndNoneOutsideTheData)
     auto menuAt = [this](QPoint p) -> QString {
         if (QMenu* old = tableView->GetLastContextMenu())
             old->hide();
-        QTest::mousePress(viewport(), Qt::RightButton, {}, p);
-        QTest::mouseRelease(viewport(), Qt::RightButton, {}, p);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport()->mapToGlobal(p));
-        QApplication::sendEvent(viewport(), &menuEvent);
+        RightClick(p);
         QMenu* menu = tableView->GetLastContextMenu();
         const QString id = menu && menu->isVisible() ? menu->objectName() : QString();
         if (!menu || !menu->isVisible())

@@ -1,6 +1,7 @@
 // The table view, its dialogs and the zoom toolbar on their own: the view
 // with a small host in place of the program around it.
 #include <QApplication>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -8,8 +9,12 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include "components/grid/cellpaint.h"
+#include "components/grid/gridfonts.h"
 #include "components/grid/spreadsheet.h"
+#include "objects/drawobj.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "table/table.h"
@@ -209,6 +214,80 @@ TEST(TableView, BlockSelectionsAreKeptOutOfHeadersChecksAndItemNames)
         EXPECT_EQ(f.view.m_nSelCol2, c.sc2) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
         EXPECT_EQ(f.view.m_nSelRow1, c.sr1) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
         EXPECT_EQ(f.view.m_nSelRow2, c.sr2) << c.c1 << "," << c.r1 << "," << c.c2 << "," << c.r2;
+    }
+}
+
+TEST(TableView, HeaderLettersNameTheDataColumnsAsTheColumnListsDo)
+{
+    // Every column of the largest table: the letters over grid column c + 2
+    // are the name that the bindings and the sheets give table column c; the
+    // check marks' column has none.
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(t->NewTable(1, kTableMaxCols));
+    const SpreadSheet& g = *t->GetGrid();
+    EXPECT_EQ(SpreadCellPainter::HeaderText(g, 1, 0), QString());
+    EXPECT_EQ(SpreadCellPainter::HeaderText(g, 2, 0), QStringLiteral("A"));
+    EXPECT_EQ(SpreadCellPainter::HeaderText(g, 28, 0), QStringLiteral("AA"));
+    for (int c = 0; c < t->GetColCount(); ++c)
+        ASSERT_EQ(SpreadCellPainter::HeaderText(g, c + 2, 0), GetColumnName(c + 1)) << c;
+}
+
+namespace {
+// The columns of dark ink in the rectangle of a picture: first and last.
+std::pair<int, int> InkColumns(const QImage& img, const QRect& r)
+{
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+}  // namespace
+
+TEST(TableView, RowHeadersShowFiveDigitRowNumbersWhole)
+{
+    ViewFixture f(65535, 1);
+    SpreadGrid* grid = f.view.GetGrid();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"as made", [] {}},
+        {"every cell two wide", [&] { f.sheet()->SetColWidth(-1, 2); }},
+        {"at 300 %", [&] { f.view.SetZoom(300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        grid->ShowCell(1, 65535);
+        QApplication::processEvents();
+        const QRect header = grid->CellRect(0, 65535);
+        ASSERT_FALSE(header.isEmpty());
+        const QImage shot = grid->viewport()->grab().toImage();
+        // "65535" alone, in the header's font, unclipped.
+        GridFontCache fonts;
+        const QFont& font = fonts.font(f.sheet()->FormatAt(0, 65535), 1.0);
+        QImage alone(400, 200, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(20, 150), QStringLiteral("65535"));
+        }
+        const auto [a0, a1] = InkColumns(alone, alone.rect());
+        ASSERT_GE(a0, 0);
+        const auto [x0, x1] = InkColumns(shot, header.adjusted(0, 0, -1, -1));
+        ASSERT_GE(x0, 0) << "no row number drawn";
+        EXPECT_GE(x1 - x0, a1 - a0 - 1) << "the number is cut";
+        EXPECT_GT(x0, header.left());
+        EXPECT_LT(x1, header.right() - 1);
     }
 }
 

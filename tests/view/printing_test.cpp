@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include "view/autoprintposdlg.h"
 #include "view/printjob.h"
 #include "view/printposdlg.h"
+#include "scanning.h"
 #include "viewfixture.h"
 #include "tests/common/needs.h"
 
@@ -320,22 +322,35 @@ CImage* ScannedSheet(int dpi, const QRect& rect)
     return scan;
 }
 
-TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
+// The recognition library's finder of rectangles.
+PFN_BmptoMem RectangleFinder()
 {
     static PFN_BmptoMem finder =
         GetProcAddressAs<PFN_BmptoMem>(LoadLibraryFrom(ORV_BIN_DIR, "Recog.so"), "BmptoMem");
-    ASSERT_NE(finder, nullptr);
-    CLayboardApp app;
-    app.m_pfnBmptoMem = finder;
-    QStringList shown;
-    PrintDialogs d;
-    d.run = [&](QDialog* dlg) {
+    return finder;
+}
+
+// The calibration's dialogs answered with OK, each noted as its id and its
+// result line.
+std::function<int(QDialog*)> NotingDialogs(QStringList* shown)
+{
+    return [shown](QDialog* dlg) {
         QString line;
         if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("1165")))
             line = l->text();
-        shown << dlg->objectName() + QLatin1Char(' ') + line;
+        *shown << dlg->objectName() + QLatin1Char(' ') + line;
         return IDOK;
     };
+}
+
+TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
+{
+    ASSERT_NE(RectangleFinder(), nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = RectangleFinder();
+    QStringList shown;
+    PrintDialogs d;
+    d.run = NotingDialogs(&shown);
     SetPrintDialogs(d);
 
     view->m_bTestSheet = TRUE;
@@ -458,6 +473,78 @@ TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
     SetPrintDialogs(d);
     view->OnAutoPrintPos();
     EXPECT_FALSE(view->IsTestSheetDue());
+}
+
+} // namespace
+
+namespace {
+
+// The whole automatic adjustment with a scanner that has no area options:
+// the test sheet printed to a PDF file, rendered at 200 dpi as a scanner
+// would see it when the printer put it off by a known amount, read by SANE's
+// file device, and the offsets worked out from where the sheet's box lies.
+TEST_F(PrintJobTest, AutoAdjustmentFromAPrintedSheetReadByAFileDeviceGivesItsShift)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    ASSERT_NE(RectangleFinder(), nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = RectangleFinder();
+    ConfigureSane("pnm\n");
+
+    const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    QRectF paint;
+    QStringList shown;
+    PrintDialogs d;
+    d.run = NotingDialogs(&shown);
+    d.print = [&](QPrinter* p, int, int, QWidget*) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        paint = p->pageLayout().paintRectPoints();
+        return TRUE;
+    };
+    SetPrintDialogs(d);
+    view->OnAutoPrintPos();
+    ASSERT_TRUE(view->IsTestSheetDue());
+    QWidget* scan = VisibleScanDialog();
+    ASSERT_NE(scan, nullptr) << messages.join(u'|').toStdString();
+    // No area to choose: the device reads its whole picture.
+    EXPECT_EQ(scan->findChild<QWidget*>(QStringLiteral("left")), nullptr);
+
+    // The printed page at 200 dpi, grey, put 30 pixels right of and 20 above
+    // where the print was asked for.
+    const int shiftX = 30, shiftY = -20;
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                                         QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("sheet"))});
+    const QImage printed(m_dir.filePath(QStringLiteral("sheet.pgm")));
+    ASSERT_FALSE(printed.isNull());
+    QImage seen(printed.size(), QImage::Format_Grayscale8);
+    seen.fill(255);
+    {
+        QPainter p(&seen);
+        p.drawImage(shiftX, shiftY, printed);
+    }
+    const QString file = m_dir.filePath(QStringLiteral("scanned.pgm"));
+    ASSERT_TRUE(seen.save(file, "PGM"));
+
+    auto* resolution = scan->findChild<QComboBox*>(QStringLiteral("resolution"));
+    auto* path = scan->findChild<QLineEdit*>(QStringLiteral("file"));
+    ASSERT_TRUE(resolution && path);
+    resolution->setCurrentIndex(resolution->findData(200.0));
+    path->setText(file);
+    QTest::mouseClick(scan->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() == twainPreSession; }, 20000));
+    EXPECT_FALSE(view->IsTestSheetDue());
+
+    // The box's left edge 2 inches from the printable area's, the printable
+    // area's own margin and the shift: the offsets that take them back.
+    const double dx = (paint.left() / 72 + shiftX / 200.0) * 25.4;
+    const double dy = (paint.top() / 72 + shiftY / 200.0) * 25.4;
+    EXPECT_NEAR(doc->m_dHorMove, -dx, 0.2);
+    EXPECT_NEAR(doc->m_dVerMove, -dy, 0.2);
+    EXPECT_TRUE(doc->m_bPrintPosPending);
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("226 ("))) << shown[2].toStdString();
+    SetPrintDialogs({});
 }
 
 } // namespace
@@ -780,6 +867,62 @@ TEST_F(PrintJobTest, PrintPositionPreviewScalesTheTextsAsThePrintDoes)
     // Half the scale, a quarter of the ink (glyph edges round up).
     EXPECT_LT(half, full * 0.45) << full << " " << half;
     EXPECT_GT(half, full * 0.1);
+}
+
+} // namespace
+
+namespace {
+
+// The pages as the print preview's own engine records and shows them (not a
+// PDF): every page carries its record's texts, also when the preview asks
+// for its pages again and when it is opened a second time.
+TEST_F(PrintJobTest, PreviewEngineShowsTheBoundTextsOnEveryPage)
+{
+    QList<QImage> pages;
+    PrintDialogs d;
+    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        QPrintPreviewWidget preview(p);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, paint);
+        preview.resize(600, 800);
+        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        preview.updatePreview();
+        preview.updatePreview();
+        preview.fitInView();
+        pages.clear();
+        for (int i = 1; i <= preview.pageCount(); ++i) {
+            preview.setCurrentPage(i);
+            QApplication::processEvents();
+            pages << preview.grab().toImage();
+        }
+    };
+    SetPrintDialogs(d);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        view->PrintPreview();
+        ASSERT_EQ(pages.size(), 3);  // the three checked records
+        // The dark pixels on the page itself (white, within the grey
+        // around it and its shadow).
+        const auto ink = [](const QImage& img) {
+            QRect paper;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) == qRgb(255, 255, 255))
+                        paper |= QRect(x, y, 1, 1);
+            int n = 0;
+            for (int y = paper.top() + 2; y < paper.bottom() - 2; ++y)
+                for (int x = paper.left() + 2; x < paper.right() - 2; ++x)
+                    n += qGray(img.pixel(x, y)) < 100;
+            return n;
+        };
+        const int first = ink(pages[0]);
+        EXPECT_GT(first, 200);
+        for (int i = 1; i < pages.size(); ++i) {
+            EXPECT_GT(ink(pages[i]), first * 8 / 10) << "page " << i + 1;
+            EXPECT_NE(pages[i], pages[i - 1]) << "page " << i + 1 << " shows the record of page " << i;
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,21 @@
 #include "table/table.h"
 #include "tests/common/docfixture.h"
 
+// The colour of the square at the top-left corner of a MarkedForm: where it
+// shows on the screen, the layout's picture begins.
+inline const QRgb kFormCorner = qRgb(255, 0, 255);
+
+// A light form with a square of kFormCorner, 40 pixels wide, at its corner.
+inline QImage MarkedForm(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(235, 235, 220));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y, kFormCorner);
+    return img;
+}
+
 enum class StoredKind { Text, BulkText, Guide, Background, Table };
 
 struct StoredKindCase {

@@ -11,29 +11,18 @@
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "view/printjob.h"
+#include "scanning.h"
 #include "viewfixture.h"
 #include "tests/common/files.h"
 
 namespace {
 
-// SANE keeps the first configuration folder for the whole process; the files
-// in it are read again at every start of the source manager.
+// One test device (or none) scanning a colour pattern of 60 x 40 mm.
 void configureSane(const QByteArray& testConf, bool withDevice)
 {
-    static QTemporaryDir dir;
-    WriteAll(dir.filePath(QStringLiteral("dll.conf")), withDevice ? "test\n" : "");
-    WriteAll(dir.filePath(QStringLiteral("test.conf")),
-          "number_of_devices 1\ndepth 8\ngeometry_max 300.0\nbr_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n"
-              + testConf);
-    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
-}
-
-QWidget* scanDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("scanDialog") && w->isVisible())
-            return w;
-    return nullptr;
+    ConfigureSane(withDevice ? "test\n" : "",
+                  "number_of_devices 1\ndepth 8\ngeometry_max 300.0\nbr_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n"
+                      + testConf);
 }
 
 class Scan : public LoneViewTest {
@@ -67,10 +56,10 @@ TEST_F(Scan, ColourAndGreyPagesBecomeTheBackground)
         configureSane(QByteArray("resolution 200.0\nmode ") + c.mode + "\n", true);
         CImage* before = doc->m_pImage;
         doc->OnScanImage();
-        QWidget* dlg = scanDialog();
+        QWidget* dlg = VisibleScanDialog();
         ASSERT_NE(dlg, nullptr);
         QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(doc->m_pImage != before, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return doc->m_pImage != before; }, 20000));
         ASSERT_NE(doc->m_pImage, nullptr);
         int dx = 0, dy = 0;
         doc->m_pImage->GetResolution(&dx, &dy);
@@ -84,7 +73,7 @@ TEST_F(Scan, ColourAndGreyPagesBecomeTheBackground)
         EXPECT_TRUE(doc->IsModified());
         // Only the first page is taken; the session is closed afterwards.
         EXPECT_EQ(view->GetState(), twainPreSession);
-        QTRY_VERIFY(scanDialog() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleScanDialog() == nullptr; }));
         EXPECT_TRUE(messages.isEmpty());
     }
 }
@@ -96,10 +85,10 @@ TEST_F(Scan, ClosingTheDialogKeepsTheBackground)
     CImage* before = doc->m_pImage;
     view->m_bTestSheet = TRUE;
     doc->OnScanImage();
-    QWidget* dlg = scanDialog();
+    QWidget* dlg = VisibleScanDialog();
     ASSERT_NE(dlg, nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
-    QTRY_VERIFY(view->GetState() <= twainDsmOpen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() <= twainDsmOpen; }));
     EXPECT_EQ(doc->m_pImage, before);
     EXPECT_FALSE(view->m_bTestSheet);  // a close request ends the test-sheet flow
     EXPECT_TRUE(messages.isEmpty());
@@ -121,10 +110,10 @@ TEST_F(Scan, TestSheetGoesToTheCalibrationNotTheBackground)
     view->m_bTestSheet = TRUE;
     // The calibration starts the scan through the starter the view installed.
     ASSERT_TRUE(StartTestSheetScan());
-    QWidget* dlg = scanDialog();
+    QWidget* dlg = VisibleScanDialog();
     ASSERT_NE(dlg, nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(view->GetState() == twainPreSession, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() == twainPreSession; }, 20000));
     SetPrintDialogs({});
     EXPECT_EQ(doc->m_pImage, before);
     EXPECT_FALSE(view->m_bTestSheet);
@@ -204,13 +193,13 @@ TEST_F(Scan, SessionStatesOnEveryPath)
     EXPECT_EQ(view->GetState(), twainSourceEnabled);
     EXPECT_TRUE(view->BeginAcquire(nullptr));
     EXPECT_EQ(view->GetState(), twainSourceEnabled);
-    ASSERT_NE(scanDialog(), nullptr);
+    ASSERT_NE(VisibleScanDialog(), nullptr);
     // Closing steps down one state at a time to the loaded manager.
     EXPECT_TRUE(view->CloseSourceManager(nullptr));
     EXPECT_EQ(view->GetState(), twainDsmLoaded);
     EXPECT_TRUE(view->UnloadSourceManager());
     EXPECT_EQ(view->GetState(), twainPreSession);
-    QTRY_VERIFY(scanDialog() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleScanDialog() == nullptr; }));
     EXPECT_TRUE(messages.isEmpty());
 }
 

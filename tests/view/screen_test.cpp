@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
-const QRgb kMarker = qRgb(255, 0, 255);
+const QRgb kMarker = kFormCorner;
 
 // The background: a marker square at the top-left corner, then bands whose
 // colour tells the image column and row.
@@ -54,17 +54,6 @@ QPoint MarkerAt(const QImage& shot)
             if (shot.pixel(x, y) == kMarker)
                 return QPoint(x, y);
     return QPoint(-1, -1);
-}
-
-// A light picture with a marker square at its top-left corner.
-QImage Form(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(qRgb(235, 235, 220));
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            img.setPixel(x, y, kMarker);
-    return img;
 }
 
 bool Dark(QRgb p)
@@ -127,7 +116,7 @@ QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QS
     {
         CLayboardDoc doc;
         CDrawObj* obj = make(&doc);
-        if (!obj || !SetStoredBackground(doc, Form(1654, 2339)) || !doc.AddObject(obj) || !doc.OnSaveDocument(path))
+        if (!obj || !SetStoredBackground(doc, MarkedForm(1654, 2339)) || !doc.AddObject(obj) || !doc.OnSaveDocument(path))
             return QString();
     }
     if (!s.StartProgram({path}))
@@ -280,7 +269,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     const QString path = s.Path(QStringLiteral("form.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
@@ -400,7 +389,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     const int lefts[] = {100, 250, 400};
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(doc.AddObject(new CDrawRect(CRect(lefts[i], 100 + 200 * i, lefts[i] + 200, 160 + 200 * i), &doc)));
         doc.m_bShowRulers = TRUE;
@@ -583,7 +572,7 @@ TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
     const QString path = s.Path(QStringLiteral("defaults.ovm"));
     {
         CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
         doc.m_fixWords = {QStringLiteral("御中"), QStringLiteral("様")};
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }

@@ -6,6 +6,9 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,11 +29,11 @@ namespace {
 // them again at every sane_init.
 class SaneConfig {
 public:
-    explicit SaneConfig(const QByteArray& testConf, bool withTestBackend = true)
+    explicit SaneConfig(const QByteArray& testConf, const QByteArray& backends = "test\n")
     {
         static QTemporaryDir dir;
         m_dir = &dir;
-        Write("dll.conf", withTestBackend ? "test\n" : "");
+        Write("dll.conf", backends);
         Write("test.conf", "number_of_devices 2\ndepth 8\ngeometry_max 300.0\ntest-picture \"Color pattern\"\n"
                                + testConf);
         qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
@@ -105,6 +108,11 @@ public:
         return CloseDsm();
     }
 
+    // The user closes the scan dialog; the application closes the source and
+    // the manager, as a session does after a scan, and opens them again with
+    // the dialog: the new dialog, null when it did not open.
+    QWidget* CloseAndReopen(QWidget* dlg, const char* name);
+
     // Runs the event loop until the source signalled `msg`.
     bool WaitFor(TW_UINT16 msg, int ms = 10000)
     {
@@ -162,6 +170,21 @@ QWidget* ScanDialog()
         if (w->objectName() == QLatin1String("scanDialog") && w->isVisible())
             return w;
     return nullptr;
+}
+
+QWidget* App::CloseAndReopen(QWidget* dlg, const char* name)
+{
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(WaitFor(MSG_CLOSEDSREQ));
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(ScanDialog(), nullptr);
+    EXPECT_EQ(Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(CloseDsm(), TWRC_SUCCESS);
+    EXPECT_EQ(OpenDsm(), TWRC_SUCCESS);
+    EXPECT_EQ(OpenSource(name), TWRC_SUCCESS);
+    EXPECT_EQ(Enable(true), TWRC_SUCCESS);
+    return ScanDialog();
 }
 
 DibLayout CheckDib(HGLOBAL h)
@@ -288,26 +311,70 @@ TEST(TwainSourceManager, ScanDialogScansColourAndGreyAndAsksToClose)
         EXPECT_EQ(l.height, 1000);
         EXPECT_EQ(PelsPerMeter(dib), 7874);
         GlobalFree(dib);
-        QTRY_VERIFY(scan->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled(); }));
     }
 
     // Other events pass through to their receivers.
     EXPECT_GT(a.passedOn, 0);
-    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
-    EXPECT_FALSE(dlg->isVisible());
-    ASSERT_TRUE(a.WaitFor(MSG_CLOSEDSREQ));
-    EXPECT_EQ(a.Disable(), TWRC_SUCCESS);
-    EXPECT_EQ(ScanDialog(), nullptr);
-    EXPECT_EQ(a.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &a.src), TWRC_SUCCESS);
-    EXPECT_EQ(a.CloseDsm(), TWRC_SUCCESS);
 
     // Opened again, the dialog shows what the user scanned with.
+    QWidget* again = a.CloseAndReopen(dlg, "test:0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QSpinBox*>(QStringLiteral("resolution"))->value(), 200);
+    EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("mode"))->currentText(), QStringLiteral("ｸﾞﾚｰ"));
+    EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+}
+
+TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResolution)
+{
+    // SANE's file device (Debian's libsane1 ships it as "pnm") has no area
+    // options: it reads the whole picture of the file it is given.
+    SaneConfig conf("", "pnm\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.pgm"));
+    QImage picture(300, 200, QImage::Format_Grayscale8);
+    picture.fill(255);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 150; ++x)
+            picture.scanLine(y)[x] = 20;
+    ASSERT_TRUE(picture.save(file, "PGM"));
+
+    App a;
     ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
+    ASSERT_EQ(a.OpenSource("pnm:0"), TWRC_SUCCESS);
     ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    ASSERT_NE(ScanDialog(), nullptr);
-    EXPECT_EQ(ScanDialog()->findChild<QSpinBox*>(QStringLiteral("resolution"))->value(), 200);
-    EXPECT_EQ(ScanDialog()->findChild<QComboBox*>(QStringLiteral("mode"))->currentText(), QStringLiteral("ｸﾞﾚｰ"));
+    QWidget* dlg = ScanDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->findChild<QDoubleSpinBox*>(QStringLiteral("left")), nullptr);
+    auto* resolution = dlg->findChild<QComboBox*>(QStringLiteral("resolution"));
+    auto* path = dlg->findChild<QLineEdit*>(QStringLiteral("file"));
+    ASSERT_TRUE(resolution && path);
+    EXPECT_EQ(resolution->currentData().toInt(), 75);   // the device's own setting
+    resolution->setCurrentIndex(resolution->findData(200.0));
+    ASSERT_GE(resolution->currentIndex(), 0);
+    path->setText(file);
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    ASSERT_TRUE(a.WaitFor(MSG_XFERREADY)) << dlg->findChild<QLabel*>(QStringLiteral("status"))->text().toStdString();
+    TW_PENDINGXFERS pending{};
+    TW_IMAGEINFO info{};
+    HGLOBAL dib = a.Transfer(&pending, &info);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(info.XResolution.Whole, 200);
+    const DibLayout l = CheckDib(dib);
+    EXPECT_EQ(l.width, 300);
+    EXPECT_EQ(l.height, 200);
+    EXPECT_EQ(l.bitCount, 8);
+    const auto* row = static_cast<const unsigned char*>(GlobalLock(dib)) + l.bitsOffset;
+    EXPECT_EQ(row[10], 20);
+    EXPECT_EQ(row[290], 255);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+
+    // Opened again: the resolution and the file the user scanned with.
+    QWidget* again = a.CloseAndReopen(dlg, "pnm:0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("resolution"))->currentData().toInt(), 200);
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("file"))->text(), file);
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
@@ -338,7 +405,7 @@ void StartFeeder(App& a, const char* mode, QPushButton** scanOut)
     EXPECT_FALSE(scan->isEnabled());
     ASSERT_TRUE(a.WaitFor(MSG_XFERREADY));
     // The pages go on queuing while the first notice is handled; wait for the end.
-    QTRY_VERIFY_WITH_TIMEOUT(scan->isEnabled(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled(); }, 10000));
     *scanOut = scan;
 }
 
@@ -390,7 +457,7 @@ TEST(TwainSourceManager, ThreeFeederPagesThenCancel)
 
 TEST(TwainSourceManager, WithoutDevicesTheDefaultSourceCannotBeOpened)
 {
-    SaneConfig conf("", false);
+    SaneConfig conf("", "");
     App a;
     ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
     TW_IDENTITY def{};

@@ -1,0 +1,251 @@
+// The table beside the layout in the real program on a real X server, with
+// the pointer as a person moves it (xdotool): the right button on a column's
+// header, clicked or dragged over a text object of the layout, and the
+// letters over the columns. The X server sends its events in its own order
+// (the context-menu event comes with the press), which synthetic events in
+// a test process do not show.
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "objects/drawrect.h"
+#include "programdocs.h"
+#include "table/table.h"
+#include "tests/common/keepshot.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+
+namespace {
+
+constexpr int kScreenW = 1280, kScreenH = 1024;
+const QRgb kCurrentRecord = qRgb(255, 214, 120);  // the current record's row header
+const QRgb kHeaderEdge = qRgb(170, 170, 170);     // the right edge of a header cell
+
+// The bounds of the pixels of one colour (empty when there are none).
+QRect PixelsOf(const QImage& shot, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (line[x] == colour)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+bool Ink(QRgb p)
+{
+    return qGray(p) < 128;
+}
+
+int InkIn(const QImage& shot, const QRect& r)
+{
+    int n = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += Ink(shot.pixel(x, y));
+    return n;
+}
+
+// The ink of a rectangle, cut to its bounds, as a picture of true and false.
+QImage InkShape(const QImage& img, const QRect& r)
+{
+    QRect box;
+    const QRect in = r & img.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (Ink(img.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    if (box.isEmpty())
+        return QImage();
+    QImage shape(box.size(), QImage::Format_Mono);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            shape.setPixel(x, y, Ink(img.pixel(box.left() + x, box.top() + y)) ? 1 : 0);
+    return shape;
+}
+
+// How far apart two ink shapes are: the pixels that differ, laid over each
+// other at their top-left corners, plus those of the one that is larger.
+int ShapeDistance(const QImage& a, const QImage& b)
+{
+    const int w = std::max(a.width(), b.width()), h = std::max(a.height(), b.height());
+    int d = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool pa = x < a.width() && y < a.height() && a.pixelIndex(x, y);
+            const bool pb = x < b.width() && y < b.height() && b.pixelIndex(x, y);
+            d += pa != pb;
+        }
+    return d;
+}
+
+// The letters a column header holds, told by the nearest of the candidates
+// drawn in the headers' font; empty when the header holds no ink.
+QString HeaderLetters(const QImage& shot, const QRect& cell, const QStringList& candidates)
+{
+    const QImage seen = InkShape(shot, cell.adjusted(2, 1, -2, -1));
+    if (seen.isNull())
+        return QString();
+    QFont font(QStringLiteral(u"ＭＳ Ｐゴシック"));
+    font.setPixelSize(13);  // 10 points at 96 pixels an inch
+    QString best;
+    int bestDistance = INT_MAX;
+    for (const QString& letters : candidates) {
+        QImage drawn(80, 40, QImage::Format_RGB32);
+        drawn.fill(qRgb(236, 236, 236));
+        {
+            QPainter p(&drawn);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(10, 28), letters);
+        }
+        const int d = ShapeDistance(seen, InkShape(drawn, drawn.rect()));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = letters;
+        }
+    }
+    return best;
+}
+
+// The grid as the screen shows it: the header cells of the first columns,
+// found from the current record's row header and the edges of the header
+// cells to its right.
+struct SeenGrid {
+    QRect recordHeader;     // row 1's header, in the current record's colour
+    QList<QRect> headers;   // grid columns 1, 2 ...: their header cells
+    bool Ok() const { return recordHeader.isValid() && headers.size() >= 4; }
+};
+
+SeenGrid FindGrid(const QImage& shot)
+{
+    SeenGrid g;
+    g.recordHeader = PixelsOf(shot, kCurrentRecord);
+    if (!g.recordHeader.isValid() || g.recordHeader.left() < kScreenW / 3)
+        return SeenGrid();
+    // Two pixels above row 1, inside the header row below its letters.
+    const int y = g.recordHeader.top() - 3, top = g.recordHeader.top() - 19, bottom = g.recordHeader.top() - 2;
+    int left = -1;
+    for (int x = g.recordHeader.right() + 1; x < shot.width(); ++x) {
+        const bool edge = shot.pixel(x, y) == kHeaderEdge && shot.pixel(x, y - 6) == kHeaderEdge;
+        if (!edge)
+            continue;
+        if (left >= 0 && x - left > 4)
+            g.headers.append(QRect(QPoint(left, top), QPoint(x - 1, bottom)));
+        left = x + 1;
+    }
+    return g;
+}
+
+void Move(ScreenSession& s, QPoint p)
+{
+    s.XDo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+} // namespace
+
+TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBindsATextObject)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    // A form with one empty text object, ten records of name, city and number.
+    const QString path = s.Path(QStringLiteral("bind.ovm"));
+    const CRect textBox(100, 100, 500, 180);
+    const char* const cities[] = {"東京都", "大阪府", "京都府", "北海道", "福岡県",
+                                  "愛知県", "神奈川県", "広島県", "宮城県", "沖縄県"};
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(10, 3));
+        for (int r = 0; r < 10; ++r) {
+            table->SetCell(r, 0, WStringFromCString(QStringLiteral("氏名%1").arg(r + 1)));
+            table->SetCell(r, 1, WStringFromCString(QString::fromUtf8(cities[r])));
+            table->SetCell(r, 2, WStringFromCString(QString::number(r + 1)));
+        }
+        doc.m_pTable = table.release();
+        auto* text = new CDrawRect(textBox, &doc);
+        text->m_logfont.lfHeight = 40;
+        ASSERT_TRUE(doc.AddObject(text));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^bind\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return PixelsOf(img, kFormCorner).isValid() && FindGrid(img).Ok(); });
+    KeepInBuild(shot, "tablebind-start.png");
+    const QPoint layout = PixelsOf(shot, kFormCorner).topLeft();
+    const SeenGrid grid = FindGrid(shot);
+    ASSERT_TRUE(grid.Ok()) << "the table's headers are not on the screen";
+    ASSERT_GE(layout.x(), 0);
+
+    // The letters over the columns: none over the check marks, then A, B, C
+    // as the lists of the program name the data columns.
+    const QStringList candidates{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    const char* const expected[] = {"", "A", "B", "C"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(HeaderLetters(shot, grid.headers[c], candidates).toStdString(), expected[c]) << "grid column " << c + 1;
+
+    // A right click on the city column's header: its menu opens with the
+    // release; its "列の追加(&A)" adds a fourth column.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    const QPoint cityHeader = grid.headers[2].center();
+    const QRect below(cityHeader + QPoint(4, 4), QSize(120, 160));
+    Move(s, cityHeader);
+    s.XDo({QStringLiteral("click"), QStringLiteral("3")});
+    const int before = InkIn(shot, below);
+    shot = s.GrabWhen([&](const QImage& img) { return InkIn(img, below) > before + 150; }, 15000);
+    KeepInBuild(shot, "tablebind-menu.png");
+    ASSERT_GT(InkIn(shot, below), before + 150) << "no menu after the right click";
+    ASSERT_TRUE(s.Keys({QStringLiteral("a")}));
+    shot = s.GrabWhen([&](const QImage& img) {
+        return FindGrid(img).headers.size() > grid.headers.size() && InkIn(img, below) < before + 50;
+    }, 15000);
+    EXPECT_GT(FindGrid(shot).headers.size(), grid.headers.size()) << "no column added";
+    ASSERT_LT(InkIn(shot, below), before + 50) << "the menu stays open";
+
+    // The right button down on the city column's header, moved over the
+    // text object and let go there: the object shows the city of the
+    // current record.
+    // Inside the object's frame.
+    const QRect object = QRect(layout + QPoint(textBox.left, textBox.top), layout + QPoint(textBox.right - 1, textBox.bottom - 1))
+                             .adjusted(4, 4, -4, -4);
+    ASSERT_EQ(InkIn(shot, object), 0);
+    Move(s, cityHeader);
+    s.XDo({QStringLiteral("mousedown"), QStringLiteral("3")});
+    const QPoint target = object.center();
+    for (int i = 1; i <= 12; ++i) {
+        Move(s, cityHeader + (target - cityHeader) * i / 12);
+        QThread::msleep(20);
+    }
+    s.XDo({QStringLiteral("mouseup"), QStringLiteral("3")});
+    shot = s.GrabWhen([&](const QImage& img) { return InkIn(img, object) > 100; }, 15000);
+    KeepInBuild(shot, "tablebind-bound.png");
+    EXPECT_GT(InkIn(shot, object), 100) << "the text object shows no text after the drop";
+
+    // Saved with Ctrl+S and read back: the object is bound to the city
+    // column, and the table has the added column.
+    for (int i = 0; i < 6 && QFileInfo(path).lastModified() == written; ++i) {
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        s.Keys({QStringLiteral("ctrl+s")});
+        for (int k = 0; k < 100 && QFileInfo(path).lastModified() == written; ++k)
+            QThread::msleep(50);
+    }
+    ASSERT_NE(QFileInfo(path).lastModified(), written) << s.Output().toStdString();
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(saved.GetObjects().first()->m_nColumn, 2);
+    ASSERT_NE(saved.GetTable(), nullptr);
+    EXPECT_EQ(saved.GetTable()->GetColCount(), 4);
+}
