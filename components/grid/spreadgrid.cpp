@@ -658,13 +658,13 @@ void SpreadGrid::StartEditing(const QString* initialText)
     m_editCol = col;
     m_editRow = row;
     m_editOriginal = m_sheet->CellText(col, row);
-    m_editor->setFont(m_editorFonts.font(f, m_zoom));
     m_editor->setLineWrapMode(f.multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     {
         QSignalBlocker block(m_editor);
         m_editor->setPlainText(initialText ? QString() : m_editOriginal);
     }
-    positionEditor();
+    // Placed before it shows, so that it never shows anywhere but on its cell.
+    placeEditor();
     m_editor->show();
     m_editor->setFocus();
     m_editor->moveCursor(QTextCursor::End);
@@ -691,14 +691,21 @@ void SpreadGrid::EndEditing(bool commit)
 
 void SpreadGrid::positionEditor()
 {
-    if (!m_editor || !m_editor->isVisible())
-        return;
+    if (GetEditMode())
+        placeEditor();
+}
+
+void SpreadGrid::placeEditor()
+{
     QRect r = CellRect(m_editCol, m_editRow);
     if (r.isEmpty()) {
+        // Its cell is scrolled away: so is the editor, keeping what was typed.
         m_editor->move(-10000, -10000);
         return;
     }
-    m_editor->setGeometry(r.adjusted(1, 1, -1, -1));
+    if (m_sheet)
+        m_editor->setFont(m_editorFonts.font(m_sheet->FormatAt(m_editCol, m_editRow), m_zoom));
+    m_editor->setGeometry(r);
 }
 
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)

@@ -99,7 +99,12 @@ private:
     void selectTo(int col, int row);
     void finishDrag();
     void paintHeader(QPainter& p, int col, int row, const QRect& r);
+    // Keeps the editor over its cell while a cell is edited (after scrolling,
+    // zooming, resizing rows and columns).
     void positionEditor();
+    // The editor's cell rectangle and font at the zoom, whether it shows yet
+    // or not.
+    void placeEditor();
     void sheetLayoutChanged();
 
     QPointer<SpreadSheet> m_sheet;

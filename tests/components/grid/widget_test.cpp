@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include "components/grid/spreadgrid.h"
@@ -276,4 +280,52 @@ TEST_F(GridWidget, ShowsWhicheverSheetIsCurrent)
     EXPECT_EQ(other.GetActiveCol(), 2);
     EXPECT_EQ(sheet.GetActiveCol(), 1);  // the former sheet is untouched
     grid.SetSheet(&sheet);
+}
+
+// However editing starts, the editor stands on its cell: at the zoom, after
+// a scroll, and while the grid scrolls under it.
+TEST_F(GridWidget, TheEditorStandsOnItsCellAtEveryZoomAndScroll)
+{
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    struct Way {
+        const char* name;
+        std::function<void(int col, int row)> start;
+    };
+    const Way ways[] = {
+        {"typing", [&](int, int) { QTest::keyClicks(&grid, "a"); }},
+        {"F2", [&](int, int) { QTest::keyClick(&grid, Qt::Key_F2); }},
+        {"double click",
+         [&](int col, int row) { QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at(col, row)); }},
+        {"input method",
+         [&](int, int) {
+             QInputMethodEvent e(QStringLiteral("に"), {});
+             QApplication::sendEvent(&grid, &e);
+         }},
+    };
+    struct View {
+        double zoom;
+        int scrollRows, scrollCols;
+    };
+    for (const View v : {View{1.0, 0, 0}, View{1.5, 0, 0}, View{0.75, 12, 2}}) {
+        grid.SetZoom(v.zoom);
+        grid.verticalScrollBar()->setValue(v.scrollRows);
+        grid.horizontalScrollBar()->setValue(v.scrollCols);
+        const int col = grid.LeftCol() + 2, row = grid.TopRow() + 3;
+        for (const Way& w : ways) {
+            SCOPED_TRACE(testing::Message() << w.name << " at " << v.zoom << " scrolled " << v.scrollRows);
+            click(col, row);
+            w.start(col, row);
+            ASSERT_TRUE(grid.GetEditMode());
+            EXPECT_EQ(editor()->geometry(), grid.CellRect(col, row));
+            EXPECT_TRUE(editor()->hasFocus());
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            EXPECT_FALSE(grid.GetEditMode());
+        }
+        // Scrolling while a cell is edited takes the editor along.
+        click(col, row);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() + 1);
+        EXPECT_EQ(editor()->geometry(), grid.CellRect(col, row));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+    }
 }
