@@ -620,7 +620,7 @@ void SpreadGrid::wheelEvent(QWheelEvent* e)
 
 // ---------------------------------------------------------------- editing
 
-void SpreadGrid::StartEditing(const QString* initialText)
+void SpreadGrid::StartEditing(const QString* initialText, bool takeFocus)
 {
     if (!m_sheet || GetEditMode())
         return;
@@ -666,7 +666,8 @@ void SpreadGrid::StartEditing(const QString* initialText)
     // Placed before it shows, so that it never shows anywhere but on its cell.
     placeEditor();
     m_editor->show();
-    m_editor->setFocus();
+    if (takeFocus)
+        m_editor->setFocus();
     m_editor->moveCursor(QTextCursor::End);
     emit EditMode(col, row, 1, FALSE);
     if (initialText)
@@ -710,16 +711,40 @@ void SpreadGrid::placeEditor()
 
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
 {
-    // Text from an input method starts editing as typing does.
+    // A composition starts editing as typing does. The grid keeps the focus
+    // until it ends: moving the focus resets the input method, which would
+    // drop the letters composed so far.
     if (!GetEditMode() && m_sheet) {
         QString none;
-        StartEditing(&none);
-        if (GetEditMode()) {
-            QCoreApplication::sendEvent(m_editor, e);
-            return;
-        }
+        StartEditing(&none, false);
     }
-    QAbstractScrollArea::inputMethodEvent(e);
+    if (!GetEditMode()) {
+        QAbstractScrollArea::inputMethodEvent(e);
+        return;
+    }
+    QCoreApplication::sendEvent(m_editor, e);
+    if (e->preeditString().isEmpty())
+        m_editor->setFocus();
+    // Where the input method's window goes: beside the composition, in the
+    // editor over the cell.
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+QVariant SpreadGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (GetEditMode()) {
+        const QVariant v = m_editor->inputMethodQuery(query);
+        if (query == Qt::ImCursorRectangle)
+            return v.toRect().translated(m_editor->mapTo(this, QPoint(0, 0)));
+        return v;
+    }
+    if (query == Qt::ImCursorRectangle && m_sheet) {
+        // Before anything is typed: the left edge of the active cell.
+        const QRect r = CellRect(m_sheet->GetActiveCol(), m_sheet->GetActiveRow());
+        if (!r.isEmpty())
+            return QRect(viewport()->mapTo(this, r.topLeft()), QSize(1, r.height()));
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)

@@ -300,6 +300,9 @@ TEST_F(GridWidget, TheEditorStandsOnItsCellAtEveryZoomAndScroll)
          [&](int, int) {
              QInputMethodEvent e(QStringLiteral("に"), {});
              QApplication::sendEvent(&grid, &e);
+             QInputMethodEvent done;
+             done.setCommitString(QStringLiteral("に"));
+             QApplication::sendEvent(&grid, &done);
          }},
     };
     struct View {
@@ -328,4 +331,41 @@ TEST_F(GridWidget, TheEditorStandsOnItsCellAtEveryZoomAndScroll)
         EXPECT_EQ(editor()->geometry(), grid.CellRect(col, row));
         QTest::keyClick(editor(), Qt::Key_Escape);
     }
+}
+
+// A composition typed into a cell that is not being edited starts the edit
+// and keeps every letter: the grid keeps the focus (moving it would reset the
+// input method) and hands the composition to the editor, telling the input
+// method where the editor's cursor is, until the composition ends.
+TEST_F(GridWidget, ACompositionStartedInACellKeepsItsLettersAndShowsOverTheCell)
+{
+    click(3, 4);
+    const QRect cell = grid.CellRect(3, 4).translated(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+    const auto told = [&] {
+        QInputMethodQueryEvent q(Qt::ImCursorRectangle);
+        QApplication::sendEvent(&grid, &q);
+        return q.value(Qt::ImCursorRectangle).toRect();
+    };
+    // Before anything is composed: at the active cell's left edge.
+    EXPECT_EQ(told().topLeft(), cell.topLeft());
+    EXPECT_EQ(told().height(), cell.height());
+    QInputMethodEvent first(QStringLiteral("ｎ"), {});
+    QApplication::sendEvent(&grid, &first);
+    ASSERT_TRUE(grid.GetEditMode());
+    const auto editor = grid.viewport()->findChild<QPlainTextEdit*>();
+    EXPECT_TRUE(grid.hasFocus());
+    QInputMethodEvent more(QStringLiteral("にほんご"), {});
+    QApplication::sendEvent(&grid, &more);
+    EXPECT_TRUE(grid.hasFocus());
+    // The editor's cursor after the composition, inside the cell.
+    const QRect cursor = told();
+    EXPECT_TRUE(cell.contains(cursor.center())) << cursor.x() << "," << cursor.y();
+    EXPECT_GT(cursor.left(), cell.left() + 20);
+    QInputMethodEvent done;
+    done.setCommitString(QStringLiteral("日本語"));
+    QApplication::sendEvent(&grid, &done);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("日本語"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(sheet.CellText(3, 4), QStringLiteral("日本語"));
 }
