@@ -384,7 +384,7 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     // A centred text with text already there, and a table whose first data
     // column is wide; the grid shows the first record as the current one.
     const QString path = s.Path(QStringLiteral("ime.ovm"));
-    const CRect object(150, 150, 550, 250);
+    const CRect object(150, 150, 550, 250), columnObject(150, 300, 250, 700);
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
@@ -401,6 +401,21 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
         text->m_color = RGB(0, 0, 0);
         text->m_logfont.lfHeight = 40;
         ASSERT_TRUE(doc.AddObject(text));
+        // The same, written vertically.
+        auto* column = new CDrawRect(columnObject, &doc);
+        column->m_text = WString(u"縦");
+        column->m_bAutoSize = FALSE;
+        column->m_bSame = FALSE;
+        column->m_nCharDis = 0;
+        column->m_nLineDis = 0;
+        column->m_nLine = 1;
+        column->m_nHor = 1;
+        column->m_nVer = 0;
+        column->m_bHoriz = 1;
+        column->m_color = RGB(0, 0, 0);
+        column->m_logfont = text->m_logfont;
+        SetFaceName(column->m_logfont, QStringLiteral("@") + GetFaceName(text->m_logfont));
+        ASSERT_TRUE(doc.AddObject(column));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(4, 2));
         table->SetCell(0, 0, WString(u"ああああああああ"));
@@ -421,19 +436,63 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     const QRect inside = box.adjusted(2, 2, -2, -2);
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
 
-    // --- the text object: a double click right of its text opens the editor
-    // with the caret after the text.
+    // Opens the editor on an object with a double click at a point of it;
+    // the editor's picture.
+    const auto openEditor = [&](const QRect& on, QPoint at) {
+        bool clicked = false;
+        s.XDo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+               QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("100"),
+               QStringLiteral("1")},
+              &clicked);
+        const QPoint corner(on.left() + 5, on.bottom() - 5);
+        const QImage img = s.GrabWhen([&](const QImage& i) { return Near(i.pixel(corner), qRgb(255, 255, 255)); });
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(Near(img.pixel(corner), qRgb(255, 255, 255))) << "no editor over the object";
+        return img;
+    };
     bool ok = false;
-    s.XDo({QStringLiteral("mousemove"), QString::number(box.right() - 20), QString::number(box.center().y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-           QStringLiteral("100"), QStringLiteral("1")},
-          &ok);
-    ASSERT_TRUE(ok);
-    shot = s.GrabWhen([&](const QImage& img) { return Near(img.pixel(box.left() + 5, box.bottom() - 5), qRgb(255, 255, 255)); });
-    ASSERT_TRUE(Near(shot.pixel(box.left() + 5, box.bottom() - 5), qRgb(255, 255, 255))) << "no editor over the object";
-    const QRect before = Bounds(shot, inside, Dark);
+
+    // --- vertical writing: the window opens right of the column, at the
+    // composition's cursor below the composed characters.
+    const QRect columnBox(o + QPoint(columnObject.left, columnObject.top),
+                          o + QPoint(columnObject.right - 1, columnObject.bottom - 1));
+    const QRect inColumn = columnBox.adjusted(2, 2, -2, -2);
+    shot = openEditor(columnBox, QPoint(columnBox.center().x(), columnBox.bottom() - 20));
+    const QRect columnBefore = Bounds(shot, inColumn, Dark);
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
     int mark = im.Seen();
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("nihongo")}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(im.WaitForComposition(QStringLiteral("にほんご"), mark))
+        << "not composed; the input method sent: " << im.Compositions().join(QLatin1Char('|')).toStdString();
+    QRect glyphs, window;
+    shot = s.GrabWhen([&](const QImage& img) {
+        window = im.CandidateWindow();
+        glyphs = Bounds(img, inColumn, Dark, nullptr, window);
+        const QList<QRect> told = im.CursorRects();
+        return glyphs.height() > columnBefore.height() * 3 && !window.isEmpty() && !told.isEmpty() &&
+               std::abs(told.last().top() - glyphs.bottom()) <= 8;
+    });
+    KeepInBuild(shot, "ime-column-composed.png");
+    ASSERT_FALSE(im.CursorRects().isEmpty());
+    QRect cursor = im.CursorRects().last();
+    EXPECT_NEAR(cursor.top(), glyphs.bottom(), 8) << "the cursor told is not below the composition";
+    EXPECT_EQ(cursor.width(), 40);
+    EXPECT_GE(cursor.left(), glyphs.right() - 2) << "the cursor told is not right of the column";
+    ASSERT_FALSE(window.isEmpty()) << "no candidate window";
+    EXPECT_GE(window.left(), glyphs.right()) << "the window covers the column";
+    EXPECT_NEAR(window.left(), cursor.left(), 40);
+    EXPECT_NEAR(window.top(), cursor.top(), 40);
+    // Escape drops the composition; the column keeps its text.
+    mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+
+    // --- the text object: a double click right of its text opens the editor
+    // with the caret after the text.
+    shot = openEditor(box, QPoint(box.right() - 20, box.center().y()));
+    const QRect before = Bounds(shot, inside, Dark);
+    mark = im.Seen();
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("nihongo")}, &ok);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(im.WaitForComposition(QStringLiteral("にほんご"), mark))
@@ -441,7 +500,6 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     // The composition shows in the centred line; the cursor the program
     // tells of stands at its end, as tall as the glyphs; the window opens
     // below it.
-    QRect glyphs, window;
     shot = s.GrabWhen([&](const QImage& img) {
         window = im.CandidateWindow();
         glyphs = Bounds(img, inside, Dark, nullptr, window);
@@ -450,7 +508,7 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     });
     KeepInBuild(shot, "ime-text-composed.png");
     ASSERT_FALSE(im.CursorRects().isEmpty());
-    QRect cursor = im.CursorRects().last();
+    cursor = im.CursorRects().last();
     EXPECT_LT(glyphs.left(), before.left() - 20) << "the centred line did not grow to the left";
     EXPECT_NEAR(cursor.left(), glyphs.right() + 1, 3) << "the cursor told is not at the composition's end";
     EXPECT_EQ(cursor.height(), 40);
@@ -557,8 +615,9 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     s.StopProgram();
     CLayboardDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    ASSERT_EQ(doc.GetObjects().size(), 1);
-    EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字日本語"));
+    ASSERT_EQ(doc.GetObjects().size(), 2);
+    EXPECT_EQ(doc.GetObjects()[0]->m_text, WString(u"文字日本語"));
+    EXPECT_EQ(doc.GetObjects()[1]->m_text, WString(u"縦"));
     ASSERT_NE(doc.m_pTable, nullptr);
     EXPECT_EQ(doc.m_pTable->GetCell(2, 0), WString(u"日本語"));
 }
