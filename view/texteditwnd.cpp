@@ -419,9 +419,8 @@ QRect CTextEditWnd::InputCursorRect() const
 void CTextEditWnd::WithComposition(const std::function<void()>& fn)
 {
     CDrawRect& l = m_layout;
-    const int n = m_text.GetLength();
-    const int a = std::clamp(std::min(m_nCaret, m_nAnchor), 0, n);
-    const int b = std::clamp(std::max(m_nCaret, m_nAnchor), 0, n);
+    const int a = CompositionStart();
+    const int b = std::clamp(std::max(m_nCaret, m_nAnchor), 0, m_text.GetLength());
     WString shown = m_text.Mid(0, a);
     shown += WString(reinterpret_cast<const char16_t*>(m_preedit.utf16()));
     shown += m_text.Mid(b);
