@@ -447,6 +447,8 @@ private:
     void RegisterObjectCommands();
     QList<CDrawObj*> SelectedObjects() const;
     void FocusLayoutView();
+    // The in-place editor, when open, takes the edited object's new font.
+    void RefreshDirectEdit();
     BOOL& FontFlagState(UINT id);
     void ApplyFontFlag(UINT id);
     void OnShowFieldInfo();

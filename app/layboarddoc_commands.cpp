@@ -4,6 +4,7 @@
 // is an undo step.
 #include <QWidget>
 #include "app/docfile.h"
+#include "app/framelayoutview.h"
 #include "app/layboarddoc.h"
 #include "objects/drawobj.h"
 #include "platform/cmdtarget.h"
@@ -116,6 +117,13 @@ void CLayboardDoc::RegisterObjectCommands()
         AddCommand(id, [this, kind = kind] { SelectObjectsOfKind(kind); }, anyObjects);
 }
 
+void CLayboardDoc::RefreshDirectEdit()
+{
+    // The text under edit shows its new font at once, the edit going on.
+    if (auto* view = dynamic_cast<CFrameLayoutView*>(m_pObjectView))
+        view->RefreshDirectEdit();
+}
+
 void CLayboardDoc::OnShowFieldInfo()
 {
     EndDirectEdit();
@@ -151,6 +159,7 @@ void CLayboardDoc::ApplyFontFlag(UINT id)
         obj->Invalidate();
         SetModifiedFlag();
     }
+    RefreshDirectEdit();
 }
 
 void CLayboardDoc::OnFontSizeStep(int nStep)
@@ -168,6 +177,7 @@ void CLayboardDoc::OnFontSizeStep(int nStep)
         SetModifiedFlag();
     }
     FocusLayoutView();
+    RefreshDirectEdit();
 }
 
 void CLayboardDoc::OnFontSizeAuto()
@@ -184,6 +194,7 @@ void CLayboardDoc::OnFontSizeAuto()
         SetModifiedFlag();
     }
     FocusLayoutView();
+    RefreshDirectEdit();
 }
 
 void CLayboardDoc::SelectObjectsOfKind(int nKind)

@@ -151,6 +151,8 @@ public:
     void EndDirectEdit() override;
     void RefreshDirectEdit() override;
     void MoveDirectEdit(CDrawObj* pObj);
+    // While editing: the caret at a client point of the view.
+    void PlaceDirectEditCaret(CPoint point);
     int GetTextDblClickMode() const { return m_nTextDblClickMode; }
     CTextEditWnd* GetEditWnd() const { return m_wndEdit; }
     BOOL IsDirectEditObject(CDrawObj* pObj) override;

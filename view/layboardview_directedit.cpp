@@ -188,3 +188,9 @@ void CLayboardView::MoveDirectEdit(CDrawObj* pObj)
     m_wndEdit->UpdateCaret(FALSE);
     m_wndEdit->update();
 }
+
+void CLayboardView::PlaceDirectEditCaret(CPoint point)
+{
+    if (m_wndEdit)
+        m_wndEdit->PlaceCaretAt(QPoint(point.x, point.y) - m_wndEdit->pos());
+}

@@ -483,6 +483,10 @@ void CSelectionTool::OnLButtonDblClk(CLayboardView* pView, UINT nFlags, const CP
                 sheet = !ctrlHeld(nFlags);
         }
         pView->SendViewCommand(sheet ? ID_OBJECT_PROPERTIES : ID_DIRECT_EDIT);
+        // The caret goes where the double click fell, which is on the screen,
+        // also in a text that runs beyond the view.
+        if (!sheet)
+            pView->PlaceDirectEditCaret(point);
     }
 }
 

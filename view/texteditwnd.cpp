@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <functional>
 #include "app/layboarddoc.h"
@@ -25,6 +26,11 @@ const QString kTooLong = QStringLiteral("文字数は2000を超過すること�
 bool isCrLf(const WString& t, int i)
 {
     return i >= 0 && i + 1 < t.GetLength() && t[size_t(i)] == u'\r' && t[size_t(i + 1)] == u'\n';
+}
+
+COLORREF colorRef(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
 }
 
 QString toQ(const WString& w)
@@ -91,6 +97,9 @@ void CTextEditWnd::Attach(CDrawRect* pObj, BOOL bReload)
     l.m_logfont = pObj->m_logfont;
     l.m_color = pObj->m_color;
     l.m_bHoriz = pObj->m_bHoriz;
+    // Automatic size, turned on or off, resets the line spacing: the editor
+    // keeps the object's.
+    l.m_nLineDis = pObj->m_nLineDis;
     ShowTextCursor();
     m_bAttached = TRUE;
     if (!bReload) {
@@ -99,12 +108,12 @@ void CTextEditWnd::Attach(CDrawRect* pObj, BOOL bReload)
     }
     m_bContextMenu = FALSE;
     l.m_nCharDis = pObj->m_nCharDis;
-    l.m_nLineDis = pObj->m_nLineDis;
     l.m_nHor = pObj->m_nHor;
     l.m_nVer = pObj->m_nVer;
     l.m_nLine = pObj->m_nLine;
     m_ptCaret = CPoint(0, 0);
     m_preedit.clear();
+    m_preeditFormats.clear();
     m_text.clear();
     SetText(pObj->FormatValue());
     m_nCaret = m_nAnchor = m_text.GetLength();
@@ -272,10 +281,8 @@ int CTextEditWnd::IndexFromLineColumn() const
     return IndexOf(m_nCaretLine, m_nCaretCol);
 }
 
-void CTextEditWnd::UpdateCaret(BOOL bKeepLineColumn)
+CPoint CTextEditWnd::PointOf(int line, int col)
 {
-    if (!bKeepLineColumn)
-        LineColumnOf(m_nCaret, &m_nCaretLine, &m_nCaretCol);
     CDrawRect& l = m_layout;
     const int h = l.m_logfont.lfHeight;
     if (l.m_lines.GetSize() == 0) {
@@ -283,27 +290,36 @@ void CTextEditWnd::UpdateCaret(BOOL bKeepLineColumn)
         const CRect o = l.GetTextOrigin();
         const CRect rc = l.GetNormalizedRect();
         if (Vertical())
-            m_ptCaret = CPoint(o.right - h, rc.top + (l.m_nVer == 1 ? rc.Height() / 2 : l.m_nVer == 2 ? rc.Height() : 0));
-        else
-            m_ptCaret = CPoint(rc.left + (l.m_nHor == 1 ? rc.Width() / 2 : l.m_nHor == 2 ? rc.Width() : 0), o.top);
-    } else {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        PrepareDC(&dc);
-        const int line = std::clamp(m_nCaretLine, 0, l.m_lines.GetSize() - 1);
-        CRect box;
-        const std::vector<int> edges = l.LineEdges(&dc, line, &box);
-        const int at = edges[size_t(std::clamp(m_nCaretCol, 0, int(edges.size()) - 1))];
-        if (Vertical())
-            m_ptCaret = CPoint(box.right - h, box.top + at);
-        else
-            m_ptCaret = CPoint(box.left + at, box.top);
+            return CPoint(o.right - h, rc.top + (l.m_nVer == 1 ? rc.Height() / 2 : l.m_nVer == 2 ? rc.Height() : 0));
+        return CPoint(rc.left + (l.m_nHor == 1 ? rc.Width() / 2 : l.m_nHor == 2 ? rc.Width() : 0), o.top);
     }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    PrepareDC(&dc);
+    line = std::clamp(line, 0, l.m_lines.GetSize() - 1);
+    CRect box;
+    const std::vector<int> edges = l.LineEdges(&dc, line, &box);
+    const int at = edges[size_t(std::clamp(col, 0, int(edges.size()) - 1))];
+    return Vertical() ? CPoint(box.right - h, box.top + at) : CPoint(box.left + at, box.top);
+}
+
+void CTextEditWnd::UpdateCaret(BOOL bKeepLineColumn)
+{
+    if (!bKeepLineColumn)
+        LineColumnOf(m_nCaret, &m_nCaretLine, &m_nCaretCol);
+    m_ptCaret = PointOf(m_nCaretLine, m_nCaretCol);
     m_bCaretOn = true;
     if (m_blink.isActive())
         m_blink.start();
+    if (!m_preedit.isEmpty())
+        PlaceCompositionCaret();
     if (QWidget::isVisible())
         update();
+    TellInputMethod();
+}
+
+void CTextEditWnd::TellInputMethod()
+{
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImFont | Qt::ImSurroundingText |
                                            Qt::ImCursorPosition | Qt::ImAnchorPosition);
 }
@@ -366,16 +382,75 @@ CPoint CTextEditWnd::ClientToImage(QPoint p) const
     return pt;
 }
 
-QRect CTextEditWnd::CaretRect() const
+int CTextEditWnd::ClientFontHeight() const
+{
+    const int den = std::max(1, m_pView->m_nZoomDen);
+    return std::max(1, RoundToInt(double(m_layout.m_logfont.lfHeight) * m_pView->m_nZoomNum / den));
+}
+
+QRect CTextEditWnd::CaretBar(CPoint pt, int len) const
 {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     PrepareDC(&dc);
-    CPoint pt = m_ptCaret;
     dc.LPtoDP(&pt);
-    const int den = std::max(1, m_pView->m_nZoomDen);
-    const int len = std::max(1, RoundToInt(double(m_layout.m_logfont.lfHeight) * m_pView->m_nZoomNum / den));
     return Vertical() ? QRect(pt.x, pt.y, len, 2) : QRect(pt.x, pt.y, 2, len);
+}
+
+QRect CTextEditWnd::CaretRect() const
+{
+    return CaretBar(m_ptCaret, ClientFontHeight());
+}
+
+QRect CTextEditWnd::InputCursorRect() const
+{
+    // Inside a composition the input method's cursor stands where its own
+    // cursor shows; the glyphs are as tall as the composed line's font.
+    const bool composing = !m_preedit.isEmpty();
+    const int len = composing ? m_nComposedHeight : ClientFontHeight();
+    QRect r = CaretBar(composing ? m_ptComposed : m_ptCaret, len);
+    // In vertical writing its window opens right of the column, one font
+    // height on from the caret.
+    if (Vertical())
+        r.translate(len, 0);
+    return r;
+}
+
+void CTextEditWnd::WithComposition(const std::function<void()>& fn)
+{
+    CDrawRect& l = m_layout;
+    const int a = CompositionStart();
+    const int b = std::clamp(std::max(m_nCaret, m_nAnchor), 0, m_text.GetLength());
+    WString shown = m_text.Mid(0, a);
+    shown += WString(reinterpret_cast<const char16_t*>(m_preedit.utf16()));
+    shown += m_text.Mid(b);
+    // The composition is laid out with the text as if it were typed, then
+    // the edited text alone again (a fitted font and the justified spacing
+    // come back with it).
+    const int height = l.m_logfont.lfHeight, spacing = l.m_nCharDis;
+    std::swap(m_text, shown);
+    l.LayoutText(m_text);
+    fn();
+    std::swap(m_text, shown);
+    l.m_logfont.lfHeight = height;
+    l.m_nCharDis = spacing;
+    l.LayoutText(m_text);
+}
+
+int CTextEditWnd::CompositionStart() const
+{
+    return std::clamp(std::min(m_nCaret, m_nAnchor), 0, m_text.GetLength());
+}
+
+void CTextEditWnd::PlaceCompositionCaret()
+{
+    const int at = CompositionStart() + std::clamp(m_nPreeditCursor, 0, int(m_preedit.size()));
+    WithComposition([&] {
+        int line = 0, col = 0;
+        LineColumnOf(at, &line, &col);
+        m_ptComposed = PointOf(line, col);
+        m_nComposedHeight = ClientFontHeight();
+    });
 }
 
 // ---- drawing
@@ -417,33 +492,53 @@ void CTextEditWnd::paintEvent(QPaintEvent*)
                                 [&](const CRect& r) { dc.InvertRect(&r); });
         } else {
             // The composition shows in the text in place of the selection,
-            // laid out with it and underlined, until it is committed.
-            const int n = m_text.GetLength();
-            const int a = std::clamp(std::min(m_nCaret, m_nAnchor), 0, n);
-            const int b = std::clamp(std::max(m_nCaret, m_nAnchor), 0, n);
-            WString shown = m_text.Mid(0, a);
-            shown += WString(reinterpret_cast<const char16_t*>(m_preedit.utf16()));
-            shown += m_text.Mid(b);
-            const int height = l.m_logfont.lfHeight, spacing = l.m_nCharDis;
-            std::swap(m_text, shown);
-            l.LayoutText(m_text);
-            l.DrawLines(&dc, FALSE, TRUE);
-            const int thick = std::max(1, l.m_logfont.lfHeight / 12);
-            ForEachRangeBox(&dc, a, a + int(m_preedit.size()), [&](const CRect& r) {
-                if (Vertical())
-                    dc.FillSolidRect(CRect(r.left, r.top, r.left + thick, r.bottom), l.m_color);
-                else
-                    dc.FillSolidRect(CRect(r.left, r.bottom - thick, r.right, r.bottom), l.m_color);
+            // laid out with it, each segment in the input method's format
+            // (by default underlined), with the input method's cursor.
+            const int a = CompositionStart();
+            WithComposition([&] {
+                const int thick = std::max(1, l.m_logfont.lfHeight / 12);
+                const auto boxes = [&](const PreeditFormat& f, const std::function<void(const CRect&)>& fn) {
+                    ForEachRangeBox(&dc, a + f.start, a + f.start + f.length, fn);
+                };
+                for (const PreeditFormat& f : m_preeditFormats)
+                    if (f.background.isValid())
+                        boxes(f, [&](const CRect& r) { dc.FillSolidRect(r, colorRef(f.background)); });
+                l.DrawLines(&dc, FALSE, TRUE);
+                for (const PreeditFormat& f : m_preeditFormats) {
+                    if (!f.foreground.isValid())
+                        continue;
+                    // The segment's own colour: its glyphs drawn again, cut
+                    // to its boxes.
+                    boxes(f, [&](const CRect& r) {
+                        const int saved = dc.SaveDC();
+                        dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
+                        dc.SetTextColor(colorRef(f.foreground));
+                        l.DrawLines(&dc, FALSE, TRUE);
+                        dc.RestoreDC(saved);
+                    });
+                }
+                dc.SetTextColor(l.m_color);
+                for (const PreeditFormat& f : m_preeditFormats) {
+                    if (!f.underline)
+                        continue;
+                    const COLORREF line = f.underlineColor.isValid() ? colorRef(f.underlineColor)
+                                          : f.foreground.isValid()   ? colorRef(f.foreground)
+                                                                     : l.m_color;
+                    boxes(f, [&](const CRect& r) {
+                        if (Vertical())
+                            dc.FillSolidRect(CRect(r.left, r.top, r.left + thick, r.bottom), line);
+                        else
+                            dc.FillSolidRect(CRect(r.left, r.bottom - thick, r.right, r.bottom), line);
+                    });
+                }
             });
-            std::swap(m_text, shown);
-            l.m_logfont.lfHeight = height;
-            l.m_nCharDis = spacing;
-            l.LayoutText(m_text);
         }
     }
     painter.resetTransform();
     if (hasFocus() && m_bCaretOn && m_preedit.isEmpty())
         painter.fillRect(CaretRect(), Qt::black);
+    else if (hasFocus() && !m_preedit.isEmpty() && m_bPreeditCursorShown)
+        painter.fillRect(CaretBar(m_ptComposed, m_nComposedHeight), Qt::black);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -706,12 +801,51 @@ void CTextEditWnd::keyReleaseEvent(QKeyEvent* event)
 void CTextEditWnd::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString commit = event->commitString();
+    m_preedit.clear();
     if (!commit.isEmpty()) {
         const WString w = cleanInput(commit);
         InsertTyped(w);
     }
     m_preedit = event->preeditString();
+    // The input method's cursor stands after the composition unless it says
+    // where; its formats mark the segments (the one being converted, the
+    // others). Without any format the whole composition is underlined.
+    m_nPreeditCursor = int(m_preedit.size());
+    m_bPreeditCursorShown = true;
+    m_preeditFormats.clear();
+    bool formatted = false;
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            m_nPreeditCursor = a.start;
+            m_bPreeditCursorShown = a.length != 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            formatted = true;
+            const QTextCharFormat f = a.value.value<QTextFormat>().toCharFormat();
+            const int start = std::clamp(a.start, 0, int(m_preedit.size()));
+            const int length = std::clamp(a.length, 0, int(m_preedit.size()) - start);
+            if (length == 0)
+                continue;
+            PreeditFormat p;
+            p.start = start;
+            p.length = length;
+            if (f.background().style() != Qt::NoBrush)
+                p.background = f.background().color();
+            if (f.foreground().style() != Qt::NoBrush)
+                p.foreground = f.foreground().color();
+            p.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+            if (p.underline && f.underlineColor().isValid())
+                p.underlineColor = f.underlineColor();
+            m_preeditFormats.push_back(p);
+        }
+    }
+    if (!formatted && !m_preedit.isEmpty())
+        m_preeditFormats.push_back(PreeditFormat{0, int(m_preedit.size()), {}, {}, true, {}});
+    if (!m_preedit.isEmpty())
+        PlaceCompositionCaret();
     update();
+    // The input method places its window at the cursor it is told of after
+    // every change.
+    TellInputMethod();
     event->accept();
 }
 
@@ -721,12 +855,11 @@ QVariant CTextEditWnd::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return CaretRect();
+        return InputCursorRect();
     case Qt::ImFont: {
         // The editor's font as it shows at the zoom.
         QFont f(GetFaceName(m_layout.m_logfont));
-        const int den = std::max(1, m_pView->m_nZoomDen);
-        f.setPixelSize(std::max(1, RoundToInt(double(m_layout.m_logfont.lfHeight) * m_pView->m_nZoomNum / den)));
+        f.setPixelSize(!m_preedit.isEmpty() ? m_nComposedHeight : ClientFontHeight());
         f.setItalic(m_layout.m_logfont.lfItalic);
         f.setBold(m_layout.m_logfont.lfWeight >= 700);
         return f;
@@ -748,16 +881,21 @@ QVariant CTextEditWnd::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // ---- mouse
 
+void CTextEditWnd::PlaceCaretAt(QPoint p)
+{
+    const CPoint at = ClientToImage(p);
+    CaretFromPoint(at.x, at.y);
+    m_nAnchor = m_nCaret;
+    update();
+}
+
 void CTextEditWnd::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    const CPoint p = ClientToImage(event->position().toPoint());
-    CaretFromPoint(p.x, p.y);
-    m_nAnchor = m_nCaret;
+    PlaceCaretAt(event->position().toPoint());
     m_bDragSelecting = TRUE;
-    update();
 }
 
 void CTextEditWnd::mouseMoveEvent(QMouseEvent* event)

@@ -5,9 +5,11 @@
 // the clipboard, its context menu and the input method's composition. It
 // keeps its own copy of the text; the view writes it to the object when the
 // edit ends.
+#include <QColor>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <vector>
 #include <QWidget>
 #include "objects/drawrect.h"
 #include "objects/wstring.h"
@@ -37,6 +39,8 @@ public:
     void UpdateCaret(BOOL bKeepLineColumn);
     int IndexFromLineColumn() const;
     void CaretFromPoint(int x, int y);
+    // The caret, and the anchor with it, at a point in client pixels.
+    void PlaceCaretAt(QPoint p);
     // The caret's point in image pixels (its top-left corner).
     CPoint GetCaretPoint() const { return m_ptCaret; }
     int GetCaretIndex() const { return m_nCaret; }
@@ -48,9 +52,14 @@ public:
     // The display lines of the last layout.
     const CWStringArray& GetLines() const { return m_layout.m_lines; }
     int GetFontHeight() const { return m_layout.m_logfont.lfHeight; }
+    const LOGFONT& GetFont() const { return m_layout.m_logfont; }
     const QString& GetPreedit() const { return m_preedit; }
     // The caret in client pixels of the editor.
     QRect CaretRect() const;
+    // What the input method is told of as its cursor, in client pixels: the
+    // caret, or inside a composition the composition's own cursor; moved
+    // right by the font height in vertical writing.
+    QRect InputCursorRect() const;
 
     // --- the editor's own commands ---
     void OnCommand(UINT id);
@@ -97,6 +106,19 @@ private:
     static bool IsEditorKey(const QKeyEvent* event);
     // The I-beam of the writing direction.
     void ShowTextCursor();
+    // The top-left corner of the caret at a line and column, image pixels.
+    CPoint PointOf(int line, int col);
+    // The font height at the zoom, client pixels.
+    int ClientFontHeight() const;
+    // The caret's bar at a point (image pixels), len client pixels long.
+    QRect CaretBar(CPoint pt, int len) const;
+    // Runs fn with the composition laid out in the text in place of the
+    // selection.
+    void WithComposition(const std::function<void()>& fn);
+    int CompositionStart() const;
+    // Where the composition's cursor stands, and the composed line's font.
+    void PlaceCompositionCaret();
+    void TellInputMethod();
 
     CLayboardView* m_pView;
     CDrawRect* m_pObj = nullptr;
@@ -116,5 +138,18 @@ private:
     // move.
     QTimer m_blink;
     bool m_bCaretOn = true;
+    // The input method's composition: its text, its cursor and the formats
+    // of its segments (relative to the composition).
+    struct PreeditFormat {
+        int start = 0, length = 0;
+        QColor background, foreground;
+        bool underline = false;
+        QColor underlineColor;
+    };
     QString m_preedit;
+    int m_nPreeditCursor = 0;
+    bool m_bPreeditCursorShown = true;
+    std::vector<PreeditFormat> m_preeditFormats;
+    CPoint m_ptComposed{0, 0};
+    int m_nComposedHeight = 1;
 };

@@ -646,7 +646,7 @@ void SpreadGrid::wheelEvent(QWheelEvent* e)
 
 // ---------------------------------------------------------------- editing
 
-void SpreadGrid::StartEditing(const QString* initialText)
+void SpreadGrid::StartEditing(const QString* initialText, bool takeFocus)
 {
     if (!m_sheet || GetEditMode())
         return;
@@ -684,15 +684,16 @@ void SpreadGrid::StartEditing(const QString* initialText)
     m_editCol = col;
     m_editRow = row;
     m_editOriginal = m_sheet->CellText(col, row);
-    m_editor->setFont(m_editorFonts.font(f, m_zoom));
     m_editor->setLineWrapMode(f.multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     {
         QSignalBlocker block(m_editor);
         m_editor->setPlainText(initialText ? QString() : m_editOriginal);
     }
-    positionEditor();
+    // Placed before it shows, so that it never shows anywhere but on its cell.
+    placeEditor();
     m_editor->show();
-    m_editor->setFocus();
+    if (takeFocus)
+        m_editor->setFocus();
     m_editor->moveCursor(QTextCursor::End);
     emit EditMode(col, row, 1, FALSE);
     if (initialText)
@@ -717,28 +718,59 @@ void SpreadGrid::EndEditing(bool commit)
 
 void SpreadGrid::positionEditor()
 {
-    if (!m_editor || !m_editor->isVisible())
-        return;
+    if (GetEditMode())
+        placeEditor();
+}
+
+void SpreadGrid::placeEditor()
+{
     QRect r = CellRect(m_editCol, m_editRow);
     if (r.isEmpty()) {
+        // Its cell is scrolled away: so is the editor, keeping what was typed.
         m_editor->move(-10000, -10000);
         return;
     }
-    m_editor->setGeometry(r.adjusted(1, 1, -1, -1));
+    if (m_sheet)
+        m_editor->setFont(m_editorFonts.font(m_sheet->FormatAt(m_editCol, m_editRow), m_zoom));
+    m_editor->setGeometry(r);
 }
 
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
 {
-    // Text from an input method starts editing as typing does.
+    // A composition starts editing as typing does. The grid keeps the focus
+    // until it ends: moving the focus resets the input method, which would
+    // drop the letters composed so far.
     if (!GetEditMode() && m_sheet) {
         QString none;
-        StartEditing(&none);
-        if (GetEditMode()) {
-            QCoreApplication::sendEvent(m_editor, e);
-            return;
-        }
+        StartEditing(&none, false);
     }
-    QAbstractScrollArea::inputMethodEvent(e);
+    if (!GetEditMode()) {
+        QAbstractScrollArea::inputMethodEvent(e);
+        return;
+    }
+    QCoreApplication::sendEvent(m_editor, e);
+    if (e->preeditString().isEmpty())
+        m_editor->setFocus();
+    // Where the input method's window goes: beside the composition, in the
+    // editor over the cell.
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+QVariant SpreadGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (GetEditMode()) {
+        const QVariant v = m_editor->inputMethodQuery(query);
+        if (query == Qt::ImCursorRectangle)
+            return v.toRect().translated(m_editor->mapTo(this, QPoint(0, 0)));
+        return v;
+    }
+    if (query == Qt::ImCursorRectangle && m_sheet) {
+        // Before anything is typed: the left edge of the active cell.
+        const QRect r = CellRect(m_sheet->GetActiveCol(), m_sheet->GetActiveRow());
+        if (!r.isEmpty())
+            return QRect(viewport()->mapTo(this, r.topLeft()), QSize(1, r.height()));
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)

@@ -46,8 +46,9 @@ public:
     // The cell's rectangle in pixels of the viewport; empty when not shown.
     QRect CellRect(int col, int row) const;
 
-    // Starts or ends in-place editing of the active cell.
-    void StartEditing(const QString* initialText = nullptr);
+    // Starts or ends in-place editing of the active cell; the editor takes
+    // the focus unless told not to.
+    void StartEditing(const QString* initialText = nullptr, bool takeFocus = true);
     void EndEditing(bool commit);
     // Scrolls so that the cell is on screen.
     void ShowCell(int col, int row);
@@ -82,6 +83,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void inputMethodEvent(QInputMethodEvent*) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void wheelEvent(QWheelEvent*) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,7 +102,12 @@ private:
     void selectTo(int col, int row);
     void finishDrag();
     void paintHeader(QPainter& p, int col, int row, const QRect& r);
+    // Keeps the editor over its cell while a cell is edited (after scrolling,
+    // zooming, resizing rows and columns).
     void positionEditor();
+    // The editor's cell rectangle and font at the zoom, whether it shows yet
+    // or not.
+    void placeEditor();
     void sheetLayoutChanged();
 
     QPointer<SpreadSheet> m_sheet;

@@ -114,12 +114,19 @@ bool ScreenSession::StartWindowManager()
     return true;
 }
 
+void ScreenSession::SetProgramVariable(const QString& name, const QString& value)
+{
+    m_programVariables.insert(name, value);
+}
+
 bool ScreenSession::StartProgram(const QStringList& args)
 {
     StopProgram();
     m_output.clear();
     m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(Environment());
+    QProcessEnvironment env = Environment();
+    env.insert(m_programVariables);
+    m_program->setProcessEnvironment(env);
     m_program->setProcessChannelMode(QProcess::MergedChannels);
     m_program->setWorkingDirectory(m_dir.path());
     m_program->start(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);

@@ -28,6 +28,11 @@ public:
     QSize ScreenSize() const { return m_size; }
     // A path in the session's own folder.
     QString Path(const QString& name) const;
+    // The X display of the session's server (":n").
+    QString Display() const { return m_display; }
+    // A variable the program started next gets on top of the session's own
+    // (an input method's, say); the window manager never sees it.
+    void SetProgramVariable(const QString& name, const QString& value);
 
     // Starts the built program with these arguments (a running one is ended
     // first). The program's output is kept for Output().
@@ -65,4 +70,5 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server, m_wm, m_program;
     QByteArray m_output;
+    QProcessEnvironment m_programVariables;
 };

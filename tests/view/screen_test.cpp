@@ -13,6 +13,7 @@
 #include "objects/kdrawimg.h"
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
+#include "screenlook.h"
 #include "table/table.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
-const QRgb kMarker = kFormCorner;
 
 // The background: a marker square at the top-left corner, then bands whose
 // colour tells the image column and row.
@@ -41,26 +41,6 @@ QImage Background(int w, int h)
     return img;
 }
 
-bool Near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
-}
-
-// The first marker pixel on the screen: the layout pane's top-left corner.
-QPoint MarkerAt(const QImage& shot)
-{
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) == kMarker)
-                return QPoint(x, y);
-    return QPoint(-1, -1);
-}
-
-bool Dark(QRgb p)
-{
-    return qGray(p) < 80;
-}
-
 // The dark frame of a selection handle: its pixels within a few pixels of
 // the point.
 bool HandleNear(const QImage& shot, QPoint at)
@@ -73,26 +53,6 @@ bool HandleNear(const QImage& shot, QPoint at)
                 ++dark;
         }
     return dark >= 6;
-}
-
-// Where a window lies on the screen (an empty rectangle when unknown).
-QRect WindowGeometry(ScreenSession& s, const QString& win)
-{
-    const QStringList geometry =
-        s.XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), win}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    int x = -1, y = -1, w = 0, h = 0;
-    for (const QString& line : geometry) {
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (line.startsWith(QStringLiteral("X=")))
-            x = value;
-        else if (line.startsWith(QStringLiteral("Y=")))
-            y = value;
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            w = value;
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            h = value;
-    }
-    return QRect(x, y, w, h);
 }
 
 // The dark pixels of texts and lines within the rectangle.

@@ -7,6 +7,10 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextCharFormat>
+#include <functional>
+#include "platform/cmdtarget.h"
+#include "resources/resource.h"
 #include "platform/msgbox.h"
 #include "table/table.h"
 #include "view/mousetool.h"
@@ -88,6 +92,22 @@ protected:
         QInputMethodEvent e(text, {});
         QApplication::sendEvent(w, &e);
     }
+    // A composition with the input method's cursor (shown or not) and
+    // further attributes.
+    void Compose(QWidget* w, const QString& text, int cursor, bool shown = true,
+                 QList<QInputMethodEvent::Attribute> attributes = {})
+    {
+        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, cursor, shown ? 1 : 0, QVariant()));
+        QInputMethodEvent e(text, attributes);
+        QApplication::sendEvent(w, &e);
+    }
+    // What the editor answers the input method for its cursor.
+    QRect ToldCursor(QWidget* w)
+    {
+        QInputMethodQueryEvent q(Qt::ImCursorRectangle);
+        QApplication::sendEvent(w, &q);
+        return q.value(Qt::ImCursorRectangle).toRect();
+    }
     void Commit(QWidget* w, const QString& text)
     {
         QInputMethodEvent e;
@@ -122,10 +142,15 @@ TEST_F(TextEditTest, DoubleClickTypeInJapaneseAndEndIsOneUndoStep)
     Preedit(ed, QStringLiteral("にほん"));
     EXPECT_EQ(ed->GetPreedit(), QStringLiteral("にほん"));
     EXPECT_EQ(ed->GetText(), W(u"元ab"));
-    // The input method is told where the caret is and in what size.
+    // The input method is told where its cursor is, after the composition
+    // on the caret's line (the centred line grows both ways), and in what
+    // size.
     QInputMethodQueryEvent query(Qt::ImCursorRectangle | Qt::ImFont);
     QApplication::sendEvent(ed, &query);
-    EXPECT_EQ(query.value(Qt::ImCursorRectangle).toRect(), ed->CaretRect());
+    const QRect told = query.value(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(told.left(), ed->CaretRect().right() + 20);
+    EXPECT_EQ(told.top(), ed->CaretRect().top());
+    EXPECT_EQ(told.height(), ed->CaretRect().height());
     EXPECT_EQ(query.value(Qt::ImFont).value<QFont>().pixelSize(), 20);
     Commit(ed, QStringLiteral("日本"));
     EXPECT_TRUE(ed->GetPreedit().isEmpty());
@@ -633,4 +658,265 @@ TEST_F(TextEditTest, BackspaceAtTheStartOfAWrappedLineTakesTheCharacterBefore)
     expected.erase(size_t(first - 1), 1);
     EXPECT_EQ(ed->GetText(), expected);
     EXPECT_EQ(ed->GetCaretIndex(), first - 1);
+}
+
+// After every change of the composition the input method is told of its
+// cursor where the composition's own cursor stands in the text laid out with
+// it (where the caret will stand once that text is typed), as tall as the
+// line's glyphs; in vertical writing one font height to the right, so that
+// its window opens beside the column.
+TEST_F(TextEditTest, TheInputMethodIsToldOfTheCompositionsCursorAtEveryChange)
+{
+    struct Case {
+        const char* name;
+        int num, den;
+        int vertical, hor, autoSize;
+        const char16_t* text;
+        int at;  // where the composition goes into the text
+        const char16_t* composition;
+        int cursor;  // the input method's cursor in the whole composition
+    };
+    const Case cases[] = {
+        {"after the text", 1, 1, 0, 0, 0, u"ab", 2, u"にほんご", 4},
+        {"inside the text", 1, 1, 0, 0, 0, u"abcd", 1, u"にほんご", 4},
+        {"its cursor inside it", 1, 1, 0, 0, 0, u"ab", 2, u"にほんご", 1},
+        {"centred, growing both ways", 1, 1, 0, 1, 0, u"", 0, u"にほんご", 4},
+        {"zoomed", 3, 2, 0, 1, 0, u"ab", 1, u"にほん", 3},
+        {"the font fitted to the longer text", 1, 1, 0, 0, 1, u"ab", 2, u"にほんごにほんご", 8},
+        {"vertical", 1, 1, 1, 0, 0, u"ab", 2, u"にほんご", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetZoom(c.num, c.den, FALSE);
+        CDrawRect* obj = Text(CRect(40, 40, 340, 140), c.autoSize ? 1 : 0, W(c.text));
+        obj->m_bAutoSize = c.autoSize;
+        obj->m_bHoriz = c.vertical;
+        obj->m_nHor = c.hor;
+        obj->RecalcLayout();
+        CTextEditWnd* ed = Open(obj);
+        QList<QRect> told;
+        // Noted while this case's editor lives, also when the case stops
+        // early.
+        QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, ed,
+                         [&told, ed, this] { told.append(ToldCursor(ed)); });
+        const QString composition = QString::fromUtf16(c.composition);
+        // Where the caret stands once the same text is typed.
+        const auto typed = [&](int n, int cursor) {
+            WString t = W(c.text);
+            t.insert(size_t(c.at), W(c.composition).Mid(0, n));
+            ed->SetText(t);
+            ed->SetSelection(c.at + cursor, c.at + cursor);
+            const QRect caret = ed->CaretRect();
+            ed->SetText(W(c.text));
+            ed->SetSelection(c.at, c.at);
+            return c.vertical ? caret.translated(caret.width(), 0) : caret;
+        };
+        ed->SetSelection(c.at, c.at);
+        // Typed a character at a time, the cursor at the composition's end,
+        // then where the case puts it.
+        for (int n = 1; n <= composition.size(); ++n) {
+            told.clear();
+            Compose(ed, composition.left(n), n);
+            ASSERT_FALSE(told.isEmpty()) << n;
+            const QRect last = told.last();
+            Compose(ed, QString(), 0);
+            EXPECT_EQ(last, typed(n, n)) << n;
+        }
+        told.clear();
+        Compose(ed, composition, c.cursor);
+        ASSERT_FALSE(told.isEmpty());
+        const QRect last = told.last();
+        EXPECT_EQ(ToldCursor(ed), last);
+        Compose(ed, QString(), 0);
+        const QRect expected = typed(int(composition.size()), c.cursor);
+        EXPECT_EQ(last, expected);
+        // As tall (in vertical writing as wide) as the glyphs of the line.
+        if (!c.autoSize) {
+            EXPECT_EQ(c.vertical ? last.width() : last.height(), 20 * c.num / c.den);
+        }
+        view->EndDirectEdit();
+        doc->RemoveObject(obj);
+        delete obj;
+    }
+}
+
+// The composition shows as the input method formats it: the segment being
+// converted in its colours, the other underlined, and the input method's
+// cursor between them (not shown when it hides it).
+TEST_F(TextEditTest, TheCompositionShowsTheInputMethodsFormatsAndCursor)
+{
+    CDrawRect* obj = Text(CRect(40, 40, 440, 140), 0, W(u"ab"));
+    obj->m_bAutoSize = FALSE;
+    obj->m_color = RGB(0, 0, 0);
+    obj->m_logfont.lfHeight = 40;
+    obj->RecalcLayout();
+    CTextEditWnd* ed = Open(obj);
+    view->activateWindow();
+    ed->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ed->hasFocus(); }));
+    const QString composition = QStringLiteral("日本ご");
+    QTextCharFormat converted;
+    converted.setBackground(QColor(0, 0, 160));
+    converted.setForeground(QColor(255, 255, 255));
+    QTextCharFormat other;
+    other.setUnderlineStyle(QTextCharFormat::DashUnderline);
+    const QList<QInputMethodEvent::Attribute> formats = {
+        QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, 2, converted),
+        QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 2, 1, other),
+    };
+    // The segments' edges, from the cursor told at each of them.
+    int edge[4];
+    for (int i = 0; i <= 3; ++i) {
+        Compose(ed, composition, i, true, formats);
+        edge[i] = ToldCursor(ed).left();
+    }
+    const QRect line = ToldCursor(ed);  // its top and height
+    ASSERT_LT(edge[0], edge[2]);
+    ASSERT_LT(edge[2], edge[3]);
+    Compose(ed, composition, 2, true, formats);
+    QImage img = ed->grab().toImage();
+    struct Count {
+        int blue = 0, white = 0, dark = 0;
+    };
+    const auto count = [&](const QImage& im, int x0, int x1, int y0, int y1) {
+        Count n;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor p = im.pixelColor(x, y);
+                n.blue += p.blue() > 120 && p.red() < 60 && p.green() < 60;
+                n.white += p.red() > 200 && p.green() > 200 && p.blue() > 200;
+                n.dark += qGray(p.rgb()) < 60 && p.blue() < 60;
+            }
+        return n;
+    };
+    // The converted segment: its background, its glyphs white in it, none
+    // dark (the caret stands on its right edge: left out).
+    const Count conv = count(img, edge[0] + 1, edge[2] - 2, line.top() + 1, line.bottom());
+    const int area = (edge[2] - 3 - edge[0]) * (line.height() - 1);
+    EXPECT_GT(conv.blue, area / 2);
+    EXPECT_GT(conv.white, 30);
+    EXPECT_EQ(conv.dark, 0);
+    // The other segment: no background; its underline along the line's foot.
+    const Count rest = count(img, edge[2] + 3, edge[3], line.top(), line.bottom() + 1);
+    EXPECT_EQ(rest.blue, 0);
+    EXPECT_GT(rest.dark, 30);
+    const Count foot = count(img, edge[2] + 3, edge[3], line.bottom(), line.bottom() + 1);
+    EXPECT_GE(foot.dark, (edge[3] - edge[2] - 3) * 9 / 10);
+    // The input method's cursor: a black bar as tall as the line at its place.
+    const auto barRows = [&](const QImage& im, int x) {
+        int rows = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            rows += im.pixel(x, y) == qRgb(0, 0, 0) && im.pixel(x + 1, y) == qRgb(0, 0, 0);
+        return rows;
+    };
+    EXPECT_EQ(barRows(img, edge[2]), line.height());
+    // Hidden by the input method: no bar there.
+    Compose(ed, composition, 2, false, formats);
+    img = ed->grab().toImage();
+    EXPECT_LT(barRows(img, edge[2]), line.height() / 2);
+    EXPECT_GT(count(img, edge[0] + 1, edge[2] - 2, line.top() + 1, line.bottom()).blue, area / 2);
+    // The text is unchanged by a composition.
+    EXPECT_EQ(ed->GetText(), W(u"ab"));
+}
+
+// A double click puts the caret where it fell, also at 200 % in a text that
+// runs beyond the view, so that what is typed shows; F2 puts it at the end.
+TEST_F(TextEditTest, ADoubleClickPutsTheCaretWhereItFell)
+{
+    const WString text = W(u"あいうえおかきくけこさしすせそたちつてと");
+    CDrawRect* obj = Text(CRect(20, 40, 780, 100), 1, text);
+    obj->m_bAutoSize = FALSE;
+    obj->m_bSame = FALSE;
+    obj->m_nCharDis = 0;
+    obj->m_logfont.lfHeight = 20;
+    obj->m_nHor = 0;
+    obj->RecalcLayout();
+    for (const int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        view->SetZoom(zoom, 1, FALSE);
+        view->ApplyZoom();
+        view->ScrollToPosition(CPoint(0, 0));
+        for (const int n : {2, 5}) {
+            // A point just after the boundary between the n-th character
+            // and the next, as the editor shows the boundary.
+            view->Select(obj, FALSE);
+            view->SendViewCommand(ID_DIRECT_EDIT);
+            ASSERT_TRUE(view->IsDirectEditing());
+            view->GetEditWnd()->SetSelection(n, n);
+            const QPoint p = view->GetEditWnd()->CaretRect().translated(view->GetEditWnd()->pos()).center() +
+                             QPoint(zoom, 0);
+            view->EndDirectEdit();
+            ASSERT_LT(p.x(), view->viewport()->width());
+            view->Select(obj, FALSE);
+            Mouse(QEvent::MouseButtonPress, p);
+            Mouse(QEvent::MouseButtonRelease, p);
+            Mouse(QEvent::MouseButtonDblClick, p);
+            Mouse(QEvent::MouseButtonRelease, p);
+            ASSERT_TRUE(view->IsDirectEditing());
+            CTextEditWnd* ed = view->GetEditWnd();
+            EXPECT_EQ(ed->GetCaretIndex(), n);
+            EXPECT_EQ(ed->GetAnchorIndex(), n);
+            const QRect caret = ed->CaretRect().translated(ed->pos());
+            EXPECT_TRUE(view->viewport()->rect().contains(caret)) << caret.x();
+            view->EndDirectEdit();
+        }
+    }
+    view->Select(obj, FALSE);
+    view->SendViewCommand(ID_DIRECT_EDIT);
+    ASSERT_TRUE(view->IsDirectEditing());
+    EXPECT_EQ(view->GetEditWnd()->GetCaretIndex(), text.GetLength());
+}
+
+// The font bar's bold, italic, underline and size commands and automatic
+// size change the text under edit in the editor at once, which then shows
+// what an editor opened anew on the changed object shows; the edit goes on
+// with what was typed.
+TEST_F(TextEditTest, TextAttributeCommandsShowInTheEditorAtOnce)
+{
+    struct Case {
+        UINT id;
+        const char* name;
+        std::function<bool(const LOGFONT&)> shows;
+    };
+    const Case cases[] = {
+        {ID_TEXT_BOLD, "bold", [](const LOGFONT& f) { return f.lfWeight == FW_BOLD; }},
+        {ID_TEXT_ITALIC, "italic", [](const LOGFONT& f) { return f.lfItalic != 0; }},
+        {ID_TEXT_UNDERLINE, "underline", [](const LOGFONT& f) { return f.lfUnderline != 0; }},
+        {ID_FONT_SIZE_UP, "size up", [](const LOGFONT& f) { return f.lfHeight == 21; }},
+        {ID_FONT_SIZE_DOWN, "size down", [](const LOGFONT& f) { return f.lfHeight == 19; }},
+        // The font fitted to the edited text fills the object's height.
+        {ID_FONT_SIZE_AUTO, "automatic size", [](const LOGFONT& f) { return f.lfHeight > 60; }},
+    };
+    const auto picture = [](CTextEditWnd* ed) {
+        ed->clearFocus();  // no caret
+        return ed->grab().toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrawRect* obj = Text(CRect(40, 40, 440, 140), 1, W(u"ab"));
+        obj->m_bAutoSize = FALSE;
+        obj->m_logfont.lfHeight = 20;
+        obj->m_nLineDis = 6;
+        obj->m_color = RGB(0, 0, 0);
+        obj->RecalcLayout();
+        CTextEditWnd* ed = Open(obj);
+        QTest::keyClicks(ed, QStringLiteral("cd"));
+        ASSERT_FALSE(c.shows(ed->GetFont()));
+        CCmdUI ui(c.id);
+        doc->OnCmdMsg(c.id, &ui);  // the state the button shows
+        ASSERT_TRUE(ui.m_bEnabled);
+        ASSERT_TRUE(doc->OnCmdMsg(c.id, nullptr));
+        ASSERT_TRUE(view->IsDirectEditing());
+        EXPECT_TRUE(c.shows(ed->GetFont()));
+        EXPECT_EQ(ed->GetText(), W(u"abcd"));
+        EXPECT_EQ(ed->GetCaretIndex(), 4);
+        EXPECT_EQ(obj->m_text, W(u"ab"));
+        const QImage refreshed = picture(ed);
+        view->EndDirectEdit();
+        EXPECT_EQ(obj->m_text, W(u"abcd"));
+        EXPECT_EQ(picture(Open(obj)), refreshed);
+        view->EndDirectEdit();
+        doc->RemoveObject(obj);
+        delete obj;
+    }
 }

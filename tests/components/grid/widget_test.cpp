@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include "components/grid/spreadgrid.h"
@@ -276,4 +280,92 @@ TEST_F(GridWidget, ShowsWhicheverSheetIsCurrent)
     EXPECT_EQ(other.GetActiveCol(), 2);
     EXPECT_EQ(sheet.GetActiveCol(), 1);  // the former sheet is untouched
     grid.SetSheet(&sheet);
+}
+
+// However editing starts, the editor stands on its cell: at the zoom, after
+// a scroll, and while the grid scrolls under it.
+TEST_F(GridWidget, TheEditorStandsOnItsCellAtEveryZoomAndScroll)
+{
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    struct Way {
+        const char* name;
+        std::function<void(int col, int row)> start;
+    };
+    const Way ways[] = {
+        {"typing", [&](int, int) { QTest::keyClicks(&grid, "a"); }},
+        {"F2", [&](int, int) { QTest::keyClick(&grid, Qt::Key_F2); }},
+        {"double click",
+         [&](int col, int row) { QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at(col, row)); }},
+        {"input method",
+         [&](int, int) {
+             QInputMethodEvent e(QStringLiteral("に"), {});
+             QApplication::sendEvent(&grid, &e);
+             QInputMethodEvent done;
+             done.setCommitString(QStringLiteral("に"));
+             QApplication::sendEvent(&grid, &done);
+         }},
+    };
+    struct View {
+        double zoom;
+        int scrollRows, scrollCols;
+    };
+    for (const View v : {View{1.0, 0, 0}, View{1.5, 0, 0}, View{0.75, 12, 2}}) {
+        grid.SetZoom(v.zoom);
+        grid.verticalScrollBar()->setValue(v.scrollRows);
+        grid.horizontalScrollBar()->setValue(v.scrollCols);
+        const int col = grid.LeftCol() + 2, row = grid.TopRow() + 3;
+        for (const Way& w : ways) {
+            SCOPED_TRACE(testing::Message() << w.name << " at " << v.zoom << " scrolled " << v.scrollRows);
+            click(col, row);
+            w.start(col, row);
+            ASSERT_TRUE(grid.GetEditMode());
+            EXPECT_EQ(editor()->geometry(), grid.CellRect(col, row));
+            EXPECT_TRUE(editor()->hasFocus());
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            EXPECT_FALSE(grid.GetEditMode());
+        }
+        // Scrolling while a cell is edited takes the editor along.
+        click(col, row);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() + 1);
+        EXPECT_EQ(editor()->geometry(), grid.CellRect(col, row));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+    }
+}
+
+// A composition typed into a cell that is not being edited starts the edit
+// and keeps every letter: the grid keeps the focus (moving it would reset the
+// input method) and hands the composition to the editor, telling the input
+// method where the editor's cursor is, until the composition ends.
+TEST_F(GridWidget, ACompositionStartedInACellKeepsItsLettersAndShowsOverTheCell)
+{
+    click(3, 4);
+    const QRect cell = grid.CellRect(3, 4).translated(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+    const auto told = [&] {
+        QInputMethodQueryEvent q(Qt::ImCursorRectangle);
+        QApplication::sendEvent(&grid, &q);
+        return q.value(Qt::ImCursorRectangle).toRect();
+    };
+    // Before anything is composed: at the active cell's left edge.
+    EXPECT_EQ(told().topLeft(), cell.topLeft());
+    EXPECT_EQ(told().height(), cell.height());
+    QInputMethodEvent first(QStringLiteral("ｎ"), {});
+    QApplication::sendEvent(&grid, &first);
+    ASSERT_TRUE(grid.GetEditMode());
+    const auto editor = grid.viewport()->findChild<QPlainTextEdit*>();
+    EXPECT_TRUE(grid.hasFocus());
+    QInputMethodEvent more(QStringLiteral("にほんご"), {});
+    QApplication::sendEvent(&grid, &more);
+    EXPECT_TRUE(grid.hasFocus());
+    // The editor's cursor after the composition, inside the cell.
+    const QRect cursor = told();
+    EXPECT_TRUE(cell.contains(cursor.center())) << cursor.x() << "," << cursor.y();
+    EXPECT_GT(cursor.left(), cell.left() + 20);
+    QInputMethodEvent done;
+    done.setCommitString(QStringLiteral("日本語"));
+    QApplication::sendEvent(&grid, &done);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("日本語"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(sheet.CellText(3, 4), QStringLiteral("日本語"));
 }
