@@ -81,6 +81,8 @@ CLayboardView::~CLayboardView()
             InstallTestSheetScanner(FALSE);
             doc->m_pLayoutCommands = nullptr;
         }
+        if (doc->m_pViewLink == &m_documentLink)
+            doc->m_pViewLink = nullptr;
     }
 }
 
@@ -128,6 +130,12 @@ void CLayboardView::OnInitialUpdate()
         doc->m_pBackgroundLink = this;
         InstallTestSheetScanner(TRUE);
         doc->m_pLayoutCommands = this;
+        // The first document shown takes the view's zoom from what it read;
+        // later ones put theirs into the view as they are read.
+        if (doc->m_pViewLink != &m_documentLink) {
+            SetZoom(doc->m_nZoomNum, doc->m_nZoomDen, doc->m_bFitPage);
+            doc->m_pViewLink = &m_documentLink;
+        }
     }
     m_selection.clear();
     if (HasImage()) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include "app/bgcommands.h"
+#include "app/layoutviewlink.h"
 #include <QTimer>
 #include "app/mainfrm.h"
 #include "image/twainsession.h"
@@ -387,6 +388,25 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // What the document file reads and writes of this view: its zoom, the
+    // whole-page flag and the in-place edit.
+    class DocumentLink : public CLayoutViewLink {
+    public:
+        explicit DocumentLink(CLayboardView& view) : m_view(view) {}
+        BOOL IsFitPage() const override { return m_view.m_bFitPage; }
+        void SetFitPage(BOOL bFit) override { m_view.m_bFitPage = bFit; }
+        int GetZoomNum() const override { return m_view.m_nZoomNum; }
+        int GetZoomDen() const override { return m_view.m_nZoomDen; }
+        void SetZoom(int nNum, int nDen) override { m_view.SetZoom(nNum, nDen, m_view.m_bFitPage); }
+        void ResetDisplayModes() override { m_view.ResetDisplayModes(); }
+        BOOL IsDirectEditing() const override { return m_view.m_wndEdit != nullptr; }
+        void EndDirectEdit() override { m_view.EndDirectEdit(); }
+
+    private:
+        CLayboardView& m_view;
+    };
+    DocumentLink m_documentLink{*this};
+
     void RegisterPrintCommands();
     // Ends in-place editing; FALSE after the message when there is no printer.
     BOOL BeginPrinterCommand(UINT nNoPrinterMessage);

@@ -1,5 +1,6 @@
 // Coordinates, zoom and the enable rules of the zoom commands.
 #include <cmath>
+#include "image/imagelib.h"
 #include "platform/cmdtarget.h"
 #include "viewfixture.h"
 
@@ -187,4 +188,31 @@ TEST_F(LoneViewTest, ScrollToObjectCentresIt)
     view->UpdateScrollSizes();
     view->ScrollToObject(obj);
     EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 550 - 150));  // x: 100 - 200 < 0
+}
+
+// The document file keeps the view's zoom: saved from the view, put back
+// into it when the file is read again; and the document's own end of an
+// in-place edit reaches the view's editor.
+TEST_F(LoneViewTest, TheDocumentFileKeepsTheViewsZoomAndEndsItsEdit)
+{
+    // Saving stores the picture through the image library.
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    GiveImage(doc.get(), 800, 600);
+    Show(400, 300);
+    view->SetZoom(3, 2, FALSE);
+    const QString path = m_dir.filePath(QStringLiteral("zoom.ovm"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+
+    view->SetZoom(1, 1, TRUE);
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(view->m_nZoomNum, 3);
+    EXPECT_EQ(view->m_nZoomDen, 2);
+    EXPECT_FALSE(view->m_bFitPage);
+
+    CDrawRect* text = AddText(doc.get(), CRect(10, 10, 200, 60));
+    view->StartDirectEdit(text);
+    ASSERT_TRUE(view->IsDirectEditing());
+    // A document command that ends the edit first.
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SHOW_FIELD_INFO, nullptr));
+    EXPECT_FALSE(view->IsDirectEditing());
 }
