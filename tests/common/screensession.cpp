@@ -194,6 +194,28 @@ bool ScreenSession::Keys(const QStringList& keys)
     return ok;
 }
 
+bool ScreenSession::OpenMenu(const QStringList& keys, int timeoutMs)
+{
+    if (!ProgramRunning())
+        return false;
+    const QString pid = QString::number(m_program->processId());
+    const auto shown = [&] {
+        return XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    };
+    const qsizetype before = shown();
+    if (!Keys(keys))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (shown() <= before) {
+        if (deadline.hasExpired() || !ProgramRunning())
+            return false;
+        Pause();
+    }
+    return true;
+}
+
 QImage ScreenSession::Grab()
 {
     const QString png = Path(QStringLiteral("grab.png"));

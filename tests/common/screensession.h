@@ -48,6 +48,10 @@ public:
     QString XDo(const QStringList& args, bool* ok = nullptr);
     // Keys as xdotool names them ("alt+f", "Return") to the focused window.
     bool Keys(const QStringList& keys);
+    // Sends the keys that open a menu or a submenu, then waits until one more
+    // of the program's windows shows: keys sent before the popup is up would
+    // go to the window under it.
+    bool OpenMenu(const QStringList& keys, int timeoutMs = 30000);
     // The whole screen now.
     QImage Grab();
     // Grabs until the picture satisfies the check; the last picture (null

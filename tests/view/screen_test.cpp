@@ -142,7 +142,7 @@ QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QS
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); });
     if (!HandleNear(shot, o + QPoint(200, 150)))
         return QString();
     s.Keys({QStringLiteral("alt+Return")});
@@ -160,7 +160,7 @@ QImage SettledWindow(ScreenSession& s, const QString& win)
     EXPECT_GT(r.height(), 200);
     EXPECT_LE(r.right(), kScreenW - 1);
     EXPECT_LE(r.bottom(), kScreenH - 1);
-    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; }, 15000);
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; });
     EXPECT_GT(DarkPixels(shot, r), 400);
     return shot;
 }
@@ -297,7 +297,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
 
     // The text tool from the object menu, then a drag over the picture.
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
     move(200, 150);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -306,7 +306,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && HandleNear(img, o + QPoint(400, 250));
-    }, 15000);
+    });
     KeepInBuild(shot, "drawn.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150))) << s.Output().toStdString();
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
@@ -317,7 +317,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     for (int i = 1; i <= 10; ++i)
         move(300 + 10 * i, 200 + 6 * i);
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); }, 15000);
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); });
     KeepInBuild(shot, "dragged.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(300, 210)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(500, 310)));
@@ -327,7 +327,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+z")}));
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && !HandleNear(img, o + QPoint(500, 310));
-    }, 15000);
+    });
     KeepInBuild(shot, "undone.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
@@ -426,7 +426,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
                     return true;
         return false;
     };
-    shot = s.GrabWhen(redAbove, 15000);
+    shot = s.GrabWhen(redAbove);
     KeepInBuild(shot, "rulers.png");
     EXPECT_TRUE(redAbove(shot));
 
@@ -448,10 +448,12 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     int x = -1;
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(100, 100)) && HandleNear(img, o + QPoint(400, 500));
-    }, 15000);
+    });
     EXPECT_FALSE(aligned(shot, &x));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o"), QStringLiteral("a"), QStringLiteral("l")}));
-    shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); }, 15000);
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("a")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); });
     KeepInBuild(shot, "aligned.png");
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
@@ -501,7 +503,7 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     KeepInBuild(first, "booksheet1.png");
     // Ctrl+Tab brings the column page to the front.
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
-    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; }, 15000);
+    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; });
     EXPECT_NE(second, first);
     KeepInBuild(second, "booksheet2.png");
     ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
@@ -537,7 +539,7 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
                     ++grey;
         return grey > 500;
     };
-    const QImage shot = s.GrabWhen(previewShown, 15000);
+    const QImage shot = s.GrabWhen(previewShown);
     EXPECT_TRUE(previewShown(shot));
     KeepInBuild(shot, "imagesheet.png");
 }
@@ -593,7 +595,7 @@ TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
     s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
     // The menu's last item: up from its first one.
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Up")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     const QString dialog = s.WaitForWindow(QStringLiteral("^属性初期値設定$"), 15000);
