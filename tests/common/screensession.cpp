@@ -36,7 +36,7 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
         m_why = QStringLiteral("no temporary folder");
         return;
     }
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "dbus-daemon"})
         if (Find(tool).isEmpty()) {
             m_why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return;
@@ -44,7 +44,7 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
     for (const char* sub : {"config", "data", "run"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (StartServer())
+    if (StartServer() && StartBus())
         StartWindowManager();
 }
 
@@ -52,6 +52,7 @@ ScreenSession::~ScreenSession()
 {
     End(m_program);
     End(m_wm);
+    End(m_bus);
     End(m_server);
 }
 
@@ -69,6 +70,12 @@ QProcessEnvironment ScreenSession::Environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+    if (!m_busAddress.isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    } else {
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
     return env;
 }
 
@@ -92,6 +99,28 @@ bool ScreenSession::StartServer()
         return false;
     }
     m_display = QStringLiteral(":%1").arg(number);
+    return true;
+}
+
+bool ScreenSession::StartBus()
+{
+    // The bus writes its address once it accepts connections; the services
+    // it starts (the accessibility bus) get the session's folders, screen
+    // included.
+    m_bus = std::make_unique<QProcess>();
+    m_bus->setProcessEnvironment(Environment());
+    m_bus->setProcessChannelMode(QProcess::SeparateChannels);
+    m_bus->start(Find("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                       QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")});
+    QByteArray line;
+    QDeadlineTimer deadline(30000);
+    while (!line.contains('\n') && !deadline.hasExpired() && m_bus->waitForReadyRead(int(deadline.remainingTime())))
+        line += m_bus->readAllStandardOutput();
+    m_busAddress = QString::fromLocal8Bit(line).trimmed();
+    if (m_busAddress.isEmpty()) {
+        m_why = QStringLiteral("dbus-daemon did not start: ") + QString::fromLocal8Bit(m_bus->readAllStandardError());
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,10 @@
 #include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
 #include "tests/common/needs.h"
+#include "tests/common/zbar.h"
+#include "platform/dc.h"
+#include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +167,26 @@ QImage SettledWindow(ScreenSession& s, const QString& win)
     const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; });
     EXPECT_GT(DarkPixels(shot, r), 400);
     return shot;
+}
+
+// The names of the objects of a tree that show now.
+QStringList ShownNames(const QList<Accessible>& tree)
+{
+    QStringList names;
+    for (const Accessible& a : tree)
+        if (a.showing && !a.name.isEmpty())
+            names << a.name;
+    return names;
+}
+
+// The showing objects of the role, in the tree's order.
+QList<Accessible> Shown(const QList<Accessible>& tree, const QString& role)
+{
+    QList<Accessible> out;
+    for (const Accessible& a : tree)
+        if (a.showing && a.role == role)
+            out << a;
+    return out;
 }
 
 } // namespace
@@ -467,6 +491,27 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
         QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     KeepInBuild(SettledWindow(s, sheet), "textsheet.png");
+    // Read as a screen reader reads them: each label, check box, tab and
+    // button of the first page shows, inside the sheet.
+    const QStringList labels = {
+        QStringLiteral("左右"), QStringLiteral("上下"), QStringLiteral("DB項目"), QStringLiteral("行数"),
+        QStringLiteral("行間隔"), QStringLiteral("文字間隔"), QStringLiteral("ﾌｫﾝﾄ"), QStringLiteral("ｻｲｽﾞ"),
+        QStringLiteral("ｻｲｽﾞ自動設定"), QStringLiteral("太字"), QStringLiteral("斜体"), QStringLiteral("下線"),
+        QStringLiteral("横書き"), QStringLiteral("縦書き"), QStringLiteral("均等"), QStringLiteral("透明"),
+        QStringLiteral("背景消す"), QStringLiteral("自動日付入力"), QStringLiteral("文字"), QStringLiteral("計算式"),
+        QStringLiteral("OK"), QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("全般")};
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$"),
+        [&](const QList<Accessible>& t) { return ShownNames(t).contains(labels.last()); }, 30000, &why);
+    ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+    EXPECT_EQ(tree.first().role, QStringLiteral("dialog"));
+    const QStringList shown = ShownNames(tree);
+    for (const QString& label : labels)
+        EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " not among " << shown.join(u'|').toStdString();
+    for (const Accessible& a : tree)
+        if (a.showing && labels.contains(a.name))
+            EXPECT_TRUE(tree.first().extents.contains(a.extents)) << a.name.toStdString();
 }
 
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
@@ -501,8 +546,35 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     const QImage first = SettledWindow(s, sheet);
     KeepInBuild(first, "booksheet1.png");
-    // Ctrl+Tab brings the column page to the front.
+    // Both pages' tabs show; the table page is in front with its groups, the
+    // column page's groups are hidden behind it.
+    const QString title = QStringLiteral("^表ｵﾌﾞｼﾞｪｸﾄ属性設定$");
+    const QStringList tablePage = {QStringLiteral("1ページに印刷される行数："), QStringLiteral("罫線設定"),
+                                   QStringLiteral("ｾﾙ間の間隔"), QStringLiteral("表示列")};
+    const QStringList columnPage = {QStringLiteral("ｾﾙの大きさ"), QStringLiteral("整列"), QStringLiteral("ﾌｫﾝﾄの設定"),
+                                    QStringLiteral("書き込み方法"), QStringLiteral("ﾌｫｰﾏｯﾄ")};
+    const auto inFront = [](const QList<Accessible>& tree, const QStringList& front, const QStringList& behind) {
+        const QStringList shown = ShownNames(tree);
+        return std::all_of(front.begin(), front.end(), [&](const QString& n) { return shown.contains(n); }) &&
+               std::none_of(behind.begin(), behind.end(), [&](const QString& n) { return shown.contains(n); });
+    };
+    const auto tabs = [](const QList<Accessible>& tree) {
+        QStringList names;
+        for (const Accessible& a : Shown(tree, QStringLiteral("page tab")))
+            names << a.name;
+        return names;
+    };
+    QString why;
+    QList<Accessible> tree = s.AccessibleTreeWhen(
+        title, [&](const QList<Accessible>& t) { return inFront(t, tablePage, columnPage); }, 30000, &why);
+    ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+    EXPECT_TRUE(inFront(tree, tablePage, columnPage)) << ShownNames(tree).join(u'|').toStdString();
+    EXPECT_EQ(tabs(tree), (QStringList{QStringLiteral("表1"), QStringLiteral("表2")}));
+    // Ctrl+Tab brings the column page to the front, and the screen changes.
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
+    tree = s.AccessibleTreeWhen(title, [&](const QList<Accessible>& t) { return inFront(t, columnPage, tablePage); });
+    EXPECT_TRUE(inFront(tree, columnPage, tablePage)) << ShownNames(tree).join(u'|').toStdString();
+    EXPECT_EQ(tabs(tree), (QStringList{QStringLiteral("表1"), QStringLiteral("表2")}));
     const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; });
     EXPECT_NE(second, first);
     KeepInBuild(second, "booksheet2.png");
@@ -559,6 +631,59 @@ TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
         QStringLiteral("図形ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     KeepInBuild(SettledWindow(s, sheet), "shapesheet.png");
+    // The preview: the one unnamed pane of the page at the top right of it,
+    // as big as the preview's least size or more.
+    QString why;
+    const auto preview = [](const QList<Accessible>& tree) {
+        QRect found;
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("filler") && a.name.isEmpty() && a.extents.width() >= 120 &&
+                a.extents.width() < 300 && a.extents.height() >= 90 && a.extents.height() < 300)
+                found = a.extents;
+        return found;
+    };
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^図形ｵﾌﾞｼﾞｪｸﾄ属性設定$"), [&](const QList<Accessible>& t) { return !preview(t).isEmpty(); },
+        30000, &why);
+    const QRect at = preview(tree);
+    ASSERT_FALSE(at.isEmpty()) << why.toStdString();
+    // Its own rendering: the shape's painters in the control less 10 pixels,
+    // with the object's pen, dashes and hatched brush, over the sheet's ground.
+    const auto expected = [&](QRgb ground) {
+        QImage img(at.size(), QImage::Format_RGB32);
+        img.fill(ground);
+        QPainter painter(&img);
+        CDC dc(&painter);
+        const CRect r(10, 10, at.width() - 10, at.height() - 10);
+        CKDrawRect shape(r, nullptr);
+        shape.SetShape(shapeEllipse);
+        shape.ResetGeometry(r);
+        shape.m_logpen = LOGPEN{PS_SOLID, {1, 1}, RGB(100, 0, 0)};
+        shape.m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 0, 255), HS_DIAGCROSS};
+        shape.m_sizeCorner = CSize(r.Width() / 10, r.Height() / 10);
+        shape.Draw(&dc, FALSE);
+        return img;
+    };
+    // Pixels that differ from the rendering (the ground is the control's
+    // corner), of the pixels the shape covers.
+    const auto mismatch = [&](const QImage& shot, int* inked) {
+        const QImage want = expected(shot.pixel(at.topLeft()));
+        int differ = 0;
+        *inked = 0;
+        for (int y = 0; y < at.height(); ++y)
+            for (int x = 0; x < at.width(); ++x) {
+                const QRgb w = want.pixel(x, y);
+                *inked += w != want.pixel(0, 0);
+                differ += !Near(w, shot.pixel(at.x() + x, at.y() + y));
+            }
+        return differ;
+    };
+    int inked = 0;
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return mismatch(img, &inked) * 50 < inked; });
+    KeepInBuild(shot.copy(at), "shapepreview.png");
+    const int differ = mismatch(shot, &inked);
+    EXPECT_GT(inked, at.width() * at.height() / 4);
+    EXPECT_LT(differ * 50, inked) << differ << " of " << inked << " pixels differ";
 }
 
 TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
@@ -575,7 +700,14 @@ TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
         },
         QStringLiteral("ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    KeepInBuild(SettledWindow(s, sheet), "barcodesheet.png");
+    ORV_NEED_TOOL("zbarimg");
+    const QImage shot = SettledWindow(s, sheet);
+    KeepInBuild(shot, "barcodesheet.png");
+    // The preview in the sheet decodes to the object's data (the object on
+    // the layout lies under the sheet).
+    const QRect r = WindowGeometry(s, sheet);
+    const QImage decoded = s.GrabWhen([&](const QImage& img) { return !DecodeBarcode(img.copy(r)).isEmpty(); });
+    EXPECT_EQ(DecodeBarcode(decoded.copy(r)), QStringLiteral("4901234567894"));
 }
 
 TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
