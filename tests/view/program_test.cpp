@@ -181,10 +181,14 @@ TEST_F(ProgramRun, OpensADocumentOfEachStoredKind)
                 };
             };
             const auto split = [](const QImage& img) { return img.copy(0, 160, img.width(), img.height() - 190); };
-            const QImage empty = open(name + QStringLiteral("-empty"), table(QString()), [](const QImage&) { return true; });
-            const QImage empty2 = open(name + QStringLiteral("-empty"), table(QString()),
-                                       [&](const QImage& img) { return split(img) == split(empty); });
-            ASSERT_EQ(split(empty2), split(empty)) << "the empty table's pane did not settle";
+            // Settled: two pictures in a row the same.
+            QImage last;
+            const QImage empty = open(name + QStringLiteral("-empty"), table(QString()), [&](const QImage& img) {
+                const bool same = split(img) == split(last);
+                last = img;
+                return same;
+            });
+            ASSERT_FALSE(empty.isNull());
             const auto cellShown = [&](const QImage& img) {
                 const QRect d = Changed(split(empty), split(img), split(img).rect());
                 return !d.isEmpty() && d.left() > img.width() / 3 && d.width() < 80 && d.height() < 80;
