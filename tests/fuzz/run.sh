@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and its sanitizers, then runs each one for
 # a bounded time (FUZZ_SECONDS, default 60) from its committed seed corpus,
-# FUZZ_JOBS of them at once (default 4). Every tests/fuzz/fuzz_*.cpp is a
+# FUZZ_JOBS of them at once (default 6). Every tests/fuzz/fuzz_*.cpp is a
 # target that must build and have its seeds: a target that is missing fails
 # the run, as do a crash, a leak and a sanitizer report. FUZZ_ONLY (a
 # space-separated list of short names, "xls pdf") runs those alone.
@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 bdir="$top/build-fuzz"
 secs=${FUZZ_SECONDS:-60}
-jobs=${FUZZ_JOBS:-4}
+jobs=${FUZZ_JOBS:-6}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 # A configure that failed leaves a cache but no build files: configure again then.
