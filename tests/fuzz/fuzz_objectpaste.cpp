@@ -9,64 +9,44 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-#include "app/layboarddoc.h"
-#include "app/storedclasses.h"
+#include "tests/fuzz/fuzzdoc.h"
 #include "image/image.h"
 #include "objects/drawobj.h"
 #include "platform/clipformat.h"
-#include "platform/msgbox.h"
-#include "platform/profile.h"
 #include "view/layboardview.h"
 #include "view/toolnumber.h"
 
 namespace {
 constexpr int kImageW = 800, kImageH = 600;
-CLayboardDoc* g_doc = nullptr;
-CLayboardView* g_view = nullptr;
-} // namespace
 
-// Laying out a text object loads the fonts; fontconfig keeps its font cache
-// until the process ends.
-extern "C" const char* __lsan_default_suppressions()
+// The fuzzers' document with a picture, shown in an active view.
+CLayboardView* MakeView()
 {
-    return "leak:libfontconfig.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("CUPS_SERVER", "/nonexistent-orvanta-fuzz/cups.sock", 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
-    static QTemporaryDir dir;
-    SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
-    SetMessageBoxHook([](const QString&, UINT) { return IDOK; });
-    RegisterStoredClasses();
-    g_doc = new CLayboardDoc;
     QImage picture(kImageW, kImageH, QImage::Format_RGB32);
     picture.fill(qRgb(230, 240, 250));
     auto image = std::make_unique<CImage>();
     if (!image->CreateFromBitmap(picture, 200, 200))
         abort();
     g_doc->m_pImage = image.release();
-    g_view = new CLayboardView;
-    g_doc->AddView(g_view);
-    g_view->resize(400, 300);
-    g_view->show();
-    g_view->OnInitialUpdate();
-    g_view->m_bActive = TRUE;
+    auto* view = new CLayboardView;
+    g_doc->AddView(view);
+    view->resize(400, 300);
+    view->show();
+    view->OnInitialUpdate();
+    view->m_bActive = TRUE;
     SetCurrentTool(toolSelect);
-    return 0;
+    return view;
 }
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static CLayboardView* const g_view = MakeView();
     if (size < 4)
         return 0;
     const CPoint click((data[0] | data[1] << 8) % kImageW, (data[2] | data[3] << 8) % kImageH);
