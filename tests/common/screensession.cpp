@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -41,6 +42,11 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
             m_why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return;
         }
+    // The session bus starts the accessibility bus through it.
+    if (!QFileInfo(QStringLiteral("/usr/libexec/at-spi-bus-launcher")).isExecutable()) {
+        m_why = QStringLiteral("at-spi2-core is not installed");
+        return;
+    }
     for (const char* sub : {"config", "data", "run"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
