@@ -220,24 +220,24 @@ const RealizedFont& CDC::Font() const
 
 namespace {
 
-// Device advances of each unit (surrogate pairs advance on their first unit).
-AdvanceList Advances(const RealizedFont& f, const QString& text)
+// Device advances of each unit (surrogate pairs advance on their first unit),
+// filled in place: Qt 6.4's QVarLengthArray loses the heap block of a grown
+// array that another one is assigned onto.
+void Advances(const RealizedFont& f, const QString& text, AdvanceList* adv)
 {
-    AdvanceList adv;
-    if (f.Glyphs(text, nullptr, &adv))
-        return adv;
-    adv.resize(text.size());
-    std::fill(adv.begin(), adv.end(), 0.0);
+    if (f.Glyphs(text, nullptr, adv))
+        return;
+    adv->resize(text.size());
+    std::fill(adv->begin(), adv->end(), 0.0);
     QMutexLocker engine(&FontEngineMutex());
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
-            adv[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
+            (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
             ++i;
         } else {
-            adv[size_t(i)] = f.metrics.horizontalAdvance(text.at(i));
+            (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.at(i));
         }
     }
-    return adv;
 }
 
 QString StripPrefix(const QString& s)
@@ -263,7 +263,8 @@ CSize CDC::GetTextExtent(const QString& text) const
     const RealizedFont& f = Font();
     double w;
     if (f.vertical || f.raw.isValid()) {
-        const AdvanceList adv = Advances(f, text);
+        AdvanceList adv;
+        Advances(f, text, &adv);
         w = 0;
         for (double a : adv)
             w += a;
@@ -366,7 +367,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
     double width = 0;
     if (perUnit) {
         if (!direct)
-            adv = Advances(f, text);
+            Advances(f, text, &adv);
         for (qsizetype i = 0; i < adv.size(); ++i) {
             if (dxDevice)
                 adv[i] = dxDevice[i];

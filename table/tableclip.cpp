@@ -214,7 +214,9 @@ void CTable::PasteBlock(int row, int col, LONG* pRows, LONG* pCols)
     } else {
         return;
     }
-    pasteCells(row, col, cells);
+    // A block refused for its size was not pasted: nothing to select.
+    if (!pasteCells(row, col, cells))
+        return;
     if (pRows)
         *pRows = LONG(cells.size());
     if (pCols)

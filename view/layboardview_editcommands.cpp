@@ -3,6 +3,7 @@
 // outside the background image. Objects travel through the system clipboard
 // as the archived object list under the program's own format, with their
 // texts beside it as plain UTF-8 text for other programs.
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -39,6 +40,17 @@ void offsetPoint(CDPoint& p, CSize d)
 {
     p.x += d.cx;
     p.y += d.cy;
+}
+
+// How far the pasted block [lo, hi] moves along one axis for its near edge
+// to reach the click at `to`: no farther than keeps it within the coordinates
+// a record may hold (a click far out, however it came, moves it to the edge).
+LONG pasteShift(LONG to, LONG lo, LONG hi)
+{
+    const qint64 least = qint64(-kMaxCoord) - lo, most = qint64(kMaxCoord) - hi;
+    if (least > most)
+        return 0;
+    return LONG(std::clamp(qint64(to) - lo, least, most));
 }
 
 } // namespace
@@ -206,7 +218,8 @@ void CLayboardView::OnEditPaste()
         first = false;
     }
     if (m_ptLastClick != CPoint(0, 0)) {
-        const CSize d(m_ptLastClick.x - bounds.left, m_ptLastClick.y - bounds.top);
+        const CSize d(pasteShift(m_ptLastClick.x, bounds.left, bounds.right),
+                      pasteShift(m_ptLastClick.y, bounds.top, bounds.bottom));
         for (CDrawObj* obj : pasted) {
             obj->m_position.OffsetRect(d.cx, d.cy);
             if (obj->m_nKind == kindText)

@@ -3,12 +3,18 @@
 // server once, at its first call, so PreparePrivateCups() must run before
 // anything asks for printers (a static initialiser of the test file). Until
 // PrivateCups::Start the socket does not exist and there is no printer.
+// The scheduler is a need of the test (tests/common/needs.h): ORV_START_CUPS
+// fails the test when cupsd is not installed, and when it does not start.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include "tests/common/needs.h"
 
 inline QString& PrivateCupsDir()
 {
@@ -42,6 +48,12 @@ inline bool PreparePrivateCups()
 // stopped when the object goes.
 class PrivateCups {
 public:
+    static QString Scheduler() { return QStringLiteral("/usr/sbin/cupsd"); }
+    static QString Admin() { return QStringLiteral("/usr/sbin/lpadmin"); }
+    static bool Installed() { return QFileInfo(Scheduler()).isExecutable() && QFileInfo(Admin()).isExecutable(); }
+    // Why the last Start failed.
+    std::string Why() const { return m_why.toStdString(); }
+
     // raw: the queue passes the job on as the program sent it (the PDF Qt
     // writes), with no driver's filters.
     bool Start(const QString& queue, bool raw = false)
@@ -61,13 +73,20 @@ public:
                              "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n")
                   .arg(d));
         // In the foreground: a child of this process, stopped by its pid.
-        m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                      {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
-                       QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
-        if (!m_cupsd.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !QFileInfo::exists(d + QStringLiteral("/cups.sock")); ++i)
+        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        m_cupsd.start(Scheduler(), {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
+                                    QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
+        if (!m_cupsd.waitForStarted(30000))
+            return fail(QStringLiteral("cupsd did not start: ") + m_cupsd.errorString());
+        // The socket appears once the scheduler listens; a loaded machine may
+        // take a while, a scheduler that gave up ends.
+        for (int i = 0; i < 1500 && !QFileInfo::exists(d + QStringLiteral("/cups.sock")); ++i) {
+            if (m_cupsd.state() == QProcess::NotRunning)
+                return fail(QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog());
             QThread::msleep(20);
+        }
+        if (!QFileInfo::exists(d + QStringLiteral("/cups.sock")))
+            return fail(QStringLiteral("cupsd does not listen") + errorLog());
         QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("file://%1/out/job.prn").arg(d)};
         const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
@@ -75,10 +94,13 @@ public:
             args << QStringLiteral("-P") << ppd;
         else
             args << QStringLiteral("-m") << QStringLiteral("raw");
-        if (QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), args) != 0)
-            return false;
+        if (QProcess::execute(Admin(), args) != 0)
+            return fail(QStringLiteral("lpadmin could not add the queue") + errorLog());
         // The CUPS default too: it stands in while the program has no printer.
-        return QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), queue}) == 0;
+        if (QProcess::execute(Admin(), {QStringLiteral("-d"), queue}) != 0)
+            return fail(QStringLiteral("lpadmin could not make the queue the default") + errorLog());
+        m_why.clear();
+        return true;
     }
     ~PrivateCups()
     {
@@ -91,6 +113,16 @@ public:
     }
 
 private:
+    bool fail(const QString& why)
+    {
+        m_why = why;
+        return false;
+    }
+    static QString errorLog()
+    {
+        QFile f(PrivateCupsDir() + QStringLiteral("/log/error_log"));
+        return f.open(QIODevice::ReadOnly) ? QStringLiteral("\n") + QString::fromLocal8Bit(f.readAll()) : QString();
+    }
     static void write(const QString& path, const QString& text)
     {
         QFile f(path);
@@ -98,4 +130,40 @@ private:
             f.write(text.toUtf8());
     }
     QProcess m_cupsd;
+    QString m_why;
 };
+
+// The jobs of the queue that the scheduler lists as completed: by then the
+// backend has written and closed its output.
+inline int CompletedJobs(const QString& queue)
+{
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    return int(QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
+// Waits until the queue has completed more than `before` jobs, calling wait
+// between two looks (the caller's event loop, or a sleep); false when that
+// did not happen within the time.
+inline bool WaitForCompletedJob(const QString& queue, int before, const std::function<void(int)>& wait,
+                                int timeoutMs = 120000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (CompletedJobs(queue) <= before) {
+        if (deadline.hasExpired())
+            return false;
+        wait(50);
+    }
+    return true;
+}
+
+// Starts the scheduler with the queue (PrivateCups::Start's arguments after
+// the object): a need when cupsd is not installed, a failure when it does not
+// start.
+#define ORV_START_CUPS(cups, ...)                                                                            \
+    do {                                                                                                     \
+        ORV_NEED(PrivateCups::Installed(), "cupsd and lpadmin (package cups) are not installed");           \
+        ASSERT_TRUE((cups).Start(__VA_ARGS__)) << (cups).Why();                                              \
+    } while (0)

@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -36,15 +37,20 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
         m_why = QStringLiteral("no temporary folder");
         return;
     }
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "dbus-daemon"})
         if (Find(tool).isEmpty()) {
             m_why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return;
         }
+    // The session bus starts the accessibility bus through it.
+    if (!QFileInfo(QStringLiteral("/usr/libexec/at-spi-bus-launcher")).isExecutable()) {
+        m_why = QStringLiteral("at-spi2-core is not installed");
+        return;
+    }
     for (const char* sub : {"config", "data", "run"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (StartServer())
+    if (StartServer() && StartBus())
         StartWindowManager();
 }
 
@@ -52,6 +58,7 @@ ScreenSession::~ScreenSession()
 {
     End(m_program);
     End(m_wm);
+    End(m_bus);
     End(m_server);
 }
 
@@ -69,6 +76,12 @@ QProcessEnvironment ScreenSession::Environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+    if (!m_busAddress.isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    } else {
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
     return env;
 }
 
@@ -92,6 +105,28 @@ bool ScreenSession::StartServer()
         return false;
     }
     m_display = QStringLiteral(":%1").arg(number);
+    return true;
+}
+
+bool ScreenSession::StartBus()
+{
+    // The bus writes its address once it accepts connections; the services
+    // it starts (the accessibility bus) get the session's folders, screen
+    // included.
+    m_bus = std::make_unique<QProcess>();
+    m_bus->setProcessEnvironment(Environment());
+    m_bus->setProcessChannelMode(QProcess::SeparateChannels);
+    m_bus->start(Find("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                       QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")});
+    QByteArray line;
+    QDeadlineTimer deadline(30000);
+    while (!line.contains('\n') && !deadline.hasExpired() && m_bus->waitForReadyRead(int(deadline.remainingTime())))
+        line += m_bus->readAllStandardOutput();
+    m_busAddress = QString::fromLocal8Bit(line).trimmed();
+    if (m_busAddress.isEmpty()) {
+        m_why = QStringLiteral("dbus-daemon did not start: ") + QString::fromLocal8Bit(m_bus->readAllStandardError());
+        return false;
+    }
     return true;
 }
 
@@ -199,6 +234,28 @@ bool ScreenSession::Keys(const QStringList& keys)
     bool ok = false;
     XDo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys, &ok);
     return ok;
+}
+
+bool ScreenSession::OpenMenu(const QStringList& keys, int timeoutMs)
+{
+    if (!ProgramRunning())
+        return false;
+    const QString pid = QString::number(m_program->processId());
+    const auto shown = [&] {
+        return XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    };
+    const qsizetype before = shown();
+    if (!Keys(keys))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (shown() <= before) {
+        if (deadline.hasExpired() || !ProgramRunning())
+            return false;
+        Pause();
+    }
+    return true;
 }
 
 QImage ScreenSession::Grab()

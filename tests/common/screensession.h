@@ -5,7 +5,12 @@
 // and the screen grabbed by a small helper. Every wait is on a condition (the
 // server's display number, the manager's start-up command, a window with a
 // title, a screen that shows what is asked), bounded by a deadline.
+// The session has a D-Bus session bus of its own, and the program runs with
+// Qt's accessibility bridge on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON), so a check
+// reads the texts of its windows as a screen reader does (AccessibleTree).
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -13,6 +18,15 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+// One object of a window's accessibility tree, as AT-SPI gives it.
+struct Accessible {
+    QString name;   // the accessible name: a label's or a button's text, a tab's title
+    QString role;   // AT-SPI's role name: "label", "page tab", "push button", "dialog"...
+    QRect extents;  // on the screen
+    bool showing = false;
+    int depth = 0;  // 0 for the window
+};
 
 class ScreenSession {
 public:
@@ -53,6 +67,18 @@ public:
     QString XDo(const QStringList& args, bool* ok = nullptr);
     // Keys as xdotool names them ("alt+f", "Return") to the focused window.
     bool Keys(const QStringList& keys);
+    // Sends the keys that open a menu or a submenu, then waits until one more
+    // of the program's windows shows: keys sent before the popup is up would
+    // go to the window under it.
+    bool OpenMenu(const QStringList& keys, int timeoutMs = 30000);
+    // The accessibility tree of the program's top-level window whose name
+    // matches the regular expression, the window first and then depth first;
+    // empty while there is no such window. A failure to read it is in *why.
+    QList<Accessible> AccessibleTree(const QString& windowRegex, QString* why = nullptr);
+    // Reads the tree until it satisfies the check; the last one read.
+    QList<Accessible> AccessibleTreeWhen(const QString& windowRegex,
+                                         const std::function<bool(const QList<Accessible>&)>& check,
+                                         int timeoutMs = 30000, QString* why = nullptr);
     // The whole screen now.
     QImage Grab();
     // Grabs until the picture satisfies the check; the last picture (null
@@ -63,12 +89,14 @@ private:
     QProcessEnvironment Environment() const;
     bool StartServer();
     bool StartWindowManager();
+    bool StartBus();
 
     QSize m_size;
     QString m_why;
     QString m_display;
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_server, m_wm, m_program;
+    QString m_busAddress;
+    std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_program;
     QByteArray m_output;
     QProcessEnvironment m_programVariables;
 };

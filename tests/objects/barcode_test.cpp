@@ -9,6 +9,7 @@
 #include "objects/drawbarcode.h"
 #include "objfakes.h"
 #include "tests/common/render.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST_F(Barcode, RenderedBitmapIsLibraryWidthPlusMarginsBy100)
 
 TEST_F(Barcode, EachTypeDrawnAtTwoLineWidthsDecodesToTheBoundCell)
 {
+    ORV_NEED_TOOL("zbarimg");
     FakeTable table;
     FakeDoc doc;
     doc.table = &table;
@@ -323,6 +325,7 @@ TEST_F(Barcode, CreationConfirmedIsRecordedCancelledIsRemoved)
 
 TEST_F(Barcode, PrintedUnderAZoomedMappingStillDecodes)
 {
+    ORV_NEED_TOOL("zbarimg");
     FakeDoc doc;
     CDrawBarcode b(CRect(10, 10, 190, 90), &doc);
     b.m_nType = barcodeJan13;

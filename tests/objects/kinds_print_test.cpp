@@ -32,6 +32,7 @@ public:
 TEST(KindsPrint, BarcodeImageAndTableOnAPdfPage)
 {
     ORV_NEED_TOOL("pdftoppm");
+    ORV_NEED_TOOL("zbarimg");
     ProfileScope profile;
     LibraryBarcodeServices services;
     SetObjectServices(&services);

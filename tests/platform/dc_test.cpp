@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstring>
+#include <malloc.h>
 #include <functional>
 #include <vector>
 
@@ -595,6 +596,44 @@ TEST(DeviceContext, OpaqueTextFillsItsCell)
     EXPECT_EQ(At(img, 11, 25), RGB(255, 255, 192));  // 16-pixel cell
     EXPECT_EQ(At(img, 11, 26), kWhite);
     EXPECT_EQ(At(img, 9, 11), kWhite);
+}
+
+// A run longer than the inline storage of the advances, holding a character
+// the font has no glyph for, is measured character by character when it is
+// drawn with its own advances or upright in a vertical font; painting it again
+// and again keeps no memory.
+TEST(DeviceContext, RepaintedLongRunWithAFallbackCharacterKeepsNoMemory)
+{
+    const QString text = QString(40, QChar(u'あ')) + QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const std::vector<int> dx(size_t(text.size()), 16);
+    const struct {
+        const char* face;
+        bool ownAdvances;
+    } cases[] = {{"ＭＳ ゴシック", true}, {"@ＭＳ ゴシック", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        LOGFONT lf{};
+        lf.lfHeight = -16;
+        SetFaceName(lf, QString::fromUtf8(c.face));
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        const auto paint = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                Render(900, 900, [&](CDC& dc) {
+                    dc.SelectObject(&font);
+                    if (c.ownAdvances)
+                        dc.ExtTextOut(2, 2, 0, nullptr, text, dx.data());
+                    else
+                        dc.TextOut(450, 2, text);
+                });
+        };
+        paint(50);  // the font's caches filled
+        const size_t before = mallinfo2().uordblks;
+        paint(2000);
+        const size_t after = mallinfo2().uordblks;
+        // A lost block of the 42 advances on each paint would be 600 kB.
+        EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
+    }
 }
 
 TEST(DeviceContext, Cursors)

@@ -93,7 +93,7 @@ TEST_F(PrinterTest, WithoutAnyPrinterNothingIsFoundOrMeasured)
 TEST_F(PrinterTest, RealQueueIsListedSelectedAndMeasured)
 {
     PrivateCups cups;
-    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Test")));
+    ORV_START_CUPS(cups, QStringLiteral("Orv_Test"));
 
     QStringList names, ports;
     ASSERT_EQ(GetPrinterList(names, ports), 1);
@@ -152,7 +152,7 @@ TEST_F(PrinterTest, RealQueueIsListedSelectedAndMeasured)
 TEST_F(PrinterTest, SetupDialogMakesTheChoiceTheProgramsPrinter)
 {
     PrivateCups cups;
-    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Test")));
+    ORV_START_CUPS(cups, QStringLiteral("Orv_Test"));
     auto find = [](QDialog& dlg, UINT id) { return dlg.findChild<QWidget*>(QString::number(id)); };
     {
         CPrintSetupDialog dlg;

@@ -9,6 +9,7 @@
 #include "tests/common/barcodesamples.h"
 #include "tests/common/zbar.h"
 #include "tests/common/barcodeservices.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST_F(BarPageTest, OneChangeReachesBothBarcodesInOneUndoStep)
 
 TEST_F(BarPageTest, PreviewDecodesBackForEachSymbology)
 {
+    ORV_NEED_TOOL("zbarimg");
     CDrawBarcode* a = Barcode(CRect(10, 10, 250, 110), "1", barcodeCode39);
     a->m_nStopChar = 3;
     for (const BarcodeSample& c : kBarcodeSamples) {

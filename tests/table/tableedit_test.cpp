@@ -41,7 +41,8 @@ TEST_F(BlockTest, CopiedBlockPastesInsideTheTableAndUndoes)
     m_table->RedoStep();
     EXPECT_EQ(m_table->GetCell(1, 1), WString(u"c0"));
 
-    // Past the edge nothing is pasted and the Part's message says why.
+    // Past the edge nothing is pasted (no size to select comes back) and a
+    // message says why.
     const std::pair<std::pair<int, int>, UINT> edges[] = {{{3, 0}, 61693}, {{0, 2}, 61694}};
     for (const auto& [at, id] : edges) {
         m_messages.clear();
@@ -49,6 +50,8 @@ TEST_F(BlockTest, CopiedBlockPastesInsideTheTableAndUndoes)
         m_table->PasteBlock(at.first, at.second, &rows, &cols);
         EXPECT_EQ(m_messages, QStringList{LoadResString(id)});
         EXPECT_EQ(Cells(*m_table), now);
+        EXPECT_EQ(rows, 0);
+        EXPECT_EQ(cols, 0);
     }
 }
 

@@ -139,7 +139,7 @@ TEST(TableRecord, MarginsThatDoNotFitThePrintersPageAreReset)
     SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
     ResetPrinterDeviceDefaults();
     PrivateCups cups;
-    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Table")));
+    ORV_START_CUPS(cups, QStringLiteral("Orv_Table"));
     ASSERT_TRUE(SelectPrinter(QStringLiteral("Orv_Table"), 9, 1));  // A4 portrait
     auto record = [](double bottom, double left, double right, double top) {
         Bytes x;

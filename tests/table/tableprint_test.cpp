@@ -22,6 +22,7 @@
 #include "table/table.h"
 #include "table/tableprint.h"
 #include "tests/common/privatecups.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     }
     void startPrinter()
     {
-        ASSERT_TRUE(m_cups.Start(QStringLiteral("TablePrinter")));
+        ORV_START_CUPS(m_cups, QStringLiteral("TablePrinter"));
         ResetPrinterDeviceDefaults();
         ASSERT_TRUE(GetPrinterDeviceDefaults(nullptr));
     }
@@ -95,7 +96,10 @@ TEST_F(TablePrintTest, WithoutPrinterEveryCommandSaysSo)
 
 TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
 {
+    ORV_NEED_TOOL("pdftotext");
     startPrinter();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     fill(1, 1);
     CTablePrinting printing;
     EXPECT_EQ(printing.FillPrintSheet(&m_table, 100), 1);
@@ -166,6 +170,8 @@ TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
 TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
 {
     startPrinter();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     fill(12, 12);
     m_table.m_nPaperSize = 9999;  // a paper the printer does not offer
     m_table.m_dMarginLeft = 10;
@@ -235,6 +241,8 @@ TEST_F(TablePrintTest, SetupSheetStoresWhatItShowedAndRefusesBadInput)
 TEST_F(TablePrintTest, PreviewShowsItemNamesAsHeadingsAndPagesWithItsButtons)
 {
     startPrinter();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     fill(3, 2);
     m_table.SetHeaderRow();
     m_table.SetCell(0, 0, WStringFromCString(QStringLiteral("氏名")));

@@ -128,6 +128,40 @@ TEST_F(ClipboardTest, PasteLandsOnTheCopiesOrAtTheClickWithNewNumbersAsOneUndoSt
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A click point at the far ends of the integers (however it came) moves the
+// pasted block only as far as the coordinates a record may hold: its size and
+// shape stay, nothing wraps round.
+TEST_F(ClipboardTest, PasteAtAClickFarOutKeepsTheBlockWithinTheCoordinateLimits)
+{
+    CKDrawRect* shape = AddShape(CRect(200, 50, 260, 90));
+    SelectInOrder({shape});
+    Run(ID_EDIT_COPY);
+    const struct {
+        CPoint click;
+        CPoint topLeft;
+    } cases[] = {
+        {CPoint(INT_MAX - 5, INT_MAX - 5), CPoint(kMaxCoord - 60, kMaxCoord - 40)},
+        {CPoint(INT_MIN + 5, INT_MIN + 5), CPoint(-kMaxCoord, -kMaxCoord)},
+        {CPoint(INT_MAX, 7), CPoint(kMaxCoord - 60, 7)},
+        {CPoint(kMaxCoord - 100, -kMaxCoord + 1), CPoint(kMaxCoord - 100, -kMaxCoord + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.click.x << "," << c.click.y);
+        view->SetLastClickPoint(c.click);
+        Run(ID_EDIT_PASTE);
+        auto* pasted = dynamic_cast<CKDrawRect*>(doc->GetObjects().last());
+        ASSERT_NE(pasted, shape);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->m_position, CRect(c.topLeft.x, c.topLeft.y, c.topLeft.x + 60, c.topLeft.y + 40));
+        const double dx = c.topLeft.x - 200.0, dy = c.topLeft.y - 50.0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(pasted->m_ptCorner[i].x, shape->m_ptCorner[i].x + dx) << i;
+            EXPECT_EQ(pasted->m_ptCorner[i].y, shape->m_ptCorner[i].y + dy) << i;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ClipboardTest, DamagedOrForeignBlocksPasteNothingAndSaySo)
 {
     CDrawObj* a = AddText(doc.get(), CRect(10, 10, 100, 40));

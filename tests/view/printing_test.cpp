@@ -89,7 +89,7 @@ protected:
         // temporary folder.
         ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
         s_pCups = new PrivateCups;
-        ASSERT_TRUE(s_pCups->Start(QStringLiteral("Orv_Print")));
+        ORV_START_CUPS(*s_pCups, QStringLiteral("Orv_Print"));
         ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
     }
     static void TearDownTestSuite()
@@ -179,6 +179,7 @@ PrivateCups* PrintJobTest::s_pCups = nullptr;
 
 TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
 {
+    ORV_NEED_TOOL("pdfimages");
     const QStringList before = Texts();
     QRectF paint;
     const QString pdf = PrintToPdf(QStringLiteral("job.pdf"), &paint);
@@ -262,12 +263,15 @@ TEST_F(PrintJobTest, PrintsThroughThePrivateQueue)
     PrintDialogs d;
     d.print = [](QPrinter* p, int, int, QWidget*) { return p->printerName() == QLatin1String("Orv_Print"); };
     SetPrintDialogs(d);
+    const int before = CompletedJobs(QStringLiteral("Orv_Print"));
+    ASSERT_GE(before, 0);
     view->PrintLayout();
-    // The scheduler writes the job (PostScript for this driver) when its
-    // filters are done.
+    // The scheduler writes the job (PostScript for this driver) through its
+    // filters; the file is whole once the queue has completed the job.
+    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Print"), before, [](int ms) { QTest::qWait(ms); }))
+        << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
     QByteArray job;
-    for (int i = 0; i < 600 && !job.contains("%%EOF"); ++i) {
-        QTest::qWait(50);
+    {
         QFile f(out);
         if (f.open(QIODevice::ReadOnly))
             job = f.readAll();

@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include "programdocs.h"
 #include "tests/common/screensession.h"
 #include "tests/common/files.h"
 #include "tests/common/needs.h"
+#include "tests/common/keepshot.h"
+#include "platform/stringtable.h"
+#include <QImage>
 
 namespace {
 
@@ -28,25 +32,175 @@ protected:
 };
 ScreenSession* ProgramRun::s_session = nullptr;
 
+// A form of the size: light, a magenta square at its top-left corner and a
+// dark one at its bottom-right corner.
+QImage MarkedForm(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(235, 235, 220));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            img.setPixel(x, y, qRgb(255, 0, 255));
+            img.setPixel(w - 1 - x, h - 1 - y, qRgb(0, 90, 0));
+        }
+    return img;
+}
+
+QRgb FormColour(QPoint p)
+{
+    if (p.x() < 40 && p.y() < 40)
+        return qRgb(255, 0, 255);
+    if (p.x() >= 800 - 40 && p.y() >= 700 - 40)
+        return qRgb(0, 90, 0);
+    return qRgb(235, 235, 220);
+}
+
+// The form's top-left corner on the screen, or (-1, -1).
+QPoint FormCorner(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(255, 0, 255))
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+// The screen shows the form's pixel p (the form at 100 %, its corner at o).
+bool FormPixel(const QImage& shot, QPoint o, QPoint p)
+{
+    const QPoint at = o + p;
+    return shot.rect().contains(at) && shot.pixel(at) == FormColour(p);
+}
+
+// The bounding box of the pixels in the area that differ between the two.
+QRect Changed(const QImage& a, const QImage& b, const QRect& area)
+{
+    QRect box;
+    if (a.size() != b.size())
+        return a.rect();
+    const QRect in = area & a.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 } // namespace
 
 TEST_F(ProgramRun, OpensADocumentOfEachStoredKind)
 {
     ScreenSession& s = *s_session;
-    for (const StoredKindCase& c : kStoredKinds) {
-        SCOPED_TRACE(c.name);
-        const QString path = s.Path(QStringLiteral("kind-%1.ovm").arg(QLatin1String(c.name)));
+    // Opens the document and grabs the screen once the check holds; a null
+    // picture when the document did not open.
+    const auto open = [&](const QString& name, const std::function<void(CLayboardDoc&)>& fill,
+                          const std::function<bool(const QImage&)>& settled) {
+        const QString path = s.Path(name + QStringLiteral(".ovm"));
         {
             CLayboardDoc doc;
-            ASSERT_TRUE(AddStoredKind(doc, c.kind));
-            ASSERT_TRUE(doc.OnSaveDocument(path));
+            fill(doc);
+            EXPECT_TRUE(doc.OnSaveDocument(path));
         }
-        ASSERT_TRUE(s.StartProgram({path}));
+        if (!s.StartProgram({path}))
+            return QImage();
         // The title names the file once it is open; a failed open leaves
         // "無題" under a message box and ends the program.
         const QString title = QRegularExpression::escape(QFileInfo(path).fileName());
-        EXPECT_FALSE(s.WaitForWindow(QStringLiteral("^%1").arg(title)).isEmpty()) << s.Output().toStdString();
+        if (s.WaitForWindow(QStringLiteral("^%1").arg(title)).isEmpty()) {
+            ADD_FAILURE() << name.toStdString() << " did not open: " << s.Output().toStdString();
+            return QImage();
+        }
+        QImage shot = s.GrabWhen(settled);
         s.StopProgram();
+        return shot;
+    };
+    const auto withForm = [](CLayboardDoc& doc) { EXPECT_TRUE(SetStoredBackground(doc, MarkedForm(800, 700))); };
+    // Maximised with the picture painted to the bottom right of the pane.
+    const auto formShown = [](const QImage& img) {
+        const QPoint o = FormCorner(img);
+        return o.x() >= 0 && o.x() <= 2 && FormPixel(img, o, QPoint(700, 600));
+    };
+    const QImage plain = open(QStringLiteral("plain"), withForm, formShown);
+    ASSERT_FALSE(plain.isNull());
+    const QPoint o = FormCorner(plain);
+    ASSERT_GE(o.x(), 0);
+    // Where a kind drawn over the form changed the pane.
+    const auto drawnAt = [&](const QImage& img) { return Changed(plain, img, QRect(o, QSize(800, 700))).translated(-o); };
+
+    for (const StoredKindCase& c : kStoredKinds) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("kind-%1").arg(QLatin1String(c.name));
+        switch (c.kind) {
+        case StoredKind::Text:
+        case StoredKind::BulkText:
+        case StoredKind::Guide: {
+            // Drawn where the kind lies: the text object's and the grid's
+            // rectangles, the guide's thin line across the pane at 150.
+            const QRect where = c.kind == StoredKind::Text       ? QRect(QPoint(120, 120), QPoint(520, 220))
+                                : c.kind == StoredKind::BulkText ? QRect(QPoint(100, 300), QPoint(500, 500))
+                                                                 : QRect();
+            const auto inPlace = [&](const QImage& img) {
+                const QRect d = drawnAt(img);
+                if (d.isEmpty())
+                    return false;
+                if (c.kind != StoredKind::Guide)
+                    return where.adjusted(-3, -3, 3, 3).contains(d) && d.width() > where.width() / 2 &&
+                           d.height() > where.height() / 2;
+                return (d.width() <= 5 && std::abs(d.center().x() - 150) <= 3 && d.height() > 500) ||
+                       (d.height() <= 5 && std::abs(d.center().y() - 150) <= 3 && d.width() > 600);
+            };
+            const QImage shot = open(name, [&](CLayboardDoc& doc) {
+                withForm(doc);
+                EXPECT_TRUE(AddStoredKind(doc, c.kind));
+                doc.SetGuidesShown(TRUE);
+            },
+                                     [&](const QImage& img) { return formShown(img) && inPlace(img); });
+            KeepInBuild(shot, qPrintable(name + QStringLiteral(".png")));
+            EXPECT_TRUE(!shot.isNull() && inPlace(shot)) << "changed " << drawnAt(shot).x() << "," << drawnAt(shot).y()
+                                                         << " " << drawnAt(shot).width() << "x" << drawnAt(shot).height();
+            break;
+        }
+        case StoredKind::Background: {
+            // The stored picture itself, whole, at the pane's corner.
+            const QImage shot = open(name, withForm, formShown);
+            KeepInBuild(shot, qPrintable(name + QStringLiteral(".png")));
+            ASSERT_FALSE(shot.isNull());
+            const QPoint at = FormCorner(shot);
+            for (QPoint p : {QPoint(45, 45), QPoint(799, 0), QPoint(0, 699), QPoint(799, 699), QPoint(400, 350)})
+                EXPECT_TRUE(FormPixel(shot, at, p)) << p.x() << "," << p.y();
+            break;
+        }
+        case StoredKind::Table: {
+            // The table pane shows the stored cell's text: the same table
+            // without it differs only around that cell (its column widens to
+            // the text), right of the layout.
+            const auto table = [](const QString& text) {
+                return [text](CLayboardDoc& doc) {
+                    EXPECT_TRUE(AddStoredKind(doc, StoredKind::Table));
+                    doc.m_pTable->SetCellText(1, 1, text);
+                };
+            };
+            const auto split = [](const QImage& img) { return img.copy(0, 160, img.width(), img.height() - 190); };
+            // Settled: two pictures in a row the same.
+            QImage last;
+            const QImage empty = open(name + QStringLiteral("-empty"), table(QString()), [&](const QImage& img) {
+                const bool same = split(img) == split(last);
+                last = img;
+                return same;
+            });
+            ASSERT_FALSE(empty.isNull());
+            const auto cellShown = [&](const QImage& img) {
+                const QRect d = Changed(split(empty), split(img), split(img).rect());
+                return !d.isEmpty() && d.left() > img.width() / 3 && d.width() < 80 && d.height() < 80;
+            };
+            const QImage shot = open(name, table(QStringLiteral("表")), [&](const QImage& img) { return cellShown(img); });
+            KeepInBuild(shot, qPrintable(name + QStringLiteral(".png")));
+            const QRect d = shot.isNull() ? QRect() : Changed(split(empty), split(shot), split(shot).rect());
+            EXPECT_TRUE(!shot.isNull() && cellShown(shot)) << "changed " << d.x() << "," << d.y() << " " << d.width() << "x"
+                                                           << d.height();
+            break;
+        }
+        }
     }
 }
 
@@ -58,10 +212,26 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         const QString path = s.Path(QString::fromLatin1(name));
         ASSERT_TRUE(WriteAll(path, "not a document"));
         ASSERT_TRUE(s.StartProgram({path}));
-        // The message box carries the program's title; answering it ends the
-        // program as a damaged document does.
+        // The message box carries the program's title and says why, as a
+        // screen reader reads it; answering it ends the program as a damaged
+        // document does.
         const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
         ASSERT_FALSE(box.isEmpty()) << s.Output().toStdString();
+        const QString reason = LoadResString(61668);
+        ASSERT_EQ(reason, QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+        QString why;
+        const auto says = [](const QList<Accessible>& tree) {
+            QStringList labels;
+            for (const Accessible& a : tree)
+                if (a.showing && a.role == QLatin1String("label"))
+                    labels << a.name;
+            return labels;
+        };
+        const QList<Accessible> tree = s.AccessibleTreeWhen(
+            QStringLiteral("^Orvanta"), [&](const QList<Accessible>& t) { return says(t).contains(reason); }, 30000, &why);
+        ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+        EXPECT_EQ(tree.first().role, QStringLiteral("alert message"));
+        EXPECT_EQ(says(tree), QStringList{reason});
         s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
         ASSERT_TRUE(s.WaitForProgramEnd());

@@ -43,10 +43,11 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
+    ORV_NEED_TOOL("pdfinfo");
     // The queue's filters run as another user: they need the scheduler's folders.
     ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;
-    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Print"), true));
+    ORV_START_CUPS(cups, QStringLiteral("Orv_Print"), true);
     ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
 
     // A form, three text objects bound to the three columns, five records of
@@ -82,6 +83,8 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
     // Jobs of earlier tests of this process stay there: only a new one counts.
     const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    const int done = CompletedJobs(QStringLiteral("Orv_Print"));
+    ASSERT_GE(done, 0);
     // The keys go to the focused window: until the window manager has given
     // the new window the focus they may be lost, so ask again.
     QString dialog;
@@ -92,16 +95,16 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     }
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    // The spooled file is whole once the queue has completed the job.
+    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Print"), done, [](int ms) { QThread::msleep(ms); }))
+        << s.Output().toStdString();
+    QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    for (const QString& old : before)
+        data.removeAll(old);
+    ASSERT_EQ(data.size(), 1) << data.join(QLatin1Char(' ')).toStdString();
+    const QString out = spool.filePath(data.first());
     QByteArray job;
-    QString out;
-    for (int i = 0; i < 600 && !job.trimmed().endsWith("%%EOF"); ++i) {
-        QThread::msleep(50);
-        QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-        for (const QString& old : before)
-            data.removeAll(old);
-        if (data.isEmpty())
-            continue;
-        out = spool.filePath(data.first());
+    {
         QFile f(out);
         if (f.open(QIODevice::ReadOnly))
             job = f.readAll();

@@ -18,6 +18,10 @@
 #include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
 #include "tests/common/needs.h"
+#include "tests/common/zbar.h"
+#include "platform/dc.h"
+#include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -91,7 +95,7 @@ QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QS
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); }, 15000);
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); });
     if (!HandleNear(shot, o + QPoint(200, 150)))
         return QString();
     s.Keys({QStringLiteral("alt+Return")});
@@ -109,9 +113,29 @@ QImage SettledWindow(ScreenSession& s, const QString& win)
     EXPECT_GT(r.height(), 200);
     EXPECT_LE(r.right(), kScreenW - 1);
     EXPECT_LE(r.bottom(), kScreenH - 1);
-    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; }, 15000);
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return DarkPixels(img, r) > 400; });
     EXPECT_GT(DarkPixels(shot, r), 400);
     return shot;
+}
+
+// The names of the objects of a tree that show now.
+QStringList ShownNames(const QList<Accessible>& tree)
+{
+    QStringList names;
+    for (const Accessible& a : tree)
+        if (a.showing && !a.name.isEmpty())
+            names << a.name;
+    return names;
+}
+
+// The showing objects of the role, in the tree's order.
+QList<Accessible> Shown(const QList<Accessible>& tree, const QString& role)
+{
+    QList<Accessible> out;
+    for (const Accessible& a : tree)
+        if (a.showing && a.role == role)
+            out << a;
+    return out;
 }
 
 } // namespace
@@ -246,7 +270,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
 
     // The text tool from the object menu, then a drag over the picture.
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
     move(200, 150);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -255,7 +279,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && HandleNear(img, o + QPoint(400, 250));
-    }, 15000);
+    });
     KeepInBuild(shot, "drawn.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150))) << s.Output().toStdString();
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
@@ -266,7 +290,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     for (int i = 1; i <= 10; ++i)
         move(300 + 10 * i, 200 + 6 * i);
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); }, 15000);
+    shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(500, 310)); });
     KeepInBuild(shot, "dragged.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(300, 210)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(500, 310)));
@@ -276,7 +300,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+z")}));
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(200, 150)) && !HandleNear(img, o + QPoint(500, 310));
-    }, 15000);
+    });
     KeepInBuild(shot, "undone.png");
     EXPECT_TRUE(HandleNear(shot, o + QPoint(200, 150)));
     EXPECT_TRUE(HandleNear(shot, o + QPoint(400, 250)));
@@ -375,7 +399,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
                     return true;
         return false;
     };
-    shot = s.GrabWhen(redAbove, 15000);
+    shot = s.GrabWhen(redAbove);
     KeepInBuild(shot, "rulers.png");
     EXPECT_TRUE(redAbove(shot));
 
@@ -397,10 +421,12 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     int x = -1;
     shot = s.GrabWhen([&](const QImage& img) {
         return HandleNear(img, o + QPoint(100, 100)) && HandleNear(img, o + QPoint(400, 500));
-    }, 15000);
+    });
     EXPECT_FALSE(aligned(shot, &x));
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o"), QStringLiteral("a"), QStringLiteral("l")}));
-    shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); }, 15000);
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("a")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    shot = s.GrabWhen([&](const QImage& img) { return aligned(img, &x); });
     KeepInBuild(shot, "aligned.png");
     EXPECT_TRUE(aligned(shot, &x)) << s.Output().toStdString();
 }
@@ -414,6 +440,27 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
         QStringLiteral("文字ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     KeepInBuild(SettledWindow(s, sheet), "textsheet.png");
+    // Read as a screen reader reads them: each label, check box, tab and
+    // button of the first page shows, inside the sheet.
+    const QStringList labels = {
+        QStringLiteral("左右"), QStringLiteral("上下"), QStringLiteral("DB項目"), QStringLiteral("行数"),
+        QStringLiteral("行間隔"), QStringLiteral("文字間隔"), QStringLiteral("ﾌｫﾝﾄ"), QStringLiteral("ｻｲｽﾞ"),
+        QStringLiteral("ｻｲｽﾞ自動設定"), QStringLiteral("太字"), QStringLiteral("斜体"), QStringLiteral("下線"),
+        QStringLiteral("横書き"), QStringLiteral("縦書き"), QStringLiteral("均等"), QStringLiteral("透明"),
+        QStringLiteral("背景消す"), QStringLiteral("自動日付入力"), QStringLiteral("文字"), QStringLiteral("計算式"),
+        QStringLiteral("OK"), QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("全般")};
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$"),
+        [&](const QList<Accessible>& t) { return ShownNames(t).contains(labels.last()); }, 30000, &why);
+    ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+    EXPECT_EQ(tree.first().role, QStringLiteral("dialog"));
+    const QStringList shown = ShownNames(tree);
+    for (const QString& label : labels)
+        EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " not among " << shown.join(u'|').toStdString();
+    for (const Accessible& a : tree)
+        if (a.showing && labels.contains(a.name))
+            EXPECT_TRUE(tree.first().extents.contains(a.extents)) << a.name.toStdString();
 }
 
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
@@ -448,9 +495,36 @@ TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     const QImage first = SettledWindow(s, sheet);
     KeepInBuild(first, "booksheet1.png");
-    // Ctrl+Tab brings the column page to the front.
+    // Both pages' tabs show; the table page is in front with its groups, the
+    // column page's groups are hidden behind it.
+    const QString title = QStringLiteral("^表ｵﾌﾞｼﾞｪｸﾄ属性設定$");
+    const QStringList tablePage = {QStringLiteral("1ページに印刷される行数："), QStringLiteral("罫線設定"),
+                                   QStringLiteral("ｾﾙ間の間隔"), QStringLiteral("表示列")};
+    const QStringList columnPage = {QStringLiteral("ｾﾙの大きさ"), QStringLiteral("整列"), QStringLiteral("ﾌｫﾝﾄの設定"),
+                                    QStringLiteral("書き込み方法"), QStringLiteral("ﾌｫｰﾏｯﾄ")};
+    const auto inFront = [](const QList<Accessible>& tree, const QStringList& front, const QStringList& behind) {
+        const QStringList shown = ShownNames(tree);
+        return std::all_of(front.begin(), front.end(), [&](const QString& n) { return shown.contains(n); }) &&
+               std::none_of(behind.begin(), behind.end(), [&](const QString& n) { return shown.contains(n); });
+    };
+    const auto tabs = [](const QList<Accessible>& tree) {
+        QStringList names;
+        for (const Accessible& a : Shown(tree, QStringLiteral("page tab")))
+            names << a.name;
+        return names;
+    };
+    QString why;
+    QList<Accessible> tree = s.AccessibleTreeWhen(
+        title, [&](const QList<Accessible>& t) { return inFront(t, tablePage, columnPage); }, 30000, &why);
+    ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+    EXPECT_TRUE(inFront(tree, tablePage, columnPage)) << ShownNames(tree).join(u'|').toStdString();
+    EXPECT_EQ(tabs(tree), (QStringList{QStringLiteral("表1"), QStringLiteral("表2")}));
+    // Ctrl+Tab brings the column page to the front, and the screen changes.
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+Tab")}));
-    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; }, 15000);
+    tree = s.AccessibleTreeWhen(title, [&](const QList<Accessible>& t) { return inFront(t, columnPage, tablePage); });
+    EXPECT_TRUE(inFront(tree, columnPage, tablePage)) << ShownNames(tree).join(u'|').toStdString();
+    EXPECT_EQ(tabs(tree), (QStringList{QStringLiteral("表1"), QStringLiteral("表2")}));
+    const QImage second = s.GrabWhen([&](const QImage& img) { return img != first; });
     EXPECT_NE(second, first);
     KeepInBuild(second, "booksheet2.png");
     ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
@@ -486,7 +560,7 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
                     ++grey;
         return grey > 500;
     };
-    const QImage shot = s.GrabWhen(previewShown, 15000);
+    const QImage shot = s.GrabWhen(previewShown);
     EXPECT_TRUE(previewShown(shot));
     KeepInBuild(shot, "imagesheet.png");
 }
@@ -506,6 +580,59 @@ TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
         QStringLiteral("図形ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
     KeepInBuild(SettledWindow(s, sheet), "shapesheet.png");
+    // The preview: the one unnamed pane of the page at the top right of it,
+    // as big as the preview's least size or more.
+    QString why;
+    const auto preview = [](const QList<Accessible>& tree) {
+        QRect found;
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("filler") && a.name.isEmpty() && a.extents.width() >= 120 &&
+                a.extents.width() < 300 && a.extents.height() >= 90 && a.extents.height() < 300)
+                found = a.extents;
+        return found;
+    };
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^図形ｵﾌﾞｼﾞｪｸﾄ属性設定$"), [&](const QList<Accessible>& t) { return !preview(t).isEmpty(); },
+        30000, &why);
+    const QRect at = preview(tree);
+    ASSERT_FALSE(at.isEmpty()) << why.toStdString();
+    // Its own rendering: the shape's painters in the control less 10 pixels,
+    // with the object's pen, dashes and hatched brush, over the sheet's ground.
+    const auto expected = [&](QRgb ground) {
+        QImage img(at.size(), QImage::Format_RGB32);
+        img.fill(ground);
+        QPainter painter(&img);
+        CDC dc(&painter);
+        const CRect r(10, 10, at.width() - 10, at.height() - 10);
+        CKDrawRect shape(r, nullptr);
+        shape.SetShape(shapeEllipse);
+        shape.ResetGeometry(r);
+        shape.m_logpen = LOGPEN{PS_SOLID, {1, 1}, RGB(100, 0, 0)};
+        shape.m_logbrush = LOGBRUSH{BS_HATCHED, RGB(0, 0, 255), HS_DIAGCROSS};
+        shape.m_sizeCorner = CSize(r.Width() / 10, r.Height() / 10);
+        shape.Draw(&dc, FALSE);
+        return img;
+    };
+    // Pixels that differ from the rendering (the ground is the control's
+    // corner), of the pixels the shape covers.
+    const auto mismatch = [&](const QImage& shot, int* inked) {
+        const QImage want = expected(shot.pixel(at.topLeft()));
+        int differ = 0;
+        *inked = 0;
+        for (int y = 0; y < at.height(); ++y)
+            for (int x = 0; x < at.width(); ++x) {
+                const QRgb w = want.pixel(x, y);
+                *inked += w != want.pixel(0, 0);
+                differ += !Near(w, shot.pixel(at.x() + x, at.y() + y));
+            }
+        return differ;
+    };
+    int inked = 0;
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return mismatch(img, &inked) * 50 < inked; });
+    KeepInBuild(shot.copy(at), "shapepreview.png");
+    const int differ = mismatch(shot, &inked);
+    EXPECT_GT(inked, at.width() * at.height() / 4);
+    EXPECT_LT(differ * 50, inked) << differ << " of " << inked << " pixels differ";
 }
 
 TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
@@ -522,7 +649,14 @@ TEST(SeenAsAPerson, BarcodeSheetOpensWithThePreviewOfTheBarcode)
         },
         QStringLiteral("ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    KeepInBuild(SettledWindow(s, sheet), "barcodesheet.png");
+    ORV_NEED_TOOL("zbarimg");
+    const QImage shot = SettledWindow(s, sheet);
+    KeepInBuild(shot, "barcodesheet.png");
+    // The preview in the sheet decodes to the object's data (the object on
+    // the layout lies under the sheet).
+    const QRect r = WindowGeometry(s, sheet);
+    const QImage decoded = s.GrabWhen([&](const QImage& img) { return !DecodeBarcode(img.copy(r)).isEmpty(); });
+    EXPECT_EQ(DecodeBarcode(decoded.copy(r)), QStringLiteral("4901234567894"));
 }
 
 TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
@@ -542,7 +676,7 @@ TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
     s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
     // The menu's last item: up from its first one.
     s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Up")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     const QString dialog = s.WaitForWindow(QStringLiteral("^属性初期値設定$"), 15000);

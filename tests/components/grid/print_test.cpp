@@ -10,6 +10,7 @@
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
+#include "tests/common/needs.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ QString cellText(int c, int r)
 
 TEST(SpreadPrint, PdfHoldsEachCellsTextInsideItsCellWithBordersAndColours)
 {
+    ORV_NEED_TOOL("pdftotext");
+    ORV_NEED_TOOL("pdftoppm");
     // 30 rows x 6 columns on A4 with one-inch margins: 30 rows fit one page
     // down, 6 columns across.
     SpreadSheet s;
