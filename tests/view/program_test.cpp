@@ -34,7 +34,7 @@ ScreenSession* ProgramRun::s_session = nullptr;
 
 // A form of the size: light, a magenta square at its top-left corner and a
 // dark one at its bottom-right corner.
-QImage MarkedForm(int w, int h)
+QImage TwoCornerForm(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(qRgb(235, 235, 220));
@@ -114,7 +114,7 @@ TEST_F(ProgramRun, OpensADocumentOfEachStoredKind)
         s.StopProgram();
         return shot;
     };
-    const auto withForm = [](CLayboardDoc& doc) { EXPECT_TRUE(SetStoredBackground(doc, MarkedForm(800, 700))); };
+    const auto withForm = [](CLayboardDoc& doc) { EXPECT_TRUE(SetStoredBackground(doc, TwoCornerForm(800, 700))); };
     // Maximised with the picture painted to the bottom right of the pane.
     const auto formShown = [](const QImage& img) {
         const QPoint o = FormCorner(img);
