@@ -13,6 +13,7 @@
 #include "objects/kdrawimg.h"
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
+#include "screenmarks.h"
 #include "table/table.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/screensession.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
-const QRgb kMarker = qRgb(255, 0, 255);
 
 // The background: a marker square at the top-left corner, then bands whose
 // colour tells the image column and row.
@@ -41,31 +41,6 @@ QImage Background(int w, int h)
     return img;
 }
 
-bool Near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
-}
-
-// The first marker pixel on the screen: the layout pane's top-left corner.
-QPoint MarkerAt(const QImage& shot)
-{
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) == kMarker)
-                return QPoint(x, y);
-    return QPoint(-1, -1);
-}
-
-// A light picture with a marker square at its top-left corner.
-QImage Form(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(qRgb(235, 235, 220));
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            img.setPixel(x, y, kMarker);
-    return img;
-}
 
 bool Dark(QRgb p)
 {
