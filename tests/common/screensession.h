@@ -6,6 +6,7 @@
 // server's display number, the manager's start-up command, a window with a
 // title, a screen that shows what is asked), bounded by a deadline.
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     bool Keys(const QStringList& keys);
     // The whole screen now.
     QImage Grab();
+    // The pointer's cursor as the server shows it now (null when it could not
+    // be read); its hot spot goes to *pHotSpot when given.
+    QImage GrabCursor(QPoint* pHotSpot = nullptr);
     // Grabs until the picture satisfies the check; the last picture (null
     // when none could be taken).
     QImage GrabWhen(const std::function<bool(const QImage&)>& check, int timeoutMs = 30000);

@@ -1,7 +1,8 @@
 // Turned shapes and the zoom tools in the real program on a real X server,
 // driven as a person drives them with xdotool: a star turned by 15 degrees
 // dragged with the mouse is, on the screen, after saving and reopening and
-// in print, a fresh drawing of the same star at its new place.
+// in print, a fresh drawing of the same star at its new place; the zoom tool
+// shows its cursor as the server shows it, and Ctrl turns it over.
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPrinter>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
 #include "objects/kdrawrect.h"
+#include "platform/cursors.h"
 #include "platform/dc.h"
 #include "programdocs.h"
 #include "screenmarks.h"
@@ -220,4 +222,80 @@ TEST(SeenAsAPerson, TurnedStarDraggedWithTheMouseIsAFreshStarOnScreenAfterReopen
     EXPECT_GT(RedIn(wanted, page), 1000);
     EXPECT_GT(Covered(printed, wanted, page), 0.98) << "in print";
     EXPECT_GT(Covered(wanted, printed, page), 0.98) << "in print";
+}
+
+namespace {
+
+// The cursor the server shows is the program's cursor of that number: the
+// same opaque pixels about the same hot spot.
+bool ShowsCursor(const QImage& seen, QPoint hot, UINT id)
+{
+    const HCURSOR want = LoadCursor(id);
+    if (seen.isNull() || !want)
+        return false;
+    const QImage img = want->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (hot != want->hotSpot() || seen.size() != img.size())
+        return false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((qAlpha(seen.pixel(x, y)) > 0) != (qAlpha(img.pixel(x, y)) > 0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(SeenAsAPerson, ZoomToolShowsItsCursorAndCtrlTurnsItIntoTheOther)
+{
+    ScreenSession s;
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("zoom.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1654, 2339)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = OpenInProgram(s, path, QStringLiteral("^zoom\\.ovm"), &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const auto cursorIs = [&](UINT id) {
+        QPoint hot;
+        QImage seen;
+        for (int i = 0; i < 50; ++i) {
+            seen = s.GrabCursor(&hot);
+            if (ShowsCursor(seen, hot, id))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    // 背景画像 > 背景画像拡大表示, then the pointer over the picture.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Keys({QStringLiteral("alt+i"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                        QStringLiteral("Down"), QStringLiteral("Return")}));
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 300)});
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 310), QString::number(o.y() + 305)});
+    EXPECT_TRUE(cursorIs(304)) << "zoom in";
+    // A click zooms in and takes the keyboard to the view; Ctrl held, with
+    // the pointer resting, turns the tool into zoom out.
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    s.XDo({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(cursorIs(303)) << "Ctrl held: zoom out";
+    s.XDo({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(cursorIs(304)) << "Ctrl released";
+    // Up to 200 %, where the tool can zoom in no more. (Clicks further apart
+    // than a double click: the second of a double click does not zoom.)
+    const auto click = [&] {
+        QThread::msleep(700);
+        s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    };
+    for (int i = 0; i < 3; ++i)
+        click();
+    EXPECT_TRUE(cursorIs(310)) << "at 200 %";
+    // Ctrl and a click: out again; the cursor says so while Ctrl is held.
+    s.XDo({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(cursorIs(303)) << "Ctrl held at 200 %";
+    click();
+    s.XDo({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(cursorIs(304)) << "below 200 % again";
 }
