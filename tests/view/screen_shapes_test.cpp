@@ -16,6 +16,7 @@
 #include "platform/dc.h"
 #include "programdocs.h"
 #include "screenmarks.h"
+#include "turnedshapes.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
@@ -24,22 +25,14 @@
 
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0);
 const CRect kStarBox(200, 150, 500, 450);
 const QPoint kDrag(200, 100);
 
-// A star as the shape tool and its sheet make one, turned by 15 degrees as
-// the rotate command turns it; red outline, no fill.
+// A star made as a person makes one, turned by 15 degrees.
 CKDrawRect* TurnedStar(CLayboardDoc* doc, const CRect& box)
 {
     auto* s = new CKDrawRect(box, doc);
-    s->SetShape(shapeStar);
-    s->m_bDash = FALSE;
-    s->m_logpen = LOGPEN{PS_SOLID, {3, 3}, RGB(255, 0, 0)};
-    s->m_logbrush = LOGBRUSH{BS_HOLLOW, 0, 0};
-    s->SetAngle(0);
-    s->UpdateBoundsFromPoints();
-    s->RotateBy(15);
+    MakeTurned(s, shapeStar);
     return s;
 }
 
@@ -65,34 +58,13 @@ QImage StarOf(const QString& path, QSize size)
     return img;
 }
 
-// The share of a's red pixels inside r that have a red pixel of b within one
-// pixel; b is read at the same place shifted by (bx, by).
-double Covered(const QImage& a, const QImage& b, const QRect& r, QPoint shift = QPoint())
-{
-    int red = 0, near = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!a.rect().contains(x, y) || a.pixel(x, y) != kRed)
-                continue;
-            ++red;
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    const QPoint p(x + dx + shift.x(), y + dy + shift.y());
-                    found = b.rect().contains(p) && b.pixel(p) == kRed;
-                }
-            near += found;
-        }
-    return red > 100 ? double(near) / red : 0.0;
-}
-
 // The red pixels inside r and outside besides.
 int RedIn(const QImage& img, const QRect& r, const QRect& besides = QRect())
 {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            n += img.rect().contains(x, y) && !besides.contains(x, y) && img.pixel(x, y) == kRed;
+            n += img.rect().contains(x, y) && !besides.contains(x, y) && img.pixel(x, y) == kOutlineRed;
     return n;
 }
 

@@ -9,26 +9,12 @@
 #include "objects/kdrawrect.h"
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"
+#include "turnedshapes.h"
 #include "viewfixture.h"
 
 namespace {
 
 const CRect kBox(120, 90, 320, 290);
-const QRgb kRed = qRgb(255, 0, 0);
-
-// A figure as the shape tool and its sheet make one, then turned by 15
-// degrees counter-clockwise as the rotate command turns it.
-void MakeTurned(CKDrawRect* s, int kind, BOOL dashed)
-{
-    s->SetShape(kind);
-    s->m_bDash = dashed;
-    s->m_logpen = LOGPEN{PS_SOLID, {3, 3}, RGB(255, 0, 0)};
-    s->m_logbrush = LOGBRUSH{BS_HOLLOW, 0, 0};
-    s->SetAngle(0);
-    s->UpdateBoundsFromPoints();
-    s->RotateBy(15);
-}
-
 // The red pixels of the object drawn alone at 1:1.
 QImage Drawn(CDrawObj* obj)
 {
@@ -39,24 +25,6 @@ QImage Drawn(CDrawObj* obj)
         obj->Draw(&dc, TRUE);
     }
     return img;
-}
-
-// The share of a's red pixels that have a red pixel of b within one pixel.
-double Covered(const QImage& a, const QImage& b)
-{
-    int red = 0, near = 0;
-    for (int y = 1; y < a.height() - 1; ++y)
-        for (int x = 1; x < a.width() - 1; ++x) {
-            if (a.pixel(x, y) != kRed)
-                continue;
-            ++red;
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx)
-                    found = b.pixel(x + dx, y + dy) == kRed;
-            near += found;
-        }
-    return red ? double(near) / red : 0.0;
 }
 
 class TurnedMoveTest : public ActiveViewTest {
@@ -83,6 +51,20 @@ protected:
         for (int i = 0; i < presses; ++i)
             Key(QEvent::KeyPress, key);
         Key(QEvent::KeyRelease, key);
+    }
+    // Moved by (-6, -4) in two steps, both undone, and redone when asked.
+    CDrawObj* MoveAndUndo(CKDrawRect* s, bool redo)
+    {
+        SelectInOrder({s});
+        Hold(Qt::Key_Left, 6);
+        Hold(Qt::Key_Up, 4);
+        doc->OnEditUndo();
+        doc->OnEditUndo();
+        if (redo) {
+            doc->OnEditRedo();
+            doc->OnEditRedo();
+        }
+        return s;
     }
 };
 
@@ -142,27 +124,9 @@ TEST_F(TurnedMoveTest, TurnedShapeMovesWholeEveryWayAnObjectMoves)
              return doc->GetObjects().last();
          },
          [](const CRect& b) { return CSize(500 - b.left, 400 - b.top); }},
-        {"undo of a move",
-         [&](CKDrawRect* s, CDrawObj*, CDrawObj*) {
-             SelectInOrder({s});
-             Hold(Qt::Key_Left, 6);
-             Hold(Qt::Key_Up, 4);
-             doc->OnEditUndo();
-             doc->OnEditUndo();
-             return s;
-         },
+        {"undo of a move", [&](CKDrawRect* s, CDrawObj*, CDrawObj*) { return MoveAndUndo(s, false); },
          [](const CRect&) { return CSize(0, 0); }},
-        {"redo of a move",
-         [&](CKDrawRect* s, CDrawObj*, CDrawObj*) {
-             SelectInOrder({s});
-             Hold(Qt::Key_Left, 6);
-             Hold(Qt::Key_Up, 4);
-             doc->OnEditUndo();
-             doc->OnEditUndo();
-             doc->OnEditRedo();
-             doc->OnEditRedo();
-             return s;
-         },
+        {"redo of a move", [&](CKDrawRect* s, CDrawObj*, CDrawObj*) { return MoveAndUndo(s, true); },
          [](const CRect&) { return CSize(-6, -4); }},
     };
     const struct {
@@ -211,8 +175,8 @@ TEST_F(TurnedMoveTest, TurnedShapeMovesWholeEveryWayAnObjectMoves)
             const QImage seen = Drawn(shown);
             ForgetDashGeometry();
             const QImage wanted = Drawn(&fresh);
-            EXPECT_GT(Covered(seen, wanted), 0.98);
-            EXPECT_GT(Covered(wanted, seen), 0.98);
+            EXPECT_GT(Covered(seen, wanted, seen.rect()), 0.98);
+            EXPECT_GT(Covered(wanted, seen, seen.rect()), 0.98);
         }
     }
 }
