@@ -492,13 +492,27 @@ void CDrawBook::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
         RepaintIn(pView);
     const CRect rc = GetNormalizedRect();
     const size_t r = size_t(GetHandleCount() - nHandle);
+    const bool last = r + 1 == m_columns.size();
+    if (m_bAutoCellSize && last) {
+        // The last boundary stays at the object's right edge: the column
+        // takes the width up to the pointer and all are fitted to the
+        // object again, from the widths the drag started with.
+        if (!IsDragging() || !m_bDragStarted || m_dragStartWidths.size() != m_columns.size()) {
+            m_dragStartWidths.clear();
+            for (const BookColumn& c : m_columns)
+                m_dragStartWidths.push_back(c.dWidth);
+            m_bDragStarted = TRUE;
+        }
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            m_columns[i].dWidth = m_dragStartWidths[i];
+    }
     double q = rc.left;
     for (size_t i = 0; i < r; ++i)
         q += m_columns[i].dWidth;
     const int x = point.x;
     BookColumn& col = m_columns[r];
     if (m_bAutoCellSize) {
-        BookColumn* pNext = r + 1 < m_columns.size() ? &m_columns[r + 1] : nullptr;
+        BookColumn* pNext = last ? nullptr : &m_columns[r + 1];
         const double e = q + col.dWidth + (pNext ? pNext->dWidth : 0.0);
         double wr, ws;
         if (x <= RoundToInt(q)) {
@@ -514,11 +528,9 @@ void CDrawBook::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
             ws = 0.0;
             m_nDragX = int(e);
         }
-        // The last column has no neighbour to give its width to.
-        if (pNext) {
-            col.dWidth = wr;
+        col.dWidth = wr;
+        if (pNext)
             pNext->dWidth = ws;
-        }
         LayoutColumns(TRUE);
     } else {
         if (x <= RoundToInt(q)) {

@@ -96,6 +96,12 @@ public:
     double m_dRowHeight = 30.0;
     BOOL m_bFitToCells = FALSE;
 
+private:
+    // The column widths when the drag of the last column's boundary began
+    // (the cells following the object): every step of the drag starts from
+    // them, so the result follows the pointer and not the path it took.
+    std::vector<double> m_dragStartWidths;
+
 protected:
     void OnRectRestored() override;
 

@@ -131,6 +131,9 @@ public:
     CRect m_position;
     WString m_text;
     CPoint m_ptDragAnchor;
+    // Cleared by the select tool at every button-down: the object's own
+    // handles note the state a drag started from at its first step.
+    BOOL m_bDragStarted = FALSE;
     BOOL m_bRefreshOld = TRUE;
     BOOL m_bReplace = FALSE;
     QString m_strSpare;

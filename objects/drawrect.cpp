@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "components/grid/spreadsheet.h"
 #include "objects/dates.h"
@@ -156,6 +157,21 @@ private:
     CFont m_font;
     CFont* m_pOld;
 };
+
+// The context the layout measures in (document pixels, no mapping), one per
+// drawing thread.
+CDC* layoutContext()
+{
+    thread_local std::unique_ptr<CDC> dc;
+    if (!dc) {
+        auto made = std::make_unique<CDC>();
+        if (!made->CreateCompatibleDC(nullptr))
+            return nullptr;
+        made->SetMapMode(MM_TEXT);
+        dc = std::move(made);
+    }
+    return dc.get();
+}
 } // namespace
 
 CDrawRect::CDrawRect()
@@ -522,6 +538,7 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
     if (!bDrawText)
         return;
     LOGFONT lf = LineFont();
+    CDC* layout = nullptr;
     if (bOutput) {
         const CSize we = pDC->GetWindowExt(), ve = pDC->GetViewportExt();
         if (we.cx != 0 && we.cy != 0 && ve.cy != 0) {
@@ -529,26 +546,41 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
             if (rx < ry)
                 lf.lfHeight = std::max(1, RoundToInt(lf.lfHeight * rx / ry));
         }
+        // Through a printer mapping the characters stand where the layout
+        // measured them, in either writing direction: a line then runs with
+        // the scale of the axis it is written along, while the characters
+        // keep their proportions in the smaller of the two scales.
+        layout = layoutContext();
     }
     ScopedFont font(pDC, lf);
+    std::optional<ScopedFont> layoutFont;
+    if (layout)
+        layoutFont.emplace(layout, LineFont());
     for (int i = 0; i < m_lines.GetSize(); ++i)
-        DrawLine(pDC, m_lines[i], LineBox(pDC, i));
+        DrawLine(pDC, m_lines[i], LineBox(layout ? layout : pDC, i), layout);
 }
 
-void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
+void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect rc)
+{
+    DrawLine(pDC, line, rc, nullptr);
+}
+
+void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r, CDC* pMeasure)
 {
     // Each unit is drawn at its own place, so that the spacing applies between
     // all of them, and clipped to the rest of the object as DrawText would
     // clip it: the clip is set once for the line, and only when the line
-    // reaches beyond the object.
-    FontWidths& widths = fontWidths(pDC);
-    const int cell = widths.cellHeight;
+    // reaches beyond the object. The places come from pMeasure when given
+    // (the layout's own measure), else from the drawing context.
+    const int cell = fontWidths(pDC).cellHeight;
+    CDC* pPlaces = pMeasure ? pMeasure : pDC;
+    FontWidths& widths = fontWidths(pPlaces);
     const UINT align = pDC->SetTextAlign(TA_LEFT | TA_TOP);
     int saved = 0;
     if (m_bHoriz != 1) {
         int end = r.left;
         for (char16_t c : line)
-            end += widths.Width(pDC, c) + m_nCharDis;
+            end += widths.Width(pPlaces, c) + m_nCharDis;
         if (end > r.right || r.top + cell > r.bottom) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, r.right, r.bottom);
@@ -560,7 +592,7 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
             if (r.left >= r.right)
                 break;
             xs.push_back(r.left);
-            int advance = widths.Width(pDC, c);
+            int advance = widths.Width(pPlaces, c);
             if (advance > m_logfont.lfHeight)
                 advance = m_logfont.lfHeight;
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
@@ -593,15 +625,15 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r)
         const int right0 = r.right;
         int widest = 0, end = r.top;
         for (char16_t c : line) {
-            widest = std::max(widest, widths.Width(pDC, c));
-            end += widths.Width(pDC, c) + m_nCharDis;
+            widest = std::max(widest, widths.Width(pPlaces, c));
+            end += widths.Width(pPlaces, c) + m_nCharDis;
         }
         if (end > r.bottom || right0 - cell < r.left) {
             saved = pDC->SaveDC();
             pDC->IntersectClipRect(r.left, r.top, right0 + widest, r.bottom);
         }
         for (char16_t c : line) {
-            const int w = widths.Width(pDC, c);
+            const int w = widths.Width(pPlaces, c);
             if (r.top < r.bottom)
                 pDC->TextOut(right0, r.top, QString(QChar(c)));
             r.top = std::min(r.top + w + m_nCharDis, r.bottom);

@@ -42,6 +42,8 @@ public:
     CRect GetTextOrigin() const;
     void DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText);
     void DrawLine(CDC* pDC, const WString& line, CRect rc);
+    // The same with the places of the units measured in pMeasure (null: in pDC).
+    void DrawLine(CDC* pDC, const WString& line, CRect rc, CDC* pMeasure);
     // The box DrawLines gives line i, in the context's font for the lines.
     CRect LineBox(CDC* pDC, int i);
     // The boundaries of the units of a line from its start along the writing

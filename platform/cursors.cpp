@@ -112,6 +112,19 @@ QCursor* Make(UINT id)
             p.moveTo(5, 11); p.lineTo(5, 19);
             p.moveTo(25, 11); p.lineTo(25, 19);
         });
+    case 303:  // zoom out: a magnifier with a minus in its lens
+        return Drawn(11, 11, [](QPainterPath& p) {
+            p.addEllipse(QRectF(4, 4, 14, 14));
+            p.moveTo(16, 16); p.lineTo(26, 26);
+            p.moveTo(7, 11); p.lineTo(15, 11);
+        });
+    case 304:  // zoom in: a magnifier with a plus in its lens
+        return Drawn(11, 11, [](QPainterPath& p) {
+            p.addEllipse(QRectF(4, 4, 14, 14));
+            p.moveTo(16, 16); p.lineTo(26, 26);
+            p.moveTo(7, 11); p.lineTo(15, 11);
+            p.moveTo(11, 7); p.lineTo(11, 15);
+        });
     case 310:  // zoom at its limit: a magnifier with a bar across
         return Drawn(11, 11, [](QPainterPath& p) {
             p.addEllipse(QRectF(4, 4, 14, 14));

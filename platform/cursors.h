@@ -20,7 +20,7 @@ constexpr UINT IDC_SIZEALL = 32646;
 // A standard cursor; the arrow for an unknown id. Never null.
 HCURSOR LoadStandardCursor(UINT idc);
 // A numbered cursor of the program (161, 208, 232, 234, 235, 286, 287, 288,
-// 290, 310); null for an unknown number.
+// 290, 303, 304, 310); null for an unknown number.
 HCURSOR LoadCursor(UINT id);
 // Shows the cursor over the window; returns the one it had (null for none set).
 HCURSOR SetCursor(QWidget* window, HCURSOR cursor);

@@ -222,22 +222,30 @@ namespace {
 
 // Device advances of each unit (surrogate pairs advance on their first unit),
 // filled in place: Qt 6.4's QVarLengthArray loses the heap block of a grown
-// array that another one is assigned onto.
+// array that another one is assigned onto. In a vertical face the characters
+// that stand upright take one em each, whatever their width lying down: a
+// narrow kana of a proportional face then stands in the middle of its em
+// square instead of reaching out of its place into its neighbours' (and out
+// of the box at the line's start).
 void Advances(const RealizedFont& f, const QString& text, AdvanceList* adv)
 {
-    if (f.Glyphs(text, nullptr, adv))
-        return;
-    adv->resize(text.size());
-    std::fill(adv->begin(), adv->end(), 0.0);
-    QMutexLocker engine(&FontEngineMutex());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
-            (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
-            ++i;
-        } else {
-            (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.at(i));
+    if (!f.Glyphs(text, nullptr, adv)) {
+        adv->resize(text.size());
+        std::fill(adv->begin(), adv->end(), 0.0);
+        QMutexLocker engine(&FontEngineMutex());
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+                (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
+                ++i;
+            } else {
+                (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.at(i));
+            }
         }
     }
+    if (f.vertical)
+        for (int i = 0; i < text.size(); ++i)
+            if (IsUprightInVertical(text.at(i).unicode()))
+                (*adv)[size_t(i)] = f.font.pixelSize();
 }
 
 QString StripPrefix(const QString& s)
@@ -423,11 +431,14 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
             const double a = f.metrics.horizontalAdvance(unit);
             if (f.vertical && IsUprightInVertical(text.at(i).unicode())) {
                 // Full-width characters of a vertical face stand upright: turned
-                // back a quarter about the middle of their cell.
+                // back a quarter about the middle of their em square, which
+                // comes to the middle of their place along the line.
+                const double em = f.font.pixelSize();
+                const double emTop = f.ascent - std::min<double>(f.ascent, em);
                 m_painter->save();
-                m_painter->translate(x + a / 2, f.cell / 2.0);
+                m_painter->translate(x + adv[size_t(i)] / 2, f.cell / 2.0);
                 m_painter->rotate(-90);
-                m_painter->drawText(QPointF(-a / 2, -f.cell / 2.0 + f.ascent), unit);
+                m_painter->drawText(QPointF(-a / 2, f.ascent - emTop - em / 2), unit);
                 m_painter->restore();
             } else {
                 m_painter->drawText(QPointF(x, f.ascent), unit);

@@ -239,15 +239,14 @@ void CPropGeneralPage::OnKeepAspectClicked()
 
 BOOL CPropGeneralPage::OnKillActive()
 {
-    // A size must stay above 0: a negative one would turn the object
-    // inside out, and 0 gives no ratio to keep.
+    // A negative size would turn the object inside out; 0 is one pixel.
     for (int k : {kWidth, kHeight}) {
         CSignedNumEdit* edit = m_pEdit[k];
         if (!edit || !(k == kWidth ? m_bWidthChanged : m_bHeightChanged))
             continue;
         double v = 0.0;
-        if (!textValue(edit->text(), &v) || v <= 0) {
-            AfxMessageBox(IDS_SIZE_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION);
+        if (!textValue(edit->text(), &v) || v < 0) {
+            AfxMessageBox(IDS_SIZE_NEGATIVE, MB_OK | MB_ICONEXCLAMATION);
             edit->setFocus();
             edit->selectAll();
             return FALSE;

@@ -248,7 +248,13 @@ void CPropShapePage::LoadFromObjects(CDrawObjPtrList* pList)
     m_pPenColor->update();
     m_pBrushColor->update();
     const BOOL all = isNew ? TRUE : FALSE;
-    m_marks = Marks{all, all, FALSE, all, all, all, all, all, all, all, all};
+    // A new figure takes the rotation the page shows too. Applying puts the
+    // rotation handle on corner 0's side, and a new figure's corner 0 is
+    // still the top-left one of the rectangle drawn: without a turn, which
+    // lays the corners out from the handle, the handle would go left and a
+    // star would stand on its head. A new line keeps the angle it was drawn at.
+    const BOOL turn = isNew && m_nKind != shapeLine ? TRUE : FALSE;
+    m_marks = Marks{all, all, turn, all, all, all, all, all, all, all, all};
 }
 
 void CPropShapePage::ApplyToObjects(CDrawObjPtrList* pList)

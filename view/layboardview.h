@@ -168,6 +168,9 @@ public:
     void GetZoom(int* pNum, int* pDen, BOOL* pFitPage) override;
     // A click of a zoom tool at a document point.
     void ZoomStepAt(CPoint p, BOOL bIn);
+    // The cursor of the current zoom tool (303 zoom out, 304 zoom in, 310 at
+    // the limit) with Ctrl held or not; null for another tool.
+    HCURSOR ZoomCursor(BOOL bCtrl) const;
     void ApplyBarZoom(int nNum, int nDen) override;
 
     // --- what the objects see of the view ---
@@ -253,6 +256,9 @@ public:
     void OnRButtonDown(UINT nFlags, CPoint point);
     // Shift pressed or released while a tool drags.
     void OnShiftKey(BOOL bDown);
+    // Ctrl pressed or released: with a zoom tool and the mouse over the
+    // window, its cursor for the new state; TRUE when it took the key.
+    BOOL OnZoomCtrlKey(BOOL bDown);
     // A table column dragged with the right button from the table view, over
     // the view and dropped on it (client pixels).
     void OnColumnDragOver(CPoint point);

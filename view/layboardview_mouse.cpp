@@ -1,6 +1,7 @@
 // The layout view's mouse: what reaches the mouse tools, the right button,
 // the guide line pulled out of a ruler, the column dropped from the table
 // view, the transient drag figures and the cursors.
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -187,6 +188,10 @@ void CLayboardView::mouseMoveEvent(QMouseEvent* event)
 
 void CLayboardView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Control && OnZoomCtrlKey(TRUE)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Shift) {
         if (!m_bShiftDown) {
             m_bShiftDown = TRUE;
@@ -201,6 +206,10 @@ void CLayboardView::keyPressEvent(QKeyEvent* event)
 
 void CLayboardView::keyReleaseEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Control && OnZoomCtrlKey(FALSE)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) {
         m_bShiftDown = FALSE;
         OnShiftKey(FALSE);
@@ -219,6 +228,33 @@ void CLayboardView::OnShiftKey(BOOL bDown)
         else
             tool->OnShiftUp(this);
     }
+}
+
+HCURSOR CLayboardView::ZoomCursor(BOOL bCtrl) const
+{
+    const int tool = CMouseTool::s_nCurrentTool;
+    if (tool != toolZoomIn && tool != toolZoomOut)
+        return nullptr;
+    // The image toolbar zooms in up to 200 % and out down to 6 %.
+    const double pct = double(m_nZoomNum) / m_nZoomDen * 100;
+    const bool in = (tool == toolZoomIn) != (bCtrl != FALSE);
+    if (in)
+        return LoadCursor(pct >= 200 ? 310 : 304);
+    return LoadCursor(pct > 5 ? 303 : 310);
+}
+
+BOOL CLayboardView::OnZoomCtrlKey(BOOL bDown)
+{
+    if (!HasImage())
+        return FALSE;
+    const HCURSOR cursor = ZoomCursor(bDown);
+    if (!cursor)
+        return FALSE;
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (at.x() < 0 || at.y() < 0)
+        return FALSE;
+    SetViewCursor(cursor);
+    return TRUE;
 }
 
 // The zoom tools: the image toolbar steps the zoom, and the clicked point
@@ -302,6 +338,9 @@ void CLayboardView::OnLButtonUp(UINT nFlags, CPoint point)
     ReleaseCapture();
     m_bNewUndoStep = TRUE;
     m_bGuideDrag = FALSE;
+    // The zoom may have reached its limit.
+    if (const HCURSOR cursor = ZoomCursor((nFlags & MK_CONTROL) != 0))
+        SetViewCursor(cursor);
 }
 
 void CLayboardView::OnLButtonDblClk(UINT nFlags, CPoint point)
@@ -328,8 +367,10 @@ void CLayboardView::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
     const int tool = CMouseTool::s_nCurrentTool;
-    if (tool == toolZoomIn || tool == toolZoomOut)
+    if (tool == toolZoomIn || tool == toolZoomOut) {
+        SetViewCursor(ZoomCursor((nFlags & MK_CONTROL) != 0));
         return;
+    }
     if (!m_bActive) {
         SetViewCursor(LoadStandardCursor(IDC_ARROW));
         return;

@@ -289,8 +289,10 @@ void CSelectionTool::OnLButtonDown(CLayboardView* pView, UINT nFlags, const CPoi
     }
 
     s_ptDragStart = point;
-    for (CDrawObj* obj : pView->m_selection)
+    for (CDrawObj* obj : pView->m_selection) {
         obj->SetDragging(TRUE);
+        obj->m_bDragStarted = FALSE;
+    }
     CMouseTool::OnLButtonDown(pView, nFlags, point, bCapture);
 }
 

@@ -27,17 +27,6 @@ struct ScaleSetup {
     int length = 0;
 };
 
-bool setUpScale(int dpi, int screenDpi, int nLength, int nZoomNum, int nZoomDen, int nUnit, ScaleSetup* s)
-{
-    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
-        return false;
-    s->zoom = double(nZoomNum) / nZoomDen;
-    GetRulerStep(nUnit, screenDpi, s->zoom, dpi, &s->step);
-    s->ticks = labelledTicks(nLength, s->step.dImagePixels);
-    s->length = std::max(1, RoundToInt(nLength * s->zoom));
-    return true;
-}
-
 QFont rulerFont(int pixels)
 {
     QFont f(QStringLiteral("Arial"));
@@ -45,6 +34,42 @@ QFont rulerFont(int pixels)
     f.setPixelSize(pixels);
     f.setWeight(QFont::Normal);
     return f;
+}
+
+// The step after this one in the ruler's 1, 2, 5 sequence.
+int largerStep(int step)
+{
+    int decade = 1;
+    while (step >= decade * 10)
+        decade *= 10;
+    const int lead = step / decade;
+    return lead < 2 ? 2 * decade : lead < 5 ? 5 * decade : 10 * decade;
+}
+
+// The step of the unit for the zoom, made larger until the widest label
+// (the last one's) leaves room before the next tick: the numbers never run
+// into each other, whatever the zoom.
+bool setUpScale(int dpi, int screenDpi, int nLength, int nZoomNum, int nZoomDen, int nUnit, const QFont& font,
+                ScaleSetup* s)
+{
+    if (dpi <= 0 || nLength <= 0 || nZoomDen == 0)
+        return false;
+    s->zoom = double(nZoomNum) / nZoomDen;
+    GetRulerStep(nUnit, screenDpi, s->zoom, dpi, &s->step);
+    s->ticks = labelledTicks(nLength, s->step.dImagePixels);
+    const QFontMetrics fm(font);
+    constexpr int kRoom = 6;  // the label's offset from its tick and a gap
+    while (s->step.nStep < 1000000000 && s->step.dScreenPixels > 0) {
+        const int widest = fm.horizontalAdvance(QString::number((s->ticks - 1) * qint64(s->step.nStep)));
+        if (s->step.dScreenPixels >= widest + kRoom)
+            break;
+        s->step.nStep = largerStep(s->step.nStep);
+        s->step.dImagePixels = UnitToPixels(nUnit, dpi, s->step.nStep);
+        s->step.dScreenPixels = s->zoom * s->step.dImagePixels;
+        s->ticks = labelledTicks(nLength, s->step.dImagePixels);
+    }
+    s->length = std::max(1, RoundToInt(nLength * s->zoom));
+    return true;
 }
 
 }  // namespace
@@ -151,9 +176,11 @@ void CRulerBar::mouseReleaseEvent(QMouseEvent* e)
 void CRulerBar::BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 {
     const int dpi = m_nImageDpi;
+    const QFont font = rulerFont(m_vertical ? 11 : 14);
     ScaleSetup sc;
-    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, &sc))
+    if (!setUpScale(dpi, screenDpi(), nLength, nZoomNum, nZoomDen, nUnit, font, &sc))
         return;
+    m_step = sc.step;
     const RulerStep& step = sc.step;
     QImage bmp = m_vertical ? QImage(kThickness, sc.length, QImage::Format_RGB32)
                             : QImage(sc.length, kThickness, QImage::Format_RGB32);
@@ -168,16 +195,17 @@ void CRulerBar::BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit)
             p.drawLine(a1, c1, a2, c2);
     };
     line(0, 0, sc.length + m_nMargin, 0);
-    p.setFont(rulerFont(m_vertical ? 11 : 14));
+    p.setFont(font);
     for (int i = 0; i < sc.ticks; ++i) {
         const double pos = UnitToPixels(nUnit, dpi, double(i) * step.nStep * sc.zoom);
         const int tick = RoundToInt(pos);
         line(tick, kThickness, tick, 0);
         const QString label = QString::asprintf("%d", i * step.nStep);
         if (m_vertical) {
-            // The label reads upward and ends next to the tick.
+            // The label reads upward and ends next to the tick (its own
+            // width: six pixels a digit is a little short of this face's).
             p.save();
-            p.translate(0, pos + 6 * label.size() + 1);
+            p.translate(0, pos + p.fontMetrics().horizontalAdvance(label) + 1);
             p.rotate(-90);
             p.drawText(QPoint(0, p.fontMetrics().ascent()), label);
             p.restore();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include "objects/units.h"
 #include "platform/wintypes.h"
 
 class CRulerBar : public QWidget {
@@ -29,6 +30,9 @@ public:
     void SetMargin(int n) { m_nMargin = n; }
     int GetMargin() const { return m_nMargin; }
     const QImage& Scale() const { return m_bitmap; }
+    // The step of the scale last built: the unit's step for the zoom, or a
+    // larger one where the numbers would not fit between the ticks.
+    const RulerStep& Step() const { return m_step; }
     bool IsVertical() const { return m_vertical; }
 
     // Called when the left button goes down in the ruler: a new guide,
@@ -53,6 +57,7 @@ protected:
     // Draws the cached scale (both rulers: the same ticks, turned).
     void BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit);
     int m_nImageDpi = 0;
+    RulerStep m_step;
 
 private:
     // The pointer stays with the ruler from the press to the release (the

@@ -270,6 +270,23 @@ QImage ScreenSession::Grab()
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage ScreenSession::GrabCursor(QPoint* pHotSpot)
+{
+    const QString png = Path(QStringLiteral("cursor.png"));
+    QFile::remove(png);
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {QStringLiteral("--cursor"), png});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    QImage img(png);
+    if (pHotSpot) {
+        const QStringList hot = img.text(QStringLiteral("hotspot")).split(QLatin1Char(','));
+        *pHotSpot = hot.size() == 2 ? QPoint(hot[0].toInt(), hot[1].toInt()) : QPoint(-1, -1);
+    }
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
 QImage ScreenSession::GrabWhen(const std::function<bool(const QImage&)>& check, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -10,6 +10,7 @@
 // reads the texts of its windows as a screen reader does (AccessibleTree).
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QProcess>
 #include <QSize>
@@ -81,6 +82,9 @@ public:
                                          int timeoutMs = 30000, QString* why = nullptr);
     // The whole screen now.
     QImage Grab();
+    // The pointer's cursor as the server shows it now (null when it could not
+    // be read); its hot spot goes to *pHotSpot when given.
+    QImage GrabCursor(QPoint* pHotSpot = nullptr);
     // Grabs until the picture satisfies the check; the last picture (null
     // when none could be taken).
     QImage GrabWhen(const std::function<bool(const QImage&)>& check, int timeoutMs = 30000);

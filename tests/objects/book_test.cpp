@@ -333,23 +333,56 @@ TEST_F(Book, ColumnHandlesCountFromTheRight)
     EXPECT_EQ(At(marks, 60, 70), RGB(255, 255, 255));
 }
 
+// Handle 10 is the first column's boundary, 9 the last one's: that one
+// narrows or widens the last column, and then all are fitted to the object.
 TEST_F(Book, DraggingAColumnHandleWithCellsFollowingTheObject)
 {
     struct Case {
-        int x;
+        int handle, x;
         double first, second;
         int dragX;
-    } cases[] = {{150, 150, 150, 150}, {400, 300, 0, 300}, {-20, 0, 300, 0}};
+    } cases[] = {{10, 150, 150, 150, 150}, {10, 400, 300, 0, 300}, {10, -20, 0, 300, 0},
+                 {9, 250, 120, 180, 250},  {9, 400, 100, 200, 300}, {9, 60, 300, 0, 100}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(testing::Message() << "handle " << c.handle << " to " << c.x);
         CDrawBook b(CRect(0, 0, 300, 100), &doc);
         b.m_bPending = FALSE;
         SetWidths(b, {100, 200});
-        b.MoveHandleTo(10, CPoint(c.x, 50), nullptr);
+        b.MoveHandleTo(c.handle, CPoint(c.x, 50), nullptr);
         EXPECT_DOUBLE_EQ(b.m_columns[0].dWidth, c.first);
         EXPECT_DOUBLE_EQ(b.m_columns[1].dWidth, c.second);
         EXPECT_EQ(b.m_nDragX, c.dragX);
     }
+}
+
+// A drag of the last boundary takes many steps, and a resting pointer sends
+// the same one again: the widths follow where the pointer is, from the widths
+// the drag started with; the next drag starts from what this one left.
+TEST_F(Book, DraggingTheLastBoundaryFollowsThePointerNotItsPath)
+{
+    doc.hasImage = TRUE;
+    doc.image = CSize(1000, 1000);
+    CDrawBook b(CRect(0, 0, 300, 100), &doc);
+    b.m_bPending = FALSE;
+    SetWidths(b, {100, 200});
+    const auto drag = [&](std::initializer_list<int> xs) {
+        b.SetDragging(TRUE);
+        b.m_bDragStarted = FALSE;
+        for (int x : xs)
+            b.MoveHandleTo(9, CPoint(x, 50), nullptr);
+        b.SetDragging(FALSE);
+    };
+    drag({295, 290, 280, 270, 260, 250, 250, 250});
+    EXPECT_DOUBLE_EQ(b.m_columns[0].dWidth, 120);
+    EXPECT_DOUBLE_EQ(b.m_columns[1].dWidth, 180);
+    EXPECT_EQ(b.m_nDragX, 250);
+    drag({310, 320, 400});
+    EXPECT_DOUBLE_EQ(b.m_columns[0].dWidth, 120) << "past the right edge the column keeps its width";
+    EXPECT_DOUBLE_EQ(b.m_columns[1].dWidth, 180);
+    // 120 and 270 - 120 = 150, fitted to 300 in hundredths.
+    drag({280, 270});
+    EXPECT_DOUBLE_EQ(b.m_columns[0].dWidth, 133.33);
+    EXPECT_DOUBLE_EQ(b.m_columns[1].dWidth, 166.67);
 }
 
 TEST_F(Book, DraggingAColumnHandleWithCellsKeepingTheirSizes)

@@ -331,6 +331,43 @@ TEST_F(TextLayout, VerticalWritingRunsTopToBottomRightToLeft)
     EXPECT_EQ(ink(img, QRect(20, 20, 55, cw * 2)), 0);
 }
 
+// A vertical line fitted to its box by the automatic size keeps its ink
+// inside the box, in proportional faces too (whose kana are narrower lying
+// down than standing), on the screen and through a printer mapping; and it
+// does fill the box from its top.
+TEST_F(TextLayout, VerticalAutoSizeTextStaysInsideItsBox)
+{
+    struct Case {
+        const char* face;
+        int height;
+    } cases[] = {{"@ＭＳ Ｐ明朝", 800}, {"@ＭＳ Ｐ明朝", 400}, {"@ＭＳ Ｐゴシック", 800},
+                 {"@ＭＳ 明朝", 800},   {"@ＭＳ ゴシック", 300}};
+    for (const Case& c : cases) {
+        for (BOOL output : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << c.face << " " << c.height << (output ? " printed" : " on screen"));
+            const CRect box(20, 40, 170, 40 + c.height);
+            auto o = make(box, u"");
+            SetFaceName(o->m_logfont, QString::fromUtf8(c.face));
+            o->m_bHoriz = TRUE;
+            o->m_nLine = 1;
+            o->m_bAutoSize = TRUE;
+            o->m_bTrans = TRUE;
+            o->SetText(W(u"ご不在時は宅配ボックスへ"), FALSE);
+            QImage img(box.right + 40, box.bottom + 40, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            {
+                CImageDC dc(&img);
+                o->Draw(&dc, output);
+            }
+            // The frame drawn on the screen is the box itself.
+            const QRect inside(box.left, box.top, box.Width(), box.Height());
+            EXPECT_EQ(ink(img, QRect(0, 0, img.width(), box.top)), 0) << "above the box";
+            EXPECT_EQ(ink(img, QRect(0, box.bottom, img.width(), 40)), 0) << "below the box";
+            EXPECT_GT(ink(img, inside.adjusted(1, 1, -1, -(inside.height() - 40))), 20) << "the first character";
+        }
+    }
+}
+
 TEST_F(TextLayout, PrinterMappingKeepsTheLineBreaks)
 {
     const int cw = charWidth();

@@ -160,6 +160,44 @@ TEST_F(ShapePageTest, NewShapeTakesTheProfileDefaults)
     EXPECT_FALSE(RunNew(third, [](CPropertySheet* s) { Click(s, 2); }));
 }
 
+// A new star or heart whose kind comes from the profile, accepted as the
+// page shows it (rotation 0, the preview standing upright), is drawn
+// upright too: the star's first point at the top, the heart's tip at the
+// bottom; on the screen and in print alike.
+TEST_F(ShapePageTest, NewFigureOfTheProfilesKindStandsAsThePreviewShowsIt)
+{
+    struct Case {
+        int kind;
+        const char* name;
+        bool inkTopMiddle, inkBottomMiddle;
+    } cases[] = {{shapeStar, "star", true, false}, {shapeHeart, "heart", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteProfileInt(QStringLiteral("Shape"), QStringLiteral("Shape"), c.kind);
+        WriteProfileInt(QStringLiteral("Shape"), QStringLiteral("BrushStyle"), 0);
+        const CRect box(100, 100, 300, 300);
+        CKDrawRect* fresh = AddShape(box);
+        ASSERT_TRUE(RunNew(fresh, [](CPropertySheet* s) {
+            EXPECT_EQ(Find<QLineEdit>(s, 1107)->text(), QStringLiteral("0"));
+            Click(s, 1);
+        }));
+        EXPECT_EQ(fresh->GetShape(), c.kind);
+        EXPECT_DOUBLE_EQ(fresh->GetAngle(), 0.0);
+        for (BOOL output : {FALSE, TRUE}) {
+            QImage img(400, 400, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            {
+                CImageDC dc(&img);
+                fresh->Draw(&dc, output);
+            }
+            // A few rows inside the top and the bottom of the box, at its middle.
+            const auto ink = [&](int y) { return qGray(img.pixel(200, y)) < 128; };
+            EXPECT_EQ(ink(box.top + 4), c.inkTopMiddle) << (output ? "printed" : "on screen");
+            EXPECT_EQ(ink(box.bottom - 4), c.inkBottomMiddle) << (output ? "printed" : "on screen");
+        }
+    }
+}
+
 QImage render(CShapePreviewStatic& p)
 {
     p.resize(120, 90);

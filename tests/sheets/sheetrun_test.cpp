@@ -132,12 +132,12 @@ TEST_F(SheetRunTest, ApplyThenCancelKeepsTheChangeAsOneUndoStep)
     EXPECT_EQ(a->GetNormalizedRect().left, 10);
 }
 
-TEST_F(SheetRunTest, SizesOfZeroOrLessKeepTheSheetOpenOnTheField)
+TEST_F(SheetRunTest, NegativeSizesKeepTheSheetOpenOnTheField)
 {
     doc->m_nUnit = unitPixel;
     CDrawRect* a = Text(CRect(10, 20, 60, 40));
     view->Select(a, FALSE);
-    for (const char* typed : {"0", "-5"}) {
+    for (const char* typed : {"-5", "-0.5"}) {
         messages.clear();
         bool open = false, focused = false;
         Run(ID_OBJECT_GENERAL_PROPERTIES, [&](CPropertySheet* s) {
@@ -150,10 +150,37 @@ TEST_F(SheetRunTest, SizesOfZeroOrLessKeepTheSheetOpenOnTheField)
         });
         EXPECT_TRUE(open) << typed;
         EXPECT_TRUE(focused) << typed;
-        EXPECT_EQ(messages, QStringList{QStringLiteral("幅と高さには 0 より大きい値を入力してください。")});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("幅と高さには 0 以上の値を入力してください。")}) << typed;
         EXPECT_EQ(a->GetNormalizedRect(), CRect(10, 20, 60, 40));
     }
     EXPECT_EQ(UndoCount(), 0);
+}
+
+// A width or height of 0 (or one that rounds to 0 pixels) is one pixel.
+TEST_F(SheetRunTest, ZeroSizeIsOnePixel)
+{
+    struct Case {
+        int unit;
+        const char* typed;
+        bool height;
+    } cases[] = {{unitPixel, "0", false}, {unitPixel, "0", true}, {unitMillimetre, "0.00", false},
+                 {unitMillimetre, "0.01", true}, {unitPixel, "-0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << (c.height ? " high" : " wide"));
+        doc->m_nUnit = c.unit;
+        CDrawRect* a = Text(CRect(10, 20, 60, 40));
+        view->Select(a, FALSE);
+        messages.clear();
+        bool open = true;
+        Run(ID_OBJECT_GENERAL_PROPERTIES, [&](CPropertySheet* s) {
+            Type(Find<QLineEdit>(s, c.height ? 1011 : 1010), QString::fromLatin1(c.typed));
+            Click(s, 1);
+            open = s->isVisible();
+        });
+        EXPECT_FALSE(open);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(a->GetNormalizedRect(), c.height ? CRect(10, 20, 60, 21) : CRect(10, 20, 11, 40));
+    }
 }
 
 TEST_F(SheetRunTest, KeepAspectCouplesWidthAndHeight)

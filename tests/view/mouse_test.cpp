@@ -11,6 +11,7 @@
 #include "platform/overlay.h"
 #include "resources/resource.h"
 #include "table/columndrag.h"
+#include "table/table.h"
 #include "table/tableview.h"
 #include "view/mousetool.h"
 #include "viewfixture.h"
@@ -364,6 +365,33 @@ TEST_F(MouseTest, TableColumnHandleDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 100.0);
     doc->OnEditRedo();
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, moved);
+}
+
+// With the cells following the object, the last column's boundary stays on
+// the object's right edge: each drag of it narrows the last column to the
+// pointer and fits the columns to the object again, from the widths that
+// drag started with.
+TEST_F(MouseTest, LastColumnBoundaryDraggedTwiceFollowsThePointerEachTime)
+{
+    doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+    ASSERT_TRUE(doc->m_pTable->NewTable(3, 2));
+    auto* book = new CDrawBook(CRect(10, 20, 310, 120), doc.get());
+    ASSERT_TRUE(doc->AddObject(book));
+    book->m_bPending = FALSE;
+    book->m_columns.resize(2);
+    book->m_columns[0].nColumn = 1;
+    book->m_columns[0].dWidth = 100;
+    book->m_columns[1].nColumn = 2;
+    book->m_columns[1].dWidth = 200;
+    view->Select(book, FALSE);
+    Drag(QPoint(310, 60), QPoint(260, 60));
+    EXPECT_DOUBLE_EQ(book->m_columns[0].dWidth, 120);
+    EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 180);
+    // From 120 and 180: 120 and 285 - 130 = 155, fitted to 300.
+    Drag(QPoint(310, 60), QPoint(285, 60));
+    EXPECT_DOUBLE_EQ(book->m_columns[0].dWidth, 130.91);
+    EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 169.09);
+    EXPECT_EQ(book->m_position, CRect(10, 20, 310, 120));
 }
 
 namespace {

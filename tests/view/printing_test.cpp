@@ -930,3 +930,81 @@ TEST_F(PrintJobTest, PreviewEngineShowsTheBoundTextsOnEveryPage)
 }
 
 } // namespace
+
+// Printed through an unequal calibration, a line of text runs with the scale
+// of the axis it is written along, in either writing direction, and starts
+// where the mapping puts it.
+TEST_F(PrintJobTest, TextsRunWithTheScaleOfTheAxisTheyAreWrittenAlong)
+{
+    for (CDrawRect* o : texts) {
+        o->m_nColumn = 0;
+        o->SetText(WString(), FALSE);
+    }
+    const WString line(u"ご不在時は宅配ボックスへ");
+    CDrawRect* across = AddText(doc.get(), CRect(100, 1100, 700, 1160));
+    CDrawRect* down = AddText(doc.get(), CRect(850, 100, 910, 700));
+    for (CDrawRect* o : {across, down}) {
+        o->m_bAutoSize = FALSE;
+        o->m_nLine = 1;
+        o->m_nHor = 0;
+        o->m_nVer = 0;
+        o->m_logfont.lfHeight = 40;
+    }
+    SetFaceName(across->m_logfont, QStringLiteral("ＭＳ ゴシック"));
+    SetFaceName(down->m_logfont, QStringLiteral("@ＭＳ ゴシック"));
+    down->m_bHoriz = TRUE;
+    down->m_nHor = 2;
+    across->SetText(line, FALSE);
+    down->SetText(line, FALSE);
+
+    // Where a run starts and how far its characters reach from the first to
+    // the last one's start, along its writing direction, in points.
+    struct Run {
+        double start = 0, span = 0;
+        bool found = false;
+    };
+    const auto runOf = [](const QList<Word>& words, const QRectF& region, bool vertical) {
+        QRectF all;
+        for (const Word& w : words)
+            if (region.intersects(w.box))
+                all = all.isNull() ? w.box : all | w.box;
+        Run r;
+        r.found = !all.isNull();
+        // The last character is one em long, as long as the run is wide.
+        r.start = vertical ? all.top() : all.left();
+        r.span = vertical ? all.height() - all.width() : all.width() - all.height();
+        return r;
+    };
+    const QRectF acrossRegion(0, 380, 400, 100), downRegion(290, 0, 120, 400);
+    QRectF paint;
+    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf"), &paint));
+    ASSERT_EQ(plain.size(), 1);
+    const Run acrossPlain = runOf(plain[0], acrossRegion, false), downPlain = runOf(plain[0], downRegion, true);
+    ASSERT_TRUE(acrossPlain.found);
+    ASSERT_TRUE(downPlain.found);
+    EXPECT_NEAR(downPlain.span, acrossPlain.span, 0.5) << "a line is as long written down as across";
+
+    struct Case {
+        double widthRate, heightRate;
+    } cases[] = {{0.9, 1.0}, {1.0, 0.9}, {0.8, 1.1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.widthRate << " x " << c.heightRate);
+        doc->m_dWidthRate = c.widthRate;
+        doc->m_dHeightRate = c.heightRate;
+        doc->m_dHorMove = 10;
+        doc->m_dVerMove = 5;
+        doc->m_nUnitMode = 0;
+        const Pages scaled = ReadWords(PrintToPdf(QStringLiteral("scaled.pdf")));
+        ASSERT_EQ(scaled.size(), 1);
+        const Run a = runOf(scaled[0], acrossRegion, false), d = runOf(scaled[0], downRegion, true);
+        ASSERT_TRUE(a.found);
+        ASSERT_TRUE(d.found);
+        // The scale in force: the window extent is a whole number.
+        const double sx = 200.0 / RoundToInt(200 / c.widthRate), sy = 200.0 / RoundToInt(200 / c.heightRate);
+        EXPECT_NEAR(a.span / acrossPlain.span, sx, 0.005);
+        EXPECT_NEAR(d.span / downPlain.span, sy, 0.005);
+        const double mm = 72 / 25.4;
+        EXPECT_NEAR(a.start, paint.left() + (acrossPlain.start - paint.left()) * sx + 10 * mm, 0.5);
+        EXPECT_NEAR(d.start, paint.top() + (downPlain.start - paint.top()) * sy + 5 * mm, 0.5);
+    }
+}

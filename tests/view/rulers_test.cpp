@@ -60,10 +60,13 @@ TEST(Rulers, TicksFollowTheStepOfTheUnitAtEachZoom)
             const double zoom = double(c.num) / c.den;
             ASSERT_EQ(vertical ? img.height() : img.width(), int(std::lround(length * zoom)));
             // Reference: one labelled tick per step of the unit, four minor
-            // ticks between two labels.
-            RulerStep step;
-            GetRulerStep(c.unit, vertical ? bar.logicalDpiY() : bar.logicalDpiX(), zoom, c.dpi, &step);
+            // ticks between two labels; the step is the unit's, or a larger
+            // one where the numbers need the room.
+            RulerStep unitStep;
+            GetRulerStep(c.unit, vertical ? bar.logicalDpiY() : bar.logicalDpiX(), zoom, c.dpi, &unitStep);
+            const RulerStep& step = bar.Step();
             ASSERT_GT(step.nStep, 0);
+            EXPECT_GE(step.nStep, unitStep.nStep);
             const double unitPx = UnitToPixels(c.unit, c.dpi, 1.0) * zoom;
             int labelled = 0;
             for (int i = 1;; ++i) {
@@ -78,6 +81,56 @@ TEST(Rulers, TicksFollowTheStepOfTheUnitAtEachZoom)
                 expectTick(img, vertical, int(std::lround(minor)), false);
             }
             EXPECT_GT(labelled, 0);
+        }
+    }
+}
+
+// The numbers stand clear of each other at every zoom the image toolbar and
+// the whole-page zoom give: the pixels just before each labelled tick are
+// free of the previous number, and each labelled tick has its number.
+TEST(Rulers, NumbersNeverOverlapAtAnyZoom)
+{
+    for (int unit : {unitMillimetre, unitCentimetre, unitInch, unitPoint, unitPixel}) {
+        for (int percent : {5, 6, 10, 25, 34, 50, 75, 100, 150, 200}) {
+            for (bool vertical : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "unit " << unit << " at " << percent << " %"
+                                                << (vertical ? " vertical" : " horizontal"));
+                CHorzRulerBar h;
+                CVertRulerBar v;
+                CRulerBar& bar = vertical ? static_cast<CRulerBar&>(v) : h;
+                bar.SetImageResolution(200);
+                bar.BuildRuler(vertical ? 2339 : 1654, percent, 100, unit);
+                const QImage& img = bar.Scale();
+                const int length = vertical ? img.height() : img.width();
+                // Along the ruler at a, across it at c (0 on the line at the edge).
+                const auto at = [&](int a, int c) { return vertical ? dark(img, c, a) : dark(img, a, c); };
+                // The numbers lie in the band across 1 to 10, clear of the
+                // edge line and the minor ticks.
+                const auto inkAcross = [&](int a) {
+                    for (int c = 1; c <= 10; ++c)
+                        if (at(a, c))
+                            return true;
+                    return false;
+                };
+                int ticks = 0;
+                for (int a = 1; a + 1 < length; ++a) {
+                    bool full = true;
+                    for (int c = 0; c < CRulerBar::kThickness && full; ++c)
+                        full = at(a, c);
+                    if (!full)
+                        continue;  // not a labelled tick
+                    ++ticks;
+                    EXPECT_FALSE(inkAcross(a - 1)) << "a number runs into the tick at " << a;
+                    // (A tick at the very end of the scale has its number cut off.)
+                    if (a + 8 >= length)
+                        continue;
+                    bool number = false;
+                    for (int d = 1; d <= 8; ++d)
+                        number = number || inkAcross(a + d);
+                    EXPECT_TRUE(number) << "no number after the tick at " << a;
+                }
+                EXPECT_GT(ticks, 0);
+            }
         }
     }
 }
