@@ -542,6 +542,30 @@ QString CLayboardApp::GetShortPath(const QString& path) const
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
+// ---- the recognition library
+
+QString CLayboardApp::RecognitionMissingText(const QString& command)
+{
+    return QStringLiteral("認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、%1を実行できません。").arg(command);
+}
+
+QString CLayboardApp::RecognitionFailureText(const QString& command, WORD failure)
+{
+    QString why;
+    switch (failure) {
+    case kRecogBadPicture:
+        why = QStringLiteral("画像が壊れているか、大きすぎます。");
+        break;
+    case kRecogNoMemory:
+        why = QStringLiteral("ﾒﾓﾘが足りません。");
+        break;
+    default:
+        why = QStringLiteral("画像を調べることができませんでした。");
+        break;
+    }
+    return QStringLiteral("%1が失敗しました。\n\n%2").arg(command, why);
+}
+
 // ---- the document lock
 
 HDOCLOCK CLayboardApp::LockDocumentFile(const QString& path)

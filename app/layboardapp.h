@@ -86,6 +86,12 @@ public:
     static void LoadFixWordInit(QStringList& words);
     static void SaveFixWordInit(const QStringList& words);
 
+    // What the user is told when a command of the recognition library (its
+    // name, as "自動表認識") cannot do its work: the library is not loaded, or
+    // the finder reported a failure (a RecogFailure).
+    static QString RecognitionMissingText(const QString& command);
+    static QString RecognitionFailureText(const QString& command, WORD failure);
+
     CLayboardDoc* GetActiveDocument() const;
     // Ends in-place text editing in the layout view when that view is active.
     void EndLayoutEditing();
