@@ -156,6 +156,7 @@ TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=application/x-orvanta2-document;\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" %f\n").arg(QCoreApplication::applicationFilePath())));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nName=Orvanta Vista対応版\n")));
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nIcon=orvanta\n")));
 
     QFile pkg(ShellMimePackagePath(type));
     ASSERT_TRUE(pkg.open(QIODevice::ReadOnly));
