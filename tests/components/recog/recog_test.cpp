@@ -155,7 +155,7 @@ const bool kOutOfMemoryChild = RegisterChildProcess("recog-out-of-memory", [] {
     // 64 MB for each grey copy of the page; 16 MB more than now is less.
     rlimit lim{};
     getrlimit(RLIMIT_AS, &lim);
-    lim.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
+    lim.rlim_cur = std::min(rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20), lim.rlim_max);
     if (setrlimit(RLIMIT_AS, &lim) != 0)
         return 103;
     const DWORD rc = fn(h, buf.data(), CRect());
