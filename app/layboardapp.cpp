@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTranslator>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "app/layboarddoc.h"
 #include "app/logo.h"
 #include "app/mainfrm.h"
+#include "app/shelltype.h"
 #include "objects/dates.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
@@ -41,7 +43,8 @@ const QString kRecentEntry = QStringLiteral("File%d");
 constexpr int kRecentFileCount = 4;
 constexpr int kRecentDisplayLength = 120;
 const QString kHelpFile = QStringLiteral("Orvex2.chm");
-const QString kProgId = QStringLiteral("Orvanta2.Document");
+// The user's folder of the program, in the user's documents.
+const QString kUserFolder = QStringLiteral("Orvanta");
 
 QString& testProgramDir()
 {
@@ -352,7 +355,7 @@ BOOL CLayboardApp::InitInstance()
     }
 
     if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileUnregister) {
-        UnregisterShellFileType({kProgId, {}, QStringLiteral(".ovm"), {}, {}});
+        UnregisterShellFileType(DocumentShellType(QCoreApplication::applicationFilePath()));
         return FALSE;
     }
     if (!m_pDocTemplate->OpenDocumentFile(QString()))
@@ -404,7 +407,14 @@ void CLayboardApp::LoadQtTranslation()
 
 void CLayboardApp::CreateDataFolders()
 {
-    QDir dir(m_strProgramDir);
+    // The program folder belongs to the installation and may not be written:
+    // the user's data folders live among the user's documents.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    m_strUserDir = QDir(documents).filePath(kUserFolder) + QLatin1Char('/');
+    QDir().mkpath(m_strUserDir);
+    QDir dir(m_strUserDir);
     for (const char* name : {"Table", "Image", "Data"}) {
         const QString n = QString::fromLatin1(name);
         if (!QFileInfo(dir.filePath(n)).exists())
@@ -413,17 +423,18 @@ void CLayboardApp::CreateDataFolders()
 }
 
 namespace {
-// A folder value of "InitPath": empty is the program folder's own data folder;
-// a leading backslash (a value written on Windows) is relative to the program
-// folder; anything else stands as it is.
-QString applyFolderRule(const QString& programDir, const QString& value, const char* defaultFolder)
+// A folder value of "InitPath": empty is the user folder's own data folder;
+// a leading backslash (a value written on Windows, relative to the folder the
+// data folders were in) is relative to the user folder; anything else stands
+// as it is.
+QString applyFolderRule(const QString& userDir, const QString& value, const char* defaultFolder)
 {
     if (value.isEmpty())
-        return programDir + QString::fromLatin1(defaultFolder);
+        return userDir + QString::fromLatin1(defaultFolder);
     if (value.startsWith(QLatin1Char('\\'))) {
         QString rel = value;
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return programDir + rel;
+        return userDir + rel;
     }
     return value;
 }
@@ -432,7 +443,7 @@ QString applyFolderRule(const QString& programDir, const QString& value, const c
 void CLayboardApp::LoadInitPaths()
 {
     auto path = [&](const char* key, const char* def) {
-        return applyFolderRule(m_strProgramDir, GetProfileString(kInitPath, QString::fromLatin1(key)), def);
+        return applyFolderRule(m_strUserDir, GetProfileString(kInitPath, QString::fromLatin1(key)), def);
     };
     auto filter = [&](const char* key, int def) { return GetProfileInt(kInitPath, QString::fromLatin1(key), def); };
     m_strImagePath = path("ImagePath", "Image");
@@ -462,13 +473,9 @@ void CLayboardApp::SaveInitPaths()
 
 void CLayboardApp::RegisterShellFileTypes()
 {
-    ShellFileType type;
-    type.progId = kProgId;
-    type.typeName = QStringLiteral("Orvanta Vista対応版 Document");
-    type.extension = QStringLiteral(".ovm");
-    type.appName = LoadResString(IDS_APP_TITLE);
-    type.executable = QCoreApplication::applicationFilePath();
-    RegisterShellFileType(type);
+    // The executable itself, wherever it was started from (a link in bin/
+    // leads to the program folder, where its libraries are).
+    RegisterShellFileType(DocumentShellType(QCoreApplication::applicationFilePath()));
 }
 
 int CLayboardApp::BuildDateFormatList()
@@ -540,6 +547,30 @@ void CLayboardApp::ToShortPathName(char* pBuffer)
 QString CLayboardApp::GetShortPath(const QString& path) const
 {
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+}
+
+// ---- the recognition library
+
+QString CLayboardApp::RecognitionMissingText(const QString& command)
+{
+    return QStringLiteral("認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、%1を実行できません。").arg(command);
+}
+
+QString CLayboardApp::RecognitionFailureText(const QString& command, WORD failure)
+{
+    QString why;
+    switch (failure) {
+    case kRecogBadPicture:
+        why = QStringLiteral("画像が壊れているか、大きすぎます。");
+        break;
+    case kRecogNoMemory:
+        why = QStringLiteral("ﾒﾓﾘが足りません。");
+        break;
+    default:
+        why = QStringLiteral("画像を調べることができませんでした。");
+        break;
+    }
+    return QStringLiteral("%1が失敗しました。\n\n%2").arg(command, why);
 }
 
 // ---- the document lock

@@ -1,6 +1,6 @@
 #pragma once
 // The application object: start-up (splash, component libraries, settings,
-// program folder and its data folders, date pictures, width maps, the
+// the program folder, the user's data folders, date pictures, width maps, the
 // document template, the command line), the lock of the open document file,
 // the last folders of the file dialogs, the recent files, help, printer setup
 // and the About box; shut-down in the reverse order.
@@ -45,6 +45,10 @@ public:
     int ExitInstance() override;
 
     QString GetProgramDir() const { return m_strProgramDir; }
+    // The user's folder of the program, "Orvanta" in the user's documents
+    // (with a trailing separator): its Table, Image and Data folders are the
+    // file dialogs' first folders. Known from start-up on.
+    QString GetUserDir() const { return m_strUserDir; }
     // Paths for the PDF converter. Linux has no short names: the path itself
     // when the file exists, else empty (the buffer emptied).
     void ToShortPathName(char* pBuffer);
@@ -86,6 +90,12 @@ public:
     static void LoadFixWordInit(QStringList& words);
     static void SaveFixWordInit(const QStringList& words);
 
+    // What the user is told when a command of the recognition library (its
+    // name, as "自動表認識") cannot do its work: the library is not loaded, or
+    // the finder reported a failure (a RecogFailure).
+    static QString RecognitionMissingText(const QString& command);
+    static QString RecognitionFailureText(const QString& command, WORD failure);
+
     CLayboardDoc* GetActiveDocument() const;
     // Ends in-place text editing in the layout view when that view is active.
     void EndLayoutEditing();
@@ -107,7 +117,8 @@ public:
     HDOCLOCK m_hDocMutex = nullptr;
     CDC m_dcScreen;
     int m_nStockFontId = 17;
-    // With a trailing separator.
+    // The folder of the executable, its helper, libraries and data files,
+    // with a trailing separator; not written.
     QString m_strProgramDir;
     HMODULE m_hImageLib = nullptr, m_hRecogLib = nullptr, m_hBarcodeLib = nullptr;
     PFN_BarcodeDisplay2 m_pfnBarcodeDisplay2 = nullptr;
@@ -142,6 +153,7 @@ private:
     void FreeComponentLibraries();
     void RegisterShellFileTypes();
 
+    QString m_strUserDir;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     QString m_strRecentPlaceholder;
     std::unique_ptr<CObjectServices> m_pObjectServices;

@@ -170,8 +170,10 @@ public:
     // the skew dialog measures it), always from the unturned picture.
     BOOL ApplyDeskew(double dAngle);
     // The recognition itself: text objects in the cells found, within the
-    // table ranges when there are some (which then go).
-    void RecognizeTables(PFN_BmptoMem pfnBmptoMem);
+    // table ranges when there are some (which then go). A failure of the
+    // finder ends the search and is returned (a RecogFailure); the ranges
+    // from the one that failed on stay.
+    WORD RecognizeTables(PFN_BmptoMem pfnBmptoMem);
     void AddRecognisedTexts(const CRect* rects, WORD count);
     void ResetSkew();
     // Deletes the table data and everything that shows it.

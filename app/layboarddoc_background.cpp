@@ -389,17 +389,23 @@ void CLayboardDoc::OnAutoRecognize()
 {
     EndDirectEdit();
     CLayboardApp* app = GetLayboardApp();
-    if (!m_pImage || !app || !app->m_pfnBmptoMem)
+    if (!m_pImage || !app)
         return;
+    const QString command = QStringLiteral("自動表認識");
+    if (!app->m_pfnBmptoMem) {
+        AfxMessageBox(CLayboardApp::RecognitionMissingText(command), MB_ICONEXCLAMATION);
+        return;
+    }
     if (AfxMessageBox(QStringLiteral("「自動表認識」を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    RecognizeTables(app->m_pfnBmptoMem);
+    if (const WORD failure = RecognizeTables(app->m_pfnBmptoMem))
+        AfxMessageBox(CLayboardApp::RecognitionFailureText(command, failure), MB_ICONEXCLAMATION);
 }
 
-void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
+WORD CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
 {
     if (!m_pImage || !pfnBmptoMem)
-        return;
+        return kRecogOk;
     WaitCursor wait;
     QList<CDrawObj*> ranges;
     for (qsizetype i = m_objects.size() - 1; i >= 0; --i) {
@@ -411,22 +417,30 @@ void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
     }
     std::vector<CRect> rects(kBmptoMemMaxRects);
     const CRect whole(0, 0, m_pImage->GetWidth(), m_pImage->GetHeight());
+    WORD failure = kRecogOk;
     const auto run = [&](const CRect& range) {
-        const DWORD found = pfnBmptoMem(m_pImage->GetDib(), rects.data(), range);
-        const WORD count = WORD(qMin<DWORD>(found & 0xFFFF, kBmptoMemMaxRects));
-        if (count)
+        const DWORD result = pfnBmptoMem(m_pImage->GetDib(), rects.data(), range);
+        failure = BmptoMemFailure(result);
+        const WORD count = qMin<WORD>(BmptoMemCount(result), kBmptoMemMaxRects);
+        if (!failure && count)
             AddRecognisedTexts(rects.data(), count);
+        return !failure;
     };
+    qsizetype searched = 0;
     if (ranges.isEmpty()) {
         run(CRect(0, 0, 0, 0));
     } else {
-        for (CDrawObj* r : ranges) {
+        for (; searched < ranges.size(); ++searched) {
             CRect range;
-            if (range.IntersectRect(r->GetNormalizedRect(), whole))
-                run(range);
+            if (range.IntersectRect(ranges[searched]->GetNormalizedRect(), whole) && !run(range))
+                break;
         }
     }
-    for (CDrawObj* r : ranges) {
+    // A failure leaves the ranges not yet searched in the layout, for another
+    // try; the ones searched have done their work.
+    for (qsizetype i = searched; i < ranges.size(); ++i)
+        m_objects.append(ranges[i]);
+    for (CDrawObj* r : ranges.first(searched)) {
         if (m_pObjectView)
             m_pObjectView->RemoveFromSelection(r);
         PurgeUndoFor(r);
@@ -434,6 +448,7 @@ void CLayboardDoc::RecognizeTables(PFN_BmptoMem pfnBmptoMem)
     }
     if (m_pObjectView)
         m_pObjectView->InvalidateAll();
+    return failure;
 }
 
 void CLayboardDoc::AddRecognisedTexts(const CRect* rects, WORD count)

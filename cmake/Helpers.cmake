@@ -36,6 +36,7 @@ function(orv_module name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
   orv_warnings(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${ORV_INSTALL_PROGRAM_DIR})
 endfunction()
 
 # orv_test(name DIR dir LIBS ...): one GoogleTest executable of every .cpp in dir,

@@ -62,7 +62,6 @@ struct RealizedFont {
         quint32 index = 0;  // 0: the face lacks the character
         double advance = 0;
     };
-    Glyph GlyphOf(char16_t c) const;
     // True when every unit of the text has a glyph in the face (then the
     // advances are filled in).
     bool Glyphs(const QString& text, GlyphList* indexes, AdvanceList* advances) const;

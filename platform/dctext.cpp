@@ -101,12 +101,6 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY
     return rf;
 }
 
-RealizedFont::Glyph RealizedFont::GlyphOf(char16_t c) const
-{
-    QMutexLocker lock(&m_mutex);
-    return GlyphOfLocked(c);
-}
-
 RealizedFont::Glyph RealizedFont::GlyphOfLocked(char16_t c) const
 {
     const int page = c >> 8, slot = c & 0xFF;

@@ -89,17 +89,26 @@ void updateMimeDatabase()
 }
 } // namespace
 
-QString ShellDesktopEntryPath(const ShellFileType& type)
+QString ShellDesktopEntryPath(const ShellFileType& type, const QString& dataDir)
 {
-    return dataHome() + QStringLiteral("/applications/") + subtype(type) + QStringLiteral(".desktop");
+    return (dataDir.isEmpty() ? dataHome() : dataDir) + QStringLiteral("/applications/") + subtype(type)
+        + QStringLiteral(".desktop");
 }
 
-QString ShellMimePackagePath(const ShellFileType& type)
+QString ShellMimePackagePath(const ShellFileType& type, const QString& dataDir)
 {
-    return dataHome() + QStringLiteral("/mime/packages/") + subtype(type) + QStringLiteral(".xml");
+    return (dataDir.isEmpty() ? dataHome() : dataDir) + QStringLiteral("/mime/packages/") + subtype(type)
+        + QStringLiteral(".xml");
 }
 
 BOOL RegisterShellFileType(const ShellFileType& type)
+{
+    const BOOL ok = WriteShellFileType(type, dataHome());
+    updateMimeDatabase();
+    return ok;
+}
+
+BOOL WriteShellFileType(const ShellFileType& type, const QString& dataDir)
 {
     const QString mime = ShellMimeType(type);
     QString ext = type.extension;
@@ -121,11 +130,12 @@ BOOL RegisterShellFileType(const ShellFileType& type)
     entry += QStringLiteral("Comment=%1\n").arg(desktopValue(type.typeName));
     entry += QStringLiteral("Exec=%1 %f\n").arg(execProgram(type.executable));
     entry += QStringLiteral("MimeType=%1;\n").arg(mime);
+    if (!type.icon.isEmpty())
+        entry += QStringLiteral("Icon=%1\n").arg(desktopValue(type.icon));
     entry += QStringLiteral("Terminal=false\n");
 
-    const bool ok = writeFile(ShellMimePackagePath(type), xml.toUtf8())
-        && writeFile(ShellDesktopEntryPath(type), entry.toUtf8());
-    updateMimeDatabase();
+    const bool ok = writeFile(ShellMimePackagePath(type, dataDir), xml.toUtf8())
+        && writeFile(ShellDesktopEntryPath(type, dataDir), entry.toUtf8());
     return ok ? TRUE : FALSE;
 }
 

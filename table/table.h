@@ -179,8 +179,6 @@ public:
     BOOL WriteCsv(const QString& path);
     BOOL ReadXls(const QString& path, int nSheet);
     BOOL WriteXls(const QString& path);
-    // CSV and Excel writers always ask first.
-    BOOL CanSaveWithoutWarning() const { return FALSE; }
     // After a FALSE from a reader: the user cancelled (the sheet choice or the
     // progress window); nothing was reported and the old table stays.
     BOOL WasLoadCancelled() const { return m_bLoadCancelled; }

@@ -383,10 +383,20 @@ BOOL CLayboardView::RenderPrintImage(const QString& strPath)
 
 // ---- calibration
 
+namespace {
+const QString kAutoPrintPosCommand = QStringLiteral("自動印刷位置調整");
+} // namespace
+
 void CLayboardView::OnAutoPrintPos()
 {
     if (IsDirectEditing())
         EndDirectEdit();
+    // Told before a sheet is printed and scanned for nothing.
+    CLayboardApp* app = GetLayboardApp();
+    if (!app || !app->m_pfnBmptoMem) {
+        AfxMessageBox(CLayboardApp::RecognitionMissingText(kAutoPrintPosCommand), MB_ICONEXCLAMATION);
+        return;
+    }
     CAutoPrintPosDlg start(this);
     if (RunPrintDialog(&start) != IDOK) {
         m_bTestSheet = FALSE;
@@ -416,18 +426,27 @@ void CLayboardView::AnalyzeTestSheet(CImage* pScan)
         CAutoPrintPosMessageDlg failed(227, QString(), this);
         RunPrintDialog(&failed);
     };
-    // Without the recognition library or a readable scan there is nothing to
-    // measure.
-    if (!doc || !pScan || !pScan->GetDib() || !app || !app->m_pfnBmptoMem) {
-        m_nFoundRects = 0;
+    m_nFoundRects = 0;
+    // Without a readable scan there is nothing to measure.
+    if (!doc || !pScan || !pScan->GetDib()) {
         fail();
+        return;
+    }
+    if (!app || !app->m_pfnBmptoMem) {
+        AfxMessageBox(CLayboardApp::RecognitionMissingText(kAutoPrintPosCommand), MB_ICONEXCLAMATION);
         return;
     }
     int dpiX = 0, dpiY = 0;
     pScan->GetResolution(&dpiX, &dpiY);
     std::vector<CRect> rects(kBmptoMemMaxRects);
     const DWORD result = app->m_pfnBmptoMem(pScan->GetDib(), rects.data(), CRect(0, 0, 0, 0));
-    m_nFoundRects = WORD(std::min<int>(LOWORD(result), kBmptoMemMaxRects));
+    // A search that could not be made is no sheet without its box: the user is
+    // told why, rather than asked to set the sheet again.
+    if (const WORD failure = BmptoMemFailure(result)) {
+        AfxMessageBox(CLayboardApp::RecognitionFailureText(kAutoPrintPosCommand, failure), MB_ICONEXCLAMATION);
+        return;
+    }
+    m_nFoundRects = std::min<WORD>(BmptoMemCount(result), kBmptoMemMaxRects);
     if (m_nFoundRects == 0 || dpiX <= 0 || dpiY <= 0) {
         fail();
         return;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -300,9 +301,12 @@ std::vector<CRect> findRects(const Dib& dib, CRect range)
 
 extern "C" DWORD BmptoMem(HGLOBAL hDib, CRect* pRects, CRect range)
 {
-    if (!hDib || !pRects)
+    if (!pRects)
         return 0;
-    const auto* p = static_cast<const BYTE*>(GlobalLock(hDib));
+    const auto* p = hDib ? static_cast<const BYTE*>(GlobalLock(hDib)) : nullptr;
+    if (!p)
+        return DWORD(kRecogBadPicture) << 16;
+    WORD failure = kRecogOk;
     DWORD n = 0;
     try {
         Dib dib;
@@ -310,11 +314,15 @@ extern "C" DWORD BmptoMem(HGLOBAL hDib, CRect* pRects, CRect range)
             const std::vector<CRect> rects = findRects(dib, range);
             n = DWORD(std::min<std::size_t>(rects.size(), kBmptoMemMaxRects));
             std::copy_n(rects.begin(), n, pRects);
+        } else {
+            failure = kRecogBadPicture;
         }
-    } catch (...) {
-        // Out of memory inside the image library: nothing found.
-        n = 0;
+    } catch (const std::bad_alloc&) {
+        failure = kRecogNoMemory;
+    } catch (const cv::Exception& e) {
+        // OpenCV reports a failed allocation of its own through its exception.
+        failure = e.code == cv::Error::StsNoMem ? kRecogNoMemory : kRecogFailed;
     }
     GlobalUnlock(hDib);
-    return n;
+    return failure ? DWORD(failure) << 16 : n;
 }

@@ -24,10 +24,24 @@ extern "C" {
 // range limits the search: only rectangles whose centre lies in it are returned
 // (a rectangle drawn a little short of a table's outer lines still finds its
 // outer cells). Four zeros mean the whole image; a range that does not overlap
-// the image finds nothing. A damaged bitmap finds nothing.
+// the image finds nothing.
+//
+// When the search cannot be made, the high 16 bits say why (a RecogFailure)
+// and the count is 0, so that a failure never reads as a page without
+// rectangles.
 __attribute__((visibility("default"))) DWORD BmptoMem(HGLOBAL hDib, CRect* pRects, CRect range);
 
 } // extern "C"
+
+enum RecogFailure : WORD {
+    kRecogOk = 0,
+    kRecogBadPicture = 1,   // not a bitmap it reads, or more pixels than it takes
+    kRecogNoMemory = 2,     // the memory for the search could not be had
+    kRecogFailed = 3,       // the image library could not work on the picture
+};
+
+inline WORD BmptoMemFailure(DWORD result) { return WORD(result >> 16); }
+inline WORD BmptoMemCount(DWORD result) { return WORD(result & 0xFFFF); }
 
 // What the program resolves "BmptoMem" to.
 using PFN_BmptoMem = DWORD (*)(HGLOBAL hDib, CRect* pRects, CRect range);

@@ -1,8 +1,9 @@
 #pragma once
 // A private world for one test of the application: a program folder with the
-// width maps, a profile file, a data folder for the desktop files and a
-// runtime folder for the locks, all in one temporary folder; message boxes
-// answered and recorded.
+// width maps, a profile file, a data folder for the desktop files, a
+// documents folder (named as a Japanese desktop names it) and a runtime folder
+// for the locks, all in one temporary folder; message boxes answered and
+// recorded.
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -26,6 +27,14 @@ public:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_oldData = qgetenv("XDG_DATA_HOME");
         m_oldRun = qgetenv("XDG_RUNTIME_DIR");
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        documentsDir = m_dir.filePath(QStringLiteral("ドキュメント"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("config")));
+        QFile dirs(m_dir.filePath(QStringLiteral("config/user-dirs.dirs")));
+        EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documentsDir) + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("run"))));
         SetProfileFile(m_dir.filePath(QStringLiteral("profile.ini")));
@@ -48,6 +57,7 @@ public:
         SetProfileFile(QString());
         restore("XDG_DATA_HOME", m_oldData);
         restore("XDG_RUNTIME_DIR", m_oldRun);
+        restore("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     void CopyFromBin(const QString& name)
@@ -57,6 +67,8 @@ public:
     QString Path(const QString& rel) const { return m_dir.filePath(rel); }
 
     QString programDir;
+    // Where the user's documents are, as the desktop's user folders name it.
+    QString documentsDir;
     QStringList messages;
     QList<int> answers;
 
@@ -69,5 +81,5 @@ private:
             qputenv(name, old);
     }
     QTemporaryDir m_dir;
-    QByteArray m_oldData, m_oldRun;
+    QByteArray m_oldData, m_oldRun, m_oldConfig;
 };

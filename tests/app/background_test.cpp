@@ -312,6 +312,69 @@ TEST_F(Background, RecognitionMakesTextsInTheCells)
     }
 }
 
+// A finder that finds one cell per call until its call number failFrom, from
+// which on it cannot make its search.
+WORD g_finderFailure = kRecogOk;
+int g_finderCalls = 0, g_finderFailFrom = 1;
+DWORD failingFinder(HGLOBAL, CRect* rects, CRect range)
+{
+    if (++g_finderCalls >= g_finderFailFrom)
+        return DWORD(g_finderFailure) << 16;
+    rects[0] = CRect(range.left + 1, range.top + 1, range.left + 11, range.top + 11);
+    return 1;
+}
+
+TEST_F(Background, RecognitionThatCannotSearchSaysWhyAndKeepsTheRangesLeft)
+{
+    CLayboardApp app;
+    struct Case {
+        WORD failure;
+        const char16_t* message;
+    } cases[] = {
+        {kRecogBadPicture, u"自動表認識が失敗しました。\n\n画像が壊れているか、大きすぎます。"},
+        {kRecogNoMemory, u"自動表認識が失敗しました。\n\nﾒﾓﾘが足りません。"},
+        {kRecogFailed, u"自動表認識が失敗しました。\n\n画像を調べることができませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        CLayboardDoc d;
+        giveFormPicture(d);
+        for (int i = 0; i < 3; ++i) {
+            auto* range = new CDrawObj(CRect(100 + 200 * i, 100, 250 + 200 * i, 300), &d);
+            range->m_nKind = kindTableRange;
+            d.m_objects.append(range);
+        }
+        g_finderFailure = c.failure;
+        g_finderCalls = 0;
+        g_finderFailFrom = 2;
+        app.m_pfnBmptoMem = failingFinder;
+        env.messages.clear();
+        env.answers = {IDYES};
+        d.OnAutoRecognize();
+        // The first range was searched and is gone; the one that failed and
+        // the one after it stay for another try.
+        EXPECT_EQ(g_finderCalls, 2);
+        EXPECT_EQ(d.CountTableRanges(), 2);
+        ASSERT_EQ(objectRects(d).size(), 3);
+        EXPECT_EQ(d.m_objects[0]->m_nKind, kindText);
+        EXPECT_EQ(d.m_objects[0]->GetNormalizedRect(), CRect(101, 101, 111, 111));
+        EXPECT_EQ(d.m_objects[1]->GetNormalizedRect(), CRect(300, 100, 450, 300));
+        EXPECT_EQ(d.m_objects[2]->GetNormalizedRect(), CRect(500, 100, 650, 300));
+        EXPECT_EQ(env.messages,
+                  (QStringList{QStringLiteral("「自動表認識」を実行しますか？"), QString::fromUtf16(c.message)}));
+    }
+
+    // Without the library the command says so instead of doing nothing.
+    CLayboardDoc d;
+    giveFormPicture(d);
+    app.m_pfnBmptoMem = nullptr;
+    env.messages.clear();
+    d.OnAutoRecognize();
+    EXPECT_EQ(env.messages,
+              QStringList{QStringLiteral("認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、自動表認識を実行できません。")});
+    EXPECT_TRUE(d.m_objects.isEmpty());
+}
+
 // The row of the darkest pixel in a column.
 int darkestRow(const QImage& img, int x)
 {

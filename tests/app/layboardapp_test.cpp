@@ -45,26 +45,30 @@ BOOL startUp(CLayboardApp& app)
     return app.InitApplication() && app.InitInstance();
 }
 
-TEST(AppStartup, CreatesDataFoldersAndAppliesInitPathRules)
+TEST(AppStartup, CreatesTheDataFoldersInTheDocumentsAndAppliesInitPathRules)
 {
     AppTestEnv env;
     WriteProfileString(QStringLiteral("InitPath"), QStringLiteral("DataPath"), QStringLiteral("\\Sub\\Data"));
     WriteProfileString(QStringLiteral("InitPath"), QStringLiteral("TablePath"), QStringLiteral("/abs/tables"));
     WriteProfileInt(QStringLiteral("InitPath"), QStringLiteral("TableFilter"), 3);
+    const QString user = env.documentsDir + QLatin1String("/Orvanta/");
     {
         CLayboardApp app;
         ASSERT_TRUE(startUp(app));
         const QString prog = env.programDir + QLatin1Char('/');
         EXPECT_EQ(app.GetProgramDir(), prog);
-        for (const char* f : {"Table", "Image", "Data"})
-            EXPECT_TRUE(QFileInfo(prog + QLatin1String(f)).isDir()) << f;
+        EXPECT_EQ(app.GetUserDir(), user);
+        for (const char* f : {"Table", "Image", "Data"}) {
+            EXPECT_TRUE(QFileInfo(user + QLatin1String(f)).isDir()) << f;
+            EXPECT_FALSE(QFileInfo::exists(prog + QLatin1String(f))) << f;
+        }
 
-        // Empty: the program folder's own folder; leading backslash: relative
-        // to the program folder, as stored (so two separators meet); else as is.
-        EXPECT_EQ(app.m_strImagePath, prog + QLatin1String("Image"));
-        EXPECT_EQ(app.m_strImageObjOpenPath, prog + QLatin1String("Image"));
-        EXPECT_EQ(app.m_strPrintToImagePath, prog + QLatin1String("Image"));
-        EXPECT_EQ(app.m_strDataPath, prog + QLatin1String("/Sub/Data"));
+        // Empty: the user folder's own folder; leading backslash: relative
+        // to the user folder, as stored (so two separators meet); else as is.
+        EXPECT_EQ(app.m_strImagePath, user + QLatin1String("Image"));
+        EXPECT_EQ(app.m_strImageObjOpenPath, user + QLatin1String("Image"));
+        EXPECT_EQ(app.m_strPrintToImagePath, user + QLatin1String("Image"));
+        EXPECT_EQ(app.m_strDataPath, user + QLatin1String("/Sub/Data"));
         EXPECT_EQ(app.m_strTablePath, QLatin1String("/abs/tables"));
         EXPECT_EQ(app.m_nImageFilter, 0);
         EXPECT_EQ(app.m_nDataFilter, 1);
@@ -84,8 +88,7 @@ TEST(AppStartup, CreatesDataFoldersAndAppliesInitPathRules)
     }
     // Written back at exit as absolute folders.
     EXPECT_EQ(GetProfileString(QStringLiteral("InitPath"), QStringLiteral("ImagePath")), QLatin1String("/picked/images"));
-    EXPECT_EQ(GetProfileString(QStringLiteral("InitPath"), QStringLiteral("DataPath")),
-              env.programDir + QLatin1String("//Sub/Data"));
+    EXPECT_EQ(GetProfileString(QStringLiteral("InitPath"), QStringLiteral("DataPath")), user + QLatin1String("/Sub/Data"));
     EXPECT_EQ(GetProfileInt(QStringLiteral("InitPath"), QStringLiteral("TableFilter"), 0), 3);
     EXPECT_EQ(GetProfileInt(QStringLiteral("InitPath"), QStringLiteral("ImageFilter"), -1), 0);
     EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
@@ -138,7 +141,8 @@ TEST(AppStartup, DamagedWidthMapEndsStartUpWithItsMessage)
 TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
 {
     AppTestEnv env;
-    const ShellFileType type{QStringLiteral("Orvanta2.Document"), {}, QStringLiteral(".ovm"), {}, {}};
+    ShellFileType type;
+    type.progId = QStringLiteral("Orvanta2.Document");
     {
         CLayboardApp app;
         ASSERT_TRUE(startUp(app));
@@ -152,6 +156,7 @@ TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=application/x-orvanta2-document;\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" %f\n").arg(QCoreApplication::applicationFilePath())));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nName=Orvanta Vista対応版\n")));
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nIcon=orvanta\n")));
 
     QFile pkg(ShellMimePackagePath(type));
     ASSERT_TRUE(pkg.open(QIODevice::ReadOnly));

@@ -156,6 +156,11 @@ void ScreenSession::SetProgramVariable(const QString& name, const QString& value
 
 bool ScreenSession::StartProgram(const QStringList& args)
 {
+    return StartProgramAt(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);
+}
+
+bool ScreenSession::StartProgramAt(const QString& program, const QStringList& args)
+{
     StopProgram();
     m_output.clear();
     m_program = std::make_unique<QProcess>();
@@ -164,8 +169,13 @@ bool ScreenSession::StartProgram(const QStringList& args)
     m_program->setProcessEnvironment(env);
     m_program->setProcessChannelMode(QProcess::MergedChannels);
     m_program->setWorkingDirectory(m_dir.path());
-    m_program->start(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);
+    m_program->start(program, args);
     return m_program->waitForStarted(30000);
+}
+
+qint64 ScreenSession::ProgramId() const
+{
+    return m_program ? m_program->processId() : 0;
 }
 
 void ScreenSession::StopProgram()

@@ -52,6 +52,10 @@ public:
     // Starts the built program with these arguments (a running one is ended
     // first). The program's output is kept for Output().
     bool StartProgram(const QStringList& args = {});
+    // The same with the program at that path (an installed one).
+    bool StartProgramAt(const QString& program, const QStringList& args = {});
+    // The running program's process id; 0 when none was started.
+    qint64 ProgramId() const;
     // Ends the program: it is killed, so that no question holds it.
     void StopProgram();
     bool ProgramRunning() const;

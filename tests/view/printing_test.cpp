@@ -377,11 +377,48 @@ TEST_F(PrintJobTest, TestSheetScanGivesTheOffsetsAndTheResultLine)
         EXPECT_FALSE(view->m_bTestSheet);
         EXPECT_EQ(shown, QStringList{QStringLiteral("227 ")});
     }
-    app.m_pfnBmptoMem = nullptr;
-    shown.clear();
-    view->AnalyzeTestSheet(scan.get());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("227 ")});
-    EXPECT_EQ(doc->m_dHorMove, 0.0);
+    // A search that could not be made, or no finder at all, is said as such:
+    // no dialog 227, which would send the user to set the sheet again.
+    struct Failing {
+        PFN_BmptoMem finder;
+        const char16_t* message;
+    } failing[] = {
+        {[](HGLOBAL, CRect*, CRect) -> DWORD { return DWORD(kRecogNoMemory) << 16; },
+         u"自動印刷位置調整が失敗しました。\n\nﾒﾓﾘが足りません。"},
+        {[](HGLOBAL, CRect*, CRect) -> DWORD { return DWORD(kRecogBadPicture) << 16 | 1; },
+         u"自動印刷位置調整が失敗しました。\n\n画像が壊れているか、大きすぎます。"},
+        {nullptr, u"認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、自動印刷位置調整を実行できません。"},
+    };
+    for (const Failing& f : failing) {
+        SCOPED_TRACE(QString::fromUtf16(f.message).toStdString());
+        app.m_pfnBmptoMem = f.finder;
+        shown.clear();
+        messages.clear();
+        view->m_bTestSheet = TRUE;
+        view->AnalyzeTestSheet(scan.get());
+        EXPECT_FALSE(view->m_bTestSheet);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf16(f.message)});
+        EXPECT_EQ(doc->m_dHorMove, 0.0);
+    }
+}
+
+TEST_F(PrintJobTest, AutoAdjustmentWithoutTheFinderSaysSoBeforePrinting)
+{
+    CLayboardApp app;
+    QStringList shown;
+    PrintDialogs d;
+    d.run = NotingDialogs(&shown);
+    d.print = [&](QPrinter*, int, int, QWidget*) {
+        ADD_FAILURE() << "a test sheet was printed";
+        return FALSE;
+    };
+    SetPrintDialogs(d);
+    view->OnAutoPrintPos();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、自動印刷位置調整を実行できません。")});
+    EXPECT_FALSE(view->IsTestSheetDue());
 }
 
 TEST_F(PrintJobTest, PrintPositionDialogShowsSignsAndReciprocals)
@@ -423,6 +460,9 @@ namespace {
 TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
 {
     ORV_NEED_TOOL("pdftoppm");
+    ASSERT_NE(RectangleFinder(), nullptr);
+    CLayboardApp app;
+    app.m_pfnBmptoMem = RectangleFinder();
     const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
     QRectF paint;
     QStringList shown;

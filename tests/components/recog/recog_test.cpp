@@ -1,11 +1,16 @@
 // The rectangle finder, loaded from the program folder as the program loads it,
 // on pages drawn here at 200 dpi: ruled tables with text in their cells, turned
-// and noisy; a print-position test sheet; blank and damaged bitmaps.
+// and noisy; a print-position test sheet; blank and damaged bitmaps; a search
+// that runs out of memory.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "components/recog/recog.h"
 #include "platform/dib.h"
 #include "platform/library.h"
+#include "tests/common/childprocess.h"
 
 namespace {
 
@@ -85,18 +91,76 @@ HGLOBAL toBlock(const std::vector<BYTE>& bytes)
     return h;
 }
 
+struct Search {
+    std::vector<CRect> rects;
+    WORD failure = kRecogOk;
+};
+
 // Runs the finder over the bitmap; the buffer has a guard entry past its end.
-std::vector<CRect> find(const std::vector<BYTE>& dib, CRect range = {})
+Search search(const std::vector<BYTE>& dib, CRect range = {})
 {
     std::vector<CRect> buf(kBmptoMemMaxRects + 1, CRect(-7, -7, -7, -7));
     HGLOBAL h = toBlock(dib);
     const DWORD rc = finder()(h, buf.data(), range);
     GlobalFree(h);
     EXPECT_EQ(buf[kBmptoMemMaxRects], CRect(-7, -7, -7, -7)) << "wrote past the buffer";
-    const int n = LOWORD(rc);
+    const int n = BmptoMemCount(rc);
     EXPECT_LE(n, kBmptoMemMaxRects);
-    return {buf.begin(), buf.begin() + std::min(n, kBmptoMemMaxRects)};
+    return {{buf.begin(), buf.begin() + std::min(n, kBmptoMemMaxRects)}, BmptoMemFailure(rc)};
 }
+
+// The rectangles of a search that was made.
+std::vector<CRect> find(const std::vector<BYTE>& dib, CRect range = {})
+{
+    Search s = search(dib, range);
+    EXPECT_EQ(s.failure, kRecogOk);
+    return std::move(s.rects);
+}
+
+// A white 1-bit page of that size, without drawing it first (for pages too
+// large to draw).
+std::vector<BYTE> blankPage1(int w, int h)
+{
+    const std::size_t stride = ((std::size_t(w) + 31) / 32) * 4;
+    std::vector<BYTE> b(sizeof(BITMAPINFOHEADER) + 8 + stride * std::size_t(h), 0);
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof bih;
+    bih.biWidth = w;
+    bih.biHeight = h;
+    bih.biPlanes = 1;
+    bih.biBitCount = 1;
+    bih.biXPelsPerMeter = bih.biYPelsPerMeter = 7874;
+    std::memcpy(b.data(), &bih, sizeof bih);
+    b[40] = b[41] = b[42] = 255;  // index 0 white
+    return b;
+}
+
+// The finder in a process whose address space ends a little above what it
+// uses already: the search's first large buffer cannot be had. Its exit code
+// is the failure reported, or 100 when rectangles came back.
+const bool kOutOfMemoryChild = RegisterChildProcess("recog-out-of-memory", [] {
+    const PFN_BmptoMem fn = finder();
+    if (!fn)
+        return 101;
+    HGLOBAL h = toBlock(blankPage1(8000, 8000));
+    std::vector<CRect> buf(kBmptoMemMaxRects);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0)
+        return 102;
+    // 64 MB for each grey copy of the page; 16 MB more than now is less.
+    rlimit lim{};
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = std::min(rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20), lim.rlim_max);
+    if (setrlimit(RLIMIT_AS, &lim) != 0)
+        return 103;
+    const DWORD rc = fn(h, buf.data(), CRect());
+    return BmptoMemCount(rc) ? 100 : int(BmptoMemFailure(rc));
+});
 
 QImage page(int w, int h)
 {
@@ -358,7 +422,7 @@ TEST(Recog, NeverMoreThanTheBufferHolds)
     EXPECT_EQ(got.size(), std::size_t(kBmptoMemMaxRects));  // of 2250 cells
 }
 
-TEST(Recog, DamagedBitmapsFindNothing)
+TEST(Recog, DamagedOrOversizedBitmapsAreReportedAsSuch)
 {
     ASSERT_NE(finder(), nullptr);
     QImage img = page(400, 300);
@@ -389,15 +453,36 @@ TEST(Recog, DamagedBitmapsFindNothing)
         with(14, 7, 2),        // no such depth
         with(16, 1),           // run-length coded
         with(32, 257),         // more colours than the depth allows
+        blankPage1(20001, 20000),  // more pixels than the finder takes
     };
-    for (std::size_t i = 0; i < bad.size(); ++i)
-        EXPECT_TRUE(find(bad[i]).empty()) << i;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        const Search s = search(bad[i]);
+        EXPECT_TRUE(s.rects.empty()) << i;
+        EXPECT_EQ(s.failure, kRecogBadPicture) << i;
+    }
 
     std::vector<CRect> buf(kBmptoMemMaxRects);
-    EXPECT_EQ(finder()(nullptr, buf.data(), CRect()), 0u);
+    EXPECT_EQ(BmptoMemFailure(finder()(nullptr, buf.data(), CRect())), kRecogBadPicture);
     HGLOBAL h = toBlock(good);
     EXPECT_EQ(finder()(h, nullptr, CRect()), 0u);
     GlobalFree(h);
+}
+
+TEST(Recog, RunningOutOfMemoryIsReportedAsSuch)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A sanitizer's allocator says "no memory" as malloc does instead of
+    // ending the process.
+    for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const QString key = QString::fromLatin1(name);
+        const QString old = env.value(key);
+        env.insert(key, old + (old.isEmpty() ? "" : ":") + QStringLiteral("allocator_may_return_null=1"));
+    }
+    StartChildProcess(child, "recog-out-of-memory", env);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAll().toStdString();
+    EXPECT_EQ(child.exitCode(), int(kRecogNoMemory)) << child.readAll().toStdString();
 }
 
 } // namespace
