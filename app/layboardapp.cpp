@@ -31,7 +31,7 @@
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 
 namespace {
 
