@@ -13,7 +13,7 @@
 #include "app/docfile.h"
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
 #include "table/table.h"

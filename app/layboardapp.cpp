@@ -33,7 +33,7 @@
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 
 namespace {
 

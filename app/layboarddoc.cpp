@@ -8,9 +8,9 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
-#include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "table/table.h"
 
 namespace {

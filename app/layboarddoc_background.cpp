@@ -10,7 +10,7 @@
 #include "app/layboarddoc.h"
 #include "components/recog/recog.h"
 #include "image/manualdeskewdlg.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/imageopendialog.h"
 #include "image/pdfpage.h"

@@ -6,10 +6,10 @@
 #include <set>
 #include "app/layboarddoc.h"
 #include "components/grid/calc.h"
-#include "image/image.h"
 #include "objects/calcexpr.h"
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
 #include "platform/cmdtarget.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include "app/layboarddoc.h"
 #include "app/layoutviewlink.h"
-#include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "platform/printutil.h"

@@ -1,8 +1,8 @@
 // The document's guide lines and the settings of the grid and the guides.
 #include <cmath>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"
 

@@ -1,5 +1,5 @@
 #include "app/storedclasses.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
 #include "objects/kdrawimg.h"

@@ -10,8 +10,8 @@
 #include "app/layboarddoc.h"
 #include "components/pdfconv/pdfconv.h"
 #include "components/recog/recog.h"
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/library.h"
 #include "platform/profile.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "app/storedclasses.h"
-#include "image/image.h"
-#include "image/imagelib.h"
 #include "objects/drawrect.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "table/table.h"

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/dc.h"
 #include "platform/dib.h"
 

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawrect.h"
+#include "objects/image.h"
 #include "platform/profile.h"
 #include "table/table.h"
 #include "view/layboardview.h"

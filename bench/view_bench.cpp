@@ -14,7 +14,7 @@
 #include <cmath>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
 #include "objects/kdrawimg.h"

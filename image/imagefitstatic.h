@@ -5,7 +5,7 @@
 // when asked. The background image's open dialog previews its file in one;
 // the image object's dialogs preview the object's settings in one.
 #include <QWidget>
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/geometry.h"
 #include "platform/wintypes.h"
 

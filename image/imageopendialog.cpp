@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "image/image.h"
+#include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/pdfpage.h"
 #include "components/pdfconv/pdfconv.h"

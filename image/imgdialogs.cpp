@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/msgbox.h"
 #include "platform/propsheet.h"
 

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <cmath>
-#include "image/image.h"
 #include "image/imageopendialog.h"
+#include "objects/image.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 

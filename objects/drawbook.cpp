@@ -5,7 +5,6 @@
 #include "objects/numtext.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
-#include "platform/msgbox.h"
 #include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CDrawBook, CDrawObj, 0)
@@ -415,7 +414,7 @@ void CDrawBook::OnEditProperties()
             return;
         }
         if (sheet->GetShownColumnCount() < 1) {
-            AfxMessageBox(IDS_BOOK_NO_COLUMN, MB_OK);
+            GetObjectServices()->ShowMessage(IDS_BOOK_NO_COLUMN, MB_OK);
             continue;
         }
         if (m_pDocument)

@@ -9,7 +9,6 @@
 #include "objects/shapegeom.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
-#include "platform/msgbox.h"
 
 ORV_IMPLEMENT_SERIAL(CKDrawImg, CDrawObj, 0)
 
@@ -252,7 +251,7 @@ void CKDrawImg::OnEditProperties()
     GetObjectServices()->SetImageObjOpenPath(v.strPath.left(slash + 1), v.nFilterIndex);
     // A file that cannot be read is reported; a new object is then not made.
     if (!m_image.LoadFile(v.strPath)) {
-        AfxMessageBox(IDS_FILE_UNREADABLE, MB_OK | MB_ICONEXCLAMATION);
+        GetObjectServices()->ShowMessage(IDS_FILE_UNREADABLE, MB_OK | MB_ICONEXCLAMATION);
         if (isNew)
             RemoveCancelledCreation();
         return;

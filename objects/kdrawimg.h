@@ -3,8 +3,8 @@
 // document inside the object's record) stretched into the object's
 // rectangle, optionally keeping its aspect ratio, clipped to one of the
 // figures and drawn with one colour left out.
-#include "image/image.h"
 #include "objects/drawobj.h"
+#include "objects/image.h"
 
 enum ImageClipShape {
     clipNone = 0,

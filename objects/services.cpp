@@ -6,6 +6,11 @@ CObjectServices* s_pServices = nullptr;
 CObjectServices* s_pSheetServices = nullptr;
 } // namespace
 
+int CObjectServices::ShowMessage(UINT nIDPrompt, UINT nType)
+{
+    return AfxMessageBox(nIDPrompt, nType);
+}
+
 CObjectServices* GetObjectServices()
 {
     return s_pServices ? s_pServices : &s_defaults;

@@ -12,6 +12,7 @@
 #include "objects/wstring.h"
 #include "platform/geometry.h"
 #include "platform/memblock.h"
+#include "platform/msgbox.h"
 #include "platform/wintypes.h"
 
 class CArchive;
@@ -158,10 +159,11 @@ public:
     virtual void SaveToObject() = 0;
 };
 
-// The application, its main frame, the mouse tools and the dialogs the
-// objects open. The program installs its own; until then (and in tests that
-// do not install one) these defaults apply: no font bar, the date pictures
-// of the application's first entry "yyyy", the dialogs cancelled.
+// The application, its main frame, the mouse tools, the dialogs the objects
+// open and the messages they give. The program installs its own; until then
+// (and in tests that do not install one) these defaults apply: no font bar,
+// the date pictures of the application's first entry "yyyy", the dialogs
+// cancelled, the messages in the platform's message box.
 class CObjectServices {
 public:
     virtual ~CObjectServices() = default;
@@ -201,6 +203,11 @@ public:
     virtual BOOL RunImageObjDialog(CImageObjDialogValues* pValues) { return FALSE; }
     // The last folder (with its trailing separator) and filter index of it.
     virtual void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) {}
+
+    // Tells the user the string table's text nIDPrompt in a box of type nType
+    // (MB_*); the button that answered it (ID*). Work without a window
+    // installs services that answer here instead.
+    virtual int ShowMessage(UINT nIDPrompt, UINT nType);
 };
 
 // Never NULL: the installed services, else the defaults.

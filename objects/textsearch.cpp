@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
-#include "platform/msgbox.h"
+#include "objects/services.h"
 
 namespace {
 constexpr char16_t kFirst = 0xFF00;
@@ -55,13 +55,13 @@ BOOL LoadWidthMaps(const QString& programDir)
     const QDir dir(programDir);
     char16_t ftoh[kFtoHEntries];
     if (!readMap(dir.filePath(QStringLiteral("FtoH.map")), kFtoHEntries, ftoh)) {
-        AfxMessageBox(62032u, MB_OK);
+        GetObjectServices()->ShowMessage(62032u, MB_OK);
         return FALSE;
     }
     std::copy(ftoh, ftoh + kFtoHEntries, widthTable().begin());
     char16_t htof[kHtoFEntries];
     if (!readMap(dir.filePath(QStringLiteral("HtoF.map")), kHtoFEntries, htof)) {
-        AfxMessageBox(62031u, MB_OK);
+        GetObjectServices()->ShowMessage(62031u, MB_OK);
         return FALSE;
     }
     std::copy(htof, htof + kHtoFEntries, widthTable().begin() + kFtoHEntries);

@@ -2,7 +2,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"
 

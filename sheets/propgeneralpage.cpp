@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawbook.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
 #include "platform/msgbox.h"

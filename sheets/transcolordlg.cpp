@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "platform/colorstatic.h"
 #include "platform/ctrlid.h"

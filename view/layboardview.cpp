@@ -7,9 +7,9 @@
 #include <QWheelEvent>
 #include <cmath>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
 #include "platform/dc.h"

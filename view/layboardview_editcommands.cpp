@@ -9,9 +9,9 @@
 #include <QMimeData>
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "objects/wstring.h"
 #include "platform/archive.h"
 #include "platform/clipformat.h"

@@ -1,7 +1,7 @@
 // The grid, new-guide and unit commands. The document receives them and
 // hands them to this view, which runs their dialogs.
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/units.h"
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"

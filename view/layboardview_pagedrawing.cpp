@@ -3,8 +3,8 @@
 // only in what CPageOutput says and in the mapping they set before.
 #include <algorithm>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawobj.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"
 #include "view/layboardview.h"

@@ -1,7 +1,7 @@
 // The print and calibration commands of the layout view. The document hands
 // them to this view, so they are the view's own entries.
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"

@@ -12,7 +12,7 @@
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "components/recog/recog.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawobj.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "view/layboardview.h"
 #include "view/rulerbar.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include "app/layboarddoc.h"
-#include "image/dibimport.h"
-#include "image/image.h"
+#include "objects/dibimport.h"
+#include "objects/image.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "platform/tempdir.h"

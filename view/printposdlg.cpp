@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
 #include "platform/dc.h"

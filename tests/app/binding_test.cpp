@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include "app/layboarddoc.h"
-#include "image/image.h"
 #include "objects/drawrect.h"
+#include "objects/image.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "table/table.h"

@@ -13,8 +13,8 @@
 #include <iostream>
 #include <string>
 #include "docfiletest.h"
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/recogobj.h"

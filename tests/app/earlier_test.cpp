@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstring>
 #include "app/earlier.h"
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/codepage.h"
 #include "platform/stringtable.h"
 #include "table/table.h"

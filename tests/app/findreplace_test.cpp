@@ -14,7 +14,7 @@
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
 #include "components/grid/spreadgrid.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "platform/msgbox.h"

@@ -21,7 +21,7 @@
 #include "app/logo.h"
 #include "app/mainfrm.h"
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "apptestenv.h"
 #include "objects/dates.h"
 #include "platform/profile.h"

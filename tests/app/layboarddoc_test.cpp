@@ -4,9 +4,9 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "apptestenv.h"
-#include "image/image.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
+#include "objects/image.h"
 #include "platform/profile.h"
 #include "table/table.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawrect.h"
 #include "objects/textsearch.h"
 #include "platform/msgbox.h"

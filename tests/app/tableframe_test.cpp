@@ -17,7 +17,7 @@
 #include "app/layboarddoc.h"
 #include "layoutframe.h"
 #include "app/mainfrm.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawrect.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 
 // A picture of one colour.
 inline QImage PlainPicture(int w, int h, const QColor& colour = Qt::white)

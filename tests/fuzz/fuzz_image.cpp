@@ -1,4 +1,4 @@
-// fuzz-libs: orv_image orv_imageio_codec
+// fuzz-libs: orv_objects orv_imageio_codec
 // Image files and image records from damaged bytes: a BMP or JPEG file read
 // through the image library into the image, a DIB handed in directly, and the
 // image record read from a document; whatever loads is turned, resampled and
@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/archive.h"
 #include "platform/dib.h"
 

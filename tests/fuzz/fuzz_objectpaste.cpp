@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "tests/fuzz/fuzzdoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawobj.h"
 #include "platform/clipformat.h"
 #include "view/layboardview.h"

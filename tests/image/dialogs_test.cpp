@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include "image/manualdeskewdlg.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/imageopendialog.h"
 #include "platform/dib.h"

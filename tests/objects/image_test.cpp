@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QTemporaryDir>
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "objects/kdrawimg.h"
 #include "objfakes.h"
 #include "platform/msgbox.h"

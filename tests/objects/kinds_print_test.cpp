@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
 #include "objects/kdrawimg.h"

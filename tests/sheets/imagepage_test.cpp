@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include "image/imagefitstatic.h"
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "objects/kdrawimg.h"
 #include "platform/archive.h"
 #include "platform/colorstatic.h"

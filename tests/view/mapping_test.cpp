@@ -1,6 +1,6 @@
 // Coordinates, zoom and the enable rules of the zoom commands.
 #include <cmath>
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "platform/cmdtarget.h"
 #include "viewfixture.h"
 

@@ -20,7 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "objects/numtext.h"
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "table/table.h"
 #include "view/autoprintposdlg.h"
 #include "view/printjob.h"

@@ -5,8 +5,8 @@
 #include <QString>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/drawtemptexts.h"

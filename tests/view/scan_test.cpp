@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "view/printjob.h"

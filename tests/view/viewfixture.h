@@ -12,7 +12,7 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
 #include "platform/msgbox.h"

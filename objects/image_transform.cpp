@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "components/imageio/imageio.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/dib.h"
 #include "platform/gdiobj.h"
 

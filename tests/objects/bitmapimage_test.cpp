@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <functional>
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/tempdir.h"
 #include "tests/common/dibtest.h"
 

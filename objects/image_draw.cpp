@@ -1,4 +1,4 @@
-#include "image/image.h"
+#include "objects/image.h"
 
 #include "objects/dibutil.h"
 #include "platform/dc.h"

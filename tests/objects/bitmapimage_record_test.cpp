@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/archive.h"
 #include "platform/tempdir.h"
 #include "tests/common/dibtest.h"

@@ -1,4 +1,4 @@
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 
 #include "platform/library.h"
 

@@ -1,4 +1,4 @@
-#include "image/image.h"
+#include "objects/image.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cstring>
-#include "image/dibimport.h"
-#include "image/imagelib.h"
+#include "objects/dibimport.h"
+#include "objects/imagelib.h"
 #include "platform/archive.h"
 #include "platform/dib.h"
 #include "platform/gdiobj.h"

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <vector>
-#include "image/image.h"
-#include "image/imagelib.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/gdiobj.h"
 #include "tests/common/dibtest.h"
 

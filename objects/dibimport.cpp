@@ -1,4 +1,4 @@
-#include "image/dibimport.h"
+#include "objects/dibimport.h"
 
 #include <cstring>
 #include "components/imageio/imageio.h"

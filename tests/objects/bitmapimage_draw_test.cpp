@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
-#include "image/image.h"
+#include "objects/image.h"
 #include "platform/dc.h"
 #include "tests/common/dibtest.h"
 
