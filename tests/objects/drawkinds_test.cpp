@@ -51,9 +51,9 @@ TEST_F(DrawKinds, MakerStoredClassAndKindAgree)
     EXPECT_EQ(CreateDrawObjOfKind(-1, CRect(), &doc), nullptr);
 }
 
-// The creation tools are numbered after their kinds (the table view and the
-// toolbar states use the numbers), and no two kinds share a tool, a command
-// or a class.
+// The first seven kinds' creation tools keep the numbers 1 to 7 after their
+// kinds (a kind added later takes a number after the guide and zoom tools'),
+// and no two kinds share a tool, a command or a class.
 TEST_F(DrawKinds, NumbersAndCommandsAreEachKindsOwn)
 {
     std::set<int> tools;
@@ -61,7 +61,9 @@ TEST_F(DrawKinds, NumbersAndCommandsAreEachKindsOwn)
     std::set<const CRuntimeClass*> classes;
     for (const DrawKindInfo& kind : ::DrawKinds()) {
         SCOPED_TRACE(kind.nKind);
-        EXPECT_EQ(kind.nTool, kind.nKind + 1);
+        if (kind.nKind <= kindBulkText) {
+            EXPECT_EQ(kind.nTool, kind.nKind + 1);
+        }
         EXPECT_EQ(FindDrawKindOfTool(kind.nTool), &kind);
         EXPECT_TRUE(tools.insert(kind.nTool).second);
         EXPECT_NE(kind.nToolCommand, 0u);
