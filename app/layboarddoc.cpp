@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
 #include "objects/image.h"
@@ -326,25 +327,31 @@ BOOL CLayboardDoc::IsFieldNumberFree(int nNumber) const
     return TRUE;
 }
 
-CDrawObj* CLayboardDoc::GetTextGrid() const
+CDrawObj* CLayboardDoc::FirstObjectOfKind(int nKind) const
 {
     for (CDrawObj* pObj : m_objects)
-        if (pObj->m_nKind == kindBulkText)
+        if (pObj->m_nKind == nKind)
             return pObj;
     return nullptr;
+}
+
+CDrawObj* CLayboardDoc::GetTextGrid() const
+{
+    return FirstObjectOfKind(kindBulkText);
 }
 
 CDrawObj* CLayboardDoc::GetTableObject() const
 {
-    for (CDrawObj* pObj : m_objects)
-        if (pObj->m_nKind == kindTable)
-            return pObj;
-    return nullptr;
+    return FirstObjectOfKind(kindTable);
 }
 
 int CLayboardDoc::GetObjectCount() const
 {
-    return int(m_objects.size()) - CountTableRanges() - (HasTextGrid() ? 1 : 0);
+    int n = 0;
+    for (const CDrawObj* pObj : m_objects)
+        if (const DrawKindInfo* kind = FindDrawKind(pObj->m_nKind); !kind || kind->bCounted)
+            ++n;
+    return n;
 }
 
 void CLayboardDoc::RemoveObject(CDrawObj* pObj)

@@ -143,6 +143,8 @@ public:
     BOOL HasTextGrid() const { return GetTextGrid() != nullptr; }
     CDrawObj* GetTableObject() const;
     BOOL HasTableObject() const { return GetTableObject() != nullptr; }
+    // The first object of the kind in list order, else NULL.
+    CDrawObj* FirstObjectOfKind(int nKind) const;
     CDrawObjList& GetObjects() { return m_objects; }
     CGuideList& GetGuides() { return m_guides; }
 

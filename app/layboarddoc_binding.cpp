@@ -4,9 +4,11 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 #include "app/layboarddoc.h"
 #include "components/grid/calc.h"
 #include "objects/calcexpr.h"
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
 #include "objects/image.h"
@@ -310,9 +312,13 @@ void CLayboardDoc::SetPrintPosition(double horizontal, double vertical, int unit
 
 void CLayboardDoc::RegisterBindingCommands()
 {
-    for (UINT id : {ID_FILE_PRINT, ID_PRINT_PREVIEW, ID_PRINT_TO_IMAGE, ID_PRINT_POSITION, ID_AUTO_PRINT_POSITION,
-                    ID_PRINT_BACKGROUND, ID_CREATE_TABLE_OBJECT, ID_GRID_SETTINGS, ID_UNIT_SETTINGS, ID_NEW_GUIDE,
-                    ID_TOOL_TEXT, ID_TOOL_BULK_TEXT, ID_TOOL_IMAGE, ID_TOOL_SHAPE, ID_TOOL_TABLE_RANGE, ID_TOOL_BARCODE})
+    // The layout view's commands, and the tools of every object kind.
+    std::vector<UINT> forwarded = {ID_FILE_PRINT,       ID_PRINT_PREVIEW,       ID_PRINT_TO_IMAGE,
+                                   ID_PRINT_POSITION,   ID_AUTO_PRINT_POSITION, ID_PRINT_BACKGROUND,
+                                   ID_GRID_SETTINGS,    ID_UNIT_SETTINGS,       ID_NEW_GUIDE};
+    for (const DrawKindInfo& kind : DrawKinds())
+        forwarded.push_back(kind.nToolCommand);
+    for (UINT id : forwarded)
         AddCommand(
             id,
             [this, id] {

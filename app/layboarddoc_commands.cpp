@@ -6,6 +6,7 @@
 #include "app/docfile.h"
 #include "app/framelayoutview.h"
 #include "app/layboarddoc.h"
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
@@ -109,12 +110,9 @@ void CLayboardDoc::RegisterObjectCommands()
         const BOOL editing = m_pViewLink && m_pViewLink->IsDirectEditing();
         ui->Enable(editing || !m_objects.isEmpty());
     };
-    const std::pair<UINT, int> kinds[] = {{ID_SELECT_TEXT_OBJECTS, kindText},
-                                          {ID_SELECT_SHAPE_OBJECTS, kindShape},
-                                          {ID_SELECT_IMAGE_OBJECTS, kindImage},
-                                          {ID_SELECT_BARCODE_OBJECTS, kindBarcode}};
-    for (const auto& [id, kind] : kinds)
-        AddCommand(id, [this, kind = kind] { SelectObjectsOfKind(kind); }, anyObjects);
+    for (const DrawKindInfo& kind : DrawKinds())
+        if (kind.nSelectCommand)
+            AddCommand(kind.nSelectCommand, [this, nKind = kind.nKind] { SelectObjectsOfKind(nKind); }, anyObjects);
 }
 
 void CLayboardDoc::RefreshDirectEdit()
@@ -201,10 +199,8 @@ void CLayboardDoc::SelectObjectsOfKind(int nKind)
 {
     if (!m_pObjectView)
         return;
-    const QString name = nKind == kindText    ? QStringLiteral("文字")
-                         : nKind == kindShape ? QStringLiteral("図形")
-                         : nKind == kindImage ? QStringLiteral("画像")
-                                              : QStringLiteral("ﾊﾞｰｺｰﾄﾞ");
+    const DrawKindInfo* kind = FindDrawKind(nKind);
+    const QString name = kind ? QString::fromUtf8(kind->pszSelectName) : QString();
     const QList<CDrawObj*> selection = SelectedObjects();
     // Among two or more selected objects the choice narrows the selection;
     // otherwise it searches the whole document.

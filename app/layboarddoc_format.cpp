@@ -8,6 +8,7 @@
 #include <set>
 #include "app/layboarddoc.h"
 #include "app/layoutviewlink.h"
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
 #include "objects/image.h"
@@ -23,18 +24,12 @@ const double kVersion2_002 = 2.002;
 const double kVersion2_02 = 2.02;
 const double kVersion2_035 = 2.035;
 
-// The classes a document's object list may hold, all of schema 0; the guide
-// list holds "CGuideLine".
-const char* const kObjectClasses[] = {"CDrawRect", "CKDrawImg", "CKDrawRect", "CDrawBarcode", "CDrawBook",
-                                      "CDrawTempTexts"};
-
+// The classes a document's object list may hold: those of the kinds that a
+// document stores (all of schema 0). The guide list holds "CGuideLine".
 bool isObjectClass(const CObject* obj)
 {
-    const char* name = obj->GetRuntimeClass()->m_lpszClassName;
-    for (const char* c : kObjectClasses)
-        if (std::strcmp(name, c) == 0)
-            return true;
-    return false;
+    const DrawKindInfo* kind = FindDrawKindOfClass(obj->GetRuntimeClass());
+    return kind && kind->bStored;
 }
 
 [[noreturn]] void badData()
@@ -211,7 +206,7 @@ void CLayboardDoc::WriteDocument(CArchive& ar)
     // Table ranges are rebuilt from the image, never stored.
     QList<CDrawObj*> stored;
     for (CDrawObj* pObj : m_objects)
-        if (pObj->m_nKind != kindTableRange)
+        if (const DrawKindInfo* kind = FindDrawKind(pObj->m_nKind); !kind || kind->bStored)
             stored.append(pObj);
     ar.WriteCount(DWORD(stored.size()));
     for (CDrawObj* pObj : stored)

@@ -30,6 +30,9 @@ enum DrawObjKind : WORD {
     kindTable = 5,
     kindBulkText = 6,
 };
+// One more than the highest kind: the table of kinds (objects/drawkinds.h)
+// has a row for each.
+constexpr int kDrawKindCount = kindBulkText + 1;
 
 // Limits of the values a record may hold; a record outside them is refused.
 constexpr int kMaxFieldNo = 9999;

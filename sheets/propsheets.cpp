@@ -10,6 +10,7 @@
 #include "sheets/imageobjfiledlg.h"
 #include "sheets/colorctrls.h"
 #include "sheets/drawbookpropsheet.h"
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "objects/undo.h"
 #include "platform/msgbox.h"
@@ -165,18 +166,86 @@ BOOL RunOneObjectSheet(UINT nCaption, CDrawObj* pObj)
     return sheet.DoModal() == IDOK;
 }
 
-UINT generalCaption(int nKind, BOOL bGeneral)
+// The general sheet on the view's selection. A confirmed sheet is a change,
+// and so is a cancelled one whose Apply button wrote into the objects (that
+// stays undoable); a plain Cancel wrote nothing.
+bool RunGeneralSheet(UINT nCaption, CLayboardView* pView)
 {
-    if (bGeneral)
-        return IDS_SHEET_GENERAL;
-    switch (nKind) {
-    case kindTableRange:
-        return IDS_SHEET_RANGE;
-    case kindBulkText:
-        return IDS_SHEET_BULKTEXT;
-    default:
-        return IDS_SHEET_GENERAL;
+    CDrawObjPropSheet sheet(nCaption);
+    sheet.SetObjectList(&pView->m_selection);
+    return sheet.DoModal() == IDOK || sheet.HasApplied();
+}
+
+// The sheet shows the first table object; confirmed, it is written into
+// every table object of the selection. A cancelled run whose Apply button
+// wrote the objects is a change too.
+bool RunBookSheet(CLayboardView* pView, SelectionSnapshot*)
+{
+    // Without table data there is nothing a table object can show.
+    if (!pView->GetDocument()->GetObjectTable())
+        return false;
+    CDrawBookPropSheet sheet(IDS_SHEET_TABLE);
+    sheet.SetObjectList(&pView->m_selection);
+    sheet.m_pView = pView;
+    sheet.LoadFromObject(dynamic_cast<CDrawBook*>(pView->m_selection.first()));
+    pView->m_pBookSheet = &sheet;
+    const int result = sheet.RunChecked();
+    pView->m_pBookSheet = nullptr;
+    if (result == IDOK)
+        sheet.SaveToObjects();
+    return result == IDOK || sheet.HasApplied();
+}
+
+// The pages write into the objects as the user edits; Cancel puts the
+// objects (and what the "全般" button changed) back from the snapshot, and
+// the bound cells from their copy.
+bool RunTextSheet(CLayboardView* pView, SelectionSnapshot* snapshot)
+{
+    CLayboardDoc* doc = pView->GetDocument();
+    const QList<WString> cells = currentRowCells(doc->GetObjectTable());
+    CDrawTextPropSheet sheet(IDS_SHEET_TEXT);
+    sheet.SetObjectList(&pView->m_selection);
+    sheet.m_pView = pView;
+    pView->m_pTextSheet = &sheet;
+    const int result = sheet.DoModal();
+    pView->m_pTextSheet = nullptr;
+    if (result == IDOK) {
+        doc->Recalculate(FALSE);
+        pView->Invalidate(TRUE);
+        return true;
     }
+    doc->SwapSnapshot(snapshot);
+    restoreRowCells(doc->GetObjectTable(), cells);
+    doc->Recalculate(FALSE);
+    pView->Invalidate(TRUE);
+    return false;
+}
+
+// The sheet of each kind of object.
+void registerKindSheets()
+{
+    const std::pair<DrawObjKind, KindSheetRun> sheets[] = {
+        {kindText, RunTextSheet},
+        {kindImage,
+         [](CLayboardView* pView, SelectionSnapshot*) {
+             return RunGeneralButtonSheet<CDrawImagePropSheet>(IDS_SHEET_IMAGE, pView);
+         }},
+        {kindShape,
+         [](CLayboardView* pView, SelectionSnapshot*) {
+             return RunGeneralButtonSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pView);
+         }},
+        {kindTableRange,
+         [](CLayboardView* pView, SelectionSnapshot*) { return RunGeneralSheet(IDS_SHEET_RANGE, pView); }},
+        {kindBarcode,
+         [](CLayboardView* pView, SelectionSnapshot*) {
+             return RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
+         }},
+        {kindTable, RunBookSheet},
+        {kindBulkText,
+         [](CLayboardView* pView, SelectionSnapshot*) { return RunGeneralSheet(IDS_SHEET_BULKTEXT, pView); }},
+    };
+    for (const auto& [kind, run] : sheets)
+        DrawKindParts<KindSheetRun>::Register(kind, run);
 }
 
 // A colour command's colour to a receiver: the menu form with the command,
@@ -198,30 +267,10 @@ public:
         if (!doc || pView->m_selection.isEmpty())
             return;
         SelectionSnapshot* snapshot = doc->SnapshotSelection();
-        bool counted = false;
-        if (!bGeneral && nKind == kindText) {
-            counted = RunTextSheet(pView, doc, snapshot);
-        } else if (!bGeneral && nKind == kindShape) {
-            counted = RunGeneralButtonSheet<CDrawShapePropSheet>(IDS_SHEET_SHAPE, pView);
-        } else if (!bGeneral && nKind == kindImage) {
-            counted = RunGeneralButtonSheet<CDrawImagePropSheet>(IDS_SHEET_IMAGE, pView);
-        } else if (!bGeneral && nKind == kindTable) {
-            // Without table data there is nothing a table object can show.
-            if (!doc->GetObjectTable()) {
-                delete snapshot;
-                return;
-            }
-            counted = RunBookSheet(pView);
-        } else if (!bGeneral && nKind == kindBarcode) {
-            counted = RunOwnSheet<CDrawBarcodePropSheet>(IDS_SHEET_BARCODE, &pView->m_selection);
-        } else {
-            CDrawObjPropSheet sheet(generalCaption(nKind, bGeneral));
-            sheet.SetObjectList(&pView->m_selection);
-            // A confirmed sheet is a change, and so is a cancelled one whose
-            // Apply button wrote into the objects (that stays undoable); a
-            // plain Cancel wrote nothing.
-            counted = sheet.DoModal() == IDOK || sheet.HasApplied();
-        }
+        // A selection of one kind opens its kind's sheet; a mixed one, and
+        // the general command, the general sheet.
+        const KindSheetRun run = bGeneral ? nullptr : DrawKindParts<KindSheetRun>::Find(nKind);
+        const bool counted = run ? run(pView, snapshot) : RunGeneralSheet(IDS_SHEET_GENERAL, pView);
         if (counted) {
             doc->SetModifiedFlag(TRUE);
             pView->Invalidate(TRUE);
@@ -273,48 +322,6 @@ public:
             doc->SetModifiedFlag(TRUE);
         // A text under in-place edit shows its new colour.
         pView->RefreshDirectEdit();
-    }
-
-private:
-    // The sheet shows the first table object; confirmed, it is written into
-    // every table object of the selection. A cancelled run whose Apply
-    // button wrote the objects is a change too.
-    bool RunBookSheet(CLayboardView* pView)
-    {
-        CDrawBookPropSheet sheet(IDS_SHEET_TABLE);
-        sheet.SetObjectList(&pView->m_selection);
-        sheet.m_pView = pView;
-        sheet.LoadFromObject(dynamic_cast<CDrawBook*>(pView->m_selection.first()));
-        pView->m_pBookSheet = &sheet;
-        const int result = sheet.RunChecked();
-        pView->m_pBookSheet = nullptr;
-        if (result == IDOK)
-            sheet.SaveToObjects();
-        return result == IDOK || sheet.HasApplied();
-    }
-
-    // The pages write into the objects as the user edits; Cancel puts the
-    // objects (and what the "全般" button changed) back from the snapshot,
-    // and the bound cells from their copy.
-    bool RunTextSheet(CLayboardView* pView, CLayboardDoc* doc, SelectionSnapshot* snapshot)
-    {
-        const QList<WString> cells = currentRowCells(doc->GetObjectTable());
-        CDrawTextPropSheet sheet(IDS_SHEET_TEXT);
-        sheet.SetObjectList(&pView->m_selection);
-        sheet.m_pView = pView;
-        pView->m_pTextSheet = &sheet;
-        const int result = sheet.DoModal();
-        pView->m_pTextSheet = nullptr;
-        if (result == IDOK) {
-            doc->Recalculate(FALSE);
-            pView->Invalidate(TRUE);
-            return true;
-        }
-        doc->SwapSnapshot(snapshot);
-        restoreRowCells(doc->GetObjectTable(), cells);
-        doc->Recalculate(FALSE);
-        pView->Invalidate(TRUE);
-        return false;
     }
 };
 
@@ -442,6 +449,7 @@ void InstallAttributeSheets()
     static CAttributeSheets sheets;
     static CSheetObjectServices services;
     static CSheetAppDialogs appDialogs;
+    registerKindSheets();
     SetViewSheets(&sheets);
     SetSheetServices(&services);
     SetAppDialogs(&appDialogs);

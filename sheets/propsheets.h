@@ -93,5 +93,12 @@ private:
 // no undo step of its own (the outer run's snapshot covers it).
 void RunGeneralButton(CLayboardView* pView, QWidget* pParent);
 
+// The sheet of one object kind, run on the view's selection when every
+// selected object is of that kind; TRUE when the run changed the objects
+// (one undo step back to the snapshot). InstallAttributeSheets registers one
+// for every kind (DrawKindParts<KindSheetRun>).
+struct SelectionSnapshot;
+using KindSheetRun = bool (*)(CLayboardView* pView, SelectionSnapshot* pSnapshot);
+
 // Installs the sheets for the view's commands.
 void InstallAttributeSheets();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include "objects/drawkinds.h"
 #include "objects/drawrect.h"
 #include "platform/cursors.h"
 #include "platform/msgbox.h"
@@ -30,8 +31,9 @@ constexpr int kBorderAll = BorderLeft | BorderRight | BorderTop | BorderBottom;
 constexpr int kMaxFitCells = 600000;
 constexpr UINT IDS_FIT_REFUSED = 62040;
 constexpr UINT IDC_COLUMN_DRAG = 234;
-// The tool numbers of the layout's select, bulk-text and guide tools.
-constexpr int kToolSelect = 0, kToolBulkText = 7, kToolGuide = 8;
+// The tool numbers of the layout's select and guide tools (the bulk-text
+// tool's is its kind's).
+constexpr int kToolSelect = 0, kToolGuide = 8;
 
 // Half away from zero.
 int RoundHalf(double v)
@@ -276,7 +278,7 @@ void CTableView::RegisterCommands()
     AddCommand(ID_TABLE_ZOOM_OUT, [this] { OnZoomOut(); },
                [this](CCmdUI* ui) { ui->Enable(HasTableData() && m_nZoom > 25); });
     const std::pair<UINT, int> tools[] = {{ID_TOOL_SELECT, kToolSelect}, {ID_TOOL_GUIDE, kToolGuide},
-                                          {ID_TOOL_BULK_TEXT, kToolBulkText}};
+                                          {ID_TOOL_BULK_TEXT, FindDrawKind(kindBulkText)->nTool}};
     for (auto [id, tool] : tools)
         AddCommand(id, [this, tool = tool] {
             if (m_pHost)

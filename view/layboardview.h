@@ -270,9 +270,7 @@ public:
     // none runs (or there is no table view).
     int GetColumnDrag() const;
     // The tool commands of the view.
-    void OnToolText();
     void OnToolSelect();
-    void OnToolBulkText();
     void OnToolGuide();
 
     // --- snapping and guide lines (snapping.cpp) ---

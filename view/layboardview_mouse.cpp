@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include "app/fontbar.h"
 #include "app/layboarddoc.h"
+#include "objects/drawkinds.h"
 #include "objects/drawrect.h"
 #include "objects/numtext.h"
 #include "objects/guideline.h"
@@ -60,43 +61,29 @@ void CLayboardView::RegisterMouseCommands()
             ui->SetCheck(HasImage() && GetCurrentTool() == tool);
         };
     };
-    AddCommand(ID_TOOL_TEXT, [this] { OnToolText(); }, withImage(toolText));
     AddCommand(ID_TOOL_SELECT, [this] { OnToolSelect(); }, withImage(toolSelect));
-    AddCommand(ID_TOOL_BULK_TEXT, [this] { OnToolBulkText(); }, withImage(toolBulkText));
     AddCommand(ID_TOOL_GUIDE, [this] { OnToolGuide(); }, withImage(toolGuide));
-    const std::pair<UINT, ToolNumber> creators[] = {
-        {ID_TOOL_IMAGE, toolImage},
-        {ID_TOOL_SHAPE, toolShape},
-        {ID_TOOL_TABLE_RANGE, toolTableRange},
-        {ID_TOOL_BARCODE, toolBarcode},
-    };
-    for (const auto& [id, tool] : creators)
-        AddCommand(id, [this, tool = tool] { chooseTool(this, tool); }, withImage(tool));
-    // One table object per document, and only over table data.
-    AddCommand(ID_CREATE_TABLE_OBJECT, [this] { chooseTool(this, toolTable); }, [this](CCmdUI* ui) {
-        CLayboardDoc* doc = GetDocument();
-        ui->Enable(HasImage() && doc && doc->GetTable() && !doc->HasTableObject());
-        ui->SetCheck(HasImage() && GetCurrentTool() == toolTable);
-    });
+    // The creation tool of every kind; a kind held once per document is
+    // offered until the document has one, a kind that shows table data only
+    // over table data.
+    for (const DrawKindInfo& kind : DrawKinds()) {
+        const ToolNumber tool = ToolNumber(kind.nTool);
+        AddCommand(kind.nToolCommand, [this, tool] { chooseTool(this, tool); }, [this, tool, &kind](CCmdUI* ui) {
+            CLayboardDoc* doc = GetDocument();
+            ui->Enable(HasImage() && (!kind.bNeedsTableData || (doc && doc->GetTable()))
+                       && (!kind.bOnePerDocument || (doc && !doc->FirstObjectOfKind(kind.nKind))));
+            ui->SetCheck(HasImage() && GetCurrentTool() == tool);
+        });
+    }
 
     m_pAutoScroll = new QTimer(this);
     m_pAutoScroll->setInterval(kAutoScrollMs);
     connect(m_pAutoScroll, &QTimer::timeout, this, [this] { OnAutoScroll(); });
 }
 
-void CLayboardView::OnToolText()
-{
-    chooseTool(this, toolText);
-}
-
 void CLayboardView::OnToolSelect()
 {
     chooseTool(this, toolSelect);
-}
-
-void CLayboardView::OnToolBulkText()
-{
-    chooseTool(this, toolBulkText);
 }
 
 void CLayboardView::OnToolGuide()

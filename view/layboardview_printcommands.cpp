@@ -5,7 +5,6 @@
 #include "platform/cmdtarget.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"
-#include "view/toolnumber.h"
 
 // ---- commands
 
@@ -33,18 +32,6 @@ void CLayboardView::RegisterPrintCommands()
             CLayboardDoc* doc = GetDocument();
             ui->Enable(HasImage());
             ui->SetCheck(doc && doc->m_bPrintBackground);
-        });
-    AddCommand(
-        ID_CREATE_TABLE_OBJECT,
-        [this] {
-            if (IsDirectEditing())
-                EndDirectEdit();
-            SetCurrentTool(toolTable);
-        },
-        [this](CCmdUI* ui) {
-            CLayboardDoc* doc = GetDocument();
-            ui->Enable(doc && doc->GetImage() && doc->GetTable() && !doc->HasTableObject());
-            ui->SetCheck(GetCurrentTool() == toolTable);
         });
 }
 

@@ -4,16 +4,11 @@
 #include <cstdlib>
 #include <map>
 #include "app/layboarddoc.h"
-#include "objects/drawbarcode.h"
-#include "objects/drawbook.h"
-#include "objects/kdrawimg.h"
+#include "objects/drawkinds.h"
 #include "objects/drawobj.h"
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
-#include "objects/kdrawrect.h"
 #include "objects/numtext.h"
-#include "objects/recogobj.h"
-#include "objects/drawtemptexts.h"
 #include "platform/archive.h"
 #include "platform/cursors.h"
 #include "resources/resource.h"
@@ -53,22 +48,17 @@ void PinSpan(T& lo, T& hi, T anchor)
     }
 }
 
-// The tools of the program, made once at start.
+// The tools of the program, made once at start: the creation tool of each
+// kind is that kind's mouse tool.
 CSelectionTool g_selectTool;
 CGuideTool g_guideTool;
-CCreateTool g_textTool(toolText);
-CCreateTool g_imageTool(toolImage);
-CCreateTool g_shapeTool(toolShape);
-CCreateTool g_rangeTool(toolTableRange);
-CCreateTool g_barcodeTool(toolBarcode);
-CCreateTool g_tableTool(toolTable);
-CCreateTool g_bulkTextTool(toolBulkText);
-
-CreateObjectFn& factoryOf(int nKind)
-{
-    static CreateObjectFn factories[kindBulkText + 1] = {};
-    return factories[nKind];
-}
+CCreateTool g_textTool(kindText);
+CCreateTool g_imageTool(kindImage);
+CCreateTool g_shapeTool(kindShape);
+CCreateTool g_rangeTool(kindTableRange);
+CCreateTool g_barcodeTool(kindBarcode);
+CCreateTool g_tableTool(kindTable);
+CCreateTool g_bulkTextTool(kindBulkText);
 
 bool shiftHeld(UINT nFlags)
 {
@@ -141,30 +131,6 @@ int undoKindFor(int nDragMode, const CDrawObj* obj)
 
 } // namespace
 
-void SetObjectFactory(int nKind, CreateObjectFn fn)
-{
-    if (nKind >= kindText && nKind <= kindBulkText)
-        factoryOf(nKind) = fn;
-}
-
-CDrawObj* CreateObjectOfKind(int nKind, const CRect& rect, CLayboardDoc* pDoc)
-{
-    if (nKind < kindText || nKind > kindBulkText)
-        return nullptr;
-    if (CreateObjectFn fn = factoryOf(nKind))
-        return fn(nKind, rect, pDoc);
-    switch (nKind) {
-    case kindText: return new CDrawRect(rect, pDoc);
-    case kindImage: return new CKDrawImg(rect, pDoc);
-    case kindShape: return new CKDrawRect(rect, pDoc);
-    case kindTableRange: return new CRecogObj(rect, pDoc);
-    case kindBarcode: return new CDrawBarcode(rect, pDoc);
-    case kindTable: return new CDrawBook(rect, pDoc);
-    case kindBulkText: return new CDrawTempTexts(rect, pDoc);
-    default: return nullptr;
-    }
-}
-
 // ---- the base tool
 
 CMouseTool::CMouseTool(int nTool) : m_nTool(nTool)
@@ -200,8 +166,8 @@ void CMouseTool::OnLButtonUp(CLayboardView* pView, UINT, const CPoint& point)
     pView->ReleaseCapture();
     if (IsClick(point))
         s_nCurrentTool = toolSelect;
-    const bool opensSheet = m_nTool == toolImage || m_nTool == toolShape || m_nTool == toolBarcode
-                         || m_nTool == toolTable || m_nTool == toolBulkText;
+    const DrawKindInfo* kind = FindDrawKindOfTool(m_nTool);
+    const bool opensSheet = kind && kind->bDialogCompletesCreation;
     if (hadCapture && s_nCurrentTool != toolSelect && opensSheet && !pView->m_selection.isEmpty()) {
         CDrawObj* obj = pView->m_selection.first();
         obj->m_bFix = FALSE;
@@ -568,6 +534,11 @@ void CSelectionTool::OnConstrainMove(CLayboardView* pView)
 
 // ---- the creation tools
 
+CCreateTool::CCreateTool(int nKind) : CSelectionTool(FindDrawKind(nKind)->nTool), m_nKind(nKind)
+{
+    DrawKindParts<CMouseTool*>::Register(nKind, this);
+}
+
 void CCreateTool::OnLButtonDown(CLayboardView* pView, UINT nFlags, const CPoint& point, BOOL bCapture)
 {
     CLayboardDoc* doc = pView->GetDocument();
@@ -578,19 +549,13 @@ void CCreateTool::OnLButtonDown(CLayboardView* pView, UINT nFlags, const CPoint&
     if (doc->IsSnapToGrid())
         local = pView->SnapPoint(local);
 
-    const int kind = m_nTool - 1;
-    if (m_nTool == toolTable && doc->HasTableObject()) {
+    const DrawKindInfo& kind = *FindDrawKind(m_nKind);
+    if (kind.bOnePerDocument && doc->FirstObjectOfKind(kind.nKind)) {
         s_nCurrentTool = toolSelect;
         s_nSelectionMode = selNone;
         return;
     }
-    CDrawObj* obj = CreateObjectOfKind(kind, CRect(local, local), doc);
-    if (!obj) {
-        s_nCurrentTool = toolSelect;
-        s_nSelectionMode = selNone;
-        return;
-    }
-    obj->m_nKind = WORD(kind);
+    CDrawObj* obj = CreateDrawObjOfKind(kind.nKind, CRect(local, local), doc);
     pView->m_nDragMode = dragCreate;
     if (!doc->AddObject(obj)) {
         // Refused at the object limit (the document said so): the object
@@ -609,7 +574,7 @@ void CCreateTool::OnLButtonDown(CLayboardView* pView, UINT nFlags, const CPoint&
 
 void CCreateTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint& point)
 {
-    pView->SetViewCursor(LoadStandardCursor(IDC_CROSS));
+    pView->SetViewCursor(LoadStandardCursor(FindDrawKind(m_nKind)->nToolCursor));
     CSelectionTool::OnMouseMove(pView, nFlags, point);
 }
 
@@ -628,7 +593,7 @@ void CCreateTool::OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint& p
         doc->RemoveObject(obj);
         pView->RemoveFromSelection(obj);
         obj->Remove();
-    } else if (obj->m_nKind == kindText || obj->m_nKind == kindTableRange) {
+    } else if (const DrawKindInfo* kind = FindDrawKind(obj->m_nKind); kind && !kind->bDialogCompletesCreation) {
         doc->RecordCreation(obj);
         if (obj->m_nKind == kindText)
             obj->m_bFix = GetEnvironFlag("Fix", 0);

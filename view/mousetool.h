@@ -1,15 +1,13 @@
 #pragma once
 // The mouse tools: everything the left button does in the layout view is done
 // by the tool of the program-wide current tool number. One select tool, one
-// guide tool and seven creation tools (one per object kind) are built at
-// start; the zoom tools have no tool object (the view handles them).
+// guide tool and one creation tool per object kind are built at start; the
+// zoom tools have no tool object (the view handles them).
 #include <vector>
 #include "platform/geometry.h"
 #include "platform/wintypes.h"
 #include "view/toolnumber.h"
 
-class CDrawObj;
-class CLayboardDoc;
 class CLayboardView;
 
 // Key flags of the mouse messages.
@@ -96,16 +94,11 @@ protected:
     explicit CSelectionTool(int nTool) : CMouseTool(nTool) {}
 };
 
-// Makes the object a creation tool draws: tool number - 1 is the object
-// kind. NULL for a kind that cannot be made (yet).
-using CreateObjectFn = CDrawObj* (*)(int nKind, const CRect& rect, CLayboardDoc* pDoc);
-// Kinds whose classes live apart from the text object register their maker.
-void SetObjectFactory(int nKind, CreateObjectFn fn);
-CDrawObj* CreateObjectOfKind(int nKind, const CRect& rect, CLayboardDoc* pDoc);
-
+// The creation tool of one object kind, with its kind's tool number; it is
+// that kind's mouse tool (DrawKindParts<CMouseTool*>).
 class CCreateTool : public CSelectionTool {
 public:
-    explicit CCreateTool(int nTool) : CSelectionTool(nTool) {}
+    explicit CCreateTool(int nKind);
     void OnLButtonDown(CLayboardView* pView, UINT nFlags, const CPoint& point, BOOL bCapture) override;
     void OnLButtonDblClk(CLayboardView* pView, UINT nFlags, const CPoint& point) override {}
     void OnLButtonUp(CLayboardView* pView, UINT nFlags, const CPoint& point) override;
@@ -114,6 +107,9 @@ public:
     void OnConstrainMove(CLayboardView* pView) override {}
     void OnShiftUp(CLayboardView* pView) override {}
     void OnShiftDown(CLayboardView* pView) override {}
+
+    // The kind of object it draws.
+    const int m_nKind;
 };
 
 class CGuideTool : public CMouseTool {

@@ -1,6 +1,8 @@
 #pragma once
 // The current mouse tool: one number for the whole program, set by the tool
-// commands of the layout view, the table view and the document.
+// commands of the layout view, the table view and the document. A creation
+// tool's number is its object kind's (objects/drawkinds.h); the names below
+// are for the code that picks a tool by name.
 enum ToolNumber {
     toolSelect = 0,
     toolText = 1,
