@@ -24,6 +24,14 @@
 
 namespace {
 
+// What Copy puts on the clipboard: not the table object, and not a table
+// range, which is found again in its own document's picture only and which
+// a paste refuses (it would keep every other copied object from pasting).
+bool IsCopied(const CDrawObj* obj)
+{
+    return obj->m_nKind != kindTable && obj->m_nKind != kindTableRange;
+}
+
 QString objectFormat(const CLayboardDoc* doc)
 {
     return doc->m_cfObjects ? GetClipboardFormatName(doc->m_cfObjects) : QString();
@@ -68,8 +76,7 @@ void CLayboardView::RegisterEditCommands()
     });
     const auto copyable = [this](CCmdUI* ui) {
         CLayboardDoc* doc = GetDocument();
-        ui->Enable(doc && !m_selection.isEmpty() && !doc->HasTextGrid()
-                   && !(m_selection.size() == 1 && m_selection.first()->m_nKind == kindTable));
+        ui->Enable(doc && !doc->HasTextGrid() && std::any_of(m_selection.begin(), m_selection.end(), IsCopied));
     };
     AddCommand(ID_EDIT_COPY, [this] { OnEditCopy(); }, copyable);
     AddCommand(ID_EDIT_CUT, [this] {
@@ -142,7 +149,7 @@ void CLayboardView::OnEditCopy()
         return;
     QList<CDrawObj*> objects;
     for (CDrawObj* obj : m_selection)
-        if (obj->m_nKind != kindTable)
+        if (IsCopied(obj))
             objects.append(obj);
     QByteArray block;
     {

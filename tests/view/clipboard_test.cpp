@@ -7,6 +7,7 @@
 #include "objects/drawbarcode.h"
 #include "objects/guideline.h"
 #include "objects/kdrawrect.h"
+#include "objects/drawkinds.h"
 #include "objects/wstring.h"
 #include "platform/archive.h"
 #include "platform/clipformat.h"
@@ -59,9 +60,15 @@ TEST_F(ClipboardTest, ObjectsTravelToAnotherDocumentWithTheirRecordsAndTextsAsPl
     ASSERT_TRUE(doc->AddObject(barcode));
     CDrawObj* table = AddText(doc.get(), CRect(0, 300, 100, 400));
     table->m_nKind = kindTable;
+    // A table range is found in its own document's picture again: it stays
+    // behind too, and does not keep the others from being pasted.
+    CDrawObj* range = CreateDrawObjOfKind(kindTableRange, CRect(500, 300, 600, 400), doc.get());
+    ASSERT_TRUE(doc->AddObject(range));
     SelectInOrder({table});
     EXPECT_FALSE(Enabled(ID_EDIT_COPY));  // a table object alone
-    SelectInOrder({text, shape, barcode, table});
+    SelectInOrder({range});
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));  // a table range alone
+    SelectInOrder({text, shape, range, barcode, table});
     Run(ID_EDIT_COPY);
     // Other programs get the texts in UTF-8, characters beyond code page 932 too.
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("𠮷野家 한글"));
@@ -79,7 +86,7 @@ TEST_F(ClipboardTest, ObjectsTravelToAnotherDocumentWithTheirRecordsAndTextsAsPl
     view2.OnCmdMsg(ID_EDIT_PASTE, &ui);
     ASSERT_TRUE(ui.m_bEnabled);
     view2.OnCmdMsg(ID_EDIT_PASTE, nullptr);
-    ASSERT_EQ(doc2->GetObjects().size(), 4);  // the table object stays behind
+    ASSERT_EQ(doc2->GetObjects().size(), 4);  // the table object and the range stay behind
     const QList<CDrawObj*> pasted = doc2->GetObjects().mid(1);
     EXPECT_EQ(QList<CDrawObj*>(view2.m_selection), pasted);
     EXPECT_EQ(pasted[0]->m_nFieldNo, 2);
