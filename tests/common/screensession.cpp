@@ -4,8 +4,18 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 
 namespace {
+
+// The program of a sanitizer's build reports a crash itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedBuild = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 QString Find(const char* name)
 {
@@ -50,6 +60,7 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
 
 ScreenSession::~ScreenSession()
 {
+    ReportDeath();
     End(m_program);
     End(m_wm);
     End(m_server);
@@ -122,12 +133,34 @@ bool ScreenSession::StartProgram(const QStringList& args)
     m_program->setProcessEnvironment(Environment());
     m_program->setProcessChannelMode(QProcess::MergedChannels);
     m_program->setWorkingDirectory(m_dir.path());
-    m_program->start(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);
+    m_deathReported = false;
+    QString program = qEnvironmentVariable("ORV_TEST_PROGRAM");
+    if (program.isEmpty()) {
+        program = QStringLiteral(ORV_BIN_DIR "/orvanta");
+        const QString trace = QStringLiteral(ORV_TEST_BIN_DIR "/orv_crashtrace.so");
+        if (!kSanitizedBuild && QFile::exists(trace)) {
+            QProcessEnvironment env = Environment();
+            env.insert(QStringLiteral("LD_PRELOAD"), trace);
+            m_program->setProcessEnvironment(env);
+        }
+    }
+    m_program->start(program, args);
     return m_program->waitForStarted(30000);
+}
+
+void ScreenSession::ReportDeath()
+{
+    if (m_deathReported || !m_program || m_program->state() != QProcess::NotRunning ||
+        m_program->exitStatus() != QProcess::CrashExit)
+        return;
+    m_deathReported = true;
+    m_output += m_program->readAll();
+    std::fprintf(stderr, "*** the program died; what it wrote:\n%s\n", m_output.constData());
 }
 
 void ScreenSession::StopProgram()
 {
+    ReportDeath();
     if (m_program) {
         End(m_program);
         m_output += m_program->readAll();
@@ -158,6 +191,7 @@ bool ScreenSession::WaitForProgramEnd(int timeoutMs)
         return false;
     const bool ended = m_program->state() == QProcess::NotRunning || m_program->waitForFinished(timeoutMs);
     m_output += m_program->readAll();
+    ReportDeath();
     return ended;
 }
 
@@ -181,6 +215,8 @@ QString ScreenSession::WaitForWindow(const QString& titleRegex, int timeoutMs)
                                  titleRegex}, &ok);
         if (ok && !ids.isEmpty())
             return ids.section(QLatin1Char('\n'), 0, 0);
+        if (!ProgramRunning())
+            ReportDeath();
         if (deadline.hasExpired() || !ProgramRunning())
             return QString();
         Pause();

@@ -30,7 +30,10 @@ public:
     QString Path(const QString& name) const;
 
     // Starts the built program with these arguments (a running one is ended
-    // first). The program's output is kept for Output().
+    // first). The program's output is kept for Output(). ORV_TEST_PROGRAM
+    // names another build of it (a sanitizer's) to run instead. When the
+    // program dies of a signal, the stacks of its threads are in its output,
+    // and the session prints that output to the test's.
     bool StartProgram(const QStringList& args = {});
     // Ends the program: it is killed, so that no question holds it.
     void StopProgram();
@@ -58,6 +61,7 @@ private:
     QProcessEnvironment Environment() const;
     bool StartServer();
     bool StartWindowManager();
+    void ReportDeath();
 
     QSize m_size;
     QString m_why;
@@ -65,4 +69,5 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server, m_wm, m_program;
     QByteArray m_output;
+    bool m_deathReported = false;
 };
