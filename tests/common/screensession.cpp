@@ -135,7 +135,15 @@ bool ScreenSession::StartProgram(const QStringList& args)
     m_program->setWorkingDirectory(m_dir.path());
     m_deathReported = false;
     QString program = qEnvironmentVariable("ORV_TEST_PROGRAM");
-    if (program.isEmpty()) {
+    if (!program.isEmpty()) {
+        // The program starts no other program then (it would look for
+        // update-mime-database): the thread sanitizer goes blind in a
+        // threaded program that has forked.
+        QDir(m_dir.path()).mkpath(QStringLiteral("nopath"));
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("PATH"), Path(QStringLiteral("nopath")));
+        m_program->setProcessEnvironment(env);
+    } else {
         program = QStringLiteral(ORV_BIN_DIR "/orvanta");
         const QString trace = QStringLiteral(ORV_TEST_BIN_DIR "/orv_crashtrace.so");
         if (!kSanitizedBuild && QFile::exists(trace)) {
@@ -150,11 +158,13 @@ bool ScreenSession::StartProgram(const QStringList& args)
 
 void ScreenSession::ReportDeath()
 {
-    if (m_deathReported || !m_program || m_program->state() != QProcess::NotRunning ||
-        m_program->exitStatus() != QProcess::CrashExit)
+    if (m_deathReported || !m_program || ProgramRunning())
+        return;
+    m_output += m_program->readAll();
+    // Died of a signal, or stopped by a sanitizer's report.
+    if (m_program->exitStatus() != QProcess::CrashExit && !m_output.contains("Sanitizer"))
         return;
     m_deathReported = true;
-    m_output += m_program->readAll();
     std::fprintf(stderr, "*** the program died; what it wrote:\n%s\n", m_output.constData());
 }
 
@@ -162,6 +172,8 @@ void ScreenSession::StopProgram()
 {
     ReportDeath();
     if (m_program) {
+        // Ended here: no death to report.
+        m_deathReported = true;
         End(m_program);
         m_output += m_program->readAll();
     }
@@ -169,6 +181,9 @@ void ScreenSession::StopProgram()
 
 bool ScreenSession::ProgramRunning() const
 {
+    // Without an event loop the process learns of its end only when asked.
+    if (m_program && m_program->state() != QProcess::NotRunning)
+        m_program->waitForFinished(0);
     return m_program && m_program->state() != QProcess::NotRunning;
 }
 
