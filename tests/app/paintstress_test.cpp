@@ -20,6 +20,7 @@
 #include "objects/services.h"
 #include "table/tabledlgs.h"
 #include "tests/common/barcodeservices.h"
+#include "tests/common/tableobject.h"
 #include "view/bandpaint.h"
 
 namespace {
@@ -134,17 +135,7 @@ protected:
     // colour, barcodes.
     void AddObjects()
     {
-        auto* book = new CDrawBook(CRect(40, 40, 640, 340), doc.get());
-        book->m_bPending = FALSE;
-        book->m_columns.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            book->m_columns[size_t(i)].nColumn = i + 1;
-            book->m_columns[size_t(i)].dWidth = 200;
-        }
-        book->m_nRows = 8;
-        book->m_bRuledLines = TRUE;
-        book->LayoutColumns(FALSE);
-        ASSERT_TRUE(doc->AddObject(book));
+        ASSERT_TRUE(doc->AddObject(MakeTableObject(CRect(40, 40, 640, 340), doc.get(), 3, 200, 8)));
         for (int i = 0; i < 6; ++i) {
             CDrawRect* t = addText(u"氏名", 380 + i * 70);
             t->m_nColumn = i % 4 + 1;

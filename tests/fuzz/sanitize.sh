@@ -42,13 +42,7 @@ if [ ! -f "$bdir/build.ninja" ]; then
 fi
 # (The view tests bring the program and the libraries it loads with them.)
 cmake --build "$bdir" -j"$jobs" --target "${targets[@]}"
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
-export XDG_RUNTIME_DIR
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$top/scripts/runtimedir.sh"
 export TSAN_OPTIONS="ignore_noninstrumented_modules=1 exitcode=66 ${TSAN_OPTIONS:-}"
 export ASAN_OPTIONS="detect_leaks=0 ${ASAN_OPTIONS:-}"
 if [ "$kind" = thread ]; then

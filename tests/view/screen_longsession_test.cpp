@@ -18,7 +18,6 @@
 #include "app/layboarddoc.h"
 #include "image/image.h"
 #include "objects/drawbarcode.h"
-#include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "objects/drawtemptexts.h"
 #include "objects/kdrawimg.h"
@@ -29,6 +28,7 @@
 #include "tests/common/needs.h"
 #include "tests/common/privatecups.h"
 #include "tests/common/screensession.h"
+#include "tests/common/tableobject.h"
 
 namespace {
 
@@ -125,17 +125,7 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
         }
         auto* bulk = new CDrawTempTexts(CRect(90, 450, 690, 550), &doc);
         ASSERT_TRUE(doc.AddObject(bulk));
-        auto* book = new CDrawBook(CRect(720, 450, 1300, 690), &doc);
-        book->m_bPending = FALSE;
-        book->m_columns.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            book->m_columns[size_t(i)].nColumn = i + 1;
-            book->m_columns[size_t(i)].dWidth = 190;
-        }
-        book->m_nRows = 6;
-        book->m_bRuledLines = TRUE;
-        book->LayoutColumns(FALSE);
-        ASSERT_TRUE(doc.AddObject(book));
+        ASSERT_TRUE(doc.AddObject(MakeTableObject(CRect(720, 450, 1300, 690), &doc, 3, 190, 6)));
         QImage picture(160, 120, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QPainter(&picture).fillRect(20, 20, 120, 80, QColor(200, 40, 40));
@@ -236,16 +226,7 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(3, 3));
         doc.m_pTable = table.release();
-        auto* book = new CDrawBook(CRect(100, 100, 900, 500), &doc);
-        book->m_bPending = FALSE;
-        book->m_columns.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            book->m_columns[size_t(i)].nColumn = i + 1;
-            book->m_columns[size_t(i)].dWidth = 260;
-        }
-        book->m_nRows = 10;
-        book->LayoutColumns(FALSE);
-        ASSERT_TRUE(doc.AddObject(book));
+        ASSERT_TRUE(doc.AddObject(MakeTableObject(CRect(100, 100, 900, 500), &doc, 3, 260, 10, FALSE)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
 
         std::unique_ptr<CTable> workbook = CTable::CreateDetached(&doc);
