@@ -91,6 +91,12 @@ struct TEXTMETRIC {
 
 struct RealizedFont;
 
+// Fonts realized on the calling thread from now on serve every thread. Only
+// for a thread that lives until the program ends, since Qt closes a thread's
+// font files when the thread ends; the program's own thread shares its fonts
+// without asking, any other keeps them to itself.
+void ShareFontsOfThisThread();
+
 class CDC {
 public:
     explicit CDC(QPainter* painter = nullptr);

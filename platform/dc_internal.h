@@ -4,13 +4,13 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPaintEngine>
 #include <QRawFont>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include "platform/dc.h"
 
@@ -78,7 +78,7 @@ private:
     Glyph GlyphOfLocked(char16_t c) const;
     GlyphImage ImageOfLocked(quint32 glyph, QRgb color, bool antialias) const;
     // Guards the kept glyphs; taken before FontEngineMutex, never after it.
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     // 256 pages of 256 characters, made when first needed.
     mutable std::unique_ptr<Glyph[]> m_pages[256];
     mutable std::unique_ptr<bool[]> m_known[256];
@@ -91,7 +91,7 @@ using GlyphImageList = RealizedFont::GlyphImageList;
 // Qt's font engines are not safe to use from two threads at once: every call
 // into them (measuring, shaping, the painter's own text drawing) holds this,
 // so contexts on several threads may draw text side by side.
-QMutex& FontEngineMutex();
+std::mutex& FontEngineMutex();
 
 struct CDC::State {
     int mapMode;

@@ -1,11 +1,11 @@
 // Lines, figures, fills and paths of the device context.
 #include "platform/dc.h"
 
-#include <QMutex>
 #include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/dc_internal.h"
@@ -58,24 +58,37 @@ QImage HatchImage(int hatch, QColor line, QColor gap)
             return std::hash<quint64>()(quint64(k.line) << 32 | k.gap) ^ std::hash<int>()(k.hatch);
         }
     };
-    static QMutex mutex;
+    static std::mutex mutex;
     static std::unordered_map<Key, QImage, KeyHash> kept;
     const Key key{hatch, line.rgba(), gap.rgba()};
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         if (auto it = kept.find(key); it != kept.end())
             return it->second;
     }
     const QImage img = DrawHatchImage(hatch, line, gap);
-    QMutexLocker lock(&mutex);
+    std::lock_guard lock(mutex);
     if (kept.size() >= 1024)
         kept.clear();
     kept.emplace(key, img);
     return img;
 }
 
+// A path with data of its own. Qt makes the form in which a painter fills a
+// path inside the path's shared data when first filled, so two threads
+// filling copies of one kept path at once would both make it, and one would
+// free what the other draws with.
+QPainterPath Unshared(const QPainterPath& path)
+{
+    QPainterPath own;
+    own.addPath(path);
+    own.setFillRule(path.fillRule());
+    return own;
+}
+
 // The outline of a path stroked with a wide pen, as the raster engine strokes
-// it, kept for the figures of the last paints (any thread may ask).
+// it, kept for the figures of the last paints (any thread may ask; each gets
+// a path of its own).
 QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen)
 {
     struct Key {
@@ -93,7 +106,7 @@ QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen)
             return h;
         }
     };
-    static QMutex mutex;
+    static std::mutex mutex;
     static std::unordered_map<Key, QPainterPath, KeyHash> kept;
     Key key{{}, {}, pen.widthF()};
     key.points.reserve(path.elementCount());
@@ -104,16 +117,16 @@ QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen)
         key.types << int(e.type);
     }
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         if (auto it = kept.find(key); it != kept.end())
-            return it->second;
+            return Unshared(it->second);
     }
     QPainterPathStroker stroker(pen);
     const QPainterPath outline = stroker.createStroke(path);
-    QMutexLocker lock(&mutex);
+    std::lock_guard lock(mutex);
     if (kept.size() > 8192)
         kept.clear();
-    kept.emplace(std::move(key), outline);
+    kept.emplace(std::move(key), Unshared(outline));
     return outline;
 }
 

@@ -2,11 +2,13 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEngine>
+#include <QCoreApplication>
 #include <QHash>
-#include <QMutex>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
@@ -37,21 +39,49 @@ double CellRatio(const QFont& base)
     return r;
 }
 
+using FontCache = QHash<FontKey, std::shared_ptr<const RealizedFont>>;
+
+// A font holds Qt's font engines, and so the FreeType faces, of the thread
+// that realized it; Qt closes a thread's faces when the thread ends, and a
+// font drawn with after that reads a closed face. So fonts are shared by
+// all threads only when realized on a thread that lives until the program
+// ends: the program's own and those that say so. Any other thread keeps its
+// fonts to itself, and they go with it.
+thread_local bool t_sharesFonts = false;
+
+bool SharesFonts()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return t_sharesFonts || !app || QThread::currentThread() == app->thread();
+}
+
+FontCache& CacheOfThisThread()
+{
+    static FontCache shared;
+    thread_local FontCache own;
+    return SharesFonts() ? shared : own;
+}
+
 }  // namespace
 
-QMutex& FontEngineMutex()
+std::mutex& FontEngineMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
+}
+
+void ShareFontsOfThisThread()
+{
+    t_sharesFonts = true;
 }
 
 std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY)
 {
-    static QHash<FontKey, std::shared_ptr<const RealizedFont>> cache;
     QByteArray kb(reinterpret_cast<const char*>(&lf), sizeof lf);
     kb.append(reinterpret_cast<const char*>(&scaleY), sizeof scaleY);
     const FontKey key{kb};
-    QMutexLocker lock(&FontEngineMutex());
+    std::lock_guard lock(FontEngineMutex());
+    FontCache& cache = CacheOfThisThread();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return it.value();
 
@@ -111,7 +141,7 @@ RealizedFont::Glyph RealizedFont::GlyphOfLocked(char16_t c) const
     if (m_known[page][slot])
         return m_pages[page][slot];
     Glyph g;
-    QMutexLocker engine(&FontEngineMutex());
+    std::lock_guard engine(FontEngineMutex());
     if (raw.isValid() && raw.supportsCharacter(QChar(c))) {
         const QList<quint32> idx = raw.glyphIndexesForString(QString(QChar(c)));
         if (idx.size() == 1 && idx[0] != 0) {
@@ -129,7 +159,7 @@ RealizedFont::Glyph RealizedFont::GlyphOfLocked(char16_t c) const
 
 void RealizedFont::ImagesOf(const GlyphList& glyphs, QRgb color, bool antialias, GlyphImageList* images) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     images->resize(glyphs.size());
     for (qsizetype i = 0; i < glyphs.size(); ++i)
         (*images)[i] = ImageOfLocked(glyphs[i], color, antialias);
@@ -143,7 +173,7 @@ RealizedFont::GlyphImage RealizedFont::ImageOfLocked(quint32 glyph, QRgb color, 
     if (m_images.size() > 4096)
         m_images.clear();
     GlyphImage g;
-    QMutexLocker engine(&FontEngineMutex());
+    std::lock_guard engine(FontEngineMutex());
     const QRectF box = raw.boundingRect(glyph);
     if (!box.isEmpty()) {
         int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
@@ -188,7 +218,7 @@ bool RealizedFont::Glyphs(const QString& text, GlyphList* indexes, AdvanceList* 
         indexes->resize(n);
     if (advances)
         advances->resize(n);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     for (int i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (QChar::isSurrogate(c))
@@ -226,7 +256,7 @@ void Advances(const RealizedFont& f, const QString& text, AdvanceList* adv)
     if (!f.Glyphs(text, nullptr, adv)) {
         adv->resize(text.size());
         std::fill(adv->begin(), adv->end(), 0.0);
-        QMutexLocker engine(&FontEngineMutex());
+        std::lock_guard engine(FontEngineMutex());
         for (int i = 0; i < text.size(); ++i) {
             if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
                 (*adv)[size_t(i)] = f.metrics.horizontalAdvance(text.mid(i, 2));
@@ -271,7 +301,7 @@ CSize CDC::GetTextExtent(const QString& text) const
         for (double a : adv)
             w += a;
     } else {
-        QMutexLocker engine(&FontEngineMutex());
+        std::lock_guard engine(FontEngineMutex());
         w = f.metrics.horizontalAdvance(text);
     }
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
@@ -285,7 +315,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
     const RealizedFont& f = Font();
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
     std::memset(tm, 0, sizeof *tm);
-    QMutexLocker engine(&FontEngineMutex());
+    std::lock_guard engine(FontEngineMutex());
     tm->tmHeight = RoundHalfAwayInt(f.cell / sy);
     tm->tmAscent = RoundHalfAwayInt(f.ascent / sy);
     tm->tmDescent = tm->tmHeight - tm->tmAscent;
@@ -347,7 +377,7 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
     run.setUnderline(f.font.underline());
     run.setStrikeOut(f.font.strikeOut());
     p->setPen(color);
-    QMutexLocker engine(&FontEngineMutex());
+    std::lock_guard engine(FontEngineMutex());
     p->drawGlyphRun(baseline, run);
 }
 
@@ -376,7 +406,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
             width += adv[i];
         }
     } else {
-        QMutexLocker engine(&FontEngineMutex());
+        std::lock_guard engine(FontEngineMutex());
         width = f.metrics.horizontalAdvance(text);
     }
 
@@ -413,7 +443,7 @@ void CDC::DrawRun(QPointF ref, const QString& text, const int* dxDevice)
         m_painter->restore();
         return;
     }
-    QMutexLocker engine(&FontEngineMutex());
+    std::lock_guard engine(FontEngineMutex());
     m_painter->setFont(f.font);
     if (!perUnit) {
         m_painter->drawText(QPointF(0, f.ascent), text);

@@ -1,11 +1,13 @@
 #include "platform/memblock.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 struct GlobalBlock {
     std::size_t size;
-    int locks;
+    // A picture drawn in bands is locked by several painting threads at once.
+    std::atomic<int> locks;
     unsigned char* data;
 };
 
@@ -34,9 +36,12 @@ void* GlobalLock(HGLOBAL h)
 
 BOOL GlobalUnlock(HGLOBAL h)
 {
-    if (h && h->locks > 0)
-        --h->locks;
-    return h && h->locks > 0;
+    if (!h)
+        return FALSE;
+    int n = h->locks.load();
+    while (n > 0 && !h->locks.compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 1;
 }
 
 std::size_t GlobalSize(HGLOBAL h)

@@ -1,14 +1,17 @@
 #include "view/bandpaint.h"
 
+#include <pthread.h>
 #include <QImage>
 #include <QPaintEngine>
 #include <QRegion>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/dc.h"
@@ -19,14 +22,62 @@ constexpr int kMaxBands = 8;
 constexpr int kMinRows = 64;
 std::atomic<int> g_bandLimit{kMaxBands};
 
-QThreadPool& BandPool()
+// The threads that paint the bands other than the first, started when first
+// needed and never ended: the fonts a band realizes serve every thread
+// afterwards, and Qt closes a thread's fonts when the thread ends (a pool
+// that lets idle threads go would leave the kept fonts on closed files).
+// Tasks and their end are handed over under one std::mutex, so that what a
+// band reads (the contexts made by prepare, the document) was written before
+// it in the sanitizers' eyes too.
+class BandThreads {
+public:
+    // Runs each task on a thread of its own and here on the calling thread,
+    // and returns when all are done.
+    void Run(const std::vector<std::function<void()>>& tasks, const std::function<void()>& here)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_threads.size() < std::min(tasks.size(), size_t(kMaxBands - 1)))
+            m_threads.emplace_back([this] { Serve(); });
+        m_pending = tasks.size();
+        for (const auto& t : tasks)
+            m_queue.push_back(&t);
+        m_wake.notify_all();
+        lock.unlock();
+        here();
+        lock.lock();
+        m_finished.wait(lock, [this] { return m_pending == 0; });
+    }
+
+private:
+    void Serve()
+    {
+        pthread_setname_np(pthread_self(), "band paint");
+        ShareFontsOfThisThread();
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            const std::function<void()>* task = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            (*task)();
+            lock.lock();
+            if (--m_pending == 0)
+                m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::deque<const std::function<void()>*> m_queue;
+    size_t m_pending = 0;
+    // Never joined: the threads wait for work until the program ends.
+    std::vector<std::thread> m_threads;
+};
+
+BandThreads& Bands()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(kMaxBands - 1);
-        return p;
-    }();
-    return *pool;
+    static BandThreads* threads = new BandThreads;
+    return *threads;
 }
 
 }  // namespace
@@ -83,14 +134,9 @@ void PaintInBands(CDC* pCompatible, CBitmap* bitmap, int bands, const BandFuncti
         paint(&dc);
         return;
     }
-    std::latch done(std::ptrdiff_t(parts.size() - 1));
-    for (size_t i = 1; i < parts.size(); ++i) {
-        CDC* dc = &parts[i]->dc;
-        BandPool().start([&paint, &done, dc] {
-            paint(dc);
-            done.count_down();
-        });
-    }
-    paint(&parts[0]->dc);
-    done.wait();
+    // The first band on this thread, the others on the band threads.
+    std::vector<std::function<void()>> others;
+    for (size_t i = 1; i < parts.size(); ++i)
+        others.push_back([&paint, dc = &parts[i]->dc] { paint(dc); });
+    Bands().Run(others, [&] { paint(&parts[0]->dc); });
 }

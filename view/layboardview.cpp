@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMenu>
+#include <utility>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -329,7 +330,9 @@ void CLayboardView::DrawObjects(CDC* pDC, BOOL bPrinting)
     CBrush white;
     if (!doc || !white.CreateSolidBrush(RGB(255, 255, 255)))
         return;
-    for (CDrawObj* obj : doc->GetObjects()) {
+    // Read only (several bands draw at once): a list shared with a copy
+    // would otherwise be copied by each of them into one and the same list.
+    for (CDrawObj* obj : std::as_const(doc->GetObjects())) {
         if (bPrinting && doc->m_bPrintBackground && obj->m_bReplace) {
             CRect r = obj->GetNormalizedRect();
             pDC->FillRect(&r, &white);

@@ -2,6 +2,7 @@
 // and the view's side of the guide lines.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include "app/layboarddoc.h"
 #include "objects/drawobj.h"
 #include "objects/guideline.h"
@@ -205,7 +206,8 @@ void CLayboardView::DrawGuides(CDC* pDC, BOOL bPrinting)
     CLayboardDoc* doc = GetDocument();
     if (bPrinting || !doc)
         return;
-    for (CGuideLine* guide : doc->GetGuides())
+    // Read only: several bands draw at once (see DrawObjects).
+    for (CGuideLine* guide : std::as_const(doc->GetGuides()))
         guide->Draw(pDC, FALSE);
 }
 

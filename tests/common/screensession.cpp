@@ -5,8 +5,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 
 namespace {
+
+// The program of a sanitizer's build reports a crash itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedBuild = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 QString Find(const char* name)
 {
@@ -56,6 +66,7 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
 
 ScreenSession::~ScreenSession()
 {
+    ReportDeath();
     End(m_program);
     End(m_wm);
     End(m_bus);
@@ -156,7 +167,9 @@ void ScreenSession::SetProgramVariable(const QString& name, const QString& value
 
 bool ScreenSession::StartProgram(const QStringList& args)
 {
-    return StartProgramAt(QStringLiteral(ORV_BIN_DIR "/orvanta"), args);
+    // ORV_TEST_PROGRAM names another build of the program (a sanitizer's).
+    const QString other = qEnvironmentVariable("ORV_TEST_PROGRAM");
+    return StartProgramAt(other.isEmpty() ? QStringLiteral(ORV_BIN_DIR "/orvanta") : other, args);
 }
 
 bool ScreenSession::StartProgramAt(const QString& program, const QStringList& args)
@@ -166,9 +179,21 @@ bool ScreenSession::StartProgramAt(const QString& program, const QStringList& ar
     m_program = std::make_unique<QProcess>();
     QProcessEnvironment env = Environment();
     env.insert(m_programVariables);
-    m_program->setProcessEnvironment(env);
     m_program->setProcessChannelMode(QProcess::MergedChannels);
     m_program->setWorkingDirectory(m_dir.path());
+    m_deathReported = false;
+    if (!qEnvironmentVariable("ORV_TEST_PROGRAM").isEmpty()) {
+        // The program starts no other program then (it would look for
+        // update-mime-database): the thread sanitizer goes blind in a
+        // threaded program that has forked.
+        QDir(m_dir.path()).mkpath(QStringLiteral("nopath"));
+        env.insert(QStringLiteral("PATH"), Path(QStringLiteral("nopath")));
+    } else {
+        const QString trace = QStringLiteral(ORV_TEST_BIN_DIR "/orv_crashtrace.so");
+        if (!kSanitizedBuild && QFile::exists(trace))
+            env.insert(QStringLiteral("LD_PRELOAD"), trace);
+    }
+    m_program->setProcessEnvironment(env);
     m_program->start(program, args);
     return m_program->waitForStarted(30000);
 }
@@ -178,9 +203,24 @@ qint64 ScreenSession::ProgramId() const
     return m_program ? m_program->processId() : 0;
 }
 
+void ScreenSession::ReportDeath()
+{
+    if (m_deathReported || !m_program || ProgramRunning())
+        return;
+    m_output += m_program->readAll();
+    // Died of a signal, or stopped by a sanitizer's report.
+    if (m_program->exitStatus() != QProcess::CrashExit && !m_output.contains("Sanitizer"))
+        return;
+    m_deathReported = true;
+    std::fprintf(stderr, "*** the program died; what it wrote:\n%s\n", m_output.constData());
+}
+
 void ScreenSession::StopProgram()
 {
+    ReportDeath();
     if (m_program) {
+        // Ended here: no death to report.
+        m_deathReported = true;
         End(m_program);
         m_output += m_program->readAll();
     }
@@ -188,6 +228,9 @@ void ScreenSession::StopProgram()
 
 bool ScreenSession::ProgramRunning() const
 {
+    // Without an event loop the process learns of its end only when asked.
+    if (m_program && m_program->state() != QProcess::NotRunning)
+        m_program->waitForFinished(0);
     return m_program && m_program->state() != QProcess::NotRunning;
 }
 
@@ -210,6 +253,7 @@ bool ScreenSession::WaitForProgramEnd(int timeoutMs)
         return false;
     const bool ended = m_program->state() == QProcess::NotRunning || m_program->waitForFinished(timeoutMs);
     m_output += m_program->readAll();
+    ReportDeath();
     return ended;
 }
 
@@ -233,6 +277,8 @@ QString ScreenSession::WaitForWindow(const QString& titleRegex, int timeoutMs)
                                  titleRegex}, &ok);
         if (ok && !ids.isEmpty())
             return ids.section(QLatin1Char('\n'), 0, 0);
+        if (!ProgramRunning())
+            ReportDeath();
         if (deadline.hasExpired() || !ProgramRunning())
             return QString();
         Pause();

@@ -50,7 +50,10 @@ public:
     void SetProgramVariable(const QString& name, const QString& value);
 
     // Starts the built program with these arguments (a running one is ended
-    // first). The program's output is kept for Output().
+    // first). The program's output is kept for Output(). ORV_TEST_PROGRAM
+    // names another build of it (a sanitizer's) to run instead. When the
+    // program dies of a signal, the stacks of its threads are in its output,
+    // and the session prints that output to the test's.
     bool StartProgram(const QStringList& args = {});
     // The same with the program at that path (an installed one).
     bool StartProgramAt(const QString& program, const QStringList& args = {});
@@ -98,6 +101,7 @@ private:
     bool StartServer();
     bool StartWindowManager();
     bool StartBus();
+    void ReportDeath();
 
     QSize m_size;
     QString m_why;
@@ -107,4 +111,5 @@ private:
     std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_program;
     QByteArray m_output;
     QProcessEnvironment m_programVariables;
+    bool m_deathReported = false;
 };

@@ -2,10 +2,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 #include <cstring>
 #include <malloc.h>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/cursors.h"
@@ -582,6 +586,64 @@ TEST(DeviceContext, RotatedAndVerticalText)
         rightInk += IsInk(vimg, upright.right() - 1, y);
     }
     EXPECT_GT(leftInk, rightInk);
+}
+
+// Qt closes a thread's font files when the thread ends: the text a thread
+// that has ended drew first must draw again on the program's thread, in a
+// new colour (its glyphs rendered anew) and with characters it did not draw.
+// Each kind of thread with a font height of its own, so that no font is made
+// before; QThreadPool lets its idle threads end.
+TEST(DeviceContext, TextDrawsAfterTheThreadThatFirstUsedItsFontEnded)
+{
+    const auto text = [](int height, const QString& s, COLORREF colour) {
+        return Render(360, 60, [&](CDC& dc) {
+            LOGFONT lf{};
+            lf.lfHeight = height;
+            SetFaceName(lf, QStringLiteral("ＭＳ ゴシック"));
+            CFont font;
+            font.CreateFontIndirect(&lf);
+            dc.SelectObject(&font);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(colour);
+            dc.TextOut(4, 4, s);
+        });
+    };
+    const auto ink = [](const QImage& img) {
+        QImage mask(img.size(), QImage::Format_Mono);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                mask.setPixel(x, y, IsInk(img, x, y) ? 1 : 0);
+        return mask;
+    };
+    const QString first = QStringLiteral("Abc漢字かな１２３");
+    const struct {
+        const char* name;
+        int height;
+        std::function<void(const std::function<void()>&)> run;
+    } threads[] = {
+        {"QThread", -23,
+         [](const std::function<void()>& f) {
+             std::unique_ptr<QThread> t(QThread::create(f));
+             t->start();
+             t->wait();
+         }},
+        {"std::thread", -27, [](const std::function<void()>& f) { std::thread(f).join(); }},
+        {"QThreadPool", -31,
+         [](const std::function<void()>& f) {
+             QThreadPool pool;
+             pool.setExpiryTimeout(1);
+             pool.start(f);
+             pool.waitForDone();
+         }},
+    };
+    for (const auto& t : threads) {
+        SCOPED_TRACE(t.name);
+        QImage there;
+        t.run([&] { there = text(t.height, first, kBlack); });
+        ASSERT_FALSE(InkBox(there).isEmpty());
+        EXPECT_EQ(ink(text(t.height, first, kRed)), ink(there));
+        EXPECT_GT(InkBox(text(t.height, QStringLiteral("新しい文字XYZ"), kBlue)).width(), 100);
+    }
 }
 
 TEST(DeviceContext, OpaqueTextFillsItsCell)

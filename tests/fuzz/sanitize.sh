@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The tests of the banded paint under a sanitizer, beside the fuzz build.
+#
+#   tests/fuzz/sanitize.sh thread   (what scripts/test.sh runs)
+#     Builds the platform, view, app and table tests and the program with
+#     ThreadSanitizer in build-tsan/ and runs under it the tests of the paint
+#     and of the document changes a paint may meet (the stress test of both
+#     among them); a race report fails the run.
+#   tests/fuzz/sanitize.sh address
+#     Builds the program with AddressSanitizer in build-asan/.
+#
+# Either way, with the ordinary build in build/ (scripts/test.sh makes it
+# first), the screen checks of the long sessions where the program once died
+# then drive the sanitizer's build of the program; its first report ends the
+# program, and the check fails on it.
+#
+# ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
+# not built with the sanitizer, and its own worker threads (image conversions,
+# span fills) take their work through futexes the sanitizer cannot see:
+# ignore_noninstrumented_modules leaves Qt's own memory accesses out, while
+# every access of ours is checked. Tests that start another process are left
+# out (after a fork in a threaded program the sanitizer loses track), and so
+# the program runs them without update-mime-database (tests/common/screensession).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+kind=${1:-thread}
+jobs=${JOBS:-$(nproc)}
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+case "$kind" in
+  thread) bdir="$top/build-tsan"; cc=gcc; cxx=g++; san="-fsanitize=thread"
+          targets=(platform_tests view_tests app_tests table_tests orv_widthmaps) ;;
+  address) bdir="$top/build-asan"; cc=clang; cxx=clang++; san="-fsanitize=address -fno-omit-frame-pointer"
+           targets=(orvanta Recog qx_barcd orv_imageio_module orv_widthmaps) ;;
+  *) echo "usage: $0 thread|address" >&2; exit 2 ;;
+esac
+# A configure that failed leaves a cache but no build files: configure again then.
+if [ ! -f "$bdir/build.ninja" ]; then
+  CC=$cc CXX=$cxx cmake -S "$top" -B "$bdir" -G Ninja -DORV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="$san -g -O1" -DCMAKE_C_FLAGS="$san -g -O1" -DCMAKE_EXE_LINKER_FLAGS="$san" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
+fi
+# (The view tests bring the program and the libraries it loads with them.)
+cmake --build "$bdir" -j"$jobs" --target "${targets[@]}"
+. "$top/scripts/runtimedir.sh"
+export TSAN_OPTIONS="ignore_noninstrumented_modules=1 exitcode=66 ${TSAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=0 ${ASAN_OPTIONS:-}"
+if [ "$kind" = thread ]; then
+  suites='DeviceContext|DirectDrawing|WidePen'
+  suites+='|BandPaintTest|PaintStressTest|LoneViewTest|MouseTest|ArrangeTest|ClipboardTest|TextEditTest|Rulers'
+  suites+='|TableFrameTest|BindingTest|FindReplaceTest|MainFrameTest|UndoGroupTest|TableDataTest'
+  suites+='|Table|TableView|CsvTest|XlsTableTest|BlockTest|RowUndoTest'
+  (cd "$bdir" && ctest -R "^($suites)\." -j"$jobs" --timeout 900 --output-on-failure)
+fi
+if [ -x "$top/build/tests/view_tests" ]; then
+  TSAN_OPTIONS="$TSAN_OPTIONS halt_on_error=1" ORV_TEST_PROGRAM="$bdir/bin/orvanta" \
+    "$top/build/tests/view_tests" --gtest_filter='LongSession.*'
+fi

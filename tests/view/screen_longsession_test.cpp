@@ -1,0 +1,304 @@
+// Long sessions of the real program under a real X server along the paths
+// where it once died: a busy layout of eighty records printed, previewed
+// twice and printed to a picture; a table object under which a JPEG form, a
+// workbook and a large CSV are loaded. Each check ends with the program
+// still running and saying nothing of a sanitizer; run against a
+// sanitizer's build of the program (ORV_TEST_PROGRAM, tests/fuzz/tsan.sh)
+// the sanitizer's first report ends the program, and the check with it.
+#include <sys/stat.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "image/image.h"
+#include "objects/drawbarcode.h"
+#include "objects/drawrect.h"
+#include "objects/drawtemptexts.h"
+#include "objects/kdrawimg.h"
+#include "platform/msgbox.h"
+#include "programdocs.h"
+#include "table/table.h"
+#include "tests/common/barcodesamples.h"
+#include "tests/common/needs.h"
+#include "tests/common/privatecups.h"
+#include "tests/common/screensession.h"
+#include "tests/common/tableobject.h"
+
+namespace {
+
+const bool s_cups = PreparePrivateCups();
+
+QString Record(int row, int col)
+{
+    return QStringLiteral("記録%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
+}
+
+// A form with ruled boxes, as a scanned one would be.
+QImage Form(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::black, 3));
+    for (int i = 0; i < 6; ++i)
+        p.drawRect(80, 80 + i * 120, w - 160, 100);
+    return img;
+}
+
+// The sanitizer's words in what the program wrote, for the failure message.
+bool SaidNothingOfASanitizer(const ScreenSession& s)
+{
+    return !s.Output().contains(QStringLiteral("Sanitizer"));
+}
+
+// A key for the window, given again until the window that it opens shows.
+QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title, int tries = 6)
+{
+    QString opened;
+    for (int i = 0; i < tries && opened.isEmpty() && s.ProgramRunning(); ++i) {
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        for (const QString& k : keys)
+            s.Keys({k});
+        opened = s.WaitForWindow(title, 8000);
+    }
+    return opened;
+}
+
+// Types a path into the focused file dialog and accepts it.
+void TypePath(ScreenSession& s, const QString& dialog, const QString& path)
+{
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    s.Keys({QStringLiteral("ctrl+a")});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+    s.Keys({QStringLiteral("Return")});
+}
+
+// Waits for the condition while the program runs.
+bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs && s.ProgramRunning(); waited += 100) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+}  // namespace
+
+// Eighty checked records over recognised cells, bulk-text cells, a table
+// object, a transparent picture, five barcodes and one bound text: printed to
+// the queue, previewed twice with moves between the pages, then printed to a
+// BMP file by its typed name.
+TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Long"), true));
+    ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+
+    const QString path = s.Path(QStringLiteral("busy.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1400, 1000)));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(80, 3));
+        for (int r = 0; r < 80; ++r) {
+            table->SetRowCheck(r, TRUE);
+            for (int c = 0; c < 3; ++c)
+                table->SetCell(r, c, Record(r, c).toStdU16String());
+        }
+        doc.m_pTable = table.release();
+        // The cells recognised in the ruled boxes.
+        for (int i = 0; i < 12; ++i) {
+            auto* cell = new CDrawRect(CRect(90 + i % 4 * 300, 90 + i / 4 * 120, 370 + i % 4 * 300, 170 + i / 4 * 120), &doc);
+            cell->m_text = WStringFromCString(QStringLiteral("欄%1").arg(i + 1));
+            ASSERT_TRUE(doc.AddObject(cell));
+        }
+        auto* bulk = new CDrawTempTexts(CRect(90, 450, 690, 550), &doc);
+        ASSERT_TRUE(doc.AddObject(bulk));
+        ASSERT_TRUE(doc.AddObject(MakeTableObject(CRect(720, 450, 1300, 690), &doc, 3, 190, 6)));
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter(&picture).fillRect(20, 20, 120, 80, QColor(200, 40, 40));
+        auto* img = new CKDrawImg(CRect(90, 580, 330, 760), &doc);
+        img->m_image.CreateFromBitmap(picture, 96, 96);
+        img->m_bTrans = TRUE;
+        img->m_crTransparent = RGB(255, 255, 255);
+        ASSERT_TRUE(doc.AddObject(img));
+        int x = 360;
+        for (const BarcodeSample& b : kBarcodeSamples) {
+            auto* code = new CDrawBarcode(CRect(x, 780, x + 180, 900), &doc);
+            code->m_nType = b.type;
+            code->m_strData = QString::fromLatin1(b.data);
+            ASSERT_TRUE(doc.AddObject(code));
+            x += 200;
+        }
+        auto* bound = new CDrawRect(CRect(90, 920, 690, 990), &doc);
+        bound->m_logfont.lfHeight = 40;
+        bound->m_nColumn = 1;
+        ASSERT_TRUE(doc.AddObject(bound));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^busy\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+
+    // Printed: the job of eighty pages reaches the queue.
+    QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
+    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    const QString print = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
+    ASSERT_FALSE(print.isEmpty()) << s.Output().toStdString();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    const bool printed = WaitUntil(
+        s, [&] {
+            QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+            for (const QString& old : before)
+                jobs.removeAll(old);
+            if (jobs.isEmpty())
+                return false;
+            QFile f(spool.filePath(jobs.first()));
+            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
+        },
+        600000);
+    ASSERT_TRUE(printed) << s.Output().toStdString();
+
+    // Previewed twice, moving between its pages each time.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString preview =
+            KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("v")}, QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"));
+        ASSERT_FALSE(preview.isEmpty()) << s.Output().toStdString();
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preview});
+        for (const char* key : {"Next", "Next", "Next", "End", "Prior", "Home"}) {
+            s.Keys({QString::fromLatin1(key)});
+            QThread::msleep(300);
+        }
+        s.Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"), 100).isEmpty(); }, 30000));
+        ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    }
+
+    // Printed to a picture by the name typed into the file dialog.
+    const QString bmp = s.Path(QStringLiteral("print.bmp"));
+    const QString save = KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("m")},
+                                   QStringLiteral("印刷を画像ファイルに保存"));
+    ASSERT_FALSE(save.isEmpty()) << s.Output().toStdString();
+    TypePath(s, save, bmp);
+    ASSERT_TRUE(WaitUntil(s, [&] { return !QImage(bmp).isNull(); }, 120000)) << s.Output().toStdString();
+    // The page of the first record: the bound text's ink where it lies.
+    const QImage page = QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 1000);
+
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    EXPECT_TRUE(SaidNothingOfASanitizer(s)) << s.Output().toStdString();
+}
+
+// A table object on the layout; then a JPEG form, a workbook and a CSV of
+// twenty thousand records loaded through the menus and the file dialogs.
+// Saved, the document holds the CSV's records.
+TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+
+    const QString path = s.Path(QStringLiteral("loads.ovm"));
+    const QString jpeg = s.Path(QStringLiteral("form.jpg"));
+    const QString xls = s.Path(QStringLiteral("book.xls"));
+    const QString csv = s.Path(QStringLiteral("large.csv"));
+    constexpr int kCsvRecords = 20000;
+    {
+        ASSERT_TRUE(Form(1654, 2339).save(jpeg, "JPG"));
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, Form(1400, 1000)));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(3, 3));
+        doc.m_pTable = table.release();
+        ASSERT_TRUE(doc.AddObject(MakeTableObject(CRect(100, 100, 900, 500), &doc, 3, 260, 10, FALSE)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+
+        std::unique_ptr<CTable> workbook = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(workbook->NewTable(500, 3));
+        for (int r = 0; r < 500; ++r)
+            for (int c = 0; c < 3; ++c)
+                workbook->SetCell(r, c, Record(r, c).toStdU16String());
+        // A workbook keeps no print settings: yes, write it.
+        SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+        const BOOL written = workbook->WriteFile(xls);
+        SetMessageBoxHook({});
+        ASSERT_TRUE(written);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray out;
+        for (int r = 0; r < kCsvRecords; ++r)
+            out += (Record(r, 0) + QStringLiteral(",東京都千代田区%1,%2\r\n").arg(r % 97).arg(r)).toLocal8Bit();
+        f.write(out);
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^loads\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+
+    // The form from its file.
+    const QString open = KeysUntil(s, win, {QStringLiteral("alt+i"), QStringLiteral("f")},
+                                   QStringLiteral("背景画像の読み込み"));
+    ASSERT_FALSE(open.isEmpty()) << s.Output().toStdString();
+    TypePath(s, open, jpeg);
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty(); }, 60000));
+
+    // The workbook, then the CSV, each over the table object: yes to the
+    // question, then the file by its name.
+    for (const QString& data : {xls, csv}) {
+        SCOPED_TRACE(data.toStdString());
+        const QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")},
+                                           QStringLiteral("^Orvanta Vista対応版$"));
+        ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+        s.Keys({QStringLiteral("Return")});
+        const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
+        ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
+        TypePath(s, files, data);
+        // The load and the cell fit after it, each with its progress window.
+        ASSERT_TRUE(WaitUntil(
+            s,
+            [&] {
+                return s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$|表ﾃﾞｰﾀを読み込み中|ｾﾙのｻｲｽﾞ"), 100).isEmpty();
+            },
+            600000))
+            << s.Output().toStdString();
+        ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    }
+
+    // Saved: the document holds the CSV's records.
+    // (Given again while a cell fit posted after the load still holds the keys.)
+    const QDateTime saved = QFileInfo(path).lastModified();
+    bool written = false;
+    for (int i = 0; i < 6 && !written && s.ProgramRunning(); ++i) {
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        s.Keys({QStringLiteral("ctrl+s")});
+        written = WaitUntil(s, [&] { return QFileInfo(path).lastModified() != saved; }, 10000);
+    }
+    ASSERT_TRUE(written) << s.Output().toStdString();
+    QThread::msleep(500);
+    CLayboardDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    ASSERT_TRUE(back.GetTable());
+    EXPECT_EQ(back.GetTable()->GetRowCount(), kCsvRecords);
+    EXPECT_EQ(back.GetTable()->GetCell(kCsvRecords - 1, 0), Record(kCsvRecords - 1, 0).toStdU16String());
+    ASSERT_TRUE(back.GetImage());
+    EXPECT_EQ(back.GetImage()->GetWidth(), 1654);
+
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    EXPECT_TRUE(SaidNothingOfASanitizer(s)) << s.Output().toStdString();
+}
