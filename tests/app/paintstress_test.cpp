@@ -11,7 +11,7 @@
 #include <cmath>
 #include "components/barcode/barcode.h"
 #include "app/tabledata.h"
-#include "image/imagelib.h"
+#include "objects/imagelib.h"
 #include "layoutframe.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"

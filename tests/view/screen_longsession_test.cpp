@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "image/image.h"
+#include "objects/image.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawrect.h"
 #include "objects/drawtemptexts.h"
