@@ -220,6 +220,10 @@ void CFrameWnd::SetActiveView(CView* view)
         old->OnActivateView(FALSE, view, old);
     if (view)
         view->OnActivateView(TRUE, view, old);
+    // The shortcuts of the buttons follow the view at once: a key pressed
+    // right after the click into the other pane would meet the old pane's
+    // disabled command until the idle update came.
+    UpdateToolbars();
 }
 
 CDocument* CFrameWnd::GetActiveDocument() const

@@ -291,7 +291,11 @@ TEST_F(TableFrameTest, TableKeysLeaveTheLayoutObjectsAlone)
     EXPECT_TRUE(layout->IsSelected(obj, FALSE));
     EXPECT_EQ(obj->m_position, before);
     // Outside the table pane the frame's keys work as before.
+    // Its buttons follow it at once, so a key pressed right away is not lost
+    // to the table pane's disabled command.
+    EXPECT_FALSE(frame->CommandAction(ID_EDIT_COPY)->isEnabled());
     layout->setFocus();
+    EXPECT_TRUE(frame->CommandAction(ID_EDIT_COPY)->isEnabled());
     QTest::keyClick(layout, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copies.count(), 1);
 }
