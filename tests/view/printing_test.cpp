@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include "tests/common/privatecups.h"
 #include "app/layboardapp.h"
+#include "components/grid/spreadsheet.h"
 #include "components/recog/recog.h"
 #include "platform/library.h"
 #include "platform/msgbox.h"
@@ -211,6 +212,27 @@ TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
     for (int i = 2; i < images.size(); ++i)
         objects.insert(images[i].simplified().section(QLatin1Char(' '), 10, 10));
     EXPECT_EQ(objects.size(), 1) << images.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PrintJobTest, ChecksChangedBetweenPrintsPrintTheRecordsCheckedNow)
+{
+    const Pages first = ReadWords(PrintToPdf(QStringLiteral("first.pdf")));
+    ASSERT_EQ(first.size(), 3);
+    // As the table view marks them: straight into the check column.
+    doc->m_pTable->GetGrid()->SetValue(1, 3, QVariant(QStringLiteral("0")));
+    doc->m_pTable->GetGrid()->SetValue(1, 5, QVariant(QStringLiteral("1")));
+    doc->m_pTable->SetCell(3, 1, Record(7, 1).toStdU16String());
+    const Pages pages = ReadWords(PrintToPdf(QStringLiteral("second.pdf")));
+    EXPECT_EQ(maxPage, 3);
+    ASSERT_EQ(pages.size(), 3);
+    const int rows[] = {0, 3, 4};
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("page %1 column %2").arg(p + 1).arg(c + 1).toStdString());
+            const QString text = rows[p] == 3 && c == 1 ? Record(7, 1) : Record(rows[p], c);
+            EXPECT_NE(Find(pages[p], text), nullptr);
+        }
+    EXPECT_EQ(Find(pages[1], Record(2, 0)), nullptr);
 }
 
 TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
