@@ -235,6 +235,67 @@ TEST_F(PrintJobTest, ChecksChangedBetweenPrintsPrintTheRecordsCheckedNow)
     EXPECT_EQ(Find(pages[1], Record(2, 0)), nullptr);
 }
 
+// A scanned form: paper grey with noise, a few lines.
+QImage ScannedForm(int w, int h, bool tinted)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int v = y % 90 < 3 ? 40 : 225 + int((seed >> 16) % 24);
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    // A stamp in colour.
+    if (tinted)
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x)
+                img.setPixel(x, y, qRgb(200, 30, 30));
+    return img;
+}
+
+TEST_F(PrintJobTest, GreyBackgroundIsStoredGreyAndTakesLessRoom)
+{
+    ORV_NEED_TOOL("pdfimages");
+    doc->m_bPrintBackground = 1;
+    struct Kind {
+        QString color;
+        int components = 0;
+        qint64 bytes = 0;
+    };
+    const auto print = [&](const QImage& form, const QString& name) {
+        EXPECT_TRUE(SetBackground(*doc, form));
+        const QString pdf = PrintToPdf(name);
+        const QStringList lines = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 2 + 3) << lines.join(QLatin1Char('\n')).toStdString();
+        Kind k;
+        if (lines.size() > 2) {
+            const QStringList f = lines[2].simplified().split(QLatin1Char(' '));
+            k.color = f.value(5);
+            k.components = f.value(6).toInt();
+        }
+        k.bytes = QFileInfo(pdf).size();
+        return k;
+    };
+    // 8 bits as the grey scan keeps it, and the same grey in 24 bits.
+    const Kind grey = print(ScannedForm(1000, 1400, false).convertToFormat(QImage::Format_Grayscale8), QStringLiteral("grey.pdf"));
+    const Kind greyIn24 = print(ScannedForm(1000, 1400, false), QStringLiteral("grey24.pdf"));
+    const Kind colour = print(ScannedForm(1000, 1400, true), QStringLiteral("colour.pdf"));
+    EXPECT_EQ(grey.color, QStringLiteral("gray"));
+    EXPECT_EQ(grey.components, 1);
+    EXPECT_EQ(greyIn24.color, QStringLiteral("gray"));
+    EXPECT_EQ(greyIn24.components, 1);
+    EXPECT_EQ(colour.color, QStringLiteral("rgb"));
+    EXPECT_EQ(colour.components, 3);
+    // One byte a pixel instead of three; the noise keeps the compressed
+    // picture from shrinking to a third (about 0.69 of the colour file here).
+    EXPECT_EQ(greyIn24.bytes, grey.bytes);
+    EXPECT_LT(grey.bytes * 4, colour.bytes * 3) << grey.bytes << " against " << colour.bytes;
+}
+
 TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
 {
     QRectF paint;
