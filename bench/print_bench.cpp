@@ -1,7 +1,10 @@
-// Merge printing into a PDF: 1000 checked records, an A4 background at
-// 200 dpi printed with them, 20 bound text objects. Reports pages per second
-// and the file size against a one-page print (the background is to be
-// stored once, not once per page).
+// Merge printing into a PDF through the print command's page loop: 1000,
+// 10000 and 65535 checked records (the table's limit), an A4 background at
+// 200 dpi printed with them, 20 bound text objects. The time is the whole
+// job's; pages per second is to stay the same at any record count (a page
+// costs the same whatever the table's size). The file size is reported
+// against a one-page print (the background is to be stored once, not once
+// per page).
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
 #include <QApplication>
@@ -21,7 +24,6 @@
 
 namespace {
 
-constexpr int kRecords = 1000;
 constexpr int kObjects = 20;
 
 struct Job {
@@ -29,7 +31,7 @@ struct Job {
     std::unique_ptr<CLayboardDoc> doc;
     std::unique_ptr<CLayboardView> view;
 
-    Job()
+    explicit Job(int records)
     {
         SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
         doc = std::make_unique<CLayboardDoc>();
@@ -46,8 +48,8 @@ struct Job {
         doc->m_pImage = image;
         doc->m_bPrintBackground = 1;
         doc->m_pTable = CTable::CreateDetached(doc.get()).release();
-        doc->m_pTable->NewTable(kRecords, kObjects);
-        for (int r = 0; r < kRecords; ++r) {
+        doc->m_pTable->NewTable(records, kObjects);
+        for (int r = 0; r < records; ++r) {
             doc->m_pTable->SetRowCheck(r, TRUE);
             for (int c = 0; c < kObjects; ++c)
                 doc->m_pTable->SetCell(r, c, QStringLiteral("顧客%1様 項目%2").arg(r + 1).arg(c + 1).toStdU16String());
@@ -86,16 +88,17 @@ struct Job {
 
 void BM_MergePrintToPdf(benchmark::State& state)
 {
-    Job job;
+    const int records = int(state.range(0));
+    Job job(records);
     const qint64 onePage = job.Print(QStringLiteral("one.pdf"), 1);
     qint64 size = 0;
     for (auto _ : state)
-        size = job.Print(QStringLiteral("all.pdf"), kRecords);
-    state.counters["pages/s"] = benchmark::Counter(double(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
+        size = job.Print(QStringLiteral("all.pdf"), records);
+    state.counters["pages/s"] = benchmark::Counter(double(records) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["one_page_bytes"] = double(onePage);
     state.counters["all_pages_bytes"] = double(size);
 }
-BENCHMARK(BM_MergePrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergePrintToPdf)->Arg(1000)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

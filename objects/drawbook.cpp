@@ -135,12 +135,8 @@ int CDrawBook::GetFirstRecord(BOOL bPaged) const
     CObjectTable* pTable = Table();
     if (!pTable)
         return 1;
-    const int current = pTable->GetCurrentRow();
-    const int n = pTable->GetCheckedRow(0);
-    for (int i = 1; i <= n; ++i)
-        if (pTable->GetCheckedRow(i) >= current)
-            return i;
-    return 1;
+    const int first = pTable->GetFirstCheckedFrom(pTable->GetCurrentRow());
+    return first > 0 ? first : 1;
 }
 
 WString CDrawBook::CellText(const BookColumn& col, int nRecord) const

@@ -37,6 +37,16 @@ public:
     virtual int GetCurrentRow() const { return 0; }
     virtual int GetCheckedRow(int n) const { return n == 0 ? 0 : -1; }
     virtual WString GetCheckedRowCell(int n, int nCol) const { return WString(); }
+    // The first checked record (1-based) whose row is the given row or below
+    // it; 0 when there is none.
+    virtual int GetFirstCheckedFrom(int nRow) const
+    {
+        const int n = GetCheckedRow(0);
+        for (int i = 1; i <= n; ++i)
+            if (GetCheckedRow(i) >= nRow)
+                return i;
+        return 0;
+    }
     virtual double GetColumnWidth(int nCol) const { return 8.0; }
 };
 

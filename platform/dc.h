@@ -277,6 +277,10 @@ protected:
     const BITMAPINFO* m_pPrintedDibInfo = nullptr;
     QImage m_printedDib;
     bool m_printedDibBottomUp = false;
+    // Whether the picture last drawn on a vector device was grey, by the
+    // picture's cache key: a picture drawn on every page is looked at once.
+    qint64 m_greyPictureKey = 0;
+    bool m_greyPicture = false;
     bool m_memory = false;
     Caps m_caps;
     QTransform m_baseTransform;

@@ -1,5 +1,7 @@
 // Bitmaps: packed DIBs and bit-block transfers between contexts.
 #include <QPaintEngine>
+#include <QPrintEngine>
+#include <QPrinter>
 #include <algorithm>
 #include <cstring>
 
@@ -115,6 +117,37 @@ QImage DibToImage(const void* bits, const BITMAPINFO* info, bool* bottomUp)
     return img;
 }
 
+// The print engine stores a picture with one grey channel instead of red,
+// green and blue only while its colour mode is grey, a mode that also writes
+// the colours it sets meanwhile in grey: a grey picture on a printer gets the
+// grey mode for its own drawing alone (the painter's restore after it sets
+// the pen and brush again, in colour). Devices that cannot print grey keep
+// the mode as it was.
+class GreyPictureMode {
+public:
+    GreyPictureMode(QPainter* painter, bool grey)
+    {
+        if (!grey)
+            return;
+        auto* engine = dynamic_cast<QPrintEngine*>(painter->paintEngine());
+        if (!engine || engine->property(QPrintEngine::PPK_ColorMode).toInt() != QPrinter::Color)
+            return;
+        engine->setProperty(QPrintEngine::PPK_ColorMode, QPrinter::GrayScale);
+        if (engine->property(QPrintEngine::PPK_ColorMode).toInt() == QPrinter::GrayScale)
+            m_engine = engine;
+    }
+    ~GreyPictureMode()
+    {
+        if (m_engine)
+            m_engine->setProperty(QPrintEngine::PPK_ColorMode, QPrinter::Color);
+    }
+    GreyPictureMode(const GreyPictureMode&) = delete;
+    GreyPictureMode& operator=(const GreyPictureMode&) = delete;
+
+private:
+    QPrintEngine* m_engine = nullptr;
+};
+
 }  // namespace
 
 void CDC::DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
@@ -177,15 +210,21 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
     // picture on the pixels the mapping gives, as on the screen.
     const double inset = raster ? 0.0 : 1.0 / 64;
     const QRectF target(mirrorX ? inset : 0, mirrorY ? inset : 0, dest.width() - inset, dest.height() - inset);
+    if (!raster && img.cacheKey() != m_greyPictureKey) {
+        m_greyPictureKey = img.cacheKey();
+        m_greyPicture = img.allGray();
+    }
     if (!raster && from != img.rect() && !from.isEmpty()) {
         // The whole picture, clipped to the part asked for: a vector device
         // keeps one copy of a picture, not one per part drawn.
         const double kx = target.width() / from.width(), ky = target.height() / from.height();
         m_painter->setClipRect(target, Qt::IntersectClip);
+        GreyPictureMode mode(m_painter, m_greyPicture);
         m_painter->drawImage(QRectF(target.left() - from.left() * kx, target.top() - from.top() * ky,
                                     img.width() * kx, img.height() * ky),
                              img);
     } else {
+        GreyPictureMode mode(m_painter, !raster && m_greyPicture);
         m_painter->drawImage(target, img, QRectF(from));
     }
     m_painter->restore();

@@ -303,23 +303,40 @@ void CTable::SetRowCheck(int row, BOOL check)
     m_pGrid->SetValue(1, row + 1, QVariant(check ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
+const std::vector<int>& CTable::checkedRows() const
+{
+    const CellStore* store = m_pGrid ? &m_pGrid->Store() : nullptr;
+    if (store == m_checkedStore && m_bHeaderRow == m_checkedHeaderRow
+        && (!store || store->revision() == m_checkedRevision))
+        return m_checkedRows;
+    m_checkedRows.clear();
+    if (store && m_pGrid->GetMaxCols() >= 1) {
+        const int rows = GetRowCount();
+        for (int r = m_bHeaderRow ? 1 : 0; r < rows; ++r)
+            if (store->textView(1, r + 1) == u"1")
+                m_checkedRows.push_back(r);
+    }
+    m_checkedStore = store;
+    m_checkedRevision = store ? store->revision() : 0;
+    m_checkedHeaderRow = m_bHeaderRow;
+    return m_checkedRows;
+}
+
 int CTable::GetCheckedRow(int n) const
 {
-    if (!m_pGrid)
-        return n == 0 ? 0 : -1;
-    const CellStore& store = m_pGrid->Store();
-    int rows = GetRowCount();
-    if (m_pGrid->GetMaxCols() < 1)
-        return n == 0 ? 0 : -1;
-    int count = 0;
-    for (int r = m_bHeaderRow ? 1 : 0; r < rows; ++r) {
-        if (store.textView(1, r + 1) == u"1") {
-            ++count;
-            if (n > 0 && count == n)
-                return r;
-        }
-    }
-    return n == 0 ? count : -1;
+    std::lock_guard lock(m_checkedMutex);
+    const std::vector<int>& rows = checkedRows();
+    if (n == 0)
+        return int(rows.size());
+    return n > 0 && size_t(n) <= rows.size() ? rows[size_t(n) - 1] : -1;
+}
+
+int CTable::GetFirstCheckedFrom(int row) const
+{
+    std::lock_guard lock(m_checkedMutex);
+    const std::vector<int>& rows = checkedRows();
+    const auto it = std::lower_bound(rows.begin(), rows.end(), row);
+    return it == rows.end() ? 0 : int(it - rows.begin()) + 1;
 }
 
 // ---------------------------------------------------------------- item-name row

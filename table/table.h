@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 #include "objects/services.h"
@@ -136,6 +137,8 @@ public:
     // n = 0: the number of checked records; n > 0: the table row of the n-th
     // checked record, -1 when there are fewer.
     int GetCheckedRow(int n) const override;
+    // The first checked record at the row or below it (1-based), 0 when none.
+    int GetFirstCheckedFrom(int row) const override;
 
     BOOL HasHeaderRow() const { return m_bHeaderRow; }
     void SetHeaderRow();
@@ -275,6 +278,16 @@ private:
     // clamped to the data area, or the caller's range when none is selected.
     std::vector<std::pair<int, int>> selectedRanges(bool rows, int first, int last) const;
     void copyFont(int fromCol, int fromRow, int col1, int row1, int col2, int row2);
+    // The rows of the checked records in order, found again only when the
+    // cells or the item-name row changed: a merge print asks for a record
+    // per page and per object.
+    const std::vector<int>& checkedRows() const;
+
+    mutable std::mutex m_checkedMutex;
+    mutable std::vector<int> m_checkedRows;
+    mutable const void* m_checkedStore = nullptr;
+    mutable std::uint64_t m_checkedRevision = 0;
+    mutable BOOL m_checkedHeaderRow = FALSE;
 
     std::unique_ptr<SpreadSheet> m_ownedGrid;
     TableLoadProgress m_progress;

@@ -1,7 +1,12 @@
 #include "components/grid/cellstore.h"
 #include <algorithm>
+#include <atomic>
 
 namespace {
+// One count for every store, so that no two states of any stores share a
+// revision.
+std::atomic<std::uint64_t> g_revisions{0};
+
 // A text's length goes before it in one unit, or in two for long texts.
 constexpr char16_t kLongFlag = 0x8000;
 
@@ -20,6 +25,12 @@ CellStore::CellStore()
 {
     m_cols.resize(1);
     resizeColumn(m_cols[0]);
+    changed();
+}
+
+void CellStore::changed()
+{
+    m_revision = g_revisions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void CellStore::resizeColumn(Column& c)
@@ -35,6 +46,7 @@ void CellStore::resizeColumn(Column& c)
 
 void CellStore::setColCount(int n)
 {
+    changed();
     n = std::max(n, 0);
     m_cols.resize(size_t(n) + 1);
     for (Column& c : m_cols)
@@ -47,6 +59,7 @@ void CellStore::setRowCount(int n)
     n = std::max(n, 0);
     if (n == m_rows)
         return;
+    changed();
     int old = m_rows;
     if (n < old) {
         for (Column& c : m_cols) {
@@ -100,6 +113,7 @@ QString CellStore::text(int col, int row) const
 
 void CellStore::setText(int col, int row, QStringView text)
 {
+    changed();
     Column& c = m_cols[size_t(col)];
     std::uint32_t& ref = c.text[size_t(row)];
     size_t len = size_t(text.size());
@@ -154,6 +168,7 @@ void CellStore::compact(Column& c)
 
 void CellStore::insertRows(int start, int count)
 {
+    changed();
     start = std::max(start, 1);
     if (count <= 0 || start > m_rows)
         return;
@@ -172,6 +187,7 @@ void CellStore::insertRows(int start, int count)
 
 void CellStore::deleteRows(int start, int count)
 {
+    changed();
     start = std::max(start, 1);
     if (count <= 0 || start > m_rows)
         return;
@@ -190,6 +206,7 @@ void CellStore::deleteRows(int start, int count)
 
 void CellStore::insertCols(int start, int count)
 {
+    changed();
     int cols = colCount();
     start = std::max(start, 1);
     if (count <= 0 || start > cols)
@@ -205,6 +222,7 @@ void CellStore::insertCols(int start, int count)
 
 void CellStore::deleteCols(int start, int count)
 {
+    changed();
     int cols = colCount();
     start = std::max(start, 1);
     if (count <= 0 || start > cols)
@@ -219,6 +237,7 @@ void CellStore::deleteCols(int start, int count)
 
 void CellStore::clear()
 {
+    changed();
     for (Column& c : m_cols) {
         c = Column{};
         resizeColumn(c);

@@ -51,6 +51,11 @@ public:
     // Bytes held, for the benchmark.
     size_t memoryUsed() const;
 
+    // Changes with every change of a text or of the counts, and differs
+    // between stores: what a reader derives from the texts holds as long as
+    // the store and this number stay the same.
+    std::uint64_t revision() const { return m_revision; }
+
 private:
     struct Column {
         std::vector<std::uint32_t> text;  // per row: offset + 1 into buf, 0 = empty
@@ -64,7 +69,9 @@ private:
     void release(Column& c, int row);
     void compact(Column& c);
     void resizeColumn(Column& c);
+    void changed();
 
     std::vector<Column> m_cols;
     int m_rows = 0;
+    std::uint64_t m_revision = 0;
 };

@@ -102,3 +102,94 @@ TEST(DeviceContextPdf, EdgesLandWhereTheMappingSays)
                      QPoint(200, 241), QPoint(240, 60), QPoint(359, 119), QPoint(360, 119), QPoint(240, 90)})
         EXPECT_EQ(At(img, q.x(), q.y()), At(page, q.x(), q.y())) << q.x() << "," << q.y();
 }
+
+namespace {
+
+// "colour-space components" of each image that pdfimages lists, in order.
+QStringList PdfImageKinds(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdfimages")), {QStringLiteral("-list"), pdf});
+    p.waitForFinished(30000);
+    QStringList kinds;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() > 6)
+            kinds << f[5] + QLatin1Char(' ') + f[6];
+    }
+    return kinds;
+}
+
+std::vector<RGBQUAD> GreyTable(bool tinted)
+{
+    std::vector<RGBQUAD> t(256);
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = RGBQUAD{BYTE(i), BYTE(i), BYTE(tinted && i == 7 ? 200 : i), 0};
+    return t;
+}
+
+}  // namespace
+
+// A grey picture goes into the PDF with one channel, a colour one with three;
+// the pen and brush chosen before the picture keep their colours after it.
+TEST(DeviceContextPdf, GreyPicturesAreStoredGreyAndTheColoursAroundThemStay)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    ORV_NEED_TOOL("pdfimages");
+    struct Case {
+        const char* name;
+        int bits;
+        std::vector<RGBQUAD> table;
+        std::function<std::uint32_t(int, int)> value;
+        QString kind;
+        COLORREF right;  // the right half as printed
+    };
+    // Two halves, 60 on the left and 123 on the right.
+    const auto halves = [](int x, int) { return x < 4 ? 60u : 123u; };
+    const auto greyRgb = [halves](int x, int y) { const std::uint32_t v = halves(x, y); return v | v << 8 | v << 16; };
+    const Case cases[] = {
+        {"8 bits, grey palette", 8, GreyTable(false), halves, QStringLiteral("gray 1"), RGB(123, 123, 123)},
+        {"24 bits, grey pixels", 24, {}, greyRgb, QStringLiteral("gray 1"), RGB(123, 123, 123)},
+        {"8 bits, a coloured entry in use", 8, GreyTable(true),
+         [halves](int x, int y) { return x == 0 && y == 0 ? 7u : halves(x, y); }, QStringLiteral("rgb 3"),
+         RGB(123, 123, 123)},
+        {"24 bits, colour", 24, {}, [halves](int x, int y) { return halves(x, y) << 16; }, QStringLiteral("rgb 3"),
+         RGB(123, 0, 0)},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HGLOBAL block = dibtest::MakeDib(8, 8, c.bits, c.table, c.value);
+        QByteArray dib = dibtest::BlockBytes(block);
+        GlobalFree(block);
+        const int bitsOffset = 40 + int(c.table.size()) * 4;
+        const QString pdf = dir.filePath(QStringLiteral("picture.pdf"));
+        const QImage page = PrintPdfPage(pdf, QSizeF(1, 1), 100, [&](CDC& dc) {
+            Map(dc);
+            CPen red(PS_SOLID, 4, kRed);
+            CBrush blue(kBlue);
+            CPen* oldPen = dc.SelectObject(&red);
+            CBrush* oldBrush = dc.SelectObject(&blue);
+            dc.MoveTo(10, 10);
+            dc.LineTo(90, 10);
+            dc.Rectangle(10, 20, 30, 40);
+            dc.StretchDIBits(35, 45, 30, 30, 0, 0, 8, 8, dib.data() + bitsOffset,
+                             reinterpret_cast<BITMAPINFO*>(dib.data()), 0, SRCCOPY);
+            dc.MoveTo(10, 90);
+            dc.LineTo(90, 90);
+            dc.Rectangle(70, 20, 90, 40);
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+        });
+        ASSERT_EQ(page.size(), QSize(100, 100));
+        EXPECT_EQ(PdfImageKinds(pdf), QStringList{c.kind});
+        EXPECT_EQ(At(page, 50, 10), kRed);
+        EXPECT_EQ(At(page, 20, 30), kBlue);
+        EXPECT_EQ(At(page, 50, 90), kRed);
+        EXPECT_EQ(At(page, 80, 30), kBlue);
+        // The right half covers device pixels 50-64 by 45-74.
+        EXPECT_EQ(At(page, 58, 60), c.right) << std::hex << At(page, 58, 60);
+    }
+}

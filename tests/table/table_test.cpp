@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <algorithm>
+#include <functional>
+#include <vector>
 #include "components/grid/spreadsheet.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
@@ -231,6 +234,68 @@ TEST(Table, CheckMarksAndCheckedRows)
     f.table.ClearHeaderRow();
     EXPECT_FALSE(f.table.GetRowCheck(0));
     EXPECT_EQ(f.grid.CellText(1, 1), QStringLiteral("0"));
+}
+
+// The checked records as the check column holds them now, found by reading
+// every row.
+std::vector<int> CheckedRowsByScan(const Fixture& f)
+{
+    std::vector<int> rows;
+    for (int r = f.table.HasHeaderRow() ? 1 : 0; r < f.table.GetRowCount(); ++r)
+        if (f.grid.CellText(1, r + 1) == QStringLiteral("1"))
+            rows.push_back(r);
+    return rows;
+}
+
+TEST(Table, CheckedRecordsFollowEveryChangeOfTheTable)
+{
+    Fixture f(8, 2);
+    f.label();
+    struct Step {
+        const char* name;
+        std::function<void(Fixture&)> apply;
+    };
+    const Step steps[] = {
+        {"unchecked by the table", [](Fixture& x) { x.table.SetRowCheck(2, FALSE); }},
+        {"unchecked in the grid", [](Fixture& x) { x.grid.SetCellText(1, 5, QStringLiteral("0")); }},
+        {"a mark that is not \"1\"", [](Fixture& x) { x.grid.SetCellText(1, 6, QStringLiteral("yes")); }},
+        {"checked again in the grid", [](Fixture& x) { x.grid.SetValue(1, 3, QVariant(QStringLiteral("1"))); }},
+        {"a row inserted", [](Fixture& x) { x.table.InsertRow(1); }},
+        {"a row inserted unchecked",
+         [](Fixture& x) {
+             x.table.InsertRow(0);
+             x.table.SetRowCheck(0, FALSE);
+         }},
+        {"rows deleted",
+         [](Fixture& x) {
+             x.grid.ClearSelection();
+             x.table.DeleteRows(3, 4);
+         }},
+        {"the deletion undone", [](Fixture& x) { x.table.UndoStep(); }},
+        {"the item-name row on", [](Fixture& x) { x.table.SetHeaderRow(); }},
+        {"the item-name row off", [](Fixture& x) { x.table.ClearHeaderRow(); }},
+        {"a row added", [](Fixture& x) { x.table.AddRow(); x.table.SetRowCheck(x.table.GetRowCount() - 1, TRUE); }},
+        {"the table cut short", [](Fixture& x) { x.table.SetRowCount(4); }},
+        {"the sheet emptied", [](Fixture& x) { x.grid.ClearAll(); }},
+        {"a new table", [](Fixture& x) { x.table.NewTable(5, 1); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Asked before the change, so that an answer kept from then shows.
+        (void)f.table.GetCheckedRow(1);
+        step.apply(f);
+        const std::vector<int> rows = CheckedRowsByScan(f);
+        ASSERT_EQ(f.table.GetCheckedRow(0), int(rows.size()));
+        for (size_t n = 1; n <= rows.size(); ++n)
+            EXPECT_EQ(f.table.GetCheckedRow(int(n)), rows[n - 1]) << "record " << n;
+        EXPECT_EQ(f.table.GetCheckedRow(int(rows.size()) + 1), -1);
+        EXPECT_EQ(f.table.GetCheckedRow(-1), -1);
+        for (int row = 0; row <= f.table.GetRowCount(); ++row) {
+            const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+            const int expected = at == rows.end() ? 0 : int(at - rows.begin()) + 1;
+            EXPECT_EQ(f.table.GetFirstCheckedFrom(row), expected) << "from row " << row;
+        }
+    }
 }
 
 TEST(Table, ItemNameRowOnAndOff)

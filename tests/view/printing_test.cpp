@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include "tests/common/privatecups.h"
 #include "app/layboardapp.h"
+#include "components/grid/spreadsheet.h"
 #include "components/recog/recog.h"
 #include "platform/library.h"
 #include "platform/msgbox.h"
@@ -211,6 +212,88 @@ TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
     for (int i = 2; i < images.size(); ++i)
         objects.insert(images[i].simplified().section(QLatin1Char(' '), 10, 10));
     EXPECT_EQ(objects.size(), 1) << images.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PrintJobTest, ChecksChangedBetweenPrintsPrintTheRecordsCheckedNow)
+{
+    const Pages first = ReadWords(PrintToPdf(QStringLiteral("first.pdf")));
+    ASSERT_EQ(first.size(), 3);
+    // As the table view marks them: straight into the check column.
+    doc->m_pTable->GetGrid()->SetValue(1, 3, QVariant(QStringLiteral("0")));
+    doc->m_pTable->GetGrid()->SetValue(1, 5, QVariant(QStringLiteral("1")));
+    doc->m_pTable->SetCell(3, 1, Record(7, 1).toStdU16String());
+    const Pages pages = ReadWords(PrintToPdf(QStringLiteral("second.pdf")));
+    EXPECT_EQ(maxPage, 3);
+    ASSERT_EQ(pages.size(), 3);
+    const int rows[] = {0, 3, 4};
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("page %1 column %2").arg(p + 1).arg(c + 1).toStdString());
+            const QString text = rows[p] == 3 && c == 1 ? Record(7, 1) : Record(rows[p], c);
+            EXPECT_NE(Find(pages[p], text), nullptr);
+        }
+    EXPECT_EQ(Find(pages[1], Record(2, 0)), nullptr);
+}
+
+// A scanned form: paper grey with noise, a few lines.
+QImage ScannedForm(int w, int h, bool tinted)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int v = y % 90 < 3 ? 40 : 225 + int((seed >> 16) % 24);
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    // A stamp in colour.
+    if (tinted)
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x)
+                img.setPixel(x, y, qRgb(200, 30, 30));
+    return img;
+}
+
+TEST_F(PrintJobTest, GreyBackgroundIsStoredGreyAndTakesLessRoom)
+{
+    ORV_NEED_TOOL("pdfimages");
+    doc->m_bPrintBackground = 1;
+    struct Kind {
+        QString color;
+        int components = 0;
+        qint64 bytes = 0;
+    };
+    const auto print = [&](const QImage& form, const QString& name) {
+        EXPECT_TRUE(SetBackground(*doc, form));
+        const QString pdf = PrintToPdf(name);
+        const QStringList lines = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 2 + 3) << lines.join(QLatin1Char('\n')).toStdString();
+        Kind k;
+        if (lines.size() > 2) {
+            const QStringList f = lines[2].simplified().split(QLatin1Char(' '));
+            k.color = f.value(5);
+            k.components = f.value(6).toInt();
+        }
+        k.bytes = QFileInfo(pdf).size();
+        return k;
+    };
+    // 8 bits as the grey scan keeps it, and the same grey in 24 bits.
+    const Kind grey = print(ScannedForm(1000, 1400, false).convertToFormat(QImage::Format_Grayscale8), QStringLiteral("grey.pdf"));
+    const Kind greyIn24 = print(ScannedForm(1000, 1400, false), QStringLiteral("grey24.pdf"));
+    const Kind colour = print(ScannedForm(1000, 1400, true), QStringLiteral("colour.pdf"));
+    EXPECT_EQ(grey.color, QStringLiteral("gray"));
+    EXPECT_EQ(grey.components, 1);
+    EXPECT_EQ(greyIn24.color, QStringLiteral("gray"));
+    EXPECT_EQ(greyIn24.components, 1);
+    EXPECT_EQ(colour.color, QStringLiteral("rgb"));
+    EXPECT_EQ(colour.components, 3);
+    // One byte a pixel instead of three; the noise keeps the compressed
+    // picture from shrinking to a third (about 0.69 of the colour file here).
+    EXPECT_EQ(greyIn24.bytes, grey.bytes);
+    EXPECT_LT(grey.bytes * 4, colour.bytes * 3) << grey.bytes << " against " << colour.bytes;
 }
 
 TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)

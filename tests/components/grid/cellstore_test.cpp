@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include "components/grid/cellstore.h"
 
 namespace {
@@ -89,4 +90,45 @@ TEST(CellStore, UsedSizeAndShrinkingCounts)
     EXPECT_TRUE(s.isEmpty(4, 60));  // rows cut off come back empty
     s.setText(7, 12, QString());
     EXPECT_EQ(s.usedColCount(), 0);
+}
+
+TEST(CellStore, RevisionChangesWithEveryChangeOfTheTexts)
+{
+    CellStore s;
+    s.setColCount(3);
+    s.setRowCount(4);
+    fill(s);
+    struct Change {
+        const char* name;
+        std::function<void(CellStore&)> apply;
+    };
+    const Change changes[] = {
+        {"a text of the same length", [](CellStore& c) { c.setText(1, 2, QStringLiteral("c9r9")); }},
+        {"a longer text", [](CellStore& c) { c.setText(1, 2, QStringLiteral("longer")); }},
+        {"an emptied cell", [](CellStore& c) { c.setText(1, 2, QString()); }},
+        {"more rows", [](CellStore& c) { c.setRowCount(6); }},
+        {"fewer rows", [](CellStore& c) { c.setRowCount(3); }},
+        {"more columns", [](CellStore& c) { c.setColCount(4); }},
+        {"inserted rows", [](CellStore& c) { c.insertRows(1, 1); }},
+        {"deleted rows", [](CellStore& c) { c.deleteRows(1, 1); }},
+        {"inserted columns", [](CellStore& c) { c.insertCols(1, 1); }},
+        {"deleted columns", [](CellStore& c) { c.deleteCols(1, 1); }},
+        {"cleared", [](CellStore& c) { c.clear(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::uint64_t before = s.revision();
+        change.apply(s);
+        EXPECT_NE(s.revision(), before);
+    }
+    // Reading and formats leave it; another store never shares it.
+    const std::uint64_t now = s.revision();
+    (void)s.text(1, 1);
+    (void)s.textView(2, 2);
+    (void)s.usedRowCount();
+    s.setFormat(1, 1, 0);
+    EXPECT_EQ(s.revision(), now);
+    CellStore other;
+    other.setColCount(3);
+    EXPECT_NE(other.revision(), s.revision());
 }
