@@ -155,23 +155,24 @@ void SetDefaultPrinter(const QString& printer)
 BOOL GetPrinterDeviceDefaults(PrinterDeviceDefaults* pDefaults)
 {
     DeviceMode& mode = deviceMode();
+    // Without a queue the PDF file output is the printer: an empty name, A4.
     const QString queue = currentQueue();
-    if (queue.isEmpty()) {
-        mode = DeviceMode();
-        return FALSE;
-    }
     if (!mode.valid || mode.printer != queue) {
         // The settings follow a new current printer: its own defaults.
-        const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
         mode.valid = true;
         mode.printer = queue;
         mode.defaults.strDeviceName = queue.left(kMaxDeviceName);
-        mode.defaults.nPaperSize = defaultPaperCode(info);
+        mode.defaults.nPaperSize = queue.isEmpty() ? DMPAPER_A4 : defaultPaperCode(QPrinterInfo::printerInfo(queue));
         mode.defaults.nOrientation = DMORIENT_PORTRAIT;
     }
     if (pDefaults)
         *pDefaults = mode.defaults;
     return TRUE;
+}
+
+BOOL IsPrinterQueueInstalled()
+{
+    return !currentQueue().isEmpty();
 }
 
 void ResetPrinterDeviceDefaults()
@@ -200,7 +201,10 @@ BOOL CreatePrinterFromDefaults(QPrinter* printer)
     PrinterDeviceDefaults dm;
     if (!GetPrinterDeviceDefaults(&dm))
         return FALSE;
-    printer->setPrinterName(deviceMode().printer);
+    if (deviceMode().printer.isEmpty())
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer->setPrinterName(deviceMode().printer);
     const QPageSize::PageSizeId id = PaperCodeToPageSize(dm.nPaperSize);
     if (id != QPageSize::Custom)
         printer->setPageSize(QPageSize(id));

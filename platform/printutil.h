@@ -42,17 +42,20 @@ void GetDefaultPrinterName(QString& name);
 BOOL SelectPrinter(const QString& printer, short paper, short orientation);
 
 // The application's printer settings, following the current printer (the
-// CUPS default while the program has none). FALSE when there is no printer.
+// CUPS default while the program has none). With no CUPS queue at all the
+// PDF file output is the printer, as a system's own PDF printer would be:
+// its device name is empty, its paper A4 until one is chosen. Always TRUE.
 BOOL GetPrinterDeviceDefaults(PrinterDeviceDefaults* pDefaults);
-// Sets up a printer from the application's printer settings: FALSE when
-// there is no printer.
+// Sets up a printer from the application's printer settings (the PDF file
+// output without a queue).
 BOOL CreatePrinterFromDefaults(QPrinter* printer);
+// Whether a CUPS queue is installed: what the table print still needs.
+BOOL IsPrinterQueueInstalled();
 
 // The physical page size of the printer in use in pixels of the given
-// context; (0, 0) when there is no printer.
+// context.
 CSize GetPhysicalPageSize(CDC* pDC);
 // The printable area of the printer in use in inches, in whole millimetres.
-// FALSE, both 0, when there is no printer (callers must not divide by them).
 BOOL GetPaperSizeInches(double* pWidth, double* pHeight);
 
 // Windows paper code <-> page size; QPageSize::Custom / 0 when there is none.

@@ -569,7 +569,7 @@ void CTablePrinting::TablePrint(CTable* table, int zoom, const TableSelection& s
 {
     if (!table)
         return;
-    if (!GetPrinterDeviceDefaults(nullptr)) {
+    if (!IsPrinterQueueInstalled()) {
         AfxMessageBox(IDS_NO_PRINTER);
         return;
     }
@@ -624,7 +624,7 @@ BOOL CTablePrinting::TablePrintSetup(CTable* table, QWidget* parent)
 {
     if (!table)
         return FALSE;
-    if (!GetPrinterDeviceDefaults(nullptr)) {
+    if (!IsPrinterQueueInstalled()) {
         AfxMessageBox(IDS_NO_PRINTER);
         return FALSE;
     }
@@ -778,7 +778,7 @@ BOOL CTablePrinting::TablePrintPreview(CTable* table, int zoom, QWidget* parent)
 {
     if (!table)
         return FALSE;
-    if (!GetPrinterDeviceDefaults(nullptr)) {
+    if (!IsPrinterQueueInstalled()) {
         AfxMessageBox(IDS_NO_PRINTER);
         return FALSE;
     }

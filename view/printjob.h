@@ -46,7 +46,8 @@ int RunPrintDialog(QDialog* dlg);
 void SetTestSheetScanStarter(std::function<BOOL()> start);
 BOOL StartTestSheetScan();
 
-// Whether the program has a printer to print on.
+// Whether the program has a printer to print on (the PDF file output when
+// no queue is installed).
 BOOL HasPrinter();
 
 class CDC;

@@ -48,11 +48,12 @@ const bool s_setup = [] {
 
 const int kGridColour = 50 | (100 << 8) | (50 << 16);
 
-// Fields 1 to 9: a document without printer and with empty word lists.
+// Fields 1 to 9: a document printed on the PDF file output (no queue: no
+// device name, A4 portrait) and with empty word lists.
 Bytes Head(const QByteArray& version = "2.038000")
 {
     Bytes x;
-    x.str(version).i32(0).i32(0).i32(0).str("").i32(-1).i32(-1).u16(0).u16(0);
+    x.str(version).i32(0).i32(0).i32(0).str("").i32(9).i32(1).u16(0).u16(0);
     return x;
 }
 // Fields 14 to 29 at their defaults.

@@ -58,9 +58,17 @@ public:
     // writes), with no driver's filters.
     bool Start(const QString& queue, bool raw = false)
     {
+        return StartEmpty() && AddQueue(queue, raw);
+    }
+
+    // The scheduler listening with no queue at all.
+    bool StartEmpty()
+    {
         const QString d = PrivateCupsDir();
         for (const char* sub : {"etc", "spool", "cache", "state", "tmp", "log", "out"})
             QDir().mkpath(d + QLatin1Char('/') + QLatin1String(sub));
+        // The queues of an earlier scheduler of this process stay behind.
+        QFile::remove(d + QStringLiteral("/etc/printers.conf"));
         QFile::setPermissions(d + QStringLiteral("/out"), QFileDevice::Permissions(0x7777));
         write(d + QStringLiteral("/etc/cupsd.conf"),
               QStringLiteral("Listen %1/cups.sock\nWebInterface No\nBrowsing Off\nLogLevel warn\n"
@@ -87,6 +95,13 @@ public:
         }
         if (!QFileInfo::exists(d + QStringLiteral("/cups.sock")))
             return fail(QStringLiteral("cupsd does not listen") + errorLog());
+        m_why.clear();
+        return true;
+    }
+
+    bool AddQueue(const QString& queue, bool raw)
+    {
+        const QString d = PrivateCupsDir();
         QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("file://%1/out/job.prn").arg(d)};
         const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
@@ -166,4 +181,11 @@ inline bool WaitForCompletedJob(const QString& queue, int before, const std::fun
     do {                                                                                                     \
         ORV_NEED(PrivateCups::Installed(), "cupsd and lpadmin (package cups) are not installed");           \
         ASSERT_TRUE((cups).Start(__VA_ARGS__)) << (cups).Why();                                              \
+    } while (0)
+
+// The same for a scheduler without a queue.
+#define ORV_START_EMPTY_CUPS(cups)                                                                           \
+    do {                                                                                                     \
+        ORV_NEED(PrivateCups::Installed(), "cupsd and lpadmin (package cups) are not installed");           \
+        ASSERT_TRUE((cups).StartEmpty()) << (cups).Why();                                                    \
     } while (0)

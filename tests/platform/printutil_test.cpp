@@ -1,4 +1,4 @@
-// Printers: the paper-code mapping, the "no printer" paths, and a real CUPS
+// Printers: the paper-code mapping, the PDF file output without a queue, and a real CUPS
 // queue of a private cupsd that this test process starts and stops.
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -73,21 +74,47 @@ TEST_F(PrinterTest, DeviceValueNeedsItsCommas)
     EXPECT_EQ(name, QStringLiteral("P"));
 }
 
-TEST_F(PrinterTest, WithoutAnyPrinterNothingIsFoundOrMeasured)
+// With no queue (no scheduler, or one without queues) the PDF file output
+// is the printer: nothing is listed or selected, yet the settings exist,
+// take a document's paper and orientation, and measure that paper.
+TEST_F(PrinterTest, WithoutAnyQueueThePdfFileOutputIsThePrinter)
 {
-    QStringList names{QStringLiteral("stale")}, ports{QStringLiteral("stale")};
-    EXPECT_EQ(GetPrinterList(names, ports), 0);
-    EXPECT_TRUE(names.isEmpty());
-    EXPECT_FALSE(GetPrinterDeviceDefaults(nullptr));
-    EXPECT_FALSE(SelectPrinter(QStringLiteral("Anything"), 9, 1));
-    double w = 1, h = 1;
-    EXPECT_FALSE(GetPaperSizeInches(&w, &h));
-    EXPECT_EQ(w, 0.0);
-    EXPECT_EQ(h, 0.0);
-    EXPECT_EQ(GetPhysicalPageSize(nullptr), CSize(0, 0));
-    QStringList papers;
-    QList<WORD> codes;
-    EXPECT_EQ(GetPaperList(QStringLiteral("Anything"), QString(), &papers, &codes), 0);
+    for (const bool scheduler : {false, true}) {
+        SCOPED_TRACE(scheduler ? "a scheduler without queues" : "no scheduler");
+        PrivateCups cups;
+        if (scheduler)
+            ORV_START_EMPTY_CUPS(cups);
+        ResetPrinterDeviceDefaults();
+        QStringList names{QStringLiteral("stale")}, ports{QStringLiteral("stale")};
+        EXPECT_EQ(GetPrinterList(names, ports), 0);
+        EXPECT_TRUE(names.isEmpty());
+        EXPECT_FALSE(IsPrinterQueueInstalled());
+        QStringList papers;
+        QList<WORD> codes;
+        EXPECT_EQ(GetPaperList(QStringLiteral("Anything"), QString(), &papers, &codes), 0);
+
+        PrinterDeviceDefaults dm;
+        ASSERT_TRUE(GetPrinterDeviceDefaults(&dm));
+        EXPECT_TRUE(dm.strDeviceName.isEmpty());
+        EXPECT_EQ(dm.nPaperSize, DMPAPER_A4);
+        EXPECT_EQ(dm.nOrientation, DMORIENT_PORTRAIT);
+        double w = 0, h = 0;
+        ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+        EXPECT_NEAR(w, 210 / 25.4, 1e-9);
+        EXPECT_NEAR(h, 297 / 25.4, 1e-9);
+
+        // An unknown printer is not found; its paper and orientation apply.
+        EXPECT_FALSE(SelectPrinter(QStringLiteral("Anything"), 11, DMORIENT_LANDSCAPE));
+        QPrinter printer(QPrinter::HighResolution);
+        ASSERT_TRUE(CreatePrinterFromDefaults(&printer));
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+        EXPECT_NEAR(w, 210 / 25.4, 1e-9);
+        EXPECT_NEAR(h, 148 / 25.4, 1e-9);
+        EXPECT_NEAR(GetPhysicalPageSize(nullptr).cx, 96 * 210 / 25.4, 1.0);
+    }
 }
 
 TEST_F(PrinterTest, RealQueueIsListedSelectedAndMeasured)

@@ -29,53 +29,11 @@
 #include "scanning.h"
 #include "viewfixture.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfpage.h"
 
 namespace {
 
 const bool s_cups = PreparePrivateCups();
-
-struct Word {
-    QString text;
-    QRectF box;  // points, from the page's top-left corner
-};
-using Pages = QList<QList<Word>>;
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-Pages ReadWords(const QString& pdf)
-{
-    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    Pages pages;
-    static const QRegularExpression re(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            pages.append(QList<Word>());
-            continue;
-        }
-        if (pages.isEmpty())
-            continue;
-        const QPointF tl(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF br(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last().append({m.captured(5), QRectF(tl, br)});
-    }
-    return pages;
-}
-
-const Word* Find(const QList<Word>& words, const QString& text)
-{
-    for (const Word& w : words)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
 
 QString Record(int row, int col)
 {

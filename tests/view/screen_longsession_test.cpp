@@ -23,6 +23,7 @@
 #include "objects/kdrawimg.h"
 #include "platform/msgbox.h"
 #include "programdocs.h"
+#include "screenlook.h"
 #include "table/table.h"
 #include "tests/common/barcodesamples.h"
 #include "tests/common/needs.h"
@@ -55,39 +56,6 @@ QImage Form(int w, int h)
 bool SaidNothingOfASanitizer(const ScreenSession& s)
 {
     return !s.Output().contains(QStringLiteral("Sanitizer"));
-}
-
-// A key for the window, given again until the window that it opens shows.
-QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title, int tries = 6)
-{
-    QString opened;
-    for (int i = 0; i < tries && opened.isEmpty() && s.ProgramRunning(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        for (const QString& k : keys)
-            s.Keys({k});
-        opened = s.WaitForWindow(title, 8000);
-    }
-    return opened;
-}
-
-// Types a path into the focused file dialog and accepts it.
-void TypePath(ScreenSession& s, const QString& dialog, const QString& path)
-{
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-    s.Keys({QStringLiteral("ctrl+a")});
-    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
-    s.Keys({QStringLiteral("Return")});
-}
-
-// Waits for the condition while the program runs.
-bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs && s.ProgramRunning(); waited += 100) {
-        if (done())
-            return true;
-        QThread::msleep(100);
-    }
-    return done();
 }
 
 }  // namespace
@@ -251,11 +219,7 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
 
     // The form from its file.
-    const QString open = KeysUntil(s, win, {QStringLiteral("alt+i"), QStringLiteral("f")},
-                                   QStringLiteral("背景画像の読み込み"));
-    ASSERT_FALSE(open.isEmpty()) << s.Output().toStdString();
-    TypePath(s, open, jpeg);
-    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty(); }, 60000));
+    ASSERT_TRUE(LoadBackgroundByMenu(s, win, jpeg)) << s.Output().toStdString();
 
     // The workbook, then the CSV, each over the table object: yes to the
     // question, then the file by its name.
@@ -268,28 +232,13 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
         s.Keys({QStringLiteral("Return")});
         const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
         ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
-        TypePath(s, files, data);
         // The load and the cell fit after it, each with its progress window.
-        ASSERT_TRUE(WaitUntil(
-            s,
-            [&] {
-                return s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$|表ﾃﾞｰﾀを読み込み中|ｾﾙのｻｲｽﾞ"), 100).isEmpty();
-            },
-            600000))
-            << s.Output().toStdString();
+        ASSERT_TRUE(LoadTableDataInDialog(s, files, data, 600000)) << s.Output().toStdString();
         ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
     }
 
     // Saved: the document holds the CSV's records.
-    // (Given again while a cell fit posted after the load still holds the keys.)
-    const QDateTime saved = QFileInfo(path).lastModified();
-    bool written = false;
-    for (int i = 0; i < 6 && !written && s.ProgramRunning(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        s.Keys({QStringLiteral("ctrl+s")});
-        written = WaitUntil(s, [&] { return QFileInfo(path).lastModified() != saved; }, 10000);
-    }
-    ASSERT_TRUE(written) << s.Output().toStdString();
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
     QThread::msleep(500);
     CLayboardDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path));

@@ -15,6 +15,7 @@
 #include "objects/drawrect.h"
 #include "programdocs.h"
 #include "table/table.h"
+#include "tests/common/pdfpage.h"
 #include "tests/common/screensession.h"
 #include "tests/common/privatecups.h"
 #include "tests/common/needs.h"
@@ -26,14 +27,6 @@ const bool s_cups = PreparePrivateCups();
 QString Record(int row, int col)
 {
     return QStringLiteral("記録%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
-}
-
-QString RunTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "screenlook.h"
 #include "turnedshapes.h"
 #include "tests/common/keepshot.h"
+#include "tests/common/pdfpage.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
 #include "view/layboardview.h"
@@ -41,31 +42,6 @@ bool SaveStarDocument(const QString& path, const CRect& box)
     CLayboardDoc doc;
     return SetStoredBackground(doc, MarkedForm(1654, 2339)) && doc.AddObject(TurnedStar(&doc, box)) &&
            doc.OnSaveDocument(path);
-}
-
-// The star of the document drawn alone at 1:1 over the form, as the layout
-// pane shows image pixels at 100 % (read from its file: the record keeps the
-// rotation handle in whole pixels).
-QImage StarOf(const QString& path, QSize size)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(qRgb(235, 235, 220));
-    CLayboardDoc doc;
-    if (!doc.OnOpenDocument(path) || doc.GetObjects().isEmpty())
-        return QImage();
-    CImageDC dc(&img);
-    doc.GetObjects().first()->Draw(&dc, FALSE);
-    return img;
-}
-
-// The red pixels inside r and outside besides.
-int RedIn(const QImage& img, const QRect& r, const QRect& besides = QRect())
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += img.rect().contains(x, y) && !besides.contains(x, y) && img.pixel(x, y) == kOutlineRed;
-    return n;
 }
 
 // The document's one page printed by the view into a PDF at 150 dpi and read
@@ -93,15 +69,8 @@ QImage PrintedPage(const QString& document, const QString& pdf)
         dc.EndDoc();
         doc.RemoveView(&view);
     }
-    const QString out = pdf + QStringLiteral("-page");
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
-            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-aa"), QStringLiteral("no"),
-             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-             pdf, out});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QImage();
-    return QImage(out + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QImage page = ReadPdfPage(pdf, 150, pdf + QStringLiteral("-page"));
+    return page.isNull() ? page : page.convertToFormat(QImage::Format_RGB32);
 }
 
 // The program shows the layout of the document; the marker's place on the

@@ -19,40 +19,12 @@
 #include "tests/common/keepshot.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
+#include "screengrid.h"
+#include "screenlook.h"
 
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
-const QRgb kCurrentRecord = qRgb(255, 214, 120);  // the current record's row header
-const QRgb kHeaderEdge = qRgb(170, 170, 170);     // the right edge of a header cell
-
-// The bounds of the pixels of one colour (empty when there are none).
-QRect PixelsOf(const QImage& shot, QRgb colour)
-{
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (line[x] == colour)
-                box |= QRect(x, y, 1, 1);
-    }
-    return box;
-}
-
-bool Ink(QRgb p)
-{
-    return qGray(p) < 128;
-}
-
-int InkIn(const QImage& shot, const QRect& r)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += Ink(shot.pixel(x, y));
-    return n;
-}
 
 // The ink of a rectangle, cut to its bounds, as a picture of true and false.
 QImage InkShape(const QImage& img, const QRect& r)
@@ -116,40 +88,6 @@ QString HeaderLetters(const QImage& shot, const QRect& cell, const QStringList& 
     return best;
 }
 
-// The grid as the screen shows it: the header cells of the first columns,
-// found from the current record's row header and the edges of the header
-// cells to its right.
-struct SeenGrid {
-    QRect recordHeader;     // row 1's header, in the current record's colour
-    QList<QRect> headers;   // grid columns 1, 2 ...: their header cells
-    bool Ok() const { return recordHeader.isValid() && headers.size() >= 4; }
-};
-
-SeenGrid FindGrid(const QImage& shot)
-{
-    SeenGrid g;
-    g.recordHeader = PixelsOf(shot, kCurrentRecord);
-    if (!g.recordHeader.isValid() || g.recordHeader.left() < kScreenW / 3)
-        return SeenGrid();
-    // Two pixels above row 1, inside the header row below its letters.
-    const int y = g.recordHeader.top() - 3, top = g.recordHeader.top() - 19, bottom = g.recordHeader.top() - 2;
-    int left = -1;
-    for (int x = g.recordHeader.right() + 1; x < shot.width(); ++x) {
-        const bool edge = shot.pixel(x, y) == kHeaderEdge && shot.pixel(x, y - 6) == kHeaderEdge;
-        if (!edge)
-            continue;
-        if (left >= 0 && x - left > 4)
-            g.headers.append(QRect(QPoint(left, top), QPoint(x - 1, bottom)));
-        left = x + 1;
-    }
-    return g;
-}
-
-void Move(ScreenSession& s, QPoint p)
-{
-    s.XDo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-}
-
 } // namespace
 
 TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBindsATextObject)
@@ -177,7 +115,6 @@ TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBin
         ASSERT_TRUE(doc.AddObject(text));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    const QDateTime written = QFileInfo(path).lastModified();
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^bind\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
@@ -220,27 +157,14 @@ TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBin
     const QRect object = QRect(layout + QPoint(textBox.left, textBox.top), layout + QPoint(textBox.right - 1, textBox.bottom - 1))
                              .adjusted(4, 4, -4, -4);
     ASSERT_EQ(InkIn(shot, object), 0);
-    Move(s, cityHeader);
-    s.XDo({QStringLiteral("mousedown"), QStringLiteral("3")});
-    const QPoint target = object.center();
-    for (int i = 1; i <= 12; ++i) {
-        Move(s, cityHeader + (target - cityHeader) * i / 12);
-        QThread::msleep(20);
-    }
-    s.XDo({QStringLiteral("mouseup"), QStringLiteral("3")});
+    RightDrag(s, cityHeader, object.center());
     shot = s.GrabWhen([&](const QImage& img) { return InkIn(img, object) > 100; }, 15000);
     KeepInBuild(shot, "tablebind-bound.png");
     EXPECT_GT(InkIn(shot, object), 100) << "the text object shows no text after the drop";
 
     // Saved with Ctrl+S and read back: the object is bound to the city
     // column, and the table has the added column.
-    for (int i = 0; i < 6 && QFileInfo(path).lastModified() == written; ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        s.Keys({QStringLiteral("ctrl+s")});
-        for (int k = 0; k < 100 && QFileInfo(path).lastModified() == written; ++k)
-            QThread::msleep(50);
-    }
-    ASSERT_NE(QFileInfo(path).lastModified(), written) << s.Output().toStdString();
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(path));
