@@ -1,9 +1,10 @@
 // Writing: our own BIFF8 records, one worksheet, inside a compound file that
-// libgsf lays out. The file goes to a temporary name in the target's folder
-// and is renamed over the target only when every byte was written.
+// libgsf lays out. The file takes the target's place only when every byte
+// was written.
 #include <QFileInfo>
 #include <QHash>
 #include <QFile>
+#include <QSaveFile>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -336,33 +337,19 @@ namespace {
 // over the target once complete.
 bool WriteCompound(const QString& target, const std::string* const parts[], int nParts)
 {
-    QString path = target;
-    const QFileInfo fi(target);
-    if (fi.isSymLink())
-        path = fi.symLinkTarget();
-    const QFileInfo real(path);
-    QByteArray tmpName = QFile::encodeName(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0)
+    // The same way as the program's other saves: a file without a name
+    // beside the target (where the file system allows), given the target's
+    // name only once complete, so that a save cut short leaves nothing
+    // behind; the replaced file's permissions stay.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Keep the permissions of the file replaced; a new file gets the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || !WriteCompoundFd(fd, "Workbook", parts, nParts, true)) {
+        file.cancelWriting();
+        return false;
     }
-    bool ok = fchmod(fd, mode) == 0;
-    ok = WriteCompoundFd(fd, tmpName.constData(), parts, nParts, true) && ok;
-    if (ok)
-        ok = ::rename(tmpName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        ::unlink(tmpName.constData());
-    return ok;
+    return file.commit();
 }
 
 } // namespace
