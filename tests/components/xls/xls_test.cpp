@@ -16,6 +16,21 @@
 #include "xls_test_util.h"
 #include "tests/common/needs.h"
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The export's last step before its file takes the target's place is to
+// flush it to the disk; a child process that sets this dies right there, as
+// a save killed just before the rename.
+static volatile bool g_dieOnSync = false;
+extern "C" int fsync(int fd)
+{
+    if (g_dieOnSync)
+        ::raise(SIGKILL);
+    return ::fdatasync(fd);
+}
+
 using xls::Result;
 using namespace Qt::Literals::StringLiterals;
 
@@ -221,6 +236,38 @@ TEST_F(XlsTest, ExportReplacesAnExistingFileAndFailsCleanly)
     EXPECT_EQ(st.st_mode & 0777, 0600u); // the replaced file's permissions
     EXPECT_EQ(xls::ExportWorkbook(Path("no/such/folder/t.xls"), MapSource(1, 1, {})), Result::WriteFailed);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.xls")});
+}
+
+// A save killed before its file is in place leaves the folder as it was:
+// the old file unchanged, no temporary file beside it.
+TEST_F(XlsTest, SaveKilledBeforeTheRenameLeavesNothingBehind)
+{
+    WriteAll(Path("old.xls"), "old contents");
+    CellMap cells;
+    for (int r = 0; r < 2000; ++r)
+        cells[{r, 0}] = T(QString::number(r) + u"行目"_s);
+    const MapSource source(1, 2000, cells);
+    for (const char* name : {"old.xls", "new.xls"}) {
+        const QString target = Path(name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_dieOnSync = true;
+            xls::ExportWorkbook(target, source);
+            _exit(0); // not reached while the export flushes its file
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << name;
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"old.xls"_s}) << name;
+        EXPECT_EQ(ReadAll(Path("old.xls")), "old contents");
+    }
+    // Unhindered, the same export replaces the file.
+    ASSERT_EQ(xls::ExportWorkbook(Path("old.xls"), source), Result::Ok);
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(Path("old.xls"), 0, out), Result::Ok);
+    EXPECT_EQ(out.cells, cells);
 }
 
 TEST_F(XlsTest, SheetNameIsWritten)
