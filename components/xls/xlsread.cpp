@@ -678,11 +678,11 @@ private:
     {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        Slot& slot = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) % kSlots];
+        Slot& slot = m_numbers[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
         if (!slot.used || slot.bits != bits) {
             slot.used = true;
             slot.bits = bits;
-            slot.text = FormatNumber(d);
+            FormatNumberInto(d, &slot.text);
         }
         return slot.text;
     }
@@ -691,7 +691,8 @@ private:
         uint64_t bits = 0;
         QString text;
     };
-    static constexpr size_t kSlots = 4093;
+    static constexpr int kSlotBits = 14;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
     const WorkbookData& m_wb;
     std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
     QString m_other;

@@ -354,15 +354,30 @@ bool WriteCompound(const QString& target, const std::string* const parts[], int 
 
 } // namespace
 
+void FormatNumberInto(double value, QString* out)
+{
+    char buf[400];
+    const char* end = buf;
+    if (value == 0) {
+        buf[0] = '0'; // also -0
+        end = buf + 1;
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (r.ec == std::errc())
+            end = r.ptr;
+    }
+    // Into the text's own memory, which a reused text already has.
+    out->resize(end - buf);
+    QChar* d = out->data();
+    for (const char* p = buf; p != end; ++p)
+        *d++ = QLatin1Char(*p);
+}
+
 QString FormatNumber(double value)
 {
-    if (value == 0)
-        return QStringLiteral("0"); // also -0
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (r.ec != std::errc())
-        return QString();
-    return QString::fromLatin1(buf, r.ptr - buf);
+    QString s;
+    FormatNumberInto(value, &s);
+    return s;
 }
 
 Result ExportWorkbook(const QString& path, const CellSource& source, const QString& sheetName)
