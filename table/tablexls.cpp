@@ -83,16 +83,23 @@ public:
     int GetUsedRows() const override { return m_table.GetRowCount(); }
     QString GetCellText(int nRow, int nCol, bool* pNumeric) const override
     {
+        QString scratch;
+        return GetCellView(nRow, nCol, pNumeric, &scratch).toString();
+    }
+    QStringView GetCellView(int nRow, int nCol, bool* pNumeric, QString* scratch) const override
+    {
         *pNumeric = false;
-        if (m_grid.HasFormula(nCol + 2, nRow + 1))
-            return m_grid.CellText(nCol + 2, nRow + 1);
+        if (m_grid.HasFormula(nCol + 2, nRow + 1)) {
+            *scratch = m_grid.CellText(nCol + 2, nRow + 1);
+            return *scratch;
+        }
         const CellStore& cells = m_grid.Store();
         if (!cells.contains(nCol + 2, nRow + 1))
-            return QString();
+            return {};
         // A cell ends at its first zero unit, as everywhere in the table.
         QStringView v = cells.textView(nCol + 2, nRow + 1);
         const qsizetype zero = v.indexOf(QChar(0));
-        return (zero >= 0 ? v.left(zero) : v).toString();
+        return zero >= 0 ? v.left(zero) : v;
     }
 
 private:

@@ -57,6 +57,13 @@ public:
     // point or an exponent, as "-1234.5" or "1e3") becomes a
     // number in the workbook; any other text stays text.
     virtual QString GetCellText(int nRow, int nCol, bool* pNumeric) const = 0;
+    // The same text as a view, valid until the next call; a source that
+    // keeps its texts gives a view of them, others make it in *scratch.
+    virtual QStringView GetCellView(int nRow, int nCol, bool* pNumeric, QString* scratch) const
+    {
+        *scratch = GetCellText(nRow, nCol, pNumeric);
+        return *scratch;
+    }
 };
 
 // Non-zero in the grid's terms: a compound file holding a BIFF8 workbook.

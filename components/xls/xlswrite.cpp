@@ -2,7 +2,6 @@
 // libgsf lays out. The file takes the target's place only when every byte
 // was written.
 #include <QFileInfo>
-#include <QHash>
 #include <QFile>
 #include <QSaveFile>
 #include <bit>
@@ -10,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,7 +94,7 @@ inline void Put16(char* p, unsigned v)
     p[1] = char((v >> 8) & 0xFF);
 }
 
-bool NeedsWide(const QString& s)
+bool NeedsWide(QStringView s)
 {
     for (QChar c : s)
         if (c.unicode() > 0xFF)
@@ -115,7 +116,7 @@ void ShortString(Bytes& o, const QString& s)
 // with a fresh flags byte; a surrogate pair stays in one record.
 class SstWriter {
 public:
-    void Add(const QString& s)
+    void Add(QStringView s)
     {
         ++m_unique;
         const bool wide = NeedsWide(s);
@@ -175,8 +176,68 @@ private:
     uint32_t m_unique = 0;
 };
 
+// The index of each distinct text, in one open-addressed array of
+// (hash, index) pairs: a lookup touches one slot and one stored text.
+class TextIndex {
+public:
+    // The index of text, and whether it is new (then it takes the next one).
+    uint32_t Find(QStringView text, bool* isNew)
+    {
+        const std::u16string_view key(text.utf16(), size_t(text.size()));
+        const uint64_t h = std::hash<std::u16string_view>()(key) | 1; // 0 marks a free slot
+        size_t at = size_t(h) & m_mask;
+        while (m_slots[at].hash) {
+            const Slot& s = m_slots[at];
+            if (s.hash == h && m_texts[s.index] == key) {
+                *isNew = false;
+                return s.index;
+            }
+            at = (at + 1) & m_mask;
+        }
+        *isNew = true;
+        const uint32_t index = uint32_t(m_texts.size());
+        m_texts.emplace_back(key);
+        m_slots[at] = Slot{h, index};
+        if (m_texts.size() * 2 > m_slots.size())
+            Grow();
+        return index;
+    }
+
+    // Frees the memory; the index is empty after.
+    void Clear()
+    {
+        m_slots.assign(1024, Slot{});
+        m_mask = 1023;
+        m_texts.clear();
+        m_texts.shrink_to_fit();
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t index = 0;
+    };
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.hash)
+                continue;
+            size_t at = size_t(s.hash) & m_mask;
+            while (m_slots[at].hash)
+                at = (at + 1) & m_mask;
+            m_slots[at] = s;
+        }
+    }
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    size_t m_mask = 1023;
+    std::deque<std::u16string> m_texts; // each text once; deque keeps them in place
+};
+
 // A numeric cell's text as a double: the whole text must be a finite number.
-bool ParseNumber(const QString& s, double* v)
+bool ParseNumber(QStringView s, double* v)
 {
     char buf[64];
     const qsizetype n = s.size();
@@ -392,8 +453,9 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
         return Result::BadSheetName;
 
     SstWriter sst;
-    QHash<QString, uint32_t> index;
+    TextIndex index;
     uint32_t nLabels = 0;
+    QString scratch;
     Bytes cells;
     // Dense sheets fill most of this; the pages of a sparse one stay untouched.
     cells.b.reserve(size_t(std::min<qint64>(qint64(nRows) * nCols * 18, qint64(1) << 29)));
@@ -401,7 +463,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
             bool numeric = false;
-            const QString text = source.GetCellText(r, c, &numeric);
+            const QStringView text = source.GetCellView(r, c, &numeric, &scratch);
             if (text.isEmpty())
                 continue;
             if (text.size() > kMaxCellText)
@@ -426,15 +488,10 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
                 cells.b.append(rec, sizeof rec);
                 continue;
             }
-            auto it = index.constFind(text);
-            uint32_t isst;
-            if (it == index.constEnd()) {
-                isst = uint32_t(index.size());
-                index.insert(text, isst);
+            bool isNew = false;
+            const uint32_t isst = index.Find(text, &isNew);
+            if (isNew)
                 sst.Add(text);
-            } else {
-                isst = it.value();
-            }
             ++nLabels;
             char rec[14];
             cellHead(rec, kLabelSst, 10);
@@ -443,7 +500,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
             cells.b.append(rec, sizeof rec);
         }
     }
-    index.clear();
+    index.Clear();
 
     size_t boundSheetPos = 0;
     std::string globals = Globals(sheetName, &boundSheetPos);
