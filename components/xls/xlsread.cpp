@@ -766,7 +766,7 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
         return Result::BadSheetIndex;
     const WorkbookData& wb = *m_data;
     CellConverter conv(wb);
-    const auto [cols, rows] = wb.used[size_t(nIndex)];
+    const int cols = wb.used[size_t(nIndex)].first, rows = wb.used[size_t(nIndex)].second;
     sink.SetUsedSize(cols, rows);
     bool numeric;
     double value;
