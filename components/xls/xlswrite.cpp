@@ -1,7 +1,6 @@
 // Writing: our own BIFF8 records, one worksheet, inside a compound file that
 // libgsf lays out. The file takes the target's place only when every byte
 // was written.
-#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <bit>
@@ -14,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -184,7 +182,7 @@ public:
     uint32_t Find(QStringView text, bool* isNew)
     {
         const std::u16string_view key(text.utf16(), size_t(text.size()));
-        const uint64_t h = std::hash<std::u16string_view>()(key) | 1; // 0 marks a free slot
+        const uint64_t h = std::hash<std::u16string_view>()(key) | (uint64_t(1) << 63); // 0 marks a free slot
         size_t at = size_t(h) & m_mask;
         while (m_slots[at].hash) {
             const Slot& s = m_slots[at];
