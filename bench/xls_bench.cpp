@@ -1,6 +1,10 @@
 // Export and import of a full-size sheet (65535 rows × 256 columns, numbers
-// and texts in turn), and LibreOffice headless on the same file where it is
-// installed. Aim: each of ours under 5 s and five times faster than LibreOffice.
+// and texts in turn): by the component alone, through the table's file
+// commands (CTable::ReadFile and CTable::WriteFile, as the menu command runs
+// them) against reading a CSV file of the same cells the same way, and
+// LibreOffice headless on the same file where it is installed. Aims: reading
+// the workbook at most 1.5 times reading the CSV, under 700 MB at its peak
+// (run that benchmark alone: the peak is the process's); writing under 3 s.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +13,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "components/xls/xlsfile.h"
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+#include "table/table.h"
 
 namespace {
 
@@ -72,7 +80,8 @@ struct Files {
                 line += src.GetCellText(r, c, &num);
             }
             line += QLatin1String("\r\n");
-            f.write(line.toUtf8());
+            // In the code page the program writes its CSV files in.
+            f.write(toAnsi(line));
         }
     }
 };
@@ -106,6 +115,56 @@ void BM_Import(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kSecond)->Iterations(2);
+
+double PeakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void ReadTable(benchmark::State& state, const QString& path)
+{
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    const double before = PeakMb();
+    for (auto _ : state) {
+        auto table = CTable::CreateDetached(nullptr);
+        if (!table->ReadFile(path, 0) || table->GetRowCount() != kRows || table->GetColCount() != kCols)
+            state.SkipWithError("reading failed");
+    }
+    state.counters["peak_MB_before"] = before;
+    state.counters["peak_MB"] = PeakMb();
+}
+
+void BM_TableReadXls(benchmark::State& state)
+{
+    ReadTable(state, SharedFiles().xls);
+}
+BENCHMARK(BM_TableReadXls)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+
+void BM_TableReadCsv(benchmark::State& state)
+{
+    ReadTable(state, SharedFiles().csv);
+}
+BENCHMARK(BM_TableReadCsv)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+
+void BM_TableWriteXls(benchmark::State& state)
+{
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    auto table = CTable::CreateDetached(nullptr);
+    if (!table->ReadFile(SharedFiles().xls, 0)) {
+        state.SkipWithError("reading failed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xls"));
+    for (auto _ : state) {
+        if (!table->WriteFile(out))
+            state.SkipWithError("writing failed");
+    }
+    state.counters["MB"] = double(QFileInfo(out).size()) / 1e6;
+}
+BENCHMARK(BM_TableWriteXls)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
 
 // One LibreOffice conversion of the same data, for comparison.
 void RunSoffice(benchmark::State& state, const QString& filter, const QString& input, const QStringList& extra = {})

@@ -1,7 +1,6 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Pdf Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SANE   REQUIRED IMPORTED_TARGET sane-backends)
-pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(GSF    REQUIRED IMPORTED_TARGET libgsf-1)
 
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)

@@ -1,8 +1,11 @@
-// Excel 97-2003 workbooks through a worker sheet of the grid control: worker
-// cell (c + 1, r + 1) holds table cell (r, c).
+// Excel 97-2003 workbooks, read and written by the xls component straight
+// from and into the table's own cells: table cell (r, c) is the workbook's
+// cell (r, c).
 #include <QStringList>
 #include "components/grid/spreadsheet.h"
+#include "components/xls/xlsfile.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/sheetselectdlg.h"
 #include "table/table.h"
 #include "table/tableio.h"
@@ -17,6 +20,92 @@ bool isPlainNumber(const QString& text)
     text.toDouble(&ok);
     return ok;
 }
+
+// Receives the imported sheet into the table: the first kTableMaxRows rows
+// and kTableMaxCols columns, each text cut to kTableCellMaxLen units.
+// Numeric cells arrive written plainly (xls::FormatNumber), which
+// CleanExcelNumber keeps as they are, so they go in as they come.
+class TableSink : public xls::CellSink {
+public:
+    TableSink(CTable& table, SpreadSheet& grid, std::function<bool(int)> goesOn)
+        : m_table(table), m_grid(grid), m_goesOn(std::move(goesOn))
+    {
+    }
+    void SetUsedSize(int nCols, int nRows) override
+    {
+        if (nCols > kTableMaxCols)
+            AfxMessageBox(IDS_TABLE_TOO_MANY_COLS);
+        if (nRows > kTableMaxRows)
+            AfxMessageBox(IDS_TABLE_TOO_MANY_ROWS);
+        m_cols = std::min(nCols, kTableMaxCols);
+        m_rows = std::min(nRows, kTableMaxRows);
+        if (!m_goesOn(50)) {
+            cancelled = true;
+            return;
+        }
+        BeginImport(m_table, m_rows, m_cols);
+        m_started = true;
+    }
+    void SetCell(int nRow, int nCol, const QString& text, bool, double) override
+    {
+        if (!m_started || cancelled || nRow >= m_rows || nCol >= m_cols)
+            return;
+        if ((++m_count & 0xFFFF) == 0 && !m_goesOn(50 + int(40.0 * nRow / m_rows))) {
+            cancelled = true;
+            return;
+        }
+        QStringView v(text);
+        if (v.size() > kTableCellMaxLen) {
+            v.truncate(kTableCellMaxLen);
+            cut = true;
+        }
+        m_grid.SetCellText(nCol + 2, nRow + 1, v);
+    }
+    int rows() const { return m_rows; }
+    bool started() const { return m_started; }
+    bool cancelled = false;
+    bool cut = false;
+
+private:
+    CTable& m_table;
+    SpreadSheet& m_grid;
+    std::function<bool(int)> m_goesOn;
+    int m_cols = 0, m_rows = 0;
+    bool m_started = false;
+    qint64 m_count = 0;
+};
+
+// Gives the table's cells to the exporter, every one as text.
+class TableSource : public xls::CellSource {
+public:
+    explicit TableSource(const CTable& table) : m_table(table), m_grid(*table.GetGrid()) {}
+    int GetUsedCols() const override { return m_table.GetColCount(); }
+    int GetUsedRows() const override { return m_table.GetRowCount(); }
+    QString GetCellText(int nRow, int nCol, bool* pNumeric) const override
+    {
+        QString scratch;
+        return GetCellView(nRow, nCol, pNumeric, &scratch).toString();
+    }
+    QStringView GetCellView(int nRow, int nCol, bool* pNumeric, QString* scratch) const override
+    {
+        *pNumeric = false;
+        if (m_grid.HasFormula(nCol + 2, nRow + 1)) {
+            *scratch = m_grid.CellText(nCol + 2, nRow + 1);
+            return *scratch;
+        }
+        const CellStore& cells = m_grid.Store();
+        if (!cells.contains(nCol + 2, nRow + 1))
+            return {};
+        // A cell ends at its first zero unit, as everywhere in the table.
+        QStringView v = cells.textView(nCol + 2, nRow + 1);
+        const qsizetype zero = v.indexOf(QChar(0));
+        return zero >= 0 ? v.left(zero) : v;
+    }
+
+private:
+    const CTable& m_table;
+    const SpreadSheet& m_grid;
+};
 } // namespace
 
 int GetNumberCharClass(unsigned char c)
@@ -56,19 +145,19 @@ QString CleanExcelNumber(const QString& text, int nFormatKind)
 BOOL CTable::ReadXls(const QString& path, int nSheet)
 {
     m_bLoadCancelled = FALSE;
-    SpreadSheet worker;
-    if (!worker.IsExcelFile(path)) {
+    if (!xls::IsWorkbook(path)) {
         AfxMessageBox(kNotWorkbook);
         return FALSE;
     }
     progress(10);
-    short count = 0, handle = 0;
-    QStringList names;
-    if (!worker.GetExcelSheetList(path, nullptr, &count, QString(), &handle, TRUE) || count <= 0
-        || !worker.GetExcelSheetList(path, &names, &count, QString(), &handle, FALSE) || count <= 0) {
+    // Opened once: the sheet list and the import share the checked workbook.
+    xls::Workbook book;
+    if (book.Open(path) != xls::Result::Ok || book.SheetNames().isEmpty()) {
         AfxMessageBox(kUnreadable);
         return FALSE;
     }
+    const QStringList names = book.SheetNames();
+    const int count = int(std::min<qsizetype>(names.size(), 0x7FFF));
     int sheet = nSheet;
     if (sheet < 0) {
         sheet = 0;
@@ -87,38 +176,21 @@ BOOL CTable::ReadXls(const QString& path, int nSheet)
         AfxMessageBox(kUnreadable);
         return FALSE;
     }
-    if (!worker.ImportExcelSheet(handle, sheet))
-        return FALSE;
 
-    const int cols = worker.GetDataColCnt(), rows = worker.GetDataRowCnt();
-    if (!CheckImportSize(rows, cols))
-        return FALSE;
-    if (!progressGoesOn(50)) {
+    SpreadEventPause pause(m_pGrid);
+    TableSink sink(*this, *m_pGrid, [this](int percent) { return progressGoesOn(percent); });
+    const bool ok = book.ImportSheet(sheet, sink) == xls::Result::Ok;
+    book.Close();
+    if (sink.cancelled) {
         m_bLoadCancelled = TRUE;
         return FALSE;
     }
-
-    SpreadEventPause pause(m_pGrid);
-    BeginImport(*this, rows, cols);
-    const CellStore& cells = worker.Store();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            if (!cells.contains(c + 1, r + 1) || cells.isEmpty(c + 1, r + 1))
-                continue;
-            QString text = cells.text(c + 1, r + 1);
-            const CellFormat& format = worker.FormatAt(c + 1, r + 1);
-            if (format.type == CellTypeNumber || format.type == CellTypeNumberFloat) {
-                worker.SetCol(c + 1);
-                worker.SetRow(r + 1);
-                text = CleanExcelNumber(text, worker.GetTypeNumberFormat());
-            }
-            if (!text.isEmpty())
-                SetCellText(r, c, text);
-        }
-    }
-    worker.ClearAll();
+    if (!ok || !sink.started())
+        return FALSE;
+    if (sink.cut)
+        AfxMessageBox(IDS_TABLE_CELL_TEXT_CUT);
     progress(90);
-    EndImport(*this, rows);
+    EndImport(*this, sink.rows());
     return TRUE;
 }
 
@@ -126,20 +198,10 @@ BOOL CTable::WriteXls(const QString& path)
 {
     if (!AskTableLossWarning())
         return TRUE;
-    const int rows = GetRowCount(), cols = GetColCount();
-    SpreadSheet worker;
-    worker.SetMaxRows(rows);
-    worker.SetMaxCols(cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const WString text = GetCell(r, c);
-            if (!text.empty())
-                worker.SetCellText(c + 1, r + 1, QStringView(text.data(), qsizetype(text.size())));
-        }
-    const BOOL ok = worker.ExportToExcel(path, QStringLiteral("Sheet1"), QString());
+    const xls::Result r = xls::ExportWorkbook(path, TableSource(*this), QStringLiteral("Sheet1"));
     // A workbook the format cannot hold (too many columns) is said so; other
     // failures are the caller's message.
-    if (!ok && !worker.GetLastExcelError().isEmpty())
-        AfxMessageBox(worker.GetLastExcelError(), MB_ICONEXCLAMATION);
-    return ok;
+    if (r != xls::Result::Ok && !xls::ResultMessage(r).isEmpty())
+        AfxMessageBox(xls::ResultMessage(r), MB_ICONEXCLAMATION);
+    return r == xls::Result::Ok;
 }

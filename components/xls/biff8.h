@@ -36,7 +36,11 @@ constexpr uint16_t kCellXf = 15;
 
 } // namespace xls::biff
 
+class QString;
+
 namespace xls {
+// FormatNumber(value) into *out, reusing its memory.
+void FormatNumberInto(double value, QString* out);
 // libgsf set up once for the process.
 void EnsureGsf();
 // A compound file holding one "Workbook" stream made of parts, written over fd

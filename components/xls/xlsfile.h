@@ -5,6 +5,7 @@
 // (row 0 is the workbook's first row); the grid adds its own header offset.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace xls {
@@ -21,7 +22,7 @@ constexpr unsigned IDS_XLS_TOO_MANY_COLUMNS = 62900;
 enum class Result {
     Ok,
     NotWorkbook,    // no compound file with a BIFF8 workbook stream
-    Damaged,        // a workbook whose records fail the checks, or FreeXL's
+    Damaged,        // a workbook whose records fail the checks
     BadSheetIndex,  // no sheet of that index
     TooManyColumns, // export: more than kMaxColumns used columns
     TooManyRows,    // export: more than kMaxRows used rows
@@ -31,7 +32,10 @@ enum class Result {
 };
 
 // Receives an imported sheet: first its used size (the last column and row
-// holding a cell, plus one), then each non-empty cell once, row by row.
+// holding a cell, plus one), then each non-empty cell in the order of the
+// sheet's records (row by row as spreadsheets write them; a cell given twice
+// takes its last text). A record's column may lie past kMaxColumns: the
+// 16-bit field allows it, and the receiver decides what it keeps.
 class CellSink {
 public:
     virtual ~CellSink() = default;
@@ -53,6 +57,13 @@ public:
     // point or an exponent, as "-1234.5" or "1e3") becomes a
     // number in the workbook; any other text stays text.
     virtual QString GetCellText(int nRow, int nCol, bool* pNumeric) const = 0;
+    // The same text as a view, valid until the next call; a source that
+    // keeps its texts gives a view of them, others make it in *scratch.
+    virtual QStringView GetCellView(int nRow, int nCol, bool* pNumeric, QString* scratch) const
+    {
+        *scratch = GetCellText(nRow, nCol, pNumeric);
+        return *scratch;
+    }
 };
 
 // Non-zero in the grid's terms: a compound file holding a BIFF8 workbook.
@@ -66,8 +77,9 @@ Result GetSheetNames(const QString& path, QStringList* pNames);
 Result ImportSheet(const QString& path, int nIndex, CellSink& sink);
 
 // An open workbook, for listing its sheets and importing one or more of them
-// without reading the file again (the grid's workbook handle).
-struct FormulaCell;
+// without reading the file again (the grid's workbook handle). Opening
+// checks every sheet; an import then fails only when the file changed since.
+struct WorkbookData;
 
 class Workbook {
 public:
@@ -77,17 +89,15 @@ public:
     Workbook& operator=(const Workbook&) = delete;
     Result Open(const QString& path);
     void Close();
-    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsOpen() const { return m_data != nullptr; }
     // The worksheet names in workbook order.
     const QStringList& SheetNames() const { return m_names; }
     // As xls::ImportSheet.
     Result ImportSheet(int nIndex, CellSink& sink);
 
 private:
-    const void* m_handle = nullptr;
+    std::unique_ptr<WorkbookData> m_data;
     QStringList m_names;
-    // Per sheet, the formulas' last results, which FreeXL does not give.
-    std::vector<std::vector<FormulaCell>> m_formulas;
 };
 
 // Writes a workbook of one sheet through a temporary file in the target's

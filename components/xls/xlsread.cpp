@@ -1,18 +1,19 @@
-// Reading: the workbook stream is walked and checked by us first (record
-// lengths, sheet offsets, sheet dimensions), then FreeXL decodes the cells.
+// Reading: our own walk over the BIFF8 records of the workbook stream, which
+// libgsf reads out of the compound file piece by piece. The globals (sheet
+// list, shared strings, cell formats) are read once when the workbook opens;
+// a sheet's records are walked twice on import, first to check them and find
+// the used size, then to hand out the cells, so that only a piece of the
+// stream is ever held in memory.
+#include <QDate>
 #include <QFile>
-#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <fcntl.h>
-#include <freexl.h>
-#include <unistd.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -20,13 +21,18 @@
 
 #include "components/xls/biff8.h"
 #include "components/xls/xlsfile.h"
-#include "platform/tempdir.h"
 
 namespace xls {
 
 namespace {
 
 using namespace biff;
+
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kRString = 0x00D6;
+constexpr uint16_t kBoolErr = 0x0205;
+constexpr uint16_t kDateMode = 0x0022;
 
 uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
@@ -40,52 +46,6 @@ struct GObjectDeleter {
 };
 template <class T>
 using GPtr = std::unique_ptr<T, GObjectDeleter>;
-
-// The workbook stream of a compound file: its first maxBytes bytes (all of it
-// when maxBytes is 0). False when the file is no compound file or has no
-// workbook stream.
-bool ReadWorkbookStream(const QString& path, std::string* out, size_t maxBytes = 0)
-{
-    EnsureGsf();
-    GError* err = nullptr;
-    GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &err));
-    if (err)
-        g_error_free(err);
-    if (!input)
-        return false;
-    err = nullptr;
-    GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &err));
-    if (err)
-        g_error_free(err);
-    if (!ole)
-        return false;
-    GPtr<GsfInput> stream;
-    const int n = gsf_infile_num_children(ole.get());
-    for (int i = 0; i < n && !stream; ++i) {
-        const char* name = gsf_infile_name_by_index(ole.get(), i);
-        if (name && g_ascii_strcasecmp(name, "Workbook") == 0)
-            stream.reset(gsf_infile_child_by_index(ole.get(), i));
-    }
-    if (!stream)
-        return false;
-    const gsf_off_t size = gsf_input_size(stream.get());
-    if (size < 0)
-        return false;
-    size_t want = size_t(size);
-    if (maxBytes && want > maxBytes)
-        want = maxBytes;
-    // The stream's size comes from the file; libgsf has checked it against
-    // the sectors the file holds, so reading it in pieces is bounded.
-    out->clear();
-    out->resize(want);
-    for (size_t at = 0; at < want;) {
-        const size_t chunk = std::min<size_t>(want - at, size_t(1) << 22);
-        if (!gsf_input_read(stream.get(), chunk, reinterpret_cast<guint8*>(out->data() + at)))
-            return false;
-        at += chunk;
-    }
-    return true;
-}
 
 // The text of a cell error code.
 QString ErrorText(unsigned code)
@@ -102,54 +62,148 @@ QString ErrorText(unsigned code)
     }
 }
 
-// A BIFF8 BOF record of the given substream type at pos.
-bool IsBof8(const std::string& s, size_t pos, int dt)
+// An RK value: a 30-bit integer or the high bits of a double, either
+// possibly divided by 100.
+double RkValue(uint32_t rk)
 {
-    if (pos > s.size() || s.size() - pos < 12)
-        return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
-    return Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
+    double d;
+    if (rk & 2) {
+        d = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&d, &bits, 8);
+    }
+    return (rk & 1) ? d / 100 : d;
 }
 
-} // namespace
+// A BIFF8 BOF record of the given substream type (any type for -1).
+bool IsBof8(const unsigned char* p, size_t n, int dt)
+{
+    return n >= 12 && Le16(p) == kBof && Le16(p + 2) >= 8 && Le16(p + 4) == kVersion8 && (dt < 0 || Le16(p + 6) == dt);
+}
 
-struct FormulaCell {
-    uint16_t row, col;
-    bool numeric;
-    double value;
-    QString text;
+// The workbook stream of an opened compound file.
+GPtr<GsfInput> OpenWorkbookStream(const QString& path, GPtr<GsfInfile>* pOle)
+{
+    EnsureGsf();
+    GError* err = nullptr;
+    GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &err));
+    if (err)
+        g_error_free(err);
+    if (!input)
+        return nullptr;
+    err = nullptr;
+    GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &err));
+    if (err)
+        g_error_free(err);
+    if (!ole)
+        return nullptr;
+    GPtr<GsfInput> stream;
+    const int n = gsf_infile_num_children(ole.get());
+    for (int i = 0; i < n && !stream; ++i) {
+        const char* name = gsf_infile_name_by_index(ole.get(), i);
+        if (name && g_ascii_strcasecmp(name, "Workbook") == 0)
+            stream.reset(gsf_infile_child_by_index(ole.get(), i));
+    }
+    if (stream && pOle)
+        *pOle = std::move(ole);
+    return stream;
+}
+
+// Records of the workbook stream, read through a buffer of a few hundred
+// kilobytes: a record's body stays valid until the next record is read.
+class RecordReader {
+public:
+    explicit RecordReader(GsfInput* in) : m_in(in), m_size(gsf_input_size(in)) {}
+    bool Seek(uint64_t offset)
+    {
+        if (m_size < 0 || offset > uint64_t(m_size) || gsf_input_seek(m_in, gsf_off_t(offset), G_SEEK_SET))
+            return false;
+        m_next = offset;
+        m_pos = m_end = 0;
+        return true;
+    }
+    // False at the end of the stream or for a record cut short by it.
+    bool Next(uint16_t* id, uint16_t* len, const unsigned char** body)
+    {
+        if (!Fill(4))
+            return false;
+        const unsigned char* p = m_buf.data() + m_pos;
+        *id = Le16(p);
+        *len = Le16(p + 2);
+        if (!Fill(4 + size_t(*len)))
+            return false;
+        p = m_buf.data() + m_pos;
+        *body = p + 4;
+        m_pos += 4 + size_t(*len);
+        return true;
+    }
+    // The first n bytes at offset, without moving on.
+    bool Peek(uint64_t offset, size_t n, std::string* out)
+    {
+        if (!Seek(offset) || !Fill(n))
+            return false;
+        out->assign(reinterpret_cast<const char*>(m_buf.data() + m_pos), n);
+        return true;
+    }
+
+private:
+    bool Fill(size_t n)
+    {
+        if (m_end - m_pos >= n)
+            return true;
+        std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+        const uint64_t left = uint64_t(m_size) - m_next;
+        const size_t want = size_t(std::min<uint64_t>(left, m_buf.size() - m_end));
+        if (want && !gsf_input_read(m_in, want, m_buf.data() + m_end))
+            return false;
+        m_end += want;
+        m_next += want;
+        return m_end >= n;
+    }
+    GsfInput* m_in;
+    gsf_off_t m_size;
+    uint64_t m_next = 0; // stream offset of the byte after the buffer's data
+    std::vector<unsigned char> m_buf = std::vector<unsigned char>(size_t(1) << 18);
+    size_t m_pos = 0, m_end = 0;
 };
 
-namespace {
-
-// The shared strings from the SST record at pos and its CONTINUE records:
-// every string the table counts, with its formatting runs and its extra
-// data, must lie within those records. A string's characters go on in the
-// next CONTINUE after a fresh flags byte; its header never splits.
-bool CheckSst(const std::string& s, size_t pos)
+// Characters of a BIFF8 string: one byte each (Latin-1) or UTF-16LE.
+void AppendChars(QString& s, const unsigned char* p, size_t n, bool wide)
 {
-    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
-    std::vector<std::pair<size_t, size_t>> segs; // body start, body end
-    for (size_t at = pos; s.size() - at >= 4;) {
-        const uint16_t id = Le16(base + at);
-        const uint16_t len = Le16(base + at + 2);
-        if ((at != pos && id != kContinue) || s.size() - at - 4 < len)
-            break;
-        segs.emplace_back(at + 4, at + 4 + len);
-        at += 4 + len;
+    const qsizetype at = s.size();
+    s.resize(at + qsizetype(n));
+    QChar* d = s.data() + at;
+    if (wide) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = QChar(Le16(p + 2 * i));
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = QChar(p[i]);
     }
-    if (segs.empty() || segs[0].second - segs[0].first < 8)
+}
+
+// The shared strings of the SST record and its CONTINUE records (segs): each
+// string the table counts, with its formatting runs and its extra data,
+// must lie within them. A string's characters go on in the next record after
+// a fresh flags byte; its header never splits.
+bool ParseSst(const std::vector<std::string>& segs, std::vector<QString>* out)
+{
+    if (segs.empty() || segs[0].size() < 8)
         return false;
-    const uint32_t unique = Le32(base + segs[0].first + 4);
-    size_t seg = 0, p = segs[0].first + 8;
-    auto avail = [&] { return segs[seg].second - p; };
+    const auto* first = reinterpret_cast<const unsigned char*>(segs[0].data());
+    const uint32_t unique = Le32(first + 4);
+    size_t seg = 0, p = 8;
+    auto base = [&] { return reinterpret_cast<const unsigned char*>(segs[seg].data()); };
+    auto avail = [&] { return segs[seg].size() - p; };
     auto next = [&] {
         if (++seg >= segs.size())
             return false;
-        p = segs[seg].first;
+        p = 0;
         return true;
     };
-    // n bytes of runs or extra data, which may go on in later records
     auto skip = [&](uint64_t n) {
         while (n > 0) {
             if (avail() == 0 && !next())
@@ -160,13 +214,21 @@ bool CheckSst(const std::string& s, size_t pos)
         }
         return true;
     };
+    // Every string takes at least 3 bytes: a count beyond the records is damage.
+    size_t total = 0;
+    for (const std::string& s : segs)
+        total += s.size();
+    if (unique > total / 3)
+        return false;
+    out->clear();
+    out->reserve(unique);
     for (uint32_t i = 0; i < unique; ++i) {
         if (avail() == 0 && !next())
             return false;
         if (avail() < 3)
             return false;
-        uint32_t cch = Le16(base + p);
-        unsigned flags = base[p + 2];
+        uint32_t cch = Le16(base() + p);
+        unsigned flags = base()[p + 2];
         p += 3;
         if (flags & ~0x0Du)
             return false;
@@ -174,310 +236,441 @@ bool CheckSst(const std::string& s, size_t pos)
         if (flags & 0x08) {
             if (avail() < 2)
                 return false;
-            runs = Le16(base + p);
+            runs = Le16(base() + p);
             p += 2;
         }
         if (flags & 0x04) {
             if (avail() < 4)
                 return false;
-            ext = Le32(base + p);
+            ext = Le32(base() + p);
             p += 4;
         }
+        QString s;
+        s.reserve(cch);
         while (cch > 0) {
             if (avail() == 0) {
-                if (!next() || avail() < 1 || (base[p] & ~1u))
+                if (!next() || avail() < 1 || (base()[p] & ~1u))
                     return false;
-                flags = base[p++];
+                flags = base()[p++];
             }
-            const size_t cb = (flags & 1) ? 2 : 1;
-            const size_t k = std::min<size_t>(cch, avail() / cb);
+            const bool wide = flags & 1;
+            const size_t k = std::min<size_t>(cch, avail() / (wide ? 2 : 1));
             if (k == 0)
                 return false;
-            p += k * cb;
+            AppendChars(s, base() + p, k, wide);
+            p += k * (wide ? 2 : 1);
             cch -= uint32_t(k);
         }
         if (!skip(uint64_t(runs) * 4) || !skip(ext))
             return false;
+        out->push_back(std::move(s));
     }
     return true;
 }
 
-// Walks the records from pos to the matching EOF; each record must lie in the
-// stream. Worksheet dimensions must fit the format's limits.
-// CheckSubstream's walk also collects the last results of the sheet's
-// formulas, which FreeXL leaves out of its cells.
-bool CheckSubstream(const std::string& s, size_t pos, bool globals, std::vector<uint32_t>* sheetOffsets,
-                    uint64_t* declaredCells, std::vector<FormulaCell>* formulas)
+// What a number format shows: a plain number, a date, a time or both.
+enum class Shown : uint8_t { Number, Date, Time, DateTime };
+
+Shown BuiltinFormat(unsigned id)
 {
-    bool stringPending = false; // the last formula's text follows in a STRING record
-    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || (id >= 57 && id <= 58))
+        return Shown::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return Shown::Time;
+    if (id == 22)
+        return Shown::DateTime;
+    return Shown::Number;
+}
+
+// A format code's kind from its date and time letters, outside quoted
+// texts, escaped and padding characters and brackets ([h], [mm], [ss] are
+// elapsed time).
+Shown CustomFormat(const QString& code)
+{
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = QChar::toLower(code[i].unicode());
+        if (c == u'"') {
+            while (++i < code.size() && code[i] != u'"') {}
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!inner.isEmpty() && inner.count(inner[0]) == inner.size() &&
+                (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+                time = true;
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'g' && code.mid(i, 7).compare(u"general", Qt::CaseInsensitive) == 0) {
+            i += 6;
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'm') {
+            month = true;
+        }
+    }
+    // m is minutes beside hours or seconds, otherwise a month.
+    if (month && !time)
+        date = true;
+    if (date && time)
+        return Shown::DateTime;
+    return date ? Shown::Date : time ? Shown::Time : Shown::Number;
+}
+
+QString TwoDigits(int v) { return QString::number(v).rightJustified(2, u'0'); }
+
+// A date serial as the spreadsheet shows it under a date or time format:
+// "2010/05/18", "13:05:00", "2010/05/18 13:05:00". Empty when the serial
+// lies outside the years a date can show.
+QString DateSerialText(double serial, Shown shown, bool date1904)
+{
+    if (!(serial >= 0) || serial >= 2958466) // past 9999-12-31
+        return QString();
+    double whole = std::floor(serial);
+    qint64 seconds = std::llround((serial - whole) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        whole += 1;
+    }
+    QString out;
+    if (shown != Shown::Time) {
+        const qint64 days = qint64(whole);
+        QString ymd;
+        if (date1904) {
+            const QDate d = QDate(1904, 1, 1).addDays(days);
+            ymd = QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QChar(u'0')).arg(TwoDigits(d.month()), TwoDigits(d.day()));
+        } else if (days == 60) {
+            // The 1900 system counts a 29 February 1900 that never was.
+            ymd = QStringLiteral("1900/02/29");
+        } else {
+            const QDate d = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
+            ymd = QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QChar(u'0')).arg(TwoDigits(d.month()), TwoDigits(d.day()));
+        }
+        out = ymd;
+    }
+    if (shown != Shown::Date) {
+        if (!out.isEmpty())
+            out += u' ';
+        out += TwoDigits(int(seconds / 3600)) + u':' + TwoDigits(int(seconds / 60 % 60)) + u':' + TwoDigits(int(seconds % 60));
+    }
+    return out;
+}
+
+// The cells of one sheet, in the order of its records. kind: what the cell
+// holds.
+enum class CellKind { Sst, Number, Text, Bool, Error, FormulaText };
+
+struct RawCell {
+    unsigned row, col, xf;
+    CellKind kind;
+    double number;          // Number, Bool
+    uint32_t index;         // Sst: string index; Error: the code
+    const unsigned char* chars; // Text, FormulaText: the characters
+    size_t cch;
+    bool wide;
+};
+
+} // namespace
+
+// The workbook's globals and its open stream.
+struct WorkbookData {
+    GPtr<GsfInfile> ole;
+    GPtr<GsfInput> stream;
+    std::vector<uint32_t> sheetOffsets;
+    std::vector<QString> sst;
+    std::vector<Shown> xfShown; // per XF
+    bool date1904 = false;
+    // Per worksheet, the used size found when the workbook was checked.
+    std::vector<std::pair<int, int>> used; // columns, rows
+};
+
+namespace {
+
+// Reads the globals substream: the worksheets, the shared strings, the XFs
+// and their number formats.
+Result ReadGlobals(WorkbookData& wb, QStringList* names)
+{
+    RecordReader rd(wb.stream.get());
+    std::string head;
+    if (!rd.Peek(0, 12, &head) || !IsBof8(reinterpret_cast<const unsigned char*>(head.data()), head.size(), kDtGlobals))
+        return Result::NotWorkbook;
+    if (!rd.Seek(0))
+        return Result::Damaged;
+    std::unordered_map<unsigned, QString> formats;
+    std::vector<unsigned> xfFormat;
+    std::vector<std::string> sst;
+    bool inSst = false;
     int depth = 0;
+    uint16_t id, len;
+    const unsigned char* b;
     while (true) {
-        if (s.size() - pos < 4)
-            return false;
-        const uint16_t id = Le16(base + pos);
-        const uint16_t len = Le16(base + pos + 2);
-        if (len > kMaxRecordData || s.size() - pos - 4 < len)
-            return false;
-        const unsigned char* b = base + pos + 4;
+        if (!rd.Next(&id, &len, &b) || len > kMaxRecordData)
+            return Result::Damaged;
+        if (inSst && id == kContinue) {
+            sst.emplace_back(reinterpret_cast<const char*>(b), len);
+            continue;
+        }
+        inSst = false;
         if (id == kBof) {
             ++depth;
         } else if (id == kEof) {
             if (--depth == 0)
-                return true;
-        } else if (depth == 1 && globals && id == kBoundSheet) {
+                break;
+        } else if (depth != 1) {
+            continue;
+        } else if (id == kBoundSheet) {
             // offset, state, type, then a short string that must fit
             if (len < 8)
-                return false;
+                return Result::Damaged;
             const unsigned cch = b[6];
-            const unsigned cb = (b[7] & 1) ? 2 : 1;
-            if (8 + cch * cb > len)
-                return false;
-            sheetOffsets->push_back(Le32(b));
-        } else if (depth == 1 && !globals && id == kDimensions) {
-            if (len < 12)
-                return false;
-            const uint32_t r0 = Le32(b), r1 = Le32(b + 4);
-            const uint16_t c0 = Le16(b + 8), c1 = Le16(b + 10);
-            if (r0 > r1 || r1 > uint32_t(kMaxRows) || c0 > c1 || c1 > kMaxColumns)
-                return false;
-            *declaredCells += uint64_t(r1) * c1;
-        } else if (depth == 1 && globals && id == kSst) {
-            if (!CheckSst(s, pos))
-                return false;
-        } else if (depth == 1 && globals && (id == kFormat || id == kFont)) {
+            const bool wide = b[7] & 1;
+            if (8 + cch * (wide ? 2u : 1u) > len)
+                return Result::Damaged;
+            // Worksheets only: charts and macro sheets hold no cells.
+            if (b[5] == 0) {
+                QString name;
+                AppendChars(name, b + 8, cch, wide);
+                *names << name;
+                wb.sheetOffsets.push_back(Le32(b));
+            }
+        } else if (id == kSst) {
+            if (!sst.empty())
+                return Result::Damaged;
+            sst.emplace_back(reinterpret_cast<const char*>(b), len);
+            inSst = true;
+        } else if (id == kFormat || id == kFont) {
             // FORMAT: index, then a string with a 16-bit count; FONT: 14
             // bytes, then a string with an 8-bit count.
             const bool font = id == kFont;
             const unsigned at = font ? 14 : 2;
             if (len < at + (font ? 2 : 3))
-                return false;
+                return Result::Damaged;
             const unsigned cch = font ? b[at] : Le16(b + at);
             const unsigned flags = b[at + (font ? 1 : 2)];
-            if (at + (font ? 2 : 3) + cch * ((flags & 1) ? 2u : 1u) > len)
-                return false;
-        } else if (depth == 1 && !globals && id == kFormula) {
+            const unsigned start = at + (font ? 2 : 3);
+            if (start + cch * ((flags & 1) ? 2u : 1u) > len)
+                return Result::Damaged;
+            if (!font) {
+                QString code;
+                AppendChars(code, b + start, cch, flags & 1);
+                formats[Le16(b)] = code;
+            }
+        } else if (id == kXf) {
+            if (len < 4)
+                return Result::Damaged;
+            xfFormat.push_back(Le16(b + 2));
+        } else if (id == kDateMode) {
+            if (len < 2)
+                return Result::Damaged;
+            wb.date1904 = Le16(b) != 0;
+        }
+    }
+    if (!sst.empty() && !ParseSst(sst, &wb.sst))
+        return Result::Damaged;
+    wb.xfShown.reserve(xfFormat.size());
+    for (unsigned f : xfFormat) {
+        auto it = formats.find(f);
+        wb.xfShown.push_back(it != formats.end() ? CustomFormat(it->second) : BuiltinFormat(f));
+    }
+    return Result::Ok;
+}
+
+// Walks the records of sheet nIndex to its EOF, giving each cell record to
+// onCell(const RawCell&) while it is valid. Damaged for a record cut short or
+// beyond the format, a missing EOF or a sheet offset not at a worksheet BOF.
+template <class OnCell>
+Result WalkSheet(const WorkbookData& wb, size_t nIndex, OnCell&& onCell)
+{
+    RecordReader rd(wb.stream.get());
+    std::string head;
+    if (!rd.Peek(wb.sheetOffsets[nIndex], 12, &head) ||
+        !IsBof8(reinterpret_cast<const unsigned char*>(head.data()), head.size(), -1) ||
+        !rd.Seek(wb.sheetOffsets[nIndex]))
+        return Result::Damaged;
+    bool stringPending = false; // the last formula's text follows in a STRING record
+    unsigned pendingRow = 0, pendingCol = 0, pendingXf = 0;
+    int depth = 0;
+    uint16_t id, len;
+    const unsigned char* b;
+    RawCell c{};
+    while (true) {
+        if (!rd.Next(&id, &len, &b) || len > kMaxRecordData)
+            return Result::Damaged;
+        if (id == kBof) {
+            ++depth;
+            continue;
+        }
+        if (id == kEof) {
+            if (--depth == 0)
+                return Result::Ok;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        switch (id) {
+        case kLabelSst:
+            if (len < 10)
+                return Result::Damaged;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), CellKind::Sst, 0, Le32(b + 6), nullptr, 0, false};
+            if (c.index >= wb.sst.size())
+                return Result::Damaged;
+            onCell(c);
+            break;
+        case kNumber: {
+            if (len < 14)
+                return Result::Damaged;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), CellKind::Number, 0, 0, nullptr, 0, false};
+            std::memcpy(&c.number, b + 6, 8);
+            onCell(c);
+            break;
+        }
+        case kRk:
+            if (len < 10)
+                return Result::Damaged;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), CellKind::Number, RkValue(Le32(b + 6)), 0, nullptr, 0, false};
+            onCell(c);
+            break;
+        case kMulRk: {
+            // row, first column, (XF, RK) per cell, last column
+            if (len < 6 || (len - 6) % 6 != 0)
+                return Result::Damaged;
+            const unsigned row = Le16(b), first = Le16(b + 2), n = (len - 6) / 6;
+            if (Le16(b + len - 2) != first + n - 1)
+                return Result::Damaged;
+            for (unsigned k = 0; k < n; ++k) {
+                const unsigned char* e = b + 4 + 6 * k;
+                c = RawCell{row, first + k, Le16(e), CellKind::Number, RkValue(Le32(e + 2)), 0, nullptr, 0, false};
+                onCell(c);
+            }
+            break;
+        }
+        case kLabel:
+        case kRString: {
+            // row, column, XF, then a string with a 16-bit count
+            if (len < 9)
+                return Result::Damaged;
+            const size_t cch = Le16(b + 6);
+            const bool wide = b[8] & 1;
+            if (9 + cch * (wide ? 2 : 1) > len)
+                return Result::Damaged;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), CellKind::Text, 0, 0, b + 9, cch, wide};
+            onCell(c);
+            break;
+        }
+        case kBoolErr:
+            if (len < 8)
+                return Result::Damaged;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), b[7] ? CellKind::Error : CellKind::Bool,
+                        b[7] ? 0.0 : (b[6] ? 1.0 : 0.0), b[6], nullptr, 0, false};
+            onCell(c);
+            break;
+        case kFormula: {
             // row, column, XF, the result (8 bytes), flags, cache, expression
             if (len < 20)
-                return false;
+                return Result::Damaged;
             stringPending = false;
-            if (formulas) {
-                const unsigned char* res = b + 6;
-                FormulaCell f{Le16(b), Le16(b + 2), true, 0, QString()};
-                bool has = true;
-                if (Le16(res + 6) == 0xFFFF) {
-                    if (res[0] == 0) { // text, in the STRING record that follows
-                        f.numeric = false;
-                        stringPending = true;
-                    } else if (res[0] == 1) {
-                        f.value = res[2] ? 1 : 0; // as FreeXL gives a plain boolean cell
-                    } else if (res[0] == 2) {
-                        // an error: its text as the spreadsheet shows it
-                        f.numeric = false;
-                        f.text = ErrorText(res[2]);
-                        has = !f.text.isEmpty();
-                    } else {
-                        has = false; // an empty text
-                    }
-                } else {
-                    std::memcpy(&f.value, res, 8);
-                    has = std::isfinite(f.value);
+            const unsigned char* res = b + 6;
+            c = RawCell{Le16(b), Le16(b + 2), Le16(b + 4), CellKind::Number, 0, 0, nullptr, 0, false};
+            if (Le16(res + 6) == 0xFFFF) {
+                if (res[0] == 0) { // text, in the STRING record that follows
+                    stringPending = true;
+                    pendingRow = c.row;
+                    pendingCol = c.col;
+                    pendingXf = c.xf;
+                    break;
                 }
-                if (has)
-                    formulas->push_back(f);
+                if (res[0] == 1) {
+                    c.kind = CellKind::Bool;
+                    c.number = res[2] ? 1 : 0;
+                } else if (res[0] == 2) {
+                    c.kind = CellKind::Error;
+                    c.index = res[2];
+                } else {
+                    break; // an empty text
+                }
+            } else {
+                std::memcpy(&c.number, res, 8);
             }
-        } else if (depth == 1 && !globals && id == kString) {
+            onCell(c);
+            break;
+        }
+        case kString: {
             if (len < 3)
-                return false;
-            const unsigned cch = Le16(b);
+                return Result::Damaged;
+            const size_t cch = Le16(b);
             const bool wide = b[2] & 1;
-            if (stringPending && 3 + cch * (wide ? 2u : 1u) <= len) {
-                QString& t = formulas->back().text;
-                t.resize(cch);
-                for (unsigned i = 0; i < cch; ++i)
-                    t[i] = QChar(wide ? Le16(b + 3 + 2 * i) : b[3 + i]);
-                if (t.isEmpty())
-                    formulas->pop_back();
-            } else if (stringPending) {
-                formulas->pop_back();
+            if (stringPending && 3 + cch * (wide ? 2 : 1) <= len) {
+                c = RawCell{pendingRow, pendingCol, pendingXf, CellKind::FormulaText, 0, 0, b + 3, cch, wide};
+                onCell(c);
             }
             stringPending = false;
-        } else if (!globals && id == kLabel) {
-            // row, column, XF, then a string with a 16-bit count
-            if (len < 9 || 9 + Le16(b + 6) * ((b[8] & 1) ? 2u : 1u) > len)
-                return false;
+            break;
         }
-        pos += 4 + len;
-    }
-}
-
-bool CheckStream(const std::string& s, std::vector<std::vector<FormulaCell>>* formulas)
-{
-    if (!IsBof8(s, 0, kDtGlobals))
-        return false;
-    std::vector<uint32_t> offsets;
-    uint64_t cells = 0;
-    if (!CheckSubstream(s, 0, true, &offsets, &cells, nullptr))
-        return false;
-    if (formulas)
-        formulas->assign(offsets.size(), {});
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        if (!IsBof8(s, offsets[i], -1) ||
-            !CheckSubstream(s, offsets[i], false, nullptr, &cells, formulas ? &(*formulas)[i] : nullptr))
-            return false;
-    }
-    if (formulas) {
-        for (auto& sheet : *formulas)
-            std::stable_sort(sheet.begin(), sheet.end(), [](const FormulaCell& a, const FormulaCell& b) {
-                return a.row != b.row ? a.row < b.row : a.col < b.col;
-            });
-    }
-    // FreeXL sets aside memory for every cell that the sheets' dimensions
-    // declare, in all sheets at once. A real workbook's sheets are either
-    // small or backed by their cell records; a few bytes declaring full
-    // sheets are not.
-    return cells <= uint64_t(kMaxRows) * kMaxColumns + s.size();
-}
-
-// FreeXL over a checked workbook stream. FreeXL parses the compound file on
-// its own and trusts its directory (a name length of the root entry alone
-// overruns its buffers), so it never sees the file given: only a fresh
-// compound file that libgsf writes around the stream we have checked.
-Result OpenChecked(const QString& path, bool infoOnly, const void** handle,
-                   std::vector<std::vector<FormulaCell>>* formulas = nullptr)
-{
-    *handle = nullptr;
-    const QString copy = MakeUniqueTempPath(QStringLiteral("xlsread"), QStringLiteral("xls"));
-    if (copy.isEmpty())
-        return Result::Damaged;
-    const QByteArray name = QFile::encodeName(copy);
-    {
-        std::string s;
-        if (!ReadWorkbookStream(path, &s) || !IsBof8(s, 0, kDtGlobals))
-            return Result::NotWorkbook;
-        if (!CheckStream(s, formulas))
-            return Result::Damaged;
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        // Sectors of 512 bytes, as Excel and LibreOffice write them: FreeXL
-        // cannot read a big-sector file once its stream outgrows a few
-        // hundred sectors. A stream under 4096 bytes would go to the mini
-        // stream, which FreeXL cannot read either: zeros after the last EOF
-        // keep it out (FreeXL stops at that EOF).
-        const std::string pad(s.size() < 4096 ? 4096 - s.size() : 0, '\0');
-        const std::string* parts[] = {&s, &pad};
-        if (fd < 0)
-            return Result::Damaged;
-        if (!WriteCompoundFd(fd, name.constData(), parts, 2, false, false)) {
-            ::unlink(name.constData());
-            return Result::Damaged;
+        default:
+            break;
         }
     }
-    const int rc = infoOnly ? freexl_open_info(name.constData(), handle) : freexl_open(name.constData(), handle);
-    ::unlink(name.constData()); // FreeXL has read what it needs
-    // FreeXL 1.0.6 can report success without a handle (a string spread over
-    // three or more records); asking for the version catches that too.
-    unsigned int version = 0;
-    if (rc != FREEXL_OK || freexl_get_info(*handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
-        version != FREEXL_BIFF_VER_8) {
-        if (*handle)
-            freexl_close(*handle);
-        *handle = nullptr;
-        return Result::Damaged;
-    }
-    return Result::Ok;
 }
 
-Result ReadNames(const void* h, QStringList* pNames)
-{
-    unsigned int count = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
-        return Result::Damaged;
-    QStringList names;
-    for (unsigned i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name)
-            return Result::Damaged;
-        names << QString::fromUtf8(name);
-    }
-    *pNames = names;
-    return Result::Ok;
-}
-
-bool AllDigits(const char* p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return true;
-}
-
-// FreeXL's "YYYY-MM-DD" part as the desktop spreadsheet shows it: "YYYY/MM/DD".
-QString DateText(const char* t)
-{
-    QString s = QString::fromUtf8(t);
-    const size_t n = std::strlen(t);
-    if (n >= 10 && AllDigits(t, 4) && t[4] == '-' && AllDigits(t + 5, 2) && t[7] == '-' && AllDigits(t + 8, 2)) {
-        s[4] = u'/';
-        s[7] = u'/';
-    }
-    return s;
-}
-
-// Whether a cell holds anything to import.
-bool HasValue(const FreeXL_CellValue& v)
-{
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return true;
-    case FREEXL_CELL_DOUBLE:
-        return std::isfinite(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return v.value.text_value && *v.value.text_value;
-    default:
-        return false;
-    }
-}
-
-// Cell values to texts. Shared strings come back as the same pointer for the
-// same string, and sheets repeat numbers, so both are converted once.
+// Cell values to texts. Shared strings are converted once when the
+// workbook opens; numbers repeat, so their texts are kept by value.
 class CellConverter {
 public:
-    // The text of a cell that HasValue; valid until the next call.
-    const QString& Convert(const FreeXL_CellValue& v, bool* numeric, double* value)
+    explicit CellConverter(const WorkbookData& wb) : m_wb(wb) {}
+    // The text of a cell, empty for one that holds nothing to import; valid
+    // until the next call.
+    const QString& Convert(const RawCell& c, bool* numeric, double* value)
     {
         *numeric = false;
         *value = 0;
-        switch (v.type) {
-        case FREEXL_CELL_INT:
-            *numeric = true;
-            *value = v.value.int_value;
-            return Number(*value);
-        case FREEXL_CELL_DOUBLE:
-            *numeric = true;
-            *value = v.value.double_value;
-            return Number(*value);
-        case FREEXL_CELL_SST_TEXT: {
-            if (v.value.text_value == m_lastSst)
-                return *m_lastSstText;
-            auto it = m_strings.find(v.value.text_value);
-            if (it == m_strings.end())
-                it = m_strings.emplace(v.value.text_value, QString::fromUtf8(v.value.text_value)).first;
-            m_lastSst = v.value.text_value;
-            m_lastSstText = &it->second;
-            return it->second;
-        }
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_TIME:
-            m_other = QString::fromUtf8(v.value.text_value);
+        switch (c.kind) {
+        case CellKind::Sst:
+            return m_wb.sst[c.index];
+        case CellKind::Text:
+        case CellKind::FormulaText:
+            m_other.clear();
+            AppendChars(m_other, c.chars, c.cch, c.wide);
             return m_other;
-        default: // dates
-            m_other = DateText(v.value.text_value);
+        case CellKind::Error:
+            m_other = ErrorText(c.index);
+            return m_other;
+        case CellKind::Bool:
+            *numeric = true;
+            *value = c.number;
+            return Number(c.number);
+        case CellKind::Number:
+            break;
+        }
+        if (!std::isfinite(c.number)) {
+            m_other.clear();
             return m_other;
         }
+        const Shown shown = c.xf < m_wb.xfShown.size() ? m_wb.xfShown[c.xf] : Shown::Number;
+        if (shown != Shown::Number) {
+            m_other = DateSerialText(c.number, shown, m_wb.date1904);
+            if (!m_other.isEmpty())
+                return m_other;
+        }
+        *numeric = true;
+        *value = c.number;
+        return Number(c.number);
+    }
+    // Whether the cell holds anything to import, without making its text.
+    bool HasValue(const RawCell& c) const
+    {
+        switch (c.kind) {
+        case CellKind::Sst: return !m_wb.sst[c.index].isEmpty();
+        case CellKind::Text:
+        case CellKind::FormulaText: return c.cch > 0;
+        case CellKind::Error: return !ErrorText(c.index).isEmpty();
+        case CellKind::Bool: return true;
+        case CellKind::Number: return std::isfinite(c.number);
+        }
+        return false;
     }
 
 private:
@@ -485,11 +678,11 @@ private:
     {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        Slot& slot = m_numbers[(bits ^ (bits >> 29) ^ (bits >> 47)) % kSlots];
+        Slot& slot = m_numbers[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
         if (!slot.used || slot.bits != bits) {
             slot.used = true;
             slot.bits = bits;
-            slot.text = FormatNumber(d);
+            FormatNumberInto(d, &slot.text);
         }
         return slot.text;
     }
@@ -498,12 +691,10 @@ private:
         uint64_t bits = 0;
         QString text;
     };
-    static constexpr size_t kSlots = 4093;
+    static constexpr int kSlotBits = 14;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+    const WorkbookData& m_wb;
     std::vector<Slot> m_numbers = std::vector<Slot>(kSlots);
-    // Node-based, so the cached texts stay where they are.
-    std::unordered_map<const char*, QString> m_strings;
-    const char* m_lastSst = nullptr;
-    const QString* m_lastSstText = nullptr;
     QString m_other;
 };
 
@@ -511,20 +702,22 @@ private:
 
 bool IsWorkbook(const QString& path)
 {
-    std::string s;
-    return ReadWorkbookStream(path, &s, 16) && IsBof8(s, 0, kDtGlobals);
+    GPtr<GsfInput> stream = OpenWorkbookStream(path, nullptr);
+    if (!stream)
+        return false;
+    RecordReader rd(stream.get());
+    std::string head;
+    return rd.Peek(0, 12, &head) && IsBof8(reinterpret_cast<const unsigned char*>(head.data()), head.size(), kDtGlobals);
 }
 
 Result GetSheetNames(const QString& path, QStringList* pNames)
 {
     pNames->clear();
-    const void* h = nullptr;
-    const Result r = OpenChecked(path, true, &h);
-    if (r != Result::Ok)
-        return r;
-    const Result n = ReadNames(h, pNames);
-    freexl_close(h);
-    return n;
+    Workbook book;
+    const Result r = book.Open(path);
+    if (r == Result::Ok)
+        *pNames = book.SheetNames();
+    return r;
 }
 
 Workbook::Workbook() = default;
@@ -532,89 +725,60 @@ Workbook::~Workbook() { Close(); }
 
 void Workbook::Close()
 {
-    if (m_handle)
-        freexl_close(m_handle);
-    m_handle = nullptr;
+    m_data.reset();
     m_names.clear();
-    m_formulas.clear();
 }
 
 Result Workbook::Open(const QString& path)
 {
     Close();
-    const void* h = nullptr;
-    Result r = OpenChecked(path, false, &h, &m_formulas);
+    auto wb = std::make_unique<WorkbookData>();
+    wb->stream = OpenWorkbookStream(path, &wb->ole);
+    if (!wb->stream)
+        return Result::NotWorkbook;
+    QStringList names;
+    Result r = ReadGlobals(*wb, &names);
     if (r != Result::Ok)
         return r;
-    r = ReadNames(h, &m_names);
-    if (r != Result::Ok) {
-        freexl_close(h);
-        return r;
+    // Every sheet is checked now, and its used size found, so that an import
+    // can no longer fail part-way.
+    CellConverter conv(*wb);
+    for (size_t i = 0; i < wb->sheetOffsets.size(); ++i) {
+        int lastRow = -1, lastCol = -1;
+        r = WalkSheet(*wb, i, [&](const RawCell& c) {
+            if (conv.HasValue(c)) {
+                lastRow = std::max(lastRow, int(c.row));
+                lastCol = std::max(lastCol, int(c.col));
+            }
+        });
+        if (r != Result::Ok)
+            return r;
+        wb->used.emplace_back(lastCol + 1, lastRow + 1);
     }
-    m_handle = h;
+    m_names = names;
+    m_data = std::move(wb);
     return Result::Ok;
 }
 
 Result Workbook::ImportSheet(int nIndex, CellSink& sink)
 {
-    const void* h = m_handle;
-    if (!h || nIndex < 0 || nIndex >= m_names.size())
+    if (!m_data || nIndex < 0 || nIndex >= m_names.size())
         return Result::BadSheetIndex;
-    if (freexl_select_active_worksheet(h, (unsigned short)nIndex) != FREEXL_OK)
-        return Result::Damaged;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK || rows > unsigned(kMaxRows) || cols > kMaxColumns)
-        return Result::Damaged;
-
-    // First the extent, so that a failure part-way gives the sink nothing.
-    int lastRow = -1, lastCol = -1;
-    FreeXL_CellValue v;
-    for (unsigned row = 0; row < rows; ++row) {
-        for (unsigned short col = 0; col < cols; ++col) {
-            if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK)
-                return Result::Damaged;
-            if (HasValue(v)) {
-                lastRow = int(row);
-                lastCol = std::max(lastCol, int(col));
-            }
-        }
-    }
-    // Formula results fill the cells FreeXL left empty, within the sheet's size.
-    const std::vector<FormulaCell>& formulas = m_formulas[size_t(nIndex)];
-    for (const FormulaCell& f : formulas) {
-        if (f.row < rows && f.col < cols && (f.numeric || !f.text.isEmpty())) {
-            lastRow = std::max(lastRow, int(f.row));
-            lastCol = std::max(lastCol, int(f.col));
-        }
-    }
-    sink.SetUsedSize(lastCol + 1, lastRow + 1);
-    CellConverter conv;
+    const WorkbookData& wb = *m_data;
+    CellConverter conv(wb);
+    const int cols = wb.used[size_t(nIndex)].first, rows = wb.used[size_t(nIndex)].second;
+    sink.SetUsedSize(cols, rows);
     bool numeric;
     double value;
-    auto formula = formulas.begin();
-    for (int row = 0; row <= lastRow; ++row) {
-        for (int col = 0; col <= lastCol; ++col) {
-            while (formula != formulas.end() && (formula->row < row || (formula->row == row && formula->col < col)))
-                ++formula;
-            freexl_get_cell_value(h, unsigned(row), (unsigned short)col, &v);
-            const bool atFormula = formula != formulas.end() && formula->row == row && formula->col == col;
-            // FreeXL gives a formula with a text or error result as the number
-            // 0: the cached result stands.
-            if (atFormula && !formula->numeric) {
-                sink.SetCell(row, col, formula->text, false, 0);
-            } else if (HasValue(v)) {
-                const QString& text = conv.Convert(v, &numeric, &value);
-                sink.SetCell(row, col, text, numeric, value);
-            } else if (atFormula) {
-                if (formula->numeric)
-                    sink.SetCell(row, col, FormatNumber(formula->value), true, formula->value);
-                else if (!formula->text.isEmpty())
-                    sink.SetCell(row, col, formula->text, false, 0);
-            }
-        }
-    }
-    return Result::Ok;
+    // The sheet was checked on opening; only a file changed since could
+    // fail here, or hold cells outside the size given.
+    return WalkSheet(wb, size_t(nIndex), [&](const RawCell& c) {
+        if (int(c.row) >= rows || int(c.col) >= cols)
+            return;
+        const QString& text = conv.Convert(c, &numeric, &value);
+        if (!text.isEmpty())
+            sink.SetCell(int(c.row), int(c.col), text, numeric, value);
+    });
 }
 
 Result ImportSheet(const QString& path, int nIndex, CellSink& sink)

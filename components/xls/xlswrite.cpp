@@ -1,18 +1,18 @@
 // Writing: our own BIFF8 records, one worksheet, inside a compound file that
-// libgsf lays out. The file goes to a temporary name in the target's folder
-// and is renamed over the target only when every byte was written.
-#include <QFileInfo>
-#include <QHash>
+// libgsf lays out. The file takes the target's place only when every byte
+// was written.
 #include <QFile>
+#include <QSaveFile>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -92,7 +92,7 @@ inline void Put16(char* p, unsigned v)
     p[1] = char((v >> 8) & 0xFF);
 }
 
-bool NeedsWide(const QString& s)
+bool NeedsWide(QStringView s)
 {
     for (QChar c : s)
         if (c.unicode() > 0xFF)
@@ -114,7 +114,7 @@ void ShortString(Bytes& o, const QString& s)
 // with a fresh flags byte; a surrogate pair stays in one record.
 class SstWriter {
 public:
-    void Add(const QString& s)
+    void Add(QStringView s)
     {
         ++m_unique;
         const bool wide = NeedsWide(s);
@@ -174,8 +174,68 @@ private:
     uint32_t m_unique = 0;
 };
 
+// The index of each distinct text, in one open-addressed array of
+// (hash, index) pairs: a lookup touches one slot and one stored text.
+class TextIndex {
+public:
+    // The index of text, and whether it is new (then it takes the next one).
+    uint32_t Find(QStringView text, bool* isNew)
+    {
+        const std::u16string_view key(text.utf16(), size_t(text.size()));
+        const uint64_t h = std::hash<std::u16string_view>()(key) | (uint64_t(1) << 63); // 0 marks a free slot
+        size_t at = size_t(h) & m_mask;
+        while (m_slots[at].hash) {
+            const Slot& s = m_slots[at];
+            if (s.hash == h && m_texts[s.index] == key) {
+                *isNew = false;
+                return s.index;
+            }
+            at = (at + 1) & m_mask;
+        }
+        *isNew = true;
+        const uint32_t index = uint32_t(m_texts.size());
+        m_texts.emplace_back(key);
+        m_slots[at] = Slot{h, index};
+        if (m_texts.size() * 2 > m_slots.size())
+            Grow();
+        return index;
+    }
+
+    // Frees the memory; the index is empty after.
+    void Clear()
+    {
+        m_slots.assign(1024, Slot{});
+        m_mask = 1023;
+        m_texts.clear();
+        m_texts.shrink_to_fit();
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t index = 0;
+    };
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.hash)
+                continue;
+            size_t at = size_t(s.hash) & m_mask;
+            while (m_slots[at].hash)
+                at = (at + 1) & m_mask;
+            m_slots[at] = s;
+        }
+    }
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    size_t m_mask = 1023;
+    std::deque<std::u16string> m_texts; // each text once; deque keeps them in place
+};
+
 // A numeric cell's text as a double: the whole text must be a finite number.
-bool ParseNumber(const QString& s, double* v)
+bool ParseNumber(QStringView s, double* v)
 {
     char buf[64];
     const qsizetype n = s.size();
@@ -336,46 +396,47 @@ namespace {
 // over the target once complete.
 bool WriteCompound(const QString& target, const std::string* const parts[], int nParts)
 {
-    QString path = target;
-    const QFileInfo fi(target);
-    if (fi.isSymLink())
-        path = fi.symLinkTarget();
-    const QFileInfo real(path);
-    QByteArray tmpName = QFile::encodeName(real.absolutePath() + QStringLiteral("/.") + real.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0)
+    // The same way as the program's other saves: a file without a name
+    // beside the target (where the file system allows), given the target's
+    // name only once complete, so that a save cut short leaves nothing
+    // behind; the replaced file's permissions stay.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Keep the permissions of the file replaced; a new file gets the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || !WriteCompoundFd(fd, "Workbook", parts, nParts, true)) {
+        file.cancelWriting();
+        return false;
     }
-    bool ok = fchmod(fd, mode) == 0;
-    ok = WriteCompoundFd(fd, tmpName.constData(), parts, nParts, true) && ok;
-    if (ok)
-        ok = ::rename(tmpName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        ::unlink(tmpName.constData());
-    return ok;
+    return file.commit();
 }
 
 } // namespace
 
+void FormatNumberInto(double value, QString* out)
+{
+    char buf[400];
+    const char* end = buf;
+    if (value == 0) {
+        buf[0] = '0'; // also -0
+        end = buf + 1;
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (r.ec == std::errc())
+            end = r.ptr;
+    }
+    // Into the text's own memory, which a reused text already has.
+    out->resize(end - buf);
+    QChar* d = out->data();
+    for (const char* p = buf; p != end; ++p)
+        *d++ = QLatin1Char(*p);
+}
+
 QString FormatNumber(double value)
 {
-    if (value == 0)
-        return QStringLiteral("0"); // also -0
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (r.ec != std::errc())
-        return QString();
-    return QString::fromLatin1(buf, r.ptr - buf);
+    QString s;
+    FormatNumberInto(value, &s);
+    return s;
 }
 
 Result ExportWorkbook(const QString& path, const CellSource& source, const QString& sheetName)
@@ -390,8 +451,9 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
         return Result::BadSheetName;
 
     SstWriter sst;
-    QHash<QString, uint32_t> index;
+    TextIndex index;
     uint32_t nLabels = 0;
+    QString scratch;
     Bytes cells;
     // Dense sheets fill most of this; the pages of a sparse one stay untouched.
     cells.b.reserve(size_t(std::min<qint64>(qint64(nRows) * nCols * 18, qint64(1) << 29)));
@@ -399,7 +461,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
             bool numeric = false;
-            const QString text = source.GetCellText(r, c, &numeric);
+            const QStringView text = source.GetCellView(r, c, &numeric, &scratch);
             if (text.isEmpty())
                 continue;
             if (text.size() > kMaxCellText)
@@ -424,15 +486,10 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
                 cells.b.append(rec, sizeof rec);
                 continue;
             }
-            auto it = index.constFind(text);
-            uint32_t isst;
-            if (it == index.constEnd()) {
-                isst = uint32_t(index.size());
-                index.insert(text, isst);
+            bool isNew = false;
+            const uint32_t isst = index.Find(text, &isNew);
+            if (isNew)
                 sst.Add(text);
-            } else {
-                isst = it.value();
-            }
             ++nLabels;
             char rec[14];
             cellHead(rec, kLabelSst, 10);
@@ -441,7 +498,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
             cells.b.append(rec, sizeof rec);
         }
     }
-    index.clear();
+    index.Clear();
 
     size_t boundSheetPos = 0;
     std::string globals = Globals(sheetName, &boundSheetPos);

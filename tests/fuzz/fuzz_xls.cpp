@@ -11,10 +11,9 @@
 #include "components/xls/xlsfile.h"
 
 // libgsf 1.14.50 loses a directory entry when it gives up on a damaged
-// compound file, and FreeXL 1.0.6 a few bytes when it gives up on a damaged
-// workbook; those leaks are theirs (every handle we get is closed). Full
-// stacks let the suppressions see through glib's allocator.
-extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\nleak:libfreexl.so\n"; }
+// compound file; that leak is its own (every handle we get is closed). Full
+// stacks let the suppression see through glib's allocator.
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
@@ -22,7 +21,8 @@ class NullSink : public xls::CellSink {
 public:
     void SetUsedSize(int cols, int rows) override
     {
-        if (cols < 0 || cols > xls::kMaxColumns || rows < 0 || rows > xls::kMaxRows)
+        // Cell records hold 16-bit rows and columns.
+        if (cols < 0 || cols > 0x10000 || rows < 0 || rows > xls::kMaxRows)
             abort();
     }
     void SetCell(int row, int col, const QString& text, bool, double) override

@@ -16,9 +16,9 @@
 
 #include "components/xls/xlsfile.h"
 
-// libgsf 1.14.50 keeps a directory entry of a compound file it gave up on, and
-// FreeXL 1.0.6 a few bytes of a workbook; neither is ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\nleak:libfreexl.so\n"; }
+// libgsf 1.14.50 keeps a directory entry of a compound file it gave up on;
+// that is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {

@@ -1,4 +1,4 @@
-// Excel 97-2003 workbooks: our writer read back by FreeXL, workbooks written
+// Excel 97-2003 workbooks: our writer read back by our reader, workbooks written
 // by LibreOffice Calc, files that are not workbooks, and the format's limits.
 #include <QCryptographicHash>
 #include <QDir>
@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,21 @@
 #include "tests/common/files.h"
 #include "xls_test_util.h"
 #include "tests/common/needs.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The export's last step before its file takes the target's place is to
+// flush it to the disk; a child process that sets this dies right there, as
+// a save killed just before the rename.
+static volatile bool g_dieOnSync = false;
+extern "C" int fsync(int fd)
+{
+    if (g_dieOnSync)
+        ::raise(SIGKILL);
+    return ::fdatasync(fd);
+}
 
 using xls::Result;
 using namespace Qt::Literals::StringLiterals;
@@ -103,10 +119,8 @@ TEST_F(XlsTest, NumericCellsThatAreNoNumbersStayText)
 }
 
 // Strings of many lengths, wide and narrow, so that both kinds and surrogate
-// pairs fall on the SST's CONTINUE boundaries; long texts span a boundary.
-// (FreeXL 1.0.6 gives up on a string that spans three or more records, which
-// cells of up to a few thousand characters never do; LibreOffice reads those,
-// see LibreOfficeReadsOurExport.)
+// pairs fall on the SST's CONTINUE boundaries; long texts span a boundary,
+// the longest (wide, 32767 units) five records.
 TEST_F(XlsTest, LongTextsCrossContinueBoundaries)
 {
     CellMap in;
@@ -124,6 +138,7 @@ TEST_F(XlsTest, LongTextsCrossContinueBoundaries)
         longText += u"長い文章𠮷ｶﾅabc"_s;
     in[{row++, 0}] = T(longText);
     in[{row++, 1}] = T(QString(8000, u'x'));
+    in[{row++, 2}] = T(QString(xls::kMaxCellText - 1, u'字') + u'x');
     const auto [cols, rows] = Extent(in);
     MapSink out;
     ASSERT_EQ(RoundTrip(Path("long.xls"), cols, rows, in, &out), Result::Ok);
@@ -223,6 +238,38 @@ TEST_F(XlsTest, ExportReplacesAnExistingFileAndFailsCleanly)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.xls")});
 }
 
+// A save killed before its file is in place leaves the folder as it was:
+// the old file unchanged, no temporary file beside it.
+TEST_F(XlsTest, SaveKilledBeforeTheRenameLeavesNothingBehind)
+{
+    WriteAll(Path("old.xls"), "old contents");
+    CellMap cells;
+    for (int r = 0; r < 2000; ++r)
+        cells[{r, 0}] = T(QString::number(r) + u"行目"_s);
+    const MapSource source(1, 2000, cells);
+    for (const char* name : {"old.xls", "new.xls"}) {
+        const QString target = Path(name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_dieOnSync = true;
+            xls::ExportWorkbook(target, source);
+            _exit(0); // not reached while the export flushes its file
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << name;
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"old.xls"_s}) << name;
+        EXPECT_EQ(ReadAll(Path("old.xls")), "old contents");
+    }
+    // Unhindered, the same export replaces the file.
+    ASSERT_EQ(xls::ExportWorkbook(Path("old.xls"), source), Result::Ok);
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(Path("old.xls"), 0, out), Result::Ok);
+    EXPECT_EQ(out.cells, cells);
+}
+
 TEST_F(XlsTest, SheetNameIsWritten)
 {
     ASSERT_EQ(xls::ExportWorkbook(Path("s.xls"), MapSource(1, 1, {}), u"表ﾃﾞｰﾀ"_s), Result::Ok);
@@ -281,8 +328,8 @@ TEST_F(XlsTest, ListsSheetsInWorkbookOrder)
     EXPECT_EQ(out.sizeCalls, 0);
 }
 
-// FreeXL leaves formula cells out; their last results still arrive. A
-// percentage is its value; a truth value arrives as 1 as FreeXL gives it.
+// Formula cells give their last results. A percentage is its value; a truth
+// value arrives as 1.
 TEST_F(XlsTest, FormulaCellsGiveTheirLastResult)
 {
     MapSink out;
@@ -405,14 +452,11 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
     const QByteArray bad[] = {
         book(globalsSize + 7, sheetBof + dims(1, 1) + eof),         // sheet offset not at a BOF
         book(0x7FFFFFFF, sheetBof + dims(1, 1) + eof),              // sheet offset past the stream
-        book(globalsSize, sheetBof + dims(70000, 1) + eof),         // more rows than the format has
-        book(globalsSize, sheetBof + dims(1, 300) + eof),           // more columns than the format has
         book(globalsSize, sheetBof + dims(1, 1)),                   // sheet without EOF
         book(globalsSize, sheetBof + dims(1, 1) + eof).left(globalsSize + 30), // a record cut short
         bof + Rec(0x0085, Le(0, 4) + Le(0, 2) + Le(200, 1) + Le(0, 1)) + eof, // sheet name longer than its record
         bof + sheetRec(globalsSize + 12) + Rec(0x00FC, Le(1, 4) + Le(0xFFFFFFF, 4)) + eof +
             sheetBof + dims(1, 1) + eof, // more shared strings than bytes
-        TwoFullSheets(),                 // memory for two full sheets from a few bytes
         book(globalsSize, sheetBof + dims(1, 1) + Rec(0x0006, Le(0, 8)) + eof), // a formula cut short
         book(globalsSize, sheetBof + dims(1, 1) + Rec(0x0204, Le(0, 6) + Le(50, 2) + Le(0, 1) + "abc") + eof), // text past its cell
     };
@@ -425,6 +469,119 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
         MapSink out;
         EXPECT_EQ(xls::ImportSheet(p, 0, out), Result::Damaged);
         EXPECT_EQ(out.sizeCalls, 0);
+    }
+}
+
+// Numbers under a date or time format arrive as the spreadsheet shows them;
+// others, and serials no date can show, as numbers. The 1900 system counts a
+// 29 February 1900, so its serials from 61 on are a day late against the
+// calendar; 2100 is no leap year. RK, MULRK and BOOLERR cells too.
+TEST_F(XlsTest, NumbersShowAsTheirFormatsSay)
+{
+    const QByteArray eof = Rec(0x000A, {});
+    auto entry = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    auto format = [](int id, const QString& code) {
+        QByteArray chars = QByteArray(reinterpret_cast<const char*>(code.utf16()), code.size() * 2);
+        return Rec(0x041E, Le(id, 2) + Le(code.size(), 2) + Le(1, 1) + chars);
+    };
+    auto xf = [](int fmt) { return Rec(0x00E0, Le(0, 2) + Le(fmt, 2) + QByteArray(16, '\0')); };
+    const QByteArray formats = format(164, u"yyyy\"年\"m\"月\"d\"日\""_s) + format(165, u"#,##0.00_);[Red](#,##0.00)"_s) +
+                               format(166, u"mm:ss"_s) + format(167, u"\"d\"0"_s);
+    //                  0      1       2       3       4        5        6        7        8
+    const int xfs[] = {0, 14, 22, 20, 164, 165, 166, 167, 31};
+    QByteArray xfRecs;
+    for (int f : xfs)
+        xfRecs += xf(f);
+    auto number = [](int row, int x, double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        return Rec(0x0203, Le(row, 2) + Le(0, 2) + Le(x, 2) + Le(bits, 8));
+    };
+    struct Case {
+        int xf;
+        double value;
+        TestCell want;
+    } cases[] = {
+        {1, 59, T(u"1900/02/28"_s)}, {1, 60, T(u"1900/02/29"_s)}, {1, 61, T(u"1900/03/01"_s)},
+        {1, 73109, T(u"2100/02/28"_s)}, {1, 73110, T(u"2100/03/01"_s)}, {1, 2958465, T(u"9999/12/31"_s)},
+        {1, 2958466, N("2958466")}, {1, -1, N("-1")},
+        {2, 40316 + 47100 / 86400.0, T(u"2010/05/18 13:05:00"_s)}, {2, 40316.99999999, T(u"2010/05/19 00:00:00"_s)},
+        {3, 0.75, T(u"18:00:00"_s)}, {4, 40316, T(u"2010/05/18"_s)}, {5, 1234.5, N("1234.5")},
+        {6, 0.5, T(u"12:00:00"_s)}, {7, 3, N("3")}, {8, 40316, T(u"2010/05/18"_s)}, {0, 40316, N("40316")},
+    };
+    QByteArray cells;
+    CellMap want;
+    int row = 0;
+    for (const Case& c : cases) {
+        cells += number(row, c.xf, c.value);
+        want[{row++, 0}] = c.want;
+    }
+    // RK: an integer, a hundredth of an integer, a double's high bits (2.5)
+    cells += Rec(0x027E, Le(row, 2) + Le(0, 2) + Le(0, 2) + Le((42u << 2) | 2, 4));
+    want[{row++, 0}] = N("42");
+    cells += Rec(0x027E, Le(row, 2) + Le(0, 2) + Le(0, 2) + Le((123u << 2) | 3, 4));
+    want[{row++, 0}] = N("1.23");
+    cells += Rec(0x00BD, Le(row, 2) + Le(0, 2) + Le(0, 2) + Le(0x40040000, 4) + Le(1, 2) + Le((40316u << 2) | 2, 4) + Le(1, 2));
+    want[{row, 0}] = N("2.5");
+    want[{row++, 1}] = T(u"2010/05/18"_s);
+    cells += Rec(0x0205, Le(row, 2) + Le(0, 2) + Le(0, 2) + Le(1, 1) + Le(0, 1));
+    want[{row++, 0}] = N("1");
+    cells += Rec(0x0205, Le(row, 2) + Le(0, 2) + Le(0, 2) + Le(0x07, 1) + Le(1, 1));
+    want[{row++, 0}] = T(u"#DIV/0!"_s);
+    const QByteArray head = Bof(5) + formats + xfRecs;
+    const int globals = int((head + entry(0) + eof).size());
+    const QString path = Path("formats.xls");
+    ASSERT_TRUE(WriteCompoundFile(path, {{"Workbook", head + entry(globals) + eof + Bof(0x10) + cells + eof}}));
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out), Result::Ok);
+    for (const auto& [rc, cell] : want) {
+        auto it = out.cells.find(rc);
+        ASSERT_NE(it, out.cells.end()) << rc.first;
+        EXPECT_EQ(it->second, cell) << rc.first << " " << it->second.text.toStdString();
+    }
+    EXPECT_EQ(out.cells.size(), want.size());
+
+    // The 1904 system counts from 1904-01-01.
+    const QByteArray head1904 = Bof(5) + Rec(0x0022, Le(1, 2)) + xfRecs;
+    const int globals1904 = int((head1904 + entry(0) + eof).size());
+    ASSERT_TRUE(WriteCompoundFile(path, {{"Workbook", head1904 + entry(globals1904) + eof + Bof(0x10) + number(0, 1, 38854) +
+                                                          number(1, 2, 0.5) + eof}}));
+    MapSink out1904;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out1904), Result::Ok);
+    EXPECT_EQ(out1904.cells, (CellMap{{{0, 0}, T(u"2010/05/18"_s)}, {{1, 0}, T(u"1904/01/01 12:00:00"_s)}}));
+}
+
+// A sheet's declared size is only a declaration: beyond the format or full
+// sheets from a few bytes, the cells that are there import and nothing more
+// is set aside.
+TEST_F(XlsTest, DeclaredSizesAreNotTheCells)
+{
+    const QByteArray eof = Rec(0x000A, {});
+    auto dims = [](uint32_t r1, uint16_t c1) { return Rec(0x0200, Le(0, 4) + Le(r1, 4) + Le(0, 2) + Le(c1, 2) + Le(0, 2)); };
+    auto entry = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    const QByteArray number = Rec(0x0203, Le(1, 2) + Le(2, 2) + Le(15, 2) + Le(0x4004000000000000, 8));
+    const int globals = int((Bof(5) + entry(0) + eof).size());
+    const QByteArray sheets[] = {
+        Bof(0x10) + dims(70000, 1) + number + eof, // more rows than the format has
+        Bof(0x10) + dims(1, 300) + number + eof,   // more columns than the format has
+    };
+    for (const QByteArray& sheet : sheets) {
+        const QString p = Path("declared.xls");
+        ASSERT_TRUE(WriteCompoundFile(p, {{"Workbook", Bof(5) + entry(globals) + eof + sheet}}));
+        MapSink out;
+        ASSERT_EQ(xls::ImportSheet(p, 0, out), Result::Ok);
+        EXPECT_EQ(std::make_pair(out.cols, out.rows), std::make_pair(3, 2));
+        EXPECT_EQ(out.cells, (CellMap{{{1, 2}, N("2.5")}}));
+    }
+    const QString p = Path("full.xls");
+    ASSERT_TRUE(WriteCompoundFile(p, {{"Workbook", TwoFullSheets()}}));
+    xls::Workbook book;
+    ASSERT_EQ(book.Open(p), Result::Ok);
+    for (int i = 0; i < 2; ++i) {
+        MapSink out;
+        ASSERT_EQ(book.ImportSheet(i, out), Result::Ok);
+        EXPECT_EQ(std::make_pair(out.cols, out.rows), std::make_pair(0, 0));
+        EXPECT_TRUE(out.cells.empty());
     }
 }
 
