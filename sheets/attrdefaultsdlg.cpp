@@ -22,8 +22,6 @@
 namespace {
 const QString kEnviron = QStringLiteral("Environ");
 const QString kDefaultFace = QStringLiteral("ＭＳ Ｐゴシック");
-// Font sizes are refused outside what the font bar accepts.
-constexpr UINT IDS_FONT_SIZE_RANGE = 61450;
 
 // A face or size box by its text.
 void DDX_ComboText(CDataExchange* pDX, CBarComboBox* combo, QString& value)

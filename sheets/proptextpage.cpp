@@ -16,7 +16,6 @@
 
 namespace {
 constexpr int kMaxText = 2000;
-constexpr UINT IDS_TEXT_TOO_LONG = 62903;
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 
