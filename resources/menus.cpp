@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <iterator>
 #include <map>
 #include "platform/docview.h"
 #include "resources/resource.h"
@@ -427,6 +428,20 @@ QString GetCommandToolTip(UINT id)
     if (auto it = prompts.find(id); it != prompts.end())
         return it->second.section(QLatin1Char('\n'), 1, 1);
     return PlainMenuText(GetCommandMenuText(id));
+}
+
+COLORREF GetColorCommandColor(UINT id, COLORREF windowText)
+{
+    // From ID_COLOR_PALETTE_BLACK on, in menu order.
+    static const COLORREF palette[] = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),
+        RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0),
+        RGB(0, 255, 0),     RGB(255, 255, 0),   RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255),
+        RGB(255, 255, 255)};
+    static_assert(std::size(palette) == ID_COLOR_WINDOWTEXT - ID_COLOR_PALETTE_BLACK);
+    if (id < ID_COLOR_PALETTE_BLACK || id >= ID_COLOR_WINDOWTEXT)
+        return windowText;
+    return palette[id - ID_COLOR_PALETTE_BLACK];
 }
 
 const std::vector<UINT>& GetToolbarButtons(UINT barId)

@@ -229,6 +229,9 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 constexpr UINT ID_COLOR_FIRST = 32878;
 // The unlabelled first item of the colour menu (palette black).
 constexpr UINT ID_COLOR_PALETTE_BLACK = 32877;
+// The first of the bright colours (red, green, yellow, blue, magenta, cyan,
+// white), which the "other colours" item shows in strips.
+constexpr UINT ID_COLOR_RED = 32886;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
 
