@@ -31,7 +31,6 @@ const QString kBarStateEntry = QStringLiteral("Layout");
 const QString kStatusBarStateEntry = QStringLiteral("StatusBar");
 constexpr int kBarStateVersion = 1;
 constexpr int kRulerThickness = 16;
-constexpr UINT kPaneFirst = 59648;  // the splitter's first-pane identifier
 const char* kColorMenuProperty = "orvColorMenu";
 
 QColor ToQColor(COLORREF c)
@@ -299,7 +298,7 @@ BOOL CMainFrame::OnCreate()
 BOOL CMainFrame::OnCreateClient(CDocument* doc)
 {
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
-    m_wndSplitter->setObjectName(QString::number(kPaneFirst));
+    m_wndSplitter->setObjectName(QString::number(IDW_PANE_FIRST));
     m_wndSplitter->setChildrenCollapsible(true);
     m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);

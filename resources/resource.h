@@ -23,6 +23,8 @@ constexpr UINT IDW_TOOLBAR_FONT = 32778;
 constexpr UINT IDW_STATUS_BAR = 59393;
 constexpr UINT IDW_RULER_VERT = 1065;
 constexpr UINT IDW_RULER_HORZ = 103;
+// The splitter of the layout and table views, a window but no bar.
+constexpr UINT IDW_PANE_FIRST = 59648;
 
 // ---- Status-bar indicators
 constexpr UINT ID_SEPARATOR = 0;
