@@ -16,11 +16,10 @@
 #include "objects/image.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
-constexpr UINT IDS_LITE_EDITION = 62078;
-constexpr UINT IDS_OLD_VERSION = 62043;
 const QString kCaption = QStringLiteral(u"Orvanta Vista対応版");
 const QString kTableFilter = QStringLiteral(
     u"全ての表ﾃﾞｰﾀﾌｧｲﾙ(*.ovt;*.csv;*.xls)|*.ovt;*.csv;*.xls|Orvantaﾃﾞｰﾀﾌｧｲﾙ(*.ovt)|*.ovt|"
@@ -175,7 +174,7 @@ CMissingTableDlg::CMissingTableDlg(const QString& path, QWidget* parent) : QDial
                        QStringLiteral(u"このファイルに指定された表データファイルが見つかりません。新しい表データを開きますか？"),
                        path,
                        {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"ｷｬﾝｾﾙ"), IDCANCEL},
-                        {QStringLiteral(u"中止"), IDC_ABORT}},
+                        {QStringLiteral(u"中止"), IDABORT}},
                        &m_nChoice);
 }
 
@@ -250,7 +249,7 @@ BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path)
         while (!table && !doc.m_bSkipPreloadTable) {
             CMissingTableDlg dlg(names.tableFolder + u'\\' + names.tableName);
             dlg.exec();
-            if (dlg.m_nChoice == CMissingTableDlg::IDC_ABORT)
+            if (dlg.m_nChoice == IDABORT)
                 return FALSE;  // the image loaded so far goes with it
             if (dlg.m_nChoice != IDOK) {
                 doc.m_bSkipPreloadTable = TRUE;

@@ -21,9 +21,8 @@ public:
 class CMissingTableDlg : public QDialog {
 public:
     static constexpr int IDD = 1080;
-    static constexpr int IDC_ABORT = 3;
     explicit CMissingTableDlg(const QString& path, QWidget* parent = nullptr);
-    int m_nChoice = 1;  // IDOK, IDCANCEL or IDC_ABORT
+    int m_nChoice = 1;  // IDOK, IDCANCEL or IDABORT
 };
 
 // The file choices of the missing-file answers; each returns the chosen

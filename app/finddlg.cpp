@@ -12,12 +12,11 @@
 #include "components/grid/spreadgrid.h"
 #include "platform/fontmap.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/table.h"
 #include "table/tableview.h"
 
 namespace {
-
-constexpr UINT IDS_SEARCH_AGAIN = 62021;
 
 WString wideText(const QLineEdit* edit)
 {

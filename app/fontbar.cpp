@@ -17,9 +17,6 @@
 #include "resources/resource.h"
 
 namespace {
-constexpr UINT IDS_BAD_NUMBER = 61449;
-constexpr UINT IDS_FONT_SIZE_RANGE = 61450;
-
 QList<CDrawObj*> selectedTexts(CLayboardDoc* doc, bool* pFirstIsText = nullptr)
 {
     QList<CDrawObj*> texts;
@@ -374,10 +371,6 @@ void CFontBar::OnSizeDropDown()
 }
 
 // ---------------------------------------------------------------- image bar
-
-namespace {
-constexpr UINT IDS_IMAGE_ZOOM_RANGE = 62058;
-} // namespace
 
 CImageToolBar::CImageToolBar(QWidget* parent) : QToolBar(parent)
 {

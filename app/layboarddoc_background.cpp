@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "platform/tempdir.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
@@ -30,11 +31,6 @@ const QString kImageOpenFilter = QStringLiteral(
 const QString kImageSaveFilter = QStringLiteral("BITMAP ﾌｧｲﾙ (*.bmp)|*.bmp|JPEG ﾌｧｲﾙ(*.jpg)|*.jpg|");
 const QString kEnviron = QStringLiteral("Environ");
 const QString kPdfResolution = QStringLiteral("PdfResolution");
-constexpr UINT IDS_CANNOT_LOAD = 61672;      // "%s\nを読み込むことが出来ません。"
-constexpr UINT IDS_CANNOT_SAVE_IMAGE = 61670;
-constexpr UINT IDS_DPI_FAILED = 62068;
-constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
-constexpr UINT IDS_CLEAR_TABLE = 62020;
 
 BackgroundDialogs& dialogs()
 {

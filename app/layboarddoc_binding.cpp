@@ -20,8 +20,6 @@
 #include "table/table.h"
 
 namespace {
-constexpr UINT IDS_FITTED_TO_IMAGE = 62038;
-
 // The expression in the calculation sheet's syntax: field k is cell "A" k.
 QString SheetFormula(const QString& expr)
 {

@@ -7,11 +7,11 @@
 #include "app/mainfrm.h"
 #include "objects/services.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/tableview.h"
 #include "table/zoomtoolbar.h"
 
 namespace {
-constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
 const QString kOpenFilter = QStringLiteral(
     u"全ての表ﾃﾞｰﾀﾌｧｲﾙ(*.ovt;*.csv;*.xls)|*.ovt;*.csv;*.xls|Orvantaﾃﾞｰﾀﾌｧｲﾙ(*.ovt)|*.ovt|"
     u"ｶﾝﾏ区切り形式のﾌｧｲﾙ(*.csv)|*.csv|ｴｸｾﾙﾜｰｸﾌﾞｯｸﾌｧｲﾙ(*.xls)|*.xls||");

@@ -31,25 +31,7 @@ const QString kBarStateEntry = QStringLiteral("Layout");
 const QString kStatusBarStateEntry = QStringLiteral("StatusBar");
 constexpr int kBarStateVersion = 1;
 constexpr int kRulerThickness = 16;
-constexpr UINT kPaneFirst = 59648;  // the splitter's first-pane identifier
 const char* kColorMenuProperty = "orvColorMenu";
-
-// The colour pop-up's entries: id, label, colour (the window-text entry takes
-// the palette's text colour when the menu is built).
-struct ColorEntry {
-    UINT id;
-    const char* label;
-    COLORREF color;
-};
-const ColorEntry kColors[] = {
-    {32877, "", RGB(0, 0, 0)},          {32878, "濃い赤", RGB(128, 0, 0)},   {32879, "緑", RGB(0, 128, 0)},
-    {32880, "濃い黄", RGB(128, 128, 0)}, {32881, "濃い青", RGB(0, 0, 128)},   {32882, "紫", RGB(128, 0, 128)},
-    {32883, "青緑", RGB(0, 128, 128)},  {32884, "５０％灰色", RGB(128, 128, 128)},
-    {32885, "２５％灰色", RGB(192, 192, 192)}, {32886, "赤", RGB(255, 0, 0)}, {32887, "明るい緑", RGB(0, 255, 0)},
-    {32888, "黄", RGB(255, 255, 0)},    {32889, "青", RGB(0, 0, 255)},       {32890, "ﾋﾟﾝｸ", RGB(255, 0, 255)},
-    {32891, "水色", RGB(0, 255, 255)},  {32892, "白", RGB(255, 255, 255)},   {32893, "黒", RGB(0, 0, 0)},
-    {32894, "その他の色...", RGB(0, 0, 0)},
-};
 
 QColor ToQColor(COLORREF c)
 {
@@ -63,10 +45,11 @@ QIcon Swatch(UINT id, COLORREF color, COLORREF windowText)
     QPainter p(&pm);
     p.setPen(Qt::black);
     if (id == ID_COLOR_OTHER) {
-        // Strips of the bright colours, as the "other colours" entry shows.
+        // Strips of the bright colours, red to white, then the window-text
+        // colour, as the "other colours" entry shows.
         const int w = 39 / 8;
         for (int i = 0; i < 8; ++i) {
-            const COLORREF c = i == 7 ? windowText : kColors[9 + i].color;
+            const COLORREF c = GetColorCommandColor(ID_COLOR_RED + UINT(i), windowText);
             p.setBrush(ToQColor(c));
             p.drawRect(w * i, 0, w, 11);
         }
@@ -315,7 +298,7 @@ BOOL CMainFrame::OnCreate()
 BOOL CMainFrame::OnCreateClient(CDocument* doc)
 {
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
-    m_wndSplitter->setObjectName(QString::number(kPaneFirst));
+    m_wndSplitter->setObjectName(QString::number(IDW_PANE_FIRST));
     m_wndSplitter->setChildrenCollapsible(true);
     m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
@@ -547,12 +530,11 @@ void CMainFrame::OnColorButton()
         const QColor c = QApplication::palette().color(QPalette::WindowText);
         return RGB(c.red(), c.green(), c.blue());
     }();
-    for (const ColorEntry& e : kColors) {
-        QAction* a = menu->addAction(Swatch(e.id, e.id == ID_COLOR_WINDOWTEXT ? windowText : e.color, windowText),
-                                     QString::fromUtf8(e.label));
-        a->setData(e.id);
-        a->setObjectName(QString::number(e.id));
-        QObject::connect(a, &QAction::triggered, this, [this, id = e.id] { SendCommand(id); });
+    for (UINT id = ID_COLOR_PALETTE_BLACK; id <= ID_COLOR_OTHER; ++id) {
+        QAction* a = menu->addAction(Swatch(id, GetColorCommandColor(id, windowText), windowText), LoadResString(id));
+        a->setData(id);
+        a->setObjectName(QString::number(id));
+        QObject::connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
     }
     TrackMenu(menu);
     m_pColorMenu = menu;

@@ -5,12 +5,12 @@
 #include "objects/numtext.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
+#include "resources/cursors.h"
 #include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CDrawBook, CDrawObj, 0)
 
 namespace {
-constexpr UINT kColumnCursor = 288;
 // Widths, heights and spacings a record may hold.
 constexpr double kMaxExtent = 10000000.0;
 // The bytes of one column record.
@@ -461,7 +461,7 @@ HCURSOR CDrawBook::GetHandleCursor(int nHandle)
 {
     if (nHandle <= 8)
         return CDrawObj::GetHandleCursor(nHandle);
-    return LoadCursor(kColumnCursor);
+    return LoadCursor(IDC_SPLIT_COLUMN);
 }
 
 void CDrawBook::DrawSelectionMarks(CDC* pDC, int nState)

@@ -90,6 +90,26 @@ QString GetEnvironString(const char* key, const QString& strDefault)
     return GetProfileString(QStringLiteral("Environ"), QString::fromLatin1(key), strDefault);
 }
 
+EnvironTextDefaults GetEnvironTextDefaults()
+{
+    EnvironTextDefaults d;
+    d.nHoriz = GetEnvironInt("Horiz", 0, 0, 1);
+    d.nHor = GetEnvironInt("Hor", 1, 0, 2);
+    d.nVer = GetEnvironInt("Ver", 1, 0, 2);
+    d.color = GetEnvironColor();
+    d.nLine = GetEnvironInt("Line", 1, 0, kMaxEnvironLines);
+    d.bSame = GetEnvironFlag("Same", 0);
+    d.bTrans = GetEnvironFlag("Trans", 0);
+    d.nCharDis = GetEnvironInt("CharDis", 0, 0, kMaxEnvironSpacing);
+    d.nLineDis = GetEnvironInt("LineDis", 0, 0, kMaxEnvironSpacing);
+    d.bAutoSize = GetEnvironFlag("AutoSize", 1);
+    d.bReplace = GetEnvironFlag("Replace", 0);
+    d.bBold = GetEnvironFlag("Bold", 0);
+    d.bItalic = GetEnvironFlag("Italic", 0);
+    d.bUnderline = GetEnvironFlag("Underline", 0);
+    return d;
+}
+
 QString GetColumnName(int nColumn)
 {
     QString name;
@@ -142,25 +162,26 @@ CDrawObj::CDrawObj(const CRect& rect, CObjectDoc* pDoc)
     m_nRoundMode = 0;
     m_nFieldNo = 0;
 
-    m_bHoriz = GetEnvironInt("Horiz", 0, 0, 1);
-    m_nHor = GetEnvironInt("Hor", 1, 0, 2);
-    m_nVer = GetEnvironInt("Ver", 1, 0, 2);
-    m_color = GetEnvironColor();
-    m_nLine = GetEnvironInt("Line", 1, 0, kMaxEnvironLines);
-    m_bSame = GetEnvironFlag("Same", 0);
-    m_bTrans = GetEnvironFlag("Trans", 0);
-    m_nCharDis = GetEnvironInt("CharDis", 0, 0, kMaxEnvironSpacing);
-    m_nLineDis = GetEnvironInt("LineDis", 0, 0, kMaxEnvironSpacing);
-    m_bAutoSize = GetEnvironFlag("AutoSize", 1);
-    m_bReplace = GetEnvironFlag("Replace", 0);
+    const EnvironTextDefaults env = GetEnvironTextDefaults();
+    m_bHoriz = env.nHoriz;
+    m_nHor = env.nHor;
+    m_nVer = env.nVer;
+    m_color = env.color;
+    m_nLine = env.nLine;
+    m_bSame = env.bSame;
+    m_bTrans = env.bTrans;
+    m_nCharDis = env.nCharDis;
+    m_nLineDis = env.nLineDis;
+    m_bAutoSize = env.bAutoSize;
+    m_bReplace = env.bReplace;
     m_bFix = FALSE;
     m_nColumn = 0;
 
     std::memset(&m_logfont, 0, sizeof m_logfont);
     m_logfont.lfHeight = GetEnvironInt("FontSize", 20, kMinEnvironFontSize, kMaxEnvironFontSize);
-    m_logfont.lfWeight = GetEnvironFlag("Bold", 0) ? FW_BOLD : FW_NORMAL;
-    m_logfont.lfItalic = BYTE(GetEnvironFlag("Italic", 0));
-    m_logfont.lfUnderline = BYTE(GetEnvironFlag("Underline", 0));
+    m_logfont.lfWeight = env.bBold ? FW_BOLD : FW_NORMAL;
+    m_logfont.lfItalic = BYTE(env.bItalic);
+    m_logfont.lfUnderline = BYTE(env.bUnderline);
     m_logfont.lfCharSet = SHIFTJIS_CHARSET;
     // The system profile's "PitchAndFamily" has no counterpart here; its
     // default holds.

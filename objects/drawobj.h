@@ -230,3 +230,15 @@ BOOL GetEnvironFlag(const char* key, int nDefault);
 // The text colour, kept to its 24 bits.
 COLORREF GetEnvironColor();
 QString GetEnvironString(const char* key, const QString& strDefault);
+// The text attributes of a new object as the profile holds them, each kept to
+// its range; what the object and the attribute defaults dialog both read.
+struct EnvironTextDefaults {
+    int nHoriz, nHor, nVer;
+    COLORREF color;
+    int nLine;
+    BOOL bSame, bTrans;
+    int nCharDis, nLineDis;
+    BOOL bAutoSize, bReplace;
+    BOOL bBold, bItalic, bUnderline;
+};
+EnvironTextDefaults GetEnvironTextDefaults();

@@ -1,6 +1,8 @@
 #include "objects/drawtemptexts.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
+#include "resources/cursors.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CDrawTempTexts, CDrawObj, 0)
 
@@ -103,7 +105,7 @@ HCURSOR CDrawTempTexts::GetHandleCursor(int nHandle)
 {
     if (nHandle <= 8)
         return CDrawObj::GetHandleCursor(nHandle);
-    return LoadCursor(IsRowHandle(nHandle) ? 287 : 288);
+    return LoadCursor(IsRowHandle(nHandle) ? IDC_SPLIT_ROW : IDC_SPLIT_COLUMN);
 }
 
 void CDrawTempTexts::DrawSelectionMarks(CDC* pDC, int nState)

@@ -4,6 +4,8 @@
 #include "objects/numtext.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
+#include "resources/cursors.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CGuideLine, CObject, 1)
 
@@ -64,9 +66,9 @@ int CGuideLine::HitTest(CPoint point, CObjectView*) const
 HCURSOR CGuideLine::GetCursor(int nHit)
 {
     switch (nHit) {
-    case 1: return LoadCursor(287);
-    case 2: return LoadCursor(288);
-    default: return LoadCursor(286);
+    case 1: return LoadCursor(IDC_SPLIT_ROW);
+    case 2: return LoadCursor(IDC_SPLIT_COLUMN);
+    default: return LoadCursor(IDC_GUIDE);
     }
 }
 

@@ -9,12 +9,11 @@
 #include "objects/shapegeom.h"
 #include "platform/archive.h"
 #include "platform/dc.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CKDrawImg, CDrawObj, 0)
 
 namespace {
-// "ﾌｧｲﾙを読み込むことができません。"
-constexpr UINT IDS_FILE_UNREADABLE = 61668;
 constexpr int kPlaceholderSize = 48;
 // A raw picture of the earliest documents: at most this many bytes.
 constexpr DWORD kMaxOldDibBytes = 0x40000000;
@@ -251,7 +250,7 @@ void CKDrawImg::OnEditProperties()
     GetObjectServices()->SetImageObjOpenPath(v.strPath.left(slash + 1), v.nFilterIndex);
     // A file that cannot be read is reported; a new object is then not made.
     if (!m_image.LoadFile(v.strPath)) {
-        GetObjectServices()->ShowMessage(IDS_FILE_UNREADABLE, MB_OK | MB_ICONEXCLAMATION);
+        GetObjectServices()->ShowMessage(IDS_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
         if (isNew)
             RemoveCancelledCreation();
         return;

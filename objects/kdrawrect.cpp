@@ -8,6 +8,8 @@
 #include "platform/archive.h"
 #include "platform/dc.h"
 #include "platform/profile.h"
+#include "resources/cursors.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CKDrawRect, CDrawObj, 0)
 
@@ -326,16 +328,16 @@ HCURSOR CKDrawRect::GetHandleCursor(int nHandle)
 {
     if (m_nShape == shapeLine) {
         if (nHandle == 1 || nHandle == 2)
-            return LoadCursor(208);
+            return LoadCursor(IDC_LINE_POINT);
         if (nHandle == 5)
             return LoadStandardCursor(IDC_SIZEALL);
     } else {
         if (nHandle == 11)
-            return LoadCursor(232);
+            return LoadCursor(IDC_ROUND_CORNER);
         if (nHandle == 9)
             return LoadStandardCursor(IDC_SIZEALL);
         if (nHandle == 10)
-            return LoadCursor(161);
+            return LoadCursor(IDC_ROTATE);
     }
     // The sizing cursors turn with the shape in steps of 45 degrees.
     const int d = RoundToInt(qRadiansToDegrees(GetAngle(-1)));

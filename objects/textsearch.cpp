@@ -3,6 +3,7 @@
 #include <QFile>
 #include <array>
 #include "objects/services.h"
+#include "resources/resource.h"
 
 namespace {
 constexpr char16_t kFirst = 0xFF00;
@@ -55,13 +56,13 @@ BOOL LoadWidthMaps(const QString& programDir)
     const QDir dir(programDir);
     char16_t ftoh[kFtoHEntries];
     if (!readMap(dir.filePath(QStringLiteral("FtoH.map")), kFtoHEntries, ftoh)) {
-        GetObjectServices()->ShowMessage(62032u, MB_OK);
+        GetObjectServices()->ShowMessage(IDS_FTOH_MAP_MISSING, MB_OK);
         return FALSE;
     }
     std::copy(ftoh, ftoh + kFtoHEntries, widthTable().begin());
     char16_t htof[kHtoFEntries];
     if (!readMap(dir.filePath(QStringLiteral("HtoF.map")), kHtoFEntries, htof)) {
-        GetObjectServices()->ShowMessage(62031u, MB_OK);
+        GetObjectServices()->ShowMessage(IDS_HTOF_MAP_MISSING, MB_OK);
         return FALSE;
     }
     std::copy(htof, htof + kHtoFEntries, widthTable().begin() + kFtoHEntries);

@@ -1,5 +1,6 @@
 #include "objects/undo.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 struct KindTexts {
@@ -54,12 +55,12 @@ QString GetRedoText(int nKind)
 
 QString GetNoUndoText()
 {
-    return LoadResString(61677);
+    return LoadResString(IDS_NO_UNDO);
 }
 
 QString GetNoRedoText()
 {
-    return LoadResString(61690);
+    return LoadResString(IDS_NO_REDO);
 }
 
 CUndoHistory::~CUndoHistory()

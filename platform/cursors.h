@@ -1,6 +1,6 @@
 #pragma once
-// Cursors: the standard ones come from Qt, the program's numbered ones are
-// drawn here.
+// Cursors: the standard ones come from Qt; the program's own numbered ones
+// are drawn in resources/cursors.h.
 #include <QCursor>
 #include "platform/wintypes.h"
 
@@ -19,8 +19,5 @@ constexpr UINT IDC_SIZEALL = 32646;
 
 // A standard cursor; the arrow for an unknown id. Never null.
 HCURSOR LoadStandardCursor(UINT idc);
-// A numbered cursor of the program (161, 208, 232, 234, 235, 286, 287, 288,
-// 290, 303, 304, 310); null for an unknown number.
-HCURSOR LoadCursor(UINT id);
 // Shows the cursor over the window; returns the one it had (null for none set).
 HCURSOR SetCursor(QWidget* window, HCURSOR cursor);

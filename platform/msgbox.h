@@ -18,6 +18,7 @@ constexpr UINT MB_ICONINFORMATION = 0x0040;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <iterator>
 #include <map>
 #include "platform/docview.h"
 #include "resources/resource.h"
@@ -429,18 +430,44 @@ QString GetCommandToolTip(UINT id)
     return PlainMenuText(GetCommandMenuText(id));
 }
 
+COLORREF GetColorCommandColor(UINT id, COLORREF windowText)
+{
+    // From ID_COLOR_PALETTE_BLACK on, in menu order.
+    static const COLORREF palette[] = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),
+        RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0),
+        RGB(0, 255, 0),     RGB(255, 255, 0),   RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255),
+        RGB(255, 255, 255)};
+    static_assert(std::size(palette) == ID_COLOR_WINDOWTEXT - ID_COLOR_PALETTE_BLACK);
+    if (id < ID_COLOR_PALETTE_BLACK || id >= ID_COLOR_WINDOWTEXT)
+        return windowText;
+    return palette[id - ID_COLOR_PALETTE_BLACK];
+}
+
 const std::vector<UINT>& GetToolbarButtons(UINT barId)
 {
     static const std::map<UINT, std::vector<UINT>> bars = {
-        {IDW_TOOLBAR_MAIN, {57600, 57601, 57603, 0, 32800, 32956, 32895, 57607, 0, 32989, 32980, 0, 32771, 32773, 32772}},
-        {IDW_TOOLBAR_EDIT, {57643, 57644, 0, 57635, 57634, 57637, 57632, 0, 57636, 57641}},
-        {IDW_TOOLBAR_IMAGE, {32781, 0, 32984, 32985, 0, 0, 0, 118, 119, 32860, 32968, 0, 32787, 32917, 32918, 32919}},
-        {IDW_TOOLBAR_DATA, {32777, 32981, 32986, 0, 32776, 32778, 0, 0}},
-        {IDW_TOOLBAR_OBJECT, {32951, 32979, 32789, 33067, 32788, 33075, 32801, 32949, 32958, 33055, 33009, 0, 32946,
-                              32926, 32940, 32936, 0, 32790, 32791}},
-        {IDW_TOOLBAR_ALIGN, {32794, 32795, 32796, 32797, 0, 32994, 32995, 32996, 32997, 0, 32935, 32934, 32987, 0,
-                             32991, 32993, 32992}},
-        {IDW_TOOLBAR_FONT, {0, 0, 0, 0, 59395, 59394, 59396, 59397, 59398, 59400, 59399, 0}},
+        {IDW_TOOLBAR_MAIN, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_PRINT_POSITION,
+                            ID_PRINT_BACKGROUND, ID_PRINT_PREVIEW, ID_FILE_PRINT, 0, ID_TOGGLE_RULERS,
+                            ID_SHOW_GRID, 0, ID_LAYOUT_WINDOW, ID_BOTH_WINDOWS, ID_TABLE_WINDOW}},
+        {IDW_TOOLBAR_EDIT, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                            ID_EDIT_CLEAR, 0, ID_EDIT_FIND, ID_EDIT_REPLACE}},
+        {IDW_TOOLBAR_IMAGE, {ID_SCAN_IMAGE, 0, ID_LOAD_BACKGROUND, ID_SAVE_BACKGROUND, 0, 0, 0,
+                             ID_ZOOM_IN_TOOL, ID_ZOOM_OUT_TOOL, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_DESKEW,
+                             ID_ROTATE_LEFT, ID_ROTATE_180, ID_ROTATE_RIGHT}},
+        {IDW_TOOLBAR_DATA, {ID_NEW_TABLE_DATA, ID_LOAD_TABLE_DATA, ID_SAVE_TABLE_DATA, 0, ID_AUTOFIT_CELLS,
+                            ID_CELL_SIZE, 0, 0}},
+        {IDW_TOOLBAR_OBJECT, {ID_AUTO_RECOGNIZE, ID_TOOL_TABLE_RANGE, ID_TOOL_SELECT, ID_TOOL_GUIDE,
+                              ID_TOOL_TEXT, ID_TOOL_BULK_TEXT, ID_SHOW_FIELD_INFO, ID_TOOL_SHAPE,
+                              ID_TOOL_IMAGE, ID_CREATE_TABLE_OBJECT, ID_OBJECT_PROPERTIES, 0,
+                              ID_TRANSPARENT_ALL, ID_TRANSPARENT_SELECTED, ID_FIX_ALL, ID_FIX_SELECTED, 0,
+                              ID_BRING_TO_FRONT, ID_SEND_TO_BACK}},
+        {IDW_TOOLBAR_ALIGN, {ID_ALIGN_TOP, ID_ALIGN_BOTTOM, ID_ALIGN_LEFT, ID_ALIGN_RIGHT, 0, ID_CENTER_VERT,
+                             ID_CENTER_HORZ, ID_DISTRIBUTE_VERT, ID_DISTRIBUTE_HORZ, 0, ID_SAME_WIDTH,
+                             ID_SAME_HEIGHT, ID_SAME_SIZE, 0, ID_SHAPE_ROTATE_LEFT, ID_SHAPE_ROTATE_180,
+                             ID_SHAPE_ROTATE_RIGHT}},
+        {IDW_TOOLBAR_FONT, {0, 0, 0, 0, ID_FONT_SIZE_DOWN, ID_FONT_SIZE_UP, ID_FONT_SIZE_AUTO, ID_TEXT_BOLD,
+                            ID_TEXT_ITALIC, ID_TEXT_UNDERLINE, ID_COLOR_BUTTON, 0}},
     };
     static const std::vector<UINT> none;
     auto it = bars.find(barId);

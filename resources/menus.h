@@ -52,6 +52,11 @@ void InstallAccelerators(CFrameWnd* frame);
 QString GetCommandPrompt(UINT id);
 QString GetCommandToolTip(UINT id);
 
+// The colour of a command of the colour pop-up (ID_COLOR_PALETTE_BLACK to
+// ID_COLOR_OTHER, whose texts are the string table's): its palette colour;
+// windowText for ID_COLOR_WINDOWTEXT, ID_COLOR_OTHER and any other id.
+COLORREF GetColorCommandColor(UINT id, COLORREF windowText);
+
 // Button lists of the toolbars by bar id, in order, 0 for a separator slot.
 const std::vector<UINT>& GetToolbarButtons(UINT barId);
 // The 16 x 16 picture of a toolbar button, drawn by the program; a null icon

@@ -23,6 +23,8 @@ constexpr UINT IDW_TOOLBAR_FONT = 32778;
 constexpr UINT IDW_STATUS_BAR = 59393;
 constexpr UINT IDW_RULER_VERT = 1065;
 constexpr UINT IDW_RULER_HORZ = 103;
+// The splitter of the layout and table views, a window but no bar.
+constexpr UINT IDW_PANE_FIRST = 59648;
 
 // ---- Status-bar indicators
 constexpr UINT ID_SEPARATOR = 0;
@@ -229,8 +231,28 @@ constexpr UINT ID_UNIT_SETTINGS = 33037;
 constexpr UINT ID_COLOR_FIRST = 32878;
 // The unlabelled first item of the colour menu (palette black).
 constexpr UINT ID_COLOR_PALETTE_BLACK = 32877;
+// The first of the bright colours (red, green, yellow, blue, magenta, cyan,
+// white), which the "other colours" item shows in strips.
+constexpr UINT ID_COLOR_RED = 32886;
 constexpr UINT ID_COLOR_WINDOWTEXT = 32893;
 constexpr UINT ID_COLOR_OTHER = 32894;
+
+// ---- The program's own cursors (drawn in resources/cursors.cpp)
+constexpr UINT IDC_ROTATE = 161;          // a shape's rotation handle
+constexpr UINT IDC_LINE_POINT = 208;      // a line's end point
+constexpr UINT IDC_ROUND_CORNER = 232;    // a rectangle's corner rounding
+constexpr UINT IDC_COLUMN_DRAG = 234;     // a table column dragged
+constexpr UINT IDC_PICK_COLOR = 235;      // the transparent colour picked
+constexpr UINT IDC_GUIDE = 286;           // the guide tool
+constexpr UINT IDC_SPLIT_ROW = 287;       // a horizontal line moved up or down
+constexpr UINT IDC_SPLIT_COLUMN = 288;    // a vertical line moved left or right
+constexpr UINT IDC_VERTICAL_IBEAM = 290;  // text written from top to bottom
+constexpr UINT IDC_ZOOM_OUT = 303;
+constexpr UINT IDC_ZOOM_IN = 304;
+constexpr UINT IDC_ZOOM_LIMIT = 310;
+
+// ---- Dialog controls
+constexpr UINT IDC_SHEET_LIST = 1162;     // the worksheets of a workbook
 
 // ---- Strings of the string table
 constexpr UINT IDS_APP_TITLE = 57344;
@@ -264,3 +286,43 @@ constexpr UINT IDS_SIZE_NEGATIVE = 62902;
 constexpr UINT IDS_BARCODE_INVALID = 62060;
 constexpr UINT IDS_BOOK_NO_COLUMN = 62072;
 constexpr UINT IDS_BOOK_NO_ROW = 62074;
+constexpr UINT IDS_FONT_SIZE_RANGE = 61450;   // also the font bar's
+constexpr UINT IDS_TEXT_TOO_LONG = 62903;
+// The document's files, its background and its table data.
+constexpr UINT IDS_OLD_VERSION = 62043;
+constexpr UINT IDS_LITE_EDITION = 62078;
+constexpr UINT IDS_CANNOT_LOAD = 61672;
+constexpr UINT IDS_CANNOT_SAVE_IMAGE = 61670;
+constexpr UINT IDS_DPI_FAILED = 62068;
+constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
+constexpr UINT IDS_CLEAR_TABLE = 62020;
+constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
+constexpr UINT IDS_FITTED_TO_IMAGE = 62038;
+constexpr UINT IDS_SCAN_FAILED = 32806;
+// The frame's bars and dialogs.
+constexpr UINT IDS_BAD_NUMBER = 61449;
+constexpr UINT IDS_IMAGE_ZOOM_RANGE = 62058;
+constexpr UINT IDS_SEARCH_AGAIN = 62021;
+constexpr UINT IDS_BAD_RANGE = 62065;
+// Printing.
+constexpr UINT IDS_NO_PRINTER_FOR_IMAGE = 62077;
+constexpr UINT IDS_PRINT_IMAGE_FAILED = 62019;
+// The table: its limits, files, clipboard, view and printing.
+constexpr UINT IDS_TABLE_TOO_MANY_ROWS = 61691;
+constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
+constexpr UINT IDS_PASTE_TOO_MANY_ROWS = 61693;
+constexpr UINT IDS_PASTE_TOO_MANY_COLS = 61694;
+constexpr UINT IDS_TABLE_LOSS_WARNING = 62035;
+constexpr UINT IDS_XLS_TOO_MANY_COLUMNS = 62900;
+constexpr UINT IDS_FIT_REFUSED = 62040;
+constexpr UINT IDS_ZOOM_RANGE = 62059;
+constexpr UINT IDS_MARGINS_TOO_LARGE = 62079;
+constexpr UINT IDS_COLUMN_RANGE = 62061;
+constexpr UINT IDS_ROW_RANGE = 62062;
+constexpr UINT IDS_COLUMN_TWICE = 62063;
+constexpr UINT IDS_ROW_TWICE = 62064;
+// The undo menu's texts with nothing to undo or redo; the width maps.
+constexpr UINT IDS_NO_UNDO = 61677;
+constexpr UINT IDS_NO_REDO = 61690;
+constexpr UINT IDS_HTOF_MAP_MISSING = 62031;
+constexpr UINT IDS_FTOH_MAP_MISSING = 62032;

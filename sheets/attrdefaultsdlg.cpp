@@ -18,12 +18,11 @@
 #include "sheets/colorctrls.h"
 #include "sheets/numedits.h"
 #include "sheets/drawproppage.h"
+#include "sheets/fontcontrols.h"
 
 namespace {
 const QString kEnviron = QStringLiteral("Environ");
 const QString kDefaultFace = QStringLiteral("ＭＳ Ｐゴシック");
-// Font sizes are refused outside what the font bar accepts.
-constexpr UINT IDS_FONT_SIZE_RANGE = 61450;
 
 // A face or size box by its text.
 void DDX_ComboText(CDataExchange* pDX, CBarComboBox* combo, QString& value)
@@ -92,22 +91,19 @@ CAttrDefaultsDlg::CAttrDefaultsDlg(QWidget* pParent) : QDialog(pParent)
 
     auto* fontGroup = new QGroupBox(QStringLiteral("ﾌｫﾝﾄの設定"), this);
     auto* fontGrid = new QGridLayout(fontGroup);
-    m_pFace = named(new CFontNameCombo(fontGroup), 1394);
-    m_pSize = named(new CFontSizeCombo(fontGroup), 1395);
-    for (CBarComboBox* box : std::initializer_list<CBarComboBox*>{m_pFace, m_pSize}) {
-        // A dialog's boxes take the focus from the keyboard too, and Enter
-        // confirms the dialog.
-        box->setFocusPolicy(Qt::StrongFocus);
+    const FontBoxes boxes = BuildFontBoxes(fontGroup);
+    m_pFace = boxes.pFace;
+    m_pSize = boxes.pSize;
+    // Enter in a box confirms the dialog.
+    for (CBarComboBox* box : std::initializer_list<CBarComboBox*>{m_pFace, m_pSize})
         box->m_onEnter = [this] { OnOK(); };
-    }
     m_pFace->setMinimumWidth(180);
     m_pSize->setFixedWidth(64);
-    m_pColor = named(new CColorButton(fontGroup), 1396);
-    m_pColor->setToolTip(QStringLiteral("Color"));
-    m_pColor->setFixedSize(40, 20);
-    m_pBold = named(new QCheckBox(QStringLiteral("太字"), fontGroup), 1397);
-    m_pItalic = named(new QCheckBox(QStringLiteral("斜体"), fontGroup), 1398);
-    m_pUnderline = named(new QCheckBox(QStringLiteral("下線"), fontGroup), 1399);
+    m_pColor = BuildFontColorButton(1396, fontGroup, true);
+    const auto styles = BuildFontStyleBoxes<QCheckBox>(1397, 1398, 1399, fontGroup);
+    m_pBold = styles.pBold;
+    m_pItalic = styles.pItalic;
+    m_pUnderline = styles.pUnderline;
     fontGrid->addWidget(m_pFace, 0, 0, 1, 3);
     fontGrid->addWidget(m_pSize, 0, 3);
     fontGrid->addWidget(m_pColor, 0, 4);
@@ -172,23 +168,24 @@ QStringList CAttrDefaultsDlg::DateFormats() const
 
 void CAttrDefaultsDlg::LoadDefaults()
 {
-    m_nHoriz = GetEnvironInt("Horiz", 0, 0, 1);
-    m_nHor = GetEnvironInt("Hor", 1, 0, 2);
-    m_nVer = GetEnvironInt("Ver", 1, 0, 2);
-    m_pColor->m_color = GetEnvironColor();
-    m_nLine = GetEnvironInt("Line", 1, 0, kMaxEnvironLines);
-    m_bSame = GetEnvironFlag("Same", 0);
-    m_bTrans = GetEnvironFlag("Trans", 0);
-    m_nCharDis = GetEnvironInt("CharDis", 0, 0, kMaxEnvironSpacing);
-    m_nLineDis = GetEnvironInt("LineDis", 0, 0, kMaxEnvironSpacing);
+    const EnvironTextDefaults env = GetEnvironTextDefaults();
+    m_nHoriz = env.nHoriz;
+    m_nHor = env.nHor;
+    m_nVer = env.nVer;
+    m_pColor->m_color = env.color;
+    m_nLine = env.nLine;
+    m_bSame = env.bSame;
+    m_bTrans = env.bTrans;
+    m_nCharDis = env.nCharDis;
+    m_nLineDis = env.nLineDis;
     m_bFix = GetEnvironFlag("Fix", 0);
     m_strFontName = GetProfileString(kEnviron, QStringLiteral("FontName"), kDefaultFace);
     m_strFontSize = QString::asprintf("%d", GetProfileInt(kEnviron, QStringLiteral("FontSize"), 20));
-    m_bBold = GetEnvironFlag("Bold", 0);
-    m_bItalic = GetEnvironFlag("Italic", 0);
-    m_bUnderline = GetEnvironFlag("Underline", 0);
-    m_bAutoSize = GetEnvironFlag("AutoSize", 1);
-    m_bReplace = GetEnvironFlag("Replace", 0);
+    m_bBold = env.bBold;
+    m_bItalic = env.bItalic;
+    m_bUnderline = env.bUnderline;
+    m_bAutoSize = env.bAutoSize;
+    m_bReplace = env.bReplace;
     m_bAutoDateView = GetEnvironFlag("AutoDateView", 0);
     const QString format = GetProfileString(kEnviron, QStringLiteral("DateFormat"), QStringLiteral("yyyy"));
     m_nDateFormat = qMax(0, int(DateFormats().indexOf(format)));

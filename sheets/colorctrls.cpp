@@ -4,23 +4,12 @@
 #include <QPainter>
 #include <QPalette>
 #include "platform/stringtable.h"
+#include "resources/menus.h"
 #include "resources/resource.h"
 
 namespace {
 constexpr UINT kFirstColor = ID_COLOR_PALETTE_BLACK;
 constexpr UINT kLastColor = ID_COLOR_OTHER;
-// Index into the default palette for each command from 32877 on.
-const int kPaletteIndex[18] = {0, 1, 2, 3, 4, 5, 6, 12, 7, 13, 14, 15, 16, 17, 18, 19, 0, 12};
-
-COLORREF paletteEntry(int i)
-{
-    static const COLORREF palette[20] = {
-        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
-        RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240),
-        RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
-        RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
-    return palette[i];
-}
 
 QColor toQColor(COLORREF c)
 {
@@ -38,7 +27,7 @@ QIcon swatchIcon(UINT id)
         const int w = pm.width() - 1;
         for (int i = 0; i < 8; ++i) {
             const int left = w * i / 8;
-            p.setBrush(toQColor(CColorMenu::GetColor(32886 + UINT(i))));
+            p.setBrush(toQColor(CColorMenu::GetColor(ID_COLOR_RED + UINT(i))));
             p.drawRect(left, 0, w / 8, pm.height() - 1);
         }
     } else {
@@ -61,10 +50,7 @@ CColorMenu::CColorMenu(QWidget* parent) : QMenu(parent)
 COLORREF CColorMenu::GetColor(UINT nId)
 {
     const QColor text = QApplication::palette().color(QPalette::WindowText);
-    const COLORREF windowText = RGB(text.red(), text.green(), text.blue());
-    if (nId == ID_COLOR_WINDOWTEXT || nId < kFirstColor || nId > kLastColor)
-        return windowText;
-    return paletteEntry(kPaletteIndex[nId - kFirstColor]);
+    return GetColorCommandColor(nId, RGB(text.red(), text.green(), text.blue()));
 }
 
 UINT CColorMenu::GetCommand(QAction* action)

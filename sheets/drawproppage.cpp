@@ -35,6 +35,26 @@ void CDrawPropPage::ToggleCheck(QCheckBox* box, int* pValue, bool* pMark)
     *pMark = true;
 }
 
+void CDrawPropPage::ConnectToggles(std::initializer_list<Toggle> toggles, const std::function<void()>& changed)
+{
+    for (const Toggle& t : toggles)
+        connect(t.box, &QCheckBox::clicked, this, [t, changed] {
+            ToggleCheck(t.box, t.pValue, t.pMark);
+            changed();
+        });
+}
+
+void CDrawPropPage::ConnectDirection(QRadioButton* horiz, QRadioButton* vert, int* pDirection, bool* pMark,
+                                     const std::function<void()>& changed)
+{
+    for (auto [button, direction] : {std::pair{horiz, 0}, std::pair{vert, 1}})
+        connect(button, &QRadioButton::clicked, this, [pDirection, pMark, changed, direction = direction] {
+            *pDirection = direction;
+            *pMark = true;
+            changed();
+        });
+}
+
 QComboBox* HorAlignList(unsigned id, QWidget* parent)
 {
     auto* list = named(new QComboBox(parent), id);

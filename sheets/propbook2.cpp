@@ -9,6 +9,7 @@
 #include "platform/gdiobj.h"
 #include "sheets/colorctrls.h"
 #include "sheets/drawbookpropsheet.h"
+#include "sheets/fontcontrols.h"
 #include "sheets/proptextpage.h"
 
 namespace {
@@ -88,16 +89,15 @@ void CPropBook2::BuildControls()
 
     auto* font = new QGroupBox(QStringLiteral("ﾌｫﾝﾄの設定"), this);
     auto* fg = new QGridLayout(font);
-    m_pFace = named(new CFontNameCombo(font), 1394);
-    m_pSize = named(new CFontSizeCombo(font), 1395);
-    m_pFace->setFocusPolicy(Qt::StrongFocus);
-    m_pSize->setFocusPolicy(Qt::StrongFocus);
-    m_pColor = named(new CColorButton(font), 1396);
-    m_pColor->setFixedSize(40, 20);
+    const FontBoxes boxes = BuildFontBoxes(font);
+    m_pFace = boxes.pFace;
+    m_pSize = boxes.pSize;
+    m_pColor = BuildFontColorButton(1396, font, false);
     m_pAutoSize = named(new CThreeStateCheck(QStringLiteral("ｻｲｽﾞ自動設定"), font), 1414);
-    m_pBold = named(new CThreeStateCheck(QStringLiteral("太字"), font), 1397);
-    m_pItalic = named(new CThreeStateCheck(QStringLiteral("斜体"), font), 1398);
-    m_pUnderline = named(new CThreeStateCheck(QStringLiteral("下線"), font), 1399);
+    const auto styles = BuildFontStyleBoxes<CThreeStateCheck>(1397, 1398, 1399, font);
+    m_pBold = styles.pBold;
+    m_pItalic = styles.pItalic;
+    m_pUnderline = styles.pUnderline;
     fg->addWidget(m_pFace, 0, 0, 1, 2);
     fg->addWidget(m_pSize, 0, 2);
     fg->addWidget(m_pColor, 0, 3);
@@ -207,25 +207,15 @@ void CPropBook2::BuildControls()
         }
     });
     connect(m_pColor, &QPushButton::clicked, this, [this] { OnColorButton(); });
-    connect(m_pBold, &QCheckBox::clicked, this, [this] { OnToggle(m_pBold, &m_nBold, &m_changed.bold); });
-    connect(m_pItalic, &QCheckBox::clicked, this, [this] { OnToggle(m_pItalic, &m_nItalic, &m_changed.italic); });
-    connect(m_pUnderline, &QCheckBox::clicked, this,
-            [this] { OnToggle(m_pUnderline, &m_nUnderline, &m_changed.underline); });
-    connect(m_pJustify, &QCheckBox::clicked, this, [this] { OnToggle(m_pJustify, &m_nJustify, &m_changed.justify); });
-    connect(m_pThousands, &QCheckBox::clicked, this,
-            [this] { OnToggle(m_pThousands, &m_nThousands, &m_changed.thousands); });
-    connect(m_pCurrency, &QCheckBox::clicked, this, [this] { OnToggle(m_pCurrency, &m_nCurrency, &m_changed.currency); });
+    ConnectToggles({{m_pBold, &m_nBold, &m_changed.bold},
+                    {m_pItalic, &m_nItalic, &m_changed.italic},
+                    {m_pUnderline, &m_nUnderline, &m_changed.underline},
+                    {m_pJustify, &m_nJustify, &m_changed.justify},
+                    {m_pThousands, &m_nThousands, &m_changed.thousands},
+                    {m_pCurrency, &m_nCurrency, &m_changed.currency}},
+                   [this] { Modified(); });
     connect(m_pAutoSize, &QCheckBox::clicked, this, [this] { OnAutoSize(); });
-    connect(m_pHoriz, &QRadioButton::clicked, this, [this] {
-        m_nDirection = 0;
-        m_changed.direction = true;
-        Modified();
-    });
-    connect(m_pVert, &QRadioButton::clicked, this, [this] {
-        m_nDirection = 1;
-        m_changed.direction = true;
-        Modified();
-    });
+    ConnectDirection(m_pHoriz, m_pVert, &m_nDirection, &m_changed.direction, [this] { Modified(); });
     connect(m_pDecimals, &QComboBox::activated, this, [this](int i) {
         m_nDecimals = i;
         m_changed.decimals = true;
@@ -465,12 +455,6 @@ void CPropBook2::OnSpacingEdited(CDigitEdit* pEdit, int* pValue, bool* pFlag)
     // The spins go further than a record takes.
     *pValue = qBound(0, LeadingInt(pEdit->text()), kMaxSpacing);
     *pFlag = true;
-    Modified();
-}
-
-void CPropBook2::OnToggle(CThreeStateCheck* pBox, int* pValue, bool* pFlag)
-{
-    ToggleCheck(pBox, pValue, pFlag);
     Modified();
 }
 

@@ -81,7 +81,6 @@ private:
     void OnColumnChosen();
     void OnLinesEdited();
     void OnSpacingEdited(CDigitEdit* pEdit, int* pValue, bool* pFlag);
-    void OnToggle(CThreeStateCheck* pBox, int* pValue, bool* pFlag);
     void OnAutoSize();
     void OnColorButton();
     void ClearJustify();

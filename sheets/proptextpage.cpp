@@ -12,11 +12,11 @@
 #include "objects/drawrect.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
+#include "sheets/fontcontrols.h"
 #include "sheets/propsheets.h"
 
 namespace {
 constexpr int kMaxText = 2000;
-constexpr UINT IDS_TEXT_TOO_LONG = 62903;
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 
@@ -93,9 +93,7 @@ void CPropTextPage::BuildControls()
     m_pSize->lineEdit()->setMaxLength(4);
     for (int s : kFontSizes)
         m_pSize->addItem(QString::number(s));
-    m_pColor = named(new CColorButton(this), 1204);
-    m_pColor->setToolTip(QStringLiteral("Color"));
-    m_pColor->setFixedSize(40, 20);
+    m_pColor = BuildFontColorButton(1204, this, true);
     addRow(QStringLiteral("ﾌｫﾝﾄ"), m_pFace);
     addRow(QStringLiteral("ｻｲｽﾞ"), m_pSize, 2);
     addRow(QStringLiteral("Color"), m_pColor, 4);
@@ -105,9 +103,10 @@ void CPropTextPage::BuildControls()
     auto* cg = new QGridLayout(checks);
     cg->setContentsMargins(0, 0, 0, 0);
     m_pAutoSize = named(new CThreeStateCheck(QStringLiteral("ｻｲｽﾞ自動設定"), checks), 1205);
-    m_pBold = named(new CThreeStateCheck(QStringLiteral("太字"), checks), 1206);
-    m_pItalic = named(new CThreeStateCheck(QStringLiteral("斜体"), checks), 1207);
-    m_pUnderline = named(new CThreeStateCheck(QStringLiteral("下線"), checks), 1208);
+    const auto styles = BuildFontStyleBoxes<CThreeStateCheck>(1206, 1207, 1208, checks);
+    m_pBold = styles.pBold;
+    m_pItalic = styles.pItalic;
+    m_pUnderline = styles.pUnderline;
     m_pHoriz = named(new QRadioButton(QStringLiteral("横書き"), checks), 1209);
     m_pVert = named(new QRadioButton(QStringLiteral("縦書き"), checks), 1210);
     m_pSame = named(new CThreeStateCheck(QStringLiteral("均等"), checks), 1211);
@@ -174,25 +173,15 @@ void CPropTextPage::BuildControls()
     });
     connect(m_pColor, &QPushButton::clicked, this, [this] { OnColorButton(); });
     connect(m_pAutoSize, &QCheckBox::clicked, this, [this] { OnAutoSizeClicked(); });
-    connect(m_pBold, &QCheckBox::clicked, this, [this] { OnCheckClicked(m_pBold, &m_nBold, &m_marks.bold); });
-    connect(m_pItalic, &QCheckBox::clicked, this, [this] { OnCheckClicked(m_pItalic, &m_nItalic, &m_marks.italic); });
-    connect(m_pUnderline, &QCheckBox::clicked, this,
-            [this] { OnCheckClicked(m_pUnderline, &m_nUnderline, &m_marks.underline); });
-    connect(m_pSame, &QCheckBox::clicked, this, [this] { OnCheckClicked(m_pSame, &m_nSame, &m_marks.same); });
-    connect(m_pTrans, &QCheckBox::clicked, this, [this] { OnCheckClicked(m_pTrans, &m_nTrans, &m_marks.trans); });
-    connect(m_pReplace, &QCheckBox::clicked, this,
-            [this] { OnCheckClicked(m_pReplace, &m_nReplace, &m_marks.replace); });
+    ConnectToggles({{m_pBold, &m_nBold, &m_marks.bold},
+                    {m_pItalic, &m_nItalic, &m_marks.italic},
+                    {m_pUnderline, &m_nUnderline, &m_marks.underline},
+                    {m_pSame, &m_nSame, &m_marks.same},
+                    {m_pTrans, &m_nTrans, &m_marks.trans},
+                    {m_pReplace, &m_nReplace, &m_marks.replace}},
+                   [this] { Changed(); });
     connect(m_pAutoDate, &QCheckBox::clicked, this, [this] { OnAutoDateClicked(); });
-    connect(m_pHoriz, &QRadioButton::clicked, this, [this] {
-        m_nDirection = 0;
-        m_marks.direction = true;
-        Changed();
-    });
-    connect(m_pVert, &QRadioButton::clicked, this, [this] {
-        m_nDirection = 1;
-        m_marks.direction = true;
-        Changed();
-    });
+    ConnectDirection(m_pHoriz, m_pVert, &m_nDirection, &m_marks.direction, [this] { Changed(); });
     connect(m_pFixWords, &QComboBox::activated, this, [this](int i) {
         QString t = m_pText->toPlainText();
         if (!t.isEmpty() && !t.endsWith(u'\n'))
@@ -431,12 +420,6 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
         ShowCheck(m_pSame, 0);
         m_marks.same = true;
     }
-    Changed();
-}
-
-void CPropTextPage::OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMark)
-{
-    ToggleCheck(box, pValue, pMark);
     Changed();
 }
 

@@ -70,7 +70,6 @@ private:
     int LinesValue() const;
     // A number box's rule: FALSE puts its previous text back.
     void OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nMax, bool* pMark);
-    void OnCheckClicked(CThreeStateCheck* box, int* pValue, bool* pMark);
     void OnColumnChanged();
     void OnAutoSizeClicked();
     void OnAutoDateClicked();

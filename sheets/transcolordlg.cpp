@@ -9,12 +9,12 @@
 #include "objects/numtext.h"
 #include "platform/colorstatic.h"
 #include "platform/ctrlid.h"
-#include "platform/cursors.h"
 #include "platform/msgbox.h"
+#include "resources/cursors.h"
+#include "resources/resource.h"
 #include "sheets/imagezoomstatic.h"
 
 namespace {
-constexpr UINT kPickCursor = 235;
 
 // The colour the view shows at a point: the picture's own pixel there, drawn
 // at full depth (the screen itself may hold fewer colours).
@@ -117,7 +117,7 @@ void CTransColorDlg::OnInitDialog()
     m_pZoomOut->setEnabled(false);
     m_pSwatch->m_color = m_crColor;
     if (HasPicture())
-        m_pView->setCursor(*LoadCursor(kPickCursor));
+        m_pView->setCursor(*LoadCursor(IDC_PICK_COLOR));
     else
         m_pView->unsetCursor();
     LayoutView();

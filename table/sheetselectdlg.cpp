@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 
 CSheetSelectDlg::CSheetSelectDlg(const QStringList& names, QWidget* parent) : QDialog(parent), m_varSheets(names)
 {

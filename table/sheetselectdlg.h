@@ -9,7 +9,6 @@ class QListWidget;
 class CSheetSelectDlg : public QDialog {
 public:
     static constexpr int IDD = 240;
-    static constexpr int IDC_SHEET_LIST = 1162;
 
     // The names in workbook order; m_nCount of them are listed.
     CSheetSelectDlg(const QStringList& names, QWidget* parent = nullptr);

@@ -49,9 +49,6 @@ constexpr int kTableMaxRows = 65535;
 constexpr int kTableCellMaxLen = 2000;
 constexpr int kTableAddedCellMaxLen = 960;
 
-// String ids of the limit messages of imports.
-constexpr UINT IDS_TABLE_TOO_MANY_ROWS = 61691;
-constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
 // "表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。": an addition or insertion beyond the limits.
 void ReportTableTooLarge();
 

@@ -7,14 +7,13 @@
 #include "components/grid/spreadsheet.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
 using Block = TABLEBLOCKSUNDO::Block;
 using Cells = std::vector<std::vector<WString>>;
 
-constexpr UINT IDS_PASTE_TOO_MANY_ROWS = 61693;
-constexpr UINT IDS_PASTE_TOO_MANY_COLS = 61694;
 const QString kDamagedBlock = QStringLiteral(u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞのﾃﾞｰﾀを貼り付けることができません。");
 
 QString blockMimeType()

@@ -6,6 +6,7 @@
 #include <string>
 #include "components/grid/spreadsheet.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/cp932table.h"
 #include "table/table.h"
 #include "table/tableio.h"
@@ -319,6 +320,6 @@ BOOL CTable::WriteCsv(const QString& path)
     if (!file.commit())
         return FALSE;
     if (!lossless)
-        AfxMessageBox(IDS_LOSSY_TEXT_SAVED, MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_SAVE_LOSSY_TEXT, MB_ICONEXCLAMATION);
     return TRUE;
 }

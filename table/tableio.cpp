@@ -3,6 +3,7 @@
 #include "components/grid/spreadsheet.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "table/table.h"
 #include "table/tableio.h"
 

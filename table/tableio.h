@@ -2,10 +2,6 @@
 // Shared steps of the table's file writers and readers.
 #include "platform/wintypes.h"
 
-// String ids of the table file messages.
-constexpr UINT IDS_TABLE_LOSS_WARNING = 62035;
-constexpr UINT IDS_LOSSY_TEXT_SAVED = 62901;
-
 // The question before a CSV or Excel file is written, which keeps only the
 // cell texts: TRUE when the user goes on.
 BOOL AskTableLossWarning();

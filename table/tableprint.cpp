@@ -26,12 +26,6 @@
 
 namespace {
 
-constexpr UINT IDS_MARGINS_TOO_LARGE = 62079;
-constexpr UINT IDS_COLUMN_RANGE = 62061;
-constexpr UINT IDS_ROW_RANGE = 62062;
-constexpr UINT IDS_COLUMN_TWICE = 62063;
-constexpr UINT IDS_ROW_TWICE = 62064;
-
 CTablePrinting::DialogHook& dialogHook()
 {
     static CTablePrinting::DialogHook hook;

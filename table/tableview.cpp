@@ -9,10 +9,10 @@
 #include <cmath>
 #include "objects/drawkinds.h"
 #include "objects/drawrect.h"
-#include "platform/cursors.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "resources/cursors.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
 #include "table/table.h"
@@ -29,8 +29,6 @@ constexpr COLORREF kBorderGrey = RGB(150, 150, 150);
 constexpr COLORREF kRowGrey = RGB(200, 200, 200);
 constexpr int kBorderAll = BorderLeft | BorderRight | BorderTop | BorderBottom;
 constexpr int kMaxFitCells = 600000;
-constexpr UINT IDS_FIT_REFUSED = 62040;
-constexpr UINT IDC_COLUMN_DRAG = 234;
 // The tool numbers of the layout's select and guide tools (the bulk-text
 // tool's is its kind's).
 constexpr int kToolSelect = 0, kToolGuide = 8;

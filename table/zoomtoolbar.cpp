@@ -14,7 +14,6 @@ int CBarComboBox::s_nItemHeight = 15;
 
 namespace {
 
-constexpr UINT IDS_ZOOM_RANGE = 62059;
 
 
 }  // namespace

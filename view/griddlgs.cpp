@@ -13,10 +13,9 @@
 #include "platform/colorstatic.h"
 #include "platform/ctrlid.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 
 namespace {
-
-constexpr UINT IDS_BAD_RANGE = 62065;
 
 QDialogButtonBox* okCancel(QDialog* dlg)
 {

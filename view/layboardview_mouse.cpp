@@ -11,8 +11,8 @@
 #include "objects/drawrect.h"
 #include "objects/numtext.h"
 #include "objects/guideline.h"
-#include "platform/cursors.h"
 #include "platform/overlay.h"
+#include "resources/cursors.h"
 #include "resources/resource.h"
 #include "table/tableview.h"
 #include "view/layboardview.h"
@@ -226,8 +226,8 @@ HCURSOR CLayboardView::ZoomCursor(BOOL bCtrl) const
     const double pct = double(m_nZoomNum) / m_nZoomDen * 100;
     const bool in = (tool == toolZoomIn) != (bCtrl != FALSE);
     if (in)
-        return LoadCursor(pct >= 200 ? 310 : 304);
-    return LoadCursor(pct > 5 ? 303 : 310);
+        return LoadCursor(pct >= 200 ? IDC_ZOOM_LIMIT : IDC_ZOOM_IN);
+    return LoadCursor(pct > 5 ? IDC_ZOOM_OUT : IDC_ZOOM_LIMIT);
 }
 
 BOOL CLayboardView::OnZoomCtrlKey(BOOL bDown)
@@ -350,7 +350,7 @@ void CLayboardView::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
     if (GetColumnDrag() >= 2) {
-        SetViewCursor(LoadCursor(234));
+        SetViewCursor(LoadCursor(IDC_COLUMN_DRAG));
         return;
     }
     const int tool = CMouseTool::s_nCurrentTool;

@@ -27,8 +27,6 @@
 #include "view/printposdlg.h"
 
 namespace {
-constexpr UINT IDS_NO_PRINTER_FOR_IMAGE = 62077;
-constexpr UINT IDS_PRINT_IMAGE_FAILED = 62019;
 const QString kConfirmQuestion = QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？");
 const QString kTableLinkPrint = QStringLiteral("TableLinkPrint");
 

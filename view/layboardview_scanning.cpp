@@ -10,13 +10,12 @@
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "platform/tempdir.h"
+#include "resources/resource.h"
 #include "view/griddlgs.h"
 #include "view/layboardview.h"
 #include "view/printjob.h"
 
 namespace {
-constexpr UINT IDS_SCAN_FAILED = 32806;
-
 void put16(unsigned char* p, unsigned v)
 {
     p[0] = static_cast<unsigned char>(v);

@@ -10,7 +10,7 @@
 #include "objects/guideline.h"
 #include "objects/numtext.h"
 #include "platform/archive.h"
-#include "platform/cursors.h"
+#include "resources/cursors.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"
 
@@ -633,7 +633,7 @@ void CGuideTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint& po
         if (pView->m_guideSelection.size() == 1)
             if (const int hit = pView->m_guideSelection.first()->HitTest(local, pView))
                 return CGuideLine::GetCursor(hit);
-        return LoadCursor(286);
+        return LoadCursor(IDC_GUIDE);
     };
     if (!pView->HasCapture()) {
         if (s_nCurrentTool == toolGuide)
@@ -643,7 +643,7 @@ void CGuideTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint& po
     if (s_nSelectionMode == selRubberBand) {
         moveRubberBand(pView, point);
         s_ptLast = point;
-        pView->SetViewCursor(LoadCursor(286));
+        pView->SetViewCursor(LoadCursor(IDC_GUIDE));
         return;
     }
     CPoint p = point, last = s_ptDragPoint;
@@ -652,7 +652,7 @@ void CGuideTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint& po
     const CSize d(p.x - last.x, p.y - last.y);
     s_ptDragPoint = point;
     if (s_nSelectionMode == selMove) {
-        pView->SetViewCursor(pView->m_guideSelection.size() == 1 ? hoverCursor(point) : LoadCursor(286));
+        pView->SetViewCursor(pView->m_guideSelection.size() == 1 ? hoverCursor(point) : LoadCursor(IDC_GUIDE));
         for (CGuideLine* guide : pView->m_guideSelection)
             guide->MoveBy(pView, d.cx, d.cy);
         pView->m_bGuideDrag = TRUE;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include "objects/numtext.h"
 #include "objects/units.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void CRulerBar::BuildScale(int nLength, int nZoomNum, int nZoomDen, int nUnit)
 
 CHorzRulerBar::CHorzRulerBar(QWidget* parent) : CRulerBar(false, parent)
 {
-    setObjectName(QStringLiteral("103"));
+    setObjectName(QString::number(IDW_RULER_HORZ));
     m_nMargin = 2;
 }
 
@@ -238,7 +239,7 @@ void CHorzRulerBar::BuildRuler(int nLength, int nZoomNum, int nZoomDen, int nUni
 
 CVertRulerBar::CVertRulerBar(QWidget* parent) : CRulerBar(true, parent)
 {
-    setObjectName(QStringLiteral("1065"));
+    setObjectName(QString::number(IDW_RULER_VERT));
     m_nMargin = 20;
 }
 

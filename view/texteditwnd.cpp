@@ -13,9 +13,9 @@
 #include <functional>
 #include "app/layboarddoc.h"
 #include "objects/numtext.h"
-#include "platform/cursors.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
+#include "resources/cursors.h"
 #include "resources/resource.h"
 #include "view/layboardview.h"
 
@@ -368,7 +368,7 @@ void CTextEditWnd::CaretFromPoint(int x, int y)
 
 void CTextEditWnd::ShowTextCursor()
 {
-    HCURSOR cursor = Vertical() ? LoadCursor(290) : nullptr;
+    HCURSOR cursor = Vertical() ? LoadCursor(IDC_VERTICAL_IBEAM) : nullptr;
     SetCursor(this, cursor ? cursor : LoadStandardCursor(IDC_IBEAM));
 }
 

@@ -16,9 +16,6 @@ constexpr int kMaxRows = 65536;
 // The longest text a BIFF8 cell holds, in UTF-16 units.
 constexpr int kMaxCellText = 32767;
 
-// String-table id of the message for an export of too many columns.
-constexpr unsigned IDS_XLS_TOO_MANY_COLUMNS = 62900;
-
 enum class Result {
     Ok,
     NotWorkbook,    // no compound file with a BIFF8 workbook stream

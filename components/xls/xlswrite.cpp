@@ -23,6 +23,7 @@
 #include "components/xls/biff8.h"
 #include "components/xls/xlsfile.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace xls {
 

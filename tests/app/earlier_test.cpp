@@ -9,6 +9,7 @@
 #include "objects/image.h"
 #include "objects/imagelib.h"
 #include "platform/codepage.h"
+#include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
 #include "docfiletest.h"
@@ -164,7 +165,7 @@ TEST_F(EarlierTest, MissingTableIsSkippedPickedOrAbandoned)
     ASSERT_TRUE(doc->GetTable());
     EXPECT_EQ(doc->GetTable()->GetColCount(), 2);
 
-    Answer(CMissingTableDlg::IDC_ABORT);  // 中止
+    Answer(IDABORT);  // 中止
     EXPECT_FALSE(doc->PrepareOpen(Path("notab.ovp")));
     EXPECT_EQ(doc->m_pPreloadImage, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "objects/drawtemptexts.h"
 #include "objfakes.h"
 #include "platform/dc.h"
+#include "resources/cursors.h"
 
 namespace {
 class GuideGrid : public ::testing::Test {

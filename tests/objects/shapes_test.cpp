@@ -8,6 +8,7 @@
 #include "objects/numtext.h"
 #include "objfakes.h"
 #include "platform/profile.h"
+#include "resources/cursors.h"
 
 namespace {
 constexpr double kDeg = M_PI / 180;

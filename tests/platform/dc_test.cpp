@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cursors.h"
 #include "platform/dc.h"
 #include "platform/fontmap.h"
 #include "platform/overlay.h"
@@ -696,20 +695,6 @@ TEST(DeviceContext, RepaintedLongRunWithAFallbackCharacterKeepsNoMemory)
         // A lost block of the 42 advances on each paint would be 600 kB.
         EXPECT_LT(after, before + 64 * 1024) << before << " -> " << after;
     }
-}
-
-TEST(DeviceContext, Cursors)
-{
-    for (UINT id : {161u, 208u, 232u, 234u, 235u, 286u, 287u, 288u, 290u, 310u}) {
-        HCURSOR c = LoadCursor(id);
-        ASSERT_NE(c, nullptr) << id;
-        EXPECT_FALSE(c->pixmap().isNull()) << id;
-        EXPECT_EQ(LoadCursor(id), c);
-    }
-    EXPECT_EQ(LoadCursor(1), nullptr);
-    EXPECT_EQ(LoadStandardCursor(IDC_SIZENWSE)->shape(), Qt::SizeFDiagCursor);
-    EXPECT_EQ(LoadStandardCursor(IDC_SIZEALL)->shape(), Qt::SizeAllCursor);
-    EXPECT_EQ(LoadStandardCursor(12345)->shape(), Qt::ArrowCursor);
 }
 
 TEST(DeviceContext, ImageContextAndPixels)

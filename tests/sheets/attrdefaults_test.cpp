@@ -203,6 +203,47 @@ TEST_F(AttrDefaultsTest, StoredValuesOutOfTheListsOpenOnTheirDefaults)
     EXPECT_EQ(dlg.m_nLine, 1);
 }
 
+TEST_F(AttrDefaultsTest, TheDialogOpensOnWhatTheNextTextObjectStartsWith)
+{
+    // Set, unset and out of their ranges (those give their defaults).
+    const struct {
+        const char* key;
+        int value;
+    } stored[] = {{"Horiz", 1},     {"Hor", 2},    {"Ver", 3},       {"Color", 0x7F123456}, {"Line", 10000},
+                  {"Same", 5},      {"Trans", 1},  {"CharDis", 999}, {"LineDis", -1},       {"AutoSize", 0},
+                  {"Replace", 1},   {"Bold", 1},   {"Italic", 0},    {"Underline", 2}};
+    for (const auto& s : stored)
+        WriteProfileInt(kEnviron, QString::fromLatin1(s.key), s.value);
+    CAttrDefaultsDlg dlg;
+    dlg.LoadDefaults();
+    const CDrawRect* text = Text(CRect(10, 10, 110, 40));
+    EXPECT_EQ(dlg.m_nHoriz, text->m_bHoriz);
+    EXPECT_EQ(dlg.m_nHor, text->m_nHor);
+    EXPECT_EQ(dlg.m_nVer, text->m_nVer);
+    EXPECT_EQ(dlg.GetColor(), text->m_color);
+    EXPECT_EQ(dlg.m_nLine, text->m_nLine);
+    EXPECT_EQ(dlg.m_bSame, text->m_bSame);
+    EXPECT_EQ(dlg.m_bTrans, text->m_bTrans);
+    EXPECT_EQ(dlg.m_nCharDis, text->m_nCharDis);
+    EXPECT_EQ(dlg.m_nLineDis, text->m_nLineDis);
+    EXPECT_EQ(dlg.m_bAutoSize, text->m_bAutoSize);
+    EXPECT_EQ(dlg.m_bReplace, text->m_bReplace);
+    EXPECT_EQ(dlg.m_bBold, text->m_logfont.lfWeight == FW_BOLD ? TRUE : FALSE);
+    EXPECT_EQ(dlg.m_bItalic, BOOL(text->m_logfont.lfItalic));
+    EXPECT_EQ(dlg.m_bUnderline, BOOL(text->m_logfont.lfUnderline));
+    // And those are the stored values kept to their ranges.
+    EXPECT_EQ(dlg.m_nHoriz, 1);
+    EXPECT_EQ(dlg.m_nHor, 2);
+    EXPECT_EQ(dlg.m_nVer, 1);
+    EXPECT_EQ(dlg.GetColor(), COLORREF(0x123456));
+    EXPECT_EQ(dlg.m_nLine, 1);
+    EXPECT_EQ(dlg.m_bSame, TRUE);
+    EXPECT_EQ(dlg.m_nCharDis, 999);
+    EXPECT_EQ(dlg.m_nLineDis, 0);
+    EXPECT_EQ(dlg.m_bAutoSize, FALSE);
+    EXPECT_EQ(dlg.m_bUnderline, TRUE);
+}
+
 TEST_F(AttrDefaultsTest, EnablingRulesFollowTheLinesSizeDateAndJustification)
 {
     RunDialog([&](CAttrDefaultsDlg* dlg) {

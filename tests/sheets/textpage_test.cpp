@@ -56,6 +56,54 @@ TEST_F(TextPageTest, ChangingOneAttributeOfThreeObjectsChangesOnlyThat)
         EXPECT_EQ(o->m_nHor, 0);
 }
 
+TEST_F(TextPageTest, EachOnOffBoxSetsItsOwnAttributeOnEveryObject)
+{
+    const struct {
+        int id;
+        const char* name;
+        std::function<void(CDrawRect*)> set;
+        std::function<bool(const CDrawRect*)> isSet;
+    } boxes[] = {
+        {1206, "bold", [](CDrawRect* o) { o->m_logfont.lfWeight = 700; },
+         [](const CDrawRect* o) { return o->m_logfont.lfWeight == 700; }},
+        {1207, "italic", [](CDrawRect* o) { o->m_logfont.lfItalic = 1; },
+         [](const CDrawRect* o) { return o->m_logfont.lfItalic == 1; }},
+        {1208, "underline", [](CDrawRect* o) { o->m_logfont.lfUnderline = 1; },
+         [](const CDrawRect* o) { return o->m_logfont.lfUnderline == 1; }},
+        {1211, "justify", [](CDrawRect* o) { o->m_bSame = TRUE; }, [](const CDrawRect* o) { return o->m_bSame == TRUE; }},
+        {1170, "transparent", [](CDrawRect* o) { o->m_bTrans = TRUE; },
+         [](const CDrawRect* o) { return o->m_bTrans == TRUE; }},
+        {1302, "background", [](CDrawRect* o) { o->m_bReplace = TRUE; },
+         [](const CDrawRect* o) { return o->m_bReplace == TRUE; }},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        view->Select(nullptr, FALSE);
+        CDrawRect* a = Text(CRect(10, 10, 110, 40));
+        CDrawRect* b = Text(CRect(10, 60, 110, 90));
+        a->m_nLine = b->m_nLine = 1;  // justification is open to both
+        a->m_bAutoSize = b->m_bAutoSize = FALSE;
+        box.set(a);
+        view->Select(a, TRUE);
+        view->Select(b, TRUE);
+        Qt::CheckState before = Qt::Unchecked, after = Qt::Unchecked, again = Qt::Unchecked;
+        Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+            before = Find<QCheckBox>(s, box.id)->checkState();
+            Click(s, box.id);
+            after = Find<QCheckBox>(s, box.id)->checkState();
+            Click(s, box.id);
+            Click(s, box.id);
+            again = Find<QCheckBox>(s, box.id)->checkState();
+            Click(s, 1);
+        });
+        EXPECT_EQ(before, Qt::PartiallyChecked);
+        EXPECT_EQ(after, Qt::Checked);
+        EXPECT_EQ(again, Qt::Checked);
+        EXPECT_TRUE(box.isSet(a));
+        EXPECT_TRUE(box.isSet(b));
+    }
+}
+
 TEST_F(TextPageTest, TypedTextIsLiveAndCancelPutsObjectsAndCellsBack)
 {
     doc->m_pTable = CTable::CreateDetached(doc.get()).release();

@@ -6,6 +6,7 @@
 #include "components/grid/spreadsheet.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 // Cells are wide strings; the tests write their texts as QStrings.

@@ -9,6 +9,7 @@
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
 #include "platform/overlay.h"
+#include "resources/cursors.h"
 #include "resources/resource.h"
 #include "table/columndrag.h"
 #include "table/table.h"

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
 #include "objects/kdrawrect.h"
-#include "platform/cursors.h"
 #include "platform/dc.h"
 #include "programdocs.h"
+#include "resources/cursors.h"
 #include "screenlook.h"
 #include "turnedshapes.h"
 #include "tests/common/keepshot.h"

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include "platform/cursors.h"
+#include "resources/cursors.h"
 #include "view/mousetool.h"
 #include "viewfixture.h"
 

@@ -1,0 +1,95 @@
+# The program's ids have one home: resources/resource.h names each command,
+# bar, cursor, string and control once, the string table holds one text per
+# string id, and the code passes ids to the string, message and cursor
+# functions by name. The platform keeps the ids of its own stand-ins (the
+# standard cursors, its dialogs, the framework's messages).
+# Run as a script: cmake -DSOURCE_DIR=<tree> -P ids.cmake.
+cmake_minimum_required(VERSION 3.25)
+
+set(home resources/resource.h)
+set(folders platform resources components objects image table app view sheets program)
+set(faults "")
+
+set(sources "")
+foreach(folder ${folders})
+  file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp
+       ${SOURCE_DIR}/${folder}/*.cc)
+  list(APPEND sources ${found})
+endforeach()
+
+set(definition "(constexpr|const|#define)[^=;(]*[^A-Za-z0-9_](ID[A-Z]?_[A-Z0-9_]+)[ \t]*(=|[0-9])")
+# A number right after the call's parenthesis, or as a choice of a ?: in it.
+set(bareArgument "(LoadResString|AfxMessageBox|ShowMessage|LoadCursor)\\(([^;]*[?:][ \t]*)?[ \t]*[0-9]")
+foreach(f ${sources})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+  # Every line, the empty ones too, so that the numbers are the editor's;
+  # the list's own separators and brackets stand in for themselves.
+  file(READ ${f} content)
+  string(REPLACE ";" "<semicolon>" content "${content}")
+  string(REPLACE "[" "<" content "${content}")
+  string(REPLACE "]" ">" content "${content}")
+  string(REPLACE "\\" "/" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    string(REPLACE "<semicolon>" ";" line "${line}")
+    if(NOT rel STREQUAL home AND NOT rel MATCHES "^platform/" AND line MATCHES "${definition}")
+      list(APPEND faults "${rel}:${n}: ${CMAKE_MATCH_2} is defined outside ${home}")
+    endif()
+    if(line MATCHES "${bareArgument}")
+      list(APPEND faults "${rel}:${n}: a bare number passed to ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endforeach()
+
+# Within the home: a name once; a string or cursor number once.
+file(STRINGS ${SOURCE_DIR}/${home} defs REGEX "^constexpr UINT ID[A-Z]*_[A-Z0-9_]+ = [0-9]+;")
+set(names "")
+set(stringIds "")
+foreach(d ${defs})
+  string(REGEX REPLACE "^constexpr UINT (ID[A-Z]*_[A-Z0-9_]+) = ([0-9]+);.*" "\\1;\\2" pair "${d}")
+  list(GET pair 0 name)
+  list(GET pair 1 number)
+  if(name IN_LIST names)
+    list(APPEND faults "${home}: ${name} is defined twice")
+  endif()
+  list(APPEND names ${name})
+  string(REGEX MATCH "^ID[A-Z]*_" prefix "${name}")
+  if(prefix STREQUAL "IDS_" OR prefix STREQUAL "IDC_")
+    if(DEFINED seen_${prefix}${number})
+      list(APPEND faults "${home}: ${name} and ${seen_${prefix}${number}} are both ${number}")
+    endif()
+    set(seen_${prefix}${number} ${name})
+  endif()
+  if(prefix STREQUAL "IDS_")
+    list(APPEND stringIds ${number})
+  endif()
+endforeach()
+
+# The string table: one text per id, and a text for every named string.
+file(GLOB tables ${SOURCE_DIR}/resources/strings/*.inc)
+set(texts "")
+foreach(t ${tables})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${t})
+  file(STRINGS ${t} entries REGEX "^STRING\\([0-9]+,")
+  foreach(e ${entries})
+    string(REGEX REPLACE "^STRING\\(([0-9]+),.*" "\\1" number "${e}")
+    if(number IN_LIST texts)
+      list(APPEND faults "${rel}: string ${number} has a second text")
+    endif()
+    list(APPEND texts ${number})
+  endforeach()
+endforeach()
+foreach(number ${stringIds})
+  if(NOT number IN_LIST texts)
+    list(APPEND faults "${home}: ${seen_IDS_${number}} (${number}) has no text in resources/strings/")
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "The ids are not each defined once, by name:\n  ${text}")
+endif()
+list(LENGTH names count)
+message(STATUS "${count} ids in ${home}, each once")
