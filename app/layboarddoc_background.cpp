@@ -33,7 +33,6 @@ const QString kPdfResolution = QStringLiteral("PdfResolution");
 constexpr UINT IDS_CANNOT_LOAD = 61672;      // "%s\nを読み込むことが出来ません。"
 constexpr UINT IDS_CANNOT_SAVE_IMAGE = 61670;
 constexpr UINT IDS_DPI_FAILED = 62068;
-constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
 constexpr UINT IDS_CLEAR_TABLE = 62020;
 
 BackgroundDialogs& dialogs()
@@ -478,7 +477,7 @@ void CLayboardDoc::OnScanImage()
 
 // ---- table data
 
-void CLayboardDoc::DeleteTableData()
+void CLayboardDoc::RemoveTableObject()
 {
     if (CDrawObj* table = GetTableObject()) {
         PurgeObjectUndo(table);
@@ -487,6 +486,11 @@ void CLayboardDoc::DeleteTableData()
         m_objects.removeAll(table);
         table->Remove();
     }
+}
+
+void CLayboardDoc::DeleteTableData()
+{
+    RemoveTableObject();
     delete m_pTable;
     m_pTable = nullptr;
     CheckColumnBindings();

@@ -247,6 +247,10 @@ constexpr UINT IDS_KIND_NOT_FOUND = 62048;
 constexpr UINT IDS_KIND_NOT_IN_SELECTION = 62049;
 constexpr UINT IDS_ASK_DELETE_OUTSIDE = 62053;
 constexpr UINT IDS_CLIPBOARD_UNREADABLE = 62910;
+// Loaded table data: fields longer than a cell holds were cut (told once a load).
+constexpr UINT IDS_TABLE_CELLS_CUT = 62911;
+// New or cleared table data takes the table object with it (OK/Cancel).
+constexpr UINT IDS_TABLE_OBJECT_DELETED = 62071;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

@@ -106,32 +106,51 @@ bool Encode(QStringView text, std::string& out)
     return lossless;
 }
 
+bool IsLeadByte(unsigned char b)
+{
+    return isLead(b);
+}
+
+bool IsValidSingle(unsigned char b)
+{
+    return b < 0x80 || (!isLead(b) && decodeTable().single[b] != 0);
+}
+
+bool IsValidPair(unsigned char lead, unsigned char trail)
+{
+    return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
+}
+
 void Decode(const char* bytes, size_t n, std::u16string& out)
 {
-    out.clear();
+    // Never more units than bytes: written in place, cut to size at the end.
+    out.resize(n);
+    char16_t* o = out.data();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < n && b[i] < 0x80)
-        out.push_back(char16_t(b[i++]));
+        *o++ = char16_t(b[i++]);
     if (i == n)
         return;
     const DecodeTable& t = decodeTable();
     for (; i < n; ++i) {
         const unsigned c = b[i];
         if (c < 0x80) {
-            out.push_back(char16_t(c));
+            *o++ = char16_t(c);
         } else if (isLead(c) && i + 1 < n && t.pairs[c * 256 + b[i + 1]] != 0) {
-            out.push_back(t.pairs[c * 256 + b[i + 1]]);
+            *o++ = t.pairs[c * 256 + b[i + 1]];
             ++i;
         } else if (!isLead(c) && t.single[c] != 0) {
-            out.push_back(t.single[c]);
+            *o++ = t.single[c];
         } else {
             // Rare: the platform's conversion decides what the rest becomes.
+            out.resize(size_t(o - out.data()));
             const QString rest = fromAnsi(QByteArray(bytes + i, qsizetype(n - i)));
             out.append(reinterpret_cast<const char16_t*>(rest.utf16()), size_t(rest.size()));
             return;
         }
     }
+    out.resize(size_t(o - out.data()));
 }
 
 } // namespace cp932

@@ -26,6 +26,7 @@
 #include "platform/wintypes.h"
 
 class CArchive;
+class QIODevice;
 class SpreadSheet;
 class CLayboardDoc;
 
@@ -176,6 +177,9 @@ public:
     BOOL ReadFile(const QString& path, int nSheet);
     BOOL WriteFile(const QString& path);
     BOOL ReadCsv(const QString& path);
+    // The same from a device that can be read twice (the first pass sizes
+    // the table); a device read only once is refused as unreadable.
+    BOOL ReadCsv(QIODevice& device);
     BOOL WriteCsv(const QString& path);
     BOOL ReadXls(const QString& path, int nSheet);
     BOOL WriteXls(const QString& path);
@@ -279,6 +283,8 @@ private:
     std::unique_ptr<SpreadSheet> m_ownedGrid;
     TableLoadProgress m_progress;
     BOOL m_bLoadCancelled = FALSE;
+    // The last record loaded held a cell longer than a cell takes.
+    BOOL m_bCellsCut = FALSE;
     // While undo or redo replays an operation it records nothing.
     bool m_bReplaying = false;
 };
