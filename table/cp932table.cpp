@@ -1,5 +1,6 @@
 #include "table/cp932table.h"
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -121,17 +122,15 @@ bool IsValidPair(unsigned char lead, unsigned char trail)
     return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
 }
 
-void Decode(const char* bytes, size_t n, std::u16string& out)
+size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
 {
-    // Never more units than bytes: written in place, cut to size at the end.
-    out.resize(n);
-    char16_t* o = out.data();
+    char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < n && b[i] < 0x80)
         *o++ = char16_t(b[i++]);
     if (i == n)
-        return;
+        return size_t(o - out);
     const DecodeTable& t = decodeTable();
     for (; i < n; ++i) {
         const unsigned c = b[i];
@@ -143,14 +142,21 @@ void Decode(const char* bytes, size_t n, std::u16string& out)
         } else if (!isLead(c) && t.single[c] != 0) {
             *o++ = t.single[c];
         } else {
-            // Rare: the platform's conversion decides what the rest becomes.
-            out.resize(size_t(o - out.data()));
+            // Rare: the platform's conversion decides what the rest becomes
+            // (never more units than bytes).
             const QString rest = fromAnsi(QByteArray(bytes + i, qsizetype(n - i)));
-            out.append(reinterpret_cast<const char16_t*>(rest.utf16()), size_t(rest.size()));
-            return;
+            const size_t k = std::min(size_t(rest.size()), n - i);
+            std::copy_n(reinterpret_cast<const char16_t*>(rest.utf16()), k, o);
+            return size_t(o - out) + k;
         }
     }
-    out.resize(size_t(o - out.data()));
+    return size_t(o - out);
+}
+
+void Decode(const char* bytes, size_t n, std::u16string& out)
+{
+    out.resize(n);
+    out.resize(DecodeTo(bytes, n, out.data()));
 }
 
 } // namespace cp932

@@ -205,12 +205,23 @@ struct CsvScan {
     };
     Lines crlf, lf;
     bool quoted = false, cr = false, sawCrLf = false, sawLf = false;
+    // Bytes of the fields of each column (each at most what a field keeps):
+    // room for the cells is made before they are filled.
+    std::vector<qint64> colBytes = std::vector<qint64>(size_t(kTableMaxCols), 0);
+    qint64 at = 0;        // offset of the piece being fed
+    qint64 fieldAt = 0;   // where the current field began
     bool rowsOver = false;
     bool checking = true;  // the encoding is still open
     Utf8Check utf8;
     Cp932Check ansi;
 
     Lines& active() { return sawCrLf ? crlf : lf; }
+    void fieldEnds(qint64 pos)
+    {
+        const qint64 col = std::min<qint64>(active().seps, kTableMaxCols - 1);
+        colBytes[size_t(col)] += std::min<qint64>(pos - fieldAt, qint64(kFieldBytes));
+        fieldAt = pos + 1;
+    }
     // False when the byte would begin a line past the limit.
     bool content()
     {
@@ -264,11 +275,14 @@ struct CsvScan {
                 if (!content())
                     return false;
                 if (!quoted) {
+                    fieldEnds(at + qint64(i));
                     ++crlf.seps;
                     ++lf.seps;
                 }
                 break;
             case kLf:
+                if (cr || !quoted)
+                    fieldEnds(at + qint64(i));
                 if (cr) {
                     crlf.end();
                     sawCrLf = true;
@@ -284,6 +298,7 @@ struct CsvScan {
             cr = cls == kCr;
             ++i;
         }
+        at += qint64(n);
         return true;
     }
     void finish()
@@ -305,17 +320,17 @@ struct CsvScan {
     }
 };
 
-// UTF-8 to UTF-16; a broken sequence (a field cut inside a character)
-// becomes U+FFFD.
-void decodeUtf8(const char* bytes, size_t n, std::u16string& out)
+// UTF-8 to UTF-16 into room for n units; a broken sequence (a field cut
+// inside a character) becomes U+FFFD. Returns the units written.
+size_t decodeUtf8(const char* bytes, size_t n, char16_t* out)
 {
-    out.clear();
+    char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < n) {
         const unsigned c = b[i];
         if (c < 0x80) {
-            out.push_back(char16_t(c));
+            *o++ = char16_t(c);
             ++i;
             continue;
         }
@@ -329,19 +344,20 @@ void decodeUtf8(const char* bytes, size_t n, std::u16string& out)
                 v = v << 6 | (b[i + size_t(k)] & 0x3F);
         }
         if (!ok) {
-            out.push_back(u'\uFFFD');
+            *o++ = u'\uFFFD';
             ++i;
             continue;
         }
         if (v >= 0x10000) {
             v -= 0x10000;
-            out.push_back(char16_t(0xD800 + (v >> 10)));
-            out.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+            *o++ = char16_t(0xD800 + (v >> 10));
+            *o++ = char16_t(0xDC00 + (v & 0x3FF));
         } else {
-            out.push_back(char16_t(v));
+            *o++ = char16_t(v);
         }
         i += size_t(len);
     }
+    return size_t(o - out);
 }
 
 // The second pass: fields into cells. A quote inside quotes and a CR wait
@@ -546,27 +562,27 @@ BOOL CTable::ReadCsv(QIODevice& device)
 
     SpreadEventPause pause(m_pGrid);
     BeginImport(*this, rows, cols);
+    // No more units than bytes, and a length unit for each cell.
+    for (int c = 0; c < cols; ++c)
+        m_pGrid->ReserveCellText(c + 2, size_t(scan.colBytes[size_t(c)]) + size_t(rows));
     if (!progressGoesOn(60) || !input.rewind()) {
         m_bLoadCancelled = TRUE;
         return FALSE;
     }
 
     bool cut = false;
-    std::u16string text;
+    // Each cell is decoded straight into its place: no more units than bytes.
     CsvFill fill(end, rows, cols, [&](int row, int col, const char* field, size_t size, bool over) {
-        if (encoding == Encoding::Utf8)
-            decodeUtf8(field, size, text);
-        else
-            cp932::Decode(field, size, text);
-        if (over || text.size() > size_t(kTableCellMaxLen)) {
-            cut = true;
-            size_t keep = std::min(text.size(), size_t(kTableCellMaxLen));
-            // A character of two units stays whole or goes.
-            if (keep < text.size() && QChar::isHighSurrogate(text[keep - 1]))
-                --keep;
-            text.resize(keep);
-        }
-        m_pGrid->SetCellText(col + 2, row + 1, QStringView(text.data(), qsizetype(text.size())));
+        m_pGrid->SetCellTextFilled(col + 2, row + 1, size, [&](char16_t* out) {
+            size_t len = encoding == Encoding::Utf8 ? decodeUtf8(field, size, out) : cp932::DecodeTo(field, size, out);
+            if (over || len > size_t(kTableCellMaxLen)) {
+                cut = true;
+                const size_t keep = std::min(len, size_t(kTableCellMaxLen));
+                // A character of two units stays whole or goes.
+                len = keep < len && QChar::isHighSurrogate(out[keep - 1]) ? keep - 1 : keep;
+            }
+            return len;
+        });
     });
     for (int piece = 1; !fill.finished() && input.next(p, n); ++piece) {
         fill.feed(p, n);
