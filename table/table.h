@@ -172,8 +172,9 @@ public:
     // --- table files, chosen by the extension: ".ovt", ".csv", ".xls".
     // nSheet: the worksheet of a workbook, -1 to let the user choose. A load
     // fills this table, which the caller made for it and puts in place only
-    // on success; a file over the table limits is refused before anything
-    // changes.
+    // on success. A CSV file beyond the table limits keeps its first rows
+    // and columns, with the limit's message; a field longer than a cell
+    // holds is cut, and the user told once a load.
     BOOL ReadFile(const QString& path, int nSheet);
     BOOL WriteFile(const QString& path);
     BOOL ReadCsv(const QString& path);

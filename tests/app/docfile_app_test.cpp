@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QProcess>
 #include <QUrl>
 #include "apptestenv.h"
 #include "app/docfile.h"
@@ -92,13 +91,8 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
     doc->SetModifiedFlag(TRUE);
 
     // A second instance holds the other file.
-    QProcess other;
-    QProcessEnvironment procEnv = QProcessEnvironment::systemEnvironment();
-    procEnv.insert(QStringLiteral("ORV_TEST_HOLD_LOCK"), held);
-    other.setProcessEnvironment(procEnv);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked"));
+    LockHolder other(held);
+    ASSERT_TRUE(other.locked());
 
     DocFileDialogs dialogs;
     dialogs.open = [&](QWidget*, const QString&, int) { return held; };
@@ -107,8 +101,7 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
     env->answers = {IDNO};
     doc->OnFileOpen();
     SetDocFileDialogs({});
-    other.closeWriteChannel();
-    other.waitForFinished(10000);
+    other.release();
 
     EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), QStringLiteral("このファイルは既に開いています。")}));
     EXPECT_EQ(doc->GetPathName(), mine);

@@ -532,13 +532,8 @@ TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)
     const QString held = Path("held.ovm");
     MakeSaved(held);
     const QByteArray before = ReadAll(held);
-    QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORV_TEST_HOLD_LOCK"), held);
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked"));
+    LockHolder other(held);
+    ASSERT_TRUE(other.locked());
 
     doc = std::make_unique<CLayboardDoc>();
     AddText(CRect(0, 0, 5, 5), u"x");
@@ -555,8 +550,7 @@ TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)
     EXPECT_EQ(ReadAll(held), before);
     EXPECT_TRUE(doc->IsModified());
 
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    other.release();
     // Once the other instance has ended the file opens.
     messages.clear();
     EXPECT_TRUE(doc->OnOpenDocument(held));
