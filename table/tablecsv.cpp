@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include "components/grid/spreadsheet.h"
@@ -126,6 +127,25 @@ struct ByteClasses {
     }
 };
 const ByteClasses kClasses;
+
+// Where a run of text bytes (no quote, comma, CR or LF) from i on ends:
+// eight bytes at a time while none of them is one of those four.
+size_t textRun(const unsigned char* u, size_t i, size_t n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, u + i, 8);
+        if (zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * ',')) | zeroByte(w ^ (ones * '\r'))
+            | zeroByte(w ^ (ones * '\n')))
+            break;
+        i += 8;
+    }
+    while (i < n && kClasses.of[u[i]] <= kHigh)
+        ++i;
+    return i;
+}
 
 // Whether bytes are valid UTF-8, and whether they hold a sequence of three
 // bytes or more, fed piece by piece.
@@ -257,8 +277,7 @@ struct CsvScan {
                 // The rest of a run of plain bytes, skipped where the checks
                 // would learn nothing from them.
                 if (!checking) {
-                    while (i < n && kClasses.of[u[i]] <= kHigh)
-                        ++i;
+                    i = textRun(u, i, n);
                 } else if (utf8.need == 0 && (!ansi.valid || ansi.lead < 0)) {
                     while (i < n && kClasses.of[u[i]] == kPlain)
                         ++i;
@@ -379,9 +398,7 @@ public:
         size_t i = 0;
         while (i < n && !finished()) {
             if (!m_quotePending && !m_crPending) {
-                size_t j = i;
-                while (j < n && kClasses.of[u[j]] <= kHigh)
-                    ++j;
+                const size_t j = textRun(u, i, n);
                 if (!m_quoted && m_field.empty() && !m_over && j < n) {
                     if (p[j] == ',') {
                         storeFrom(p + i, j - i);
