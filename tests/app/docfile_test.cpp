@@ -418,6 +418,26 @@ TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
     }
 }
 
+TEST_F(DocRecordTest, TableWhoseCurrentRecordLiesPastItsRowsOpens)
+{
+    // What row deletion can leave behind: the current record past the rows.
+    std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
+    ASSERT_TRUE(table->NewTable(2, 1));
+    table->SetCell(1, 0, WString(u"二"));
+    table->SetCurrentRow(5);
+    doc->m_pTable = table.release();
+    AddText(CRect(0, 0, 5, 5), u"x");
+    const QByteArray bytes = Save();
+
+    doc = std::make_unique<CLayboardDoc>();
+    ASSERT_TRUE(Open(bytes));
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_EQ(doc->GetTable()->GetCurrentRow(), 1);
+    EXPECT_EQ(doc->GetTable()->GetCell(1, 0), WString(u"二"));
+    EXPECT_EQ(doc->m_objects.size(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 TEST_F(DocRecordTest, ImageRecordWithoutPictureFailsTheOpen)
 {
     Bytes x = Head();
