@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
+#include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
@@ -15,13 +16,15 @@ namespace {
 std::unique_ptr<QTemporaryDir> g_dir;
 bool g_lossy = false;
 
-// A cell as the writer takes it: up to its first zero unit.
-WString upToZero(WString text)
+// A cell as the file keeps it: up to its first zero unit, and each
+// character as code page 932 gives it back (a few, such as U+00AC, are
+// written as their full-width look-alikes, as the system's conversion does).
+QString asWritten(WString text)
 {
     const size_t zero = text.find(u'\0');
     if (zero != WString::npos)
         text.resize(zero);
-    return text;
+    return fromAnsi(toAnsi(QString::fromUtf16(text.data(), qsizetype(text.size()))));
 }
 } // namespace
 
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            if (upToZero(back->GetCell(r, c)) != upToZero(table->GetCell(r, c)))
+            if (asWritten(back->GetCell(r, c)) != asWritten(table->GetCell(r, c)))
                 std::abort();
     return 0;
 }
