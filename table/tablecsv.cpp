@@ -129,9 +129,15 @@ struct ByteClasses {
 const ByteClasses kClasses;
 
 // Where a run of text bytes (no quote, comma, CR or LF) from i on ends:
-// eight bytes at a time while none of them is one of those four.
-size_t textRun(const unsigned char* u, size_t i, size_t n)
+// byte by byte over the first sixteen (most fields are short), then eight
+// bytes at a time while none of them is one of those four.
+inline size_t textRun(const unsigned char* u, size_t i, size_t n)
 {
+    const size_t head = std::min(n, i + 16);
+    while (i < head && kClasses.of[u[i]] <= kHigh)
+        ++i;
+    if (i < head || i == n)
+        return i;
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     while (i + 8 <= n) {
