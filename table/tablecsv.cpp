@@ -306,6 +306,11 @@ struct CsvScan {
                 }
                 break;
             case kLf:
+                // An empty line past the limit is over it as well.
+                if ((cr && crlf.lines >= kTableMaxRows) || (!cr && !sawCrLf && !quoted && lf.lines >= kTableMaxRows)) {
+                    rowsOver = true;
+                    return false;
+                }
                 if (cr || !quoted)
                     fieldEnds(at + qint64(i));
                 if (cr) {

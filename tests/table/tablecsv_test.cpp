@@ -279,6 +279,8 @@ TEST_F(CsvTest, FilesOverTheLimitsKeepTheFirstRowsAndColumnsWithTheirMessages)
     };
     const Case cases[] = {
         {"rows", rows, {LoadResString(61691)}, 65535, 1},
+        {"rows, the last ones empty", rows.left(rows.indexOf("r65535")) + "\r\n\r\n", {LoadResString(61691)}, 65535, 1},
+        {"rows, LF line ends", QByteArray(rows).replace("\r\n", "\n"), {LoadResString(61691)}, 65535, 1},
         {"columns", wideLine + wideLine, {LoadResString(61692)}, 2, 259},
         {"both", both, {LoadResString(61692), LoadResString(61691)}, 65535, 259},
         {"at the limits", QByteArray(258, ',') + "\r\n", {}, 1, 259},
