@@ -379,8 +379,9 @@ BOOL CLayboardApp::InitInstance()
     if (!fileToOpen.isEmpty()) {
         // A file that is not a document is refused as a damaged one is, with
         // the reason, rather than by ending without a word.
+        // The pre-open step itself runs once, inside the open.
         CLayboardDoc* doc = GetActiveDocument();
-        if (doc && !doc->PrepareOpen(fileToOpen)) {
+        if (doc && !CLayboardDoc::IsDocumentPath(fileToOpen)) {
             doc->ReportOpenFailure(fileToOpen);
             return FALSE;
         }

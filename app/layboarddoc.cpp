@@ -154,13 +154,13 @@ void CLayboardDoc::LoadPrintSettings()
     m_nStretchFormat = GetProfileInt(kPrintSection, QStringLiteral("StretchFormat"), 0);
     m_dWidthRate = CheckedPrintRate(profileDouble(QStringLiteral("WidthRate"), "1.0"));
     m_dHeightRate = CheckedPrintRate(profileDouble(QStringLiteral("HeightRate"), "1.0"));
-    m_dHorMove = profileDouble(QStringLiteral("HorMove"), "0.0");
-    m_dVerMove = profileDouble(QStringLiteral("VerMove"), "0.0");
+    m_dHorMove = CheckedPrintMove(profileDouble(QStringLiteral("HorMove"), "0.0"));
+    m_dVerMove = CheckedPrintMove(profileDouble(QStringLiteral("VerMove"), "0.0"));
     m_nUnitMode = profileIntFromString(QStringLiteral("UnitMode"), "0");
-    m_dObjWidthRate = profileDouble(QStringLiteral("ObjWidthRate"), "1.0");
-    m_dObjHeightRate = profileDouble(QStringLiteral("ObjHeightRate"), "1.0");
-    m_dObjHorMove = profileDouble(QStringLiteral("ObjHorMove"), "0.0");
-    m_dObjVerMove = profileDouble(QStringLiteral("ObjVerMove"), "0.0");
+    m_dObjWidthRate = CheckedPrintRate(profileDouble(QStringLiteral("ObjWidthRate"), "1.0"));
+    m_dObjHeightRate = CheckedPrintRate(profileDouble(QStringLiteral("ObjHeightRate"), "1.0"));
+    m_dObjHorMove = CheckedPrintMove(profileDouble(QStringLiteral("ObjHorMove"), "0.0"));
+    m_dObjVerMove = CheckedPrintMove(profileDouble(QStringLiteral("ObjVerMove"), "0.0"));
     m_nObjUnitMode = 0;
 }
 
@@ -245,13 +245,18 @@ BOOL CLayboardDoc::OnNewDocument()
     return TRUE;
 }
 
+bool CLayboardDoc::IsDocumentPath(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
+           || ext == QLatin1String("ovb");
+}
+
 BOOL CLayboardDoc::PrepareOpen(const QString& path)
 {
     // Only documents of ours (and of the earlier editions) are opened; any
     // other file is refused without a message.
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext != QLatin1String("ovm") && ext != QLatin1String("ovd") && ext != QLatin1String("ovp")
-        && ext != QLatin1String("ovb"))
+    if (!IsDocumentPath(path))
         return FALSE;
     return PrepareEarlierEdition(*this, path);
 }

@@ -93,6 +93,8 @@ public:
     // Before the framework opens a file: FALSE abandons the open (the file is
     // not a document of ours, or the user chose not to go on).
     virtual BOOL PrepareOpen(const QString& path);
+    // The extensions of documents, ours and the earlier editions'.
+    static bool IsDocumentPath(const QString& path);
     void ReportOpenFailure(const QString& path) override;
     void ReportSaveFailure(const QString& path) override;
 
@@ -180,6 +182,8 @@ public:
     void ResetSkew();
     // Deletes the table data and everything that shows it.
     void DeleteTableData();
+    // The table object out of the undo history, the selection and the list, deleted.
+    void RemoveTableObject();
     CBackgroundViewLink* m_pBackgroundLink = nullptr;   // set by the layout view
 
     // --- undo group stacks (layboarddoc_undo.cpp) ---
@@ -323,6 +327,9 @@ public:
     // Print scales are kept within 0.100 to 10.000; others read as 1.0.
     static BOOL IsValidPrintRate(double rate);
     static double CheckedPrintRate(double rate);
+    // A print offset within +-kMaxPrintMove of its unit, otherwise 0.
+    static constexpr double kMaxPrintMove = 10000.0;
+    static double CheckedPrintMove(double move);
     // The layout view's print, calibration and table-object commands: the
     // document receives them and hands them on (set by the layout view).
     CCmdTarget* m_pLayoutCommands = nullptr;

@@ -474,7 +474,7 @@ void CLayboardDoc::OnScanImage()
 
 // ---- table data
 
-void CLayboardDoc::DeleteTableData()
+void CLayboardDoc::RemoveTableObject()
 {
     if (CDrawObj* table = GetTableObject()) {
         PurgeObjectUndo(table);
@@ -483,6 +483,11 @@ void CLayboardDoc::DeleteTableData()
         m_objects.removeAll(table);
         table->Remove();
     }
+}
+
+void CLayboardDoc::DeleteTableData()
+{
+    RemoveTableObject();
     delete m_pTable;
     m_pTable = nullptr;
     CheckColumnBindings();

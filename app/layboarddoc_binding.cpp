@@ -1,5 +1,6 @@
 // Table binding, calculated fields, the current record and the page count.
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -290,6 +291,12 @@ BOOL CLayboardDoc::IsValidPrintRate(double rate)
 double CLayboardDoc::CheckedPrintRate(double rate)
 {
     return IsValidPrintRate(rate) ? rate : 1.0;
+}
+
+double CLayboardDoc::CheckedPrintMove(double move)
+{
+    // Further than any paper reaches in any offset unit is no offset.
+    return std::isfinite(move) && std::fabs(move) <= kMaxPrintMove ? move : 0.0;
 }
 
 void CLayboardDoc::GetPrintOffset(double* pHorizontal, double* pVertical) const

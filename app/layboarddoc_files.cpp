@@ -404,8 +404,16 @@ void CLayboardDoc::OnFileOpen()
     }
     if (app)
         app->m_strTablePath = folderOf(chosen);
-    if (!sameFile(chosen, GetPathName()) && app)
-        app->OpenDocumentFile(chosen);
+    if (!sameFile(chosen, GetPathName()) && app) {
+        const int contents = m_nContentsGeneration;
+        if (!app->OpenDocumentFile(chosen)) {
+            // Nothing was opened and the changes are still here: they stay
+            // marked, as the answer No only skipped saving them.
+            if (answeredNo && m_nContentsGeneration == contents)
+                CDocument::SetModifiedFlag(TRUE);
+            return;
+        }
+    }
     SetModifiedFlag(FALSE);
 }
 

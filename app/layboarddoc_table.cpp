@@ -2,6 +2,7 @@
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
 #include "objects/drawrect.h"
+#include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "table/table.h"
 #include "table/tabledlgs.h"
@@ -43,6 +44,12 @@ void CLayboardDoc::OnNewTableData()
     CNewDataDlg dlg(app ? app->m_pMainWnd : nullptr);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    // The table object shows the columns of the old table: it goes with it.
+    if (HasTableObject()) {
+        if (AfxMessageBox(IDS_TABLE_OBJECT_DELETED, MB_OKCANCEL) != IDOK)
+            return;
+        RemoveTableObject();
+    }
     // Built on a sheet of its own and taken over once complete.
     std::unique_ptr<CTable> table = CTable::CreateDetached(this);
     if (!table->NewTable(dlg.m_nRows, dlg.m_nCols))

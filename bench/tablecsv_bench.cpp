@@ -2,7 +2,8 @@
 // Japanese names and numbers in code page 932, about 150 MB), and
 // LibreOffice headless converting the same file where it is installed.
 // Aims: import under 5 s and 1 GB peak, more than ten times faster than
-// LibreOffice; export under 3 s.
+// LibreOffice, and within twice the time iconv takes to decode the file;
+// export under 3 s.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,15 +69,36 @@ void BM_CsvImport(benchmark::State& state)
     SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
     const double before = PeakMb();
     for (auto _ : state) {
+        // The menu command's path: the reader chosen by the extension.
         auto table = CTable::CreateDetached(nullptr);
-        if (!table->ReadCsv(path) || table->GetRowCount() != kRows || table->GetColCount() != kCols)
+        if (!table->ReadFile(path, -1) || table->GetRowCount() != kRows || table->GetColCount() != kCols)
             state.SkipWithError("import failed");
     }
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["peak_MB_before"] = before;
     state.counters["peak_MB"] = PeakMb();
 }
-BENCHMARK(BM_CsvImport)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// The floor of the import: iconv decoding the same file from code page 932,
+// its output thrown away.
+void BM_IconvDecode(benchmark::State& state)
+{
+    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (iconv.isEmpty()) {
+        state.SkipWithError("iconv is not installed");
+        return;
+    }
+    const QString path = SharedFiles().csv;
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(iconv, {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            state.SkipWithError("iconv failed");
+    }
+}
+BENCHMARK(BM_IconvDecode)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 void BM_CsvExport(benchmark::State& state)
 {

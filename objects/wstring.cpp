@@ -45,6 +45,11 @@ void SerializeWString(CArchive& ar, WString& text)
         ar.Write(bytes.constData(), bytes.size());
         return;
     }
+    LoadWString(ar, text);
+}
+
+bool LoadWString(CArchive& ar, WString& text)
+{
     DWORD count;
     ar >> count;
     // The count comes from the file: the units must all be there before any
@@ -55,6 +60,7 @@ void SerializeWString(CArchive& ar, WString& text)
     readUnits(ar, buf, kept);
     text = upToZero(buf, kept);
     ar.Skip(qint64(count - kept) * 2);
+    return kept < count;
 }
 
 int CountTextLines(const WString& text)

@@ -66,6 +66,9 @@ QString CStringFromWString(const WString& text);
 // record is read from its place; a count larger than the data left fails with
 // the archive's end-of-file error before anything is read.
 void SerializeWString(CArchive& ar, WString& text);
+// The loading half alone: true when the stored text was longer than the
+// units kept.
+bool LoadWString(CArchive& ar, WString& text);
 
 // Lines are separated by CR LF only.
 int CountTextLines(const WString& text);

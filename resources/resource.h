@@ -269,8 +269,9 @@ constexpr UINT IDS_KIND_NOT_FOUND = 62048;
 constexpr UINT IDS_KIND_NOT_IN_SELECTION = 62049;
 constexpr UINT IDS_ASK_DELETE_OUTSIDE = 62053;
 constexpr UINT IDS_CLIPBOARD_UNREADABLE = 62910;
-// Loaded table data: a cell text past the cells' length was cut.
-constexpr UINT IDS_TABLE_CELL_TEXT_CUT = 62904;
+// Loaded or pasted table data: texts longer than a cell holds were cut (told
+// once a load or paste).
+constexpr UINT IDS_TABLE_CELLS_CUT = 62911;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

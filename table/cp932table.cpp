@@ -1,5 +1,6 @@
 #include "table/cp932table.h"
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -106,32 +107,56 @@ bool Encode(QStringView text, std::string& out)
     return lossless;
 }
 
-void Decode(const char* bytes, size_t n, std::u16string& out)
+bool IsLeadByte(unsigned char b)
 {
-    out.clear();
+    return isLead(b);
+}
+
+bool IsValidSingle(unsigned char b)
+{
+    return b < 0x80 || (!isLead(b) && decodeTable().single[b] != 0);
+}
+
+bool IsValidPair(unsigned char lead, unsigned char trail)
+{
+    return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
+}
+
+size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
+{
+    char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < n && b[i] < 0x80)
-        out.push_back(char16_t(b[i++]));
+        *o++ = char16_t(b[i++]);
     if (i == n)
-        return;
+        return size_t(o - out);
     const DecodeTable& t = decodeTable();
     for (; i < n; ++i) {
         const unsigned c = b[i];
         if (c < 0x80) {
-            out.push_back(char16_t(c));
+            *o++ = char16_t(c);
         } else if (isLead(c) && i + 1 < n && t.pairs[c * 256 + b[i + 1]] != 0) {
-            out.push_back(t.pairs[c * 256 + b[i + 1]]);
+            *o++ = t.pairs[c * 256 + b[i + 1]];
             ++i;
         } else if (!isLead(c) && t.single[c] != 0) {
-            out.push_back(t.single[c]);
+            *o++ = t.single[c];
         } else {
-            // Rare: the platform's conversion decides what the rest becomes.
+            // Rare: the platform's conversion decides what the rest becomes
+            // (never more units than bytes).
             const QString rest = fromAnsi(QByteArray(bytes + i, qsizetype(n - i)));
-            out.append(reinterpret_cast<const char16_t*>(rest.utf16()), size_t(rest.size()));
-            return;
+            const size_t k = std::min(size_t(rest.size()), n - i);
+            std::copy_n(reinterpret_cast<const char16_t*>(rest.utf16()), k, o);
+            return size_t(o - out) + k;
         }
     }
+    return size_t(o - out);
+}
+
+void Decode(const char* bytes, size_t n, std::u16string& out)
+{
+    out.resize(n);
+    out.resize(DecodeTo(bytes, n, out.data()));
 }
 
 } // namespace cp932

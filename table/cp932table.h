@@ -14,4 +14,11 @@ bool Encode(QStringView text, std::string& out);
 // Replaces out with the decoded bytes; invalid sequences become U+FFFD as
 // the platform's conversion makes them.
 void Decode(const char* bytes, size_t n, std::u16string& out);
+// The same into room for n units; returns the units written.
+size_t DecodeTo(const char* bytes, size_t n, char16_t* out);
+// Whether a single byte, or a lead byte with its trail, is a character of
+// the code page.
+bool IsLeadByte(unsigned char b);
+bool IsValidSingle(unsigned char b);
+bool IsValidPair(unsigned char lead, unsigned char trail);
 } // namespace cp932

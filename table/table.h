@@ -27,6 +27,7 @@
 #include "platform/wintypes.h"
 
 class CArchive;
+class QIODevice;
 class SpreadSheet;
 class CLayboardDoc;
 
@@ -171,11 +172,15 @@ public:
     // --- table files, chosen by the extension: ".ovt", ".csv", ".xls".
     // nSheet: the worksheet of a workbook, -1 to let the user choose. A load
     // fills this table, which the caller made for it and puts in place only
-    // on success; a file over the table limits is refused before anything
-    // changes.
+    // on success. A CSV file beyond the table limits keeps its first rows
+    // and columns, with the limit's message; a field longer than a cell
+    // holds is cut, and the user told once a load.
     BOOL ReadFile(const QString& path, int nSheet);
     BOOL WriteFile(const QString& path);
     BOOL ReadCsv(const QString& path);
+    // The same from a device that can be read twice (the first pass sizes
+    // the table); a device read only once is refused as unreadable.
+    BOOL ReadCsv(QIODevice& device);
     BOOL WriteCsv(const QString& path);
     BOOL ReadXls(const QString& path, int nSheet);
     BOOL WriteXls(const QString& path);
@@ -289,6 +294,8 @@ private:
     std::unique_ptr<SpreadSheet> m_ownedGrid;
     TableLoadProgress m_progress;
     BOOL m_bLoadCancelled = FALSE;
+    // The last record loaded held a cell longer than a cell takes.
+    BOOL m_bCellsCut = FALSE;
     // While undo or redo replays an operation it records nothing.
     bool m_bReplaying = false;
 };

@@ -45,13 +45,18 @@ void appendTsvField(QString& out, const WString& text)
 }
 
 // Tab-separated lines (LF or CR LF) into rows of texts; a quoted field may
-// hold tabs and line breaks. An empty last line is no row.
-Cells parseTsv(const QString& text)
+// hold tabs and line breaks. An empty last line is no row. A field keeps the
+// units a cell holds; *cut tells whether one was longer.
+Cells parseTsv(const QString& text, bool* cut)
 {
     Cells rows(1);
     QString field;
     bool quoted = false, fieldStart = true;
     auto endField = [&] {
+        if (field.size() > kTableCellMaxLen) {
+            field.truncate(kTableCellMaxLen);
+            *cut = true;
+        }
         rows.back().push_back(WStringFromCString(field));
         field.clear();
         fieldStart = true;
@@ -62,14 +67,16 @@ Cells parseTsv(const QString& text)
         if (quoted) {
             if (ch == u'"') {
                 if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
+                    if (field.size() <= kTableCellMaxLen)
+                        field += u'"';
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else if (ch == u'\n' && (field.isEmpty() || !field.endsWith(u'\r'))) {
-                field += QStringLiteral("\r\n");  // the table's line break
-            } else {
+                if (field.size() <= kTableCellMaxLen)
+                    field += QStringLiteral("\r\n");  // the table's line break
+            } else if (field.size() <= kTableCellMaxLen) {
                 field += ch;
             }
             continue;
@@ -85,7 +92,8 @@ Cells parseTsv(const QString& text)
             endField();
             rows.emplace_back();
         } else {
-            field += ch;
+            if (field.size() <= kTableCellMaxLen)
+                field += ch;
             fieldStart = false;
         }
     }
@@ -97,7 +105,7 @@ Cells parseTsv(const QString& text)
 }
 
 // Our block from the clipboard; false when it is damaged.
-bool readBlock(const QByteArray& data, Cells& cells)
+bool readBlock(const QByteArray& data, Cells& cells, bool* cut)
 {
     try {
         QByteArray copy = data;
@@ -111,7 +119,8 @@ bool readBlock(const QByteArray& data, Cells& cells)
         cells.assign(size_t(rows), std::vector<WString>(size_t(cols)));
         for (auto& row : cells)
             for (WString& text : row)
-                SerializeWString(ar, text);
+                if (LoadWString(ar, text))
+                    *cut = true;
     } catch (const CArchiveException&) {
         return false;
     }
@@ -195,13 +204,14 @@ void CTable::PasteBlock(int row, int col, LONG* pRows, LONG* pCols)
     if (!mime)
         return;
     Cells cells;
+    bool cut = false;
     if (mime->hasFormat(blockMimeType())) {
-        if (!readBlock(mime->data(blockMimeType()), cells)) {
+        if (!readBlock(mime->data(blockMimeType()), cells, &cut)) {
             AfxMessageBox(kDamagedBlock, MB_ICONEXCLAMATION);
             return;
         }
     } else if (mime->hasText()) {
-        cells = parseTsv(mime->text());
+        cells = parseTsv(mime->text(), &cut);
         // Short lines are filled up to the widest with empty texts.
         size_t width = 0;
         for (const auto& r : cells)
@@ -220,6 +230,8 @@ void CTable::PasteBlock(int row, int col, LONG* pRows, LONG* pCols)
         *pRows = LONG(cells.size());
     if (pCols)
         *pCols = LONG(cells.empty() ? 0 : cells[0].size());
+    if (cut)
+        AfxMessageBox(IDS_TABLE_CELLS_CUT);
 }
 
 BOOL CTable::pasteCells(int row, int col, const std::vector<std::vector<WString>>& cells)

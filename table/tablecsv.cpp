@@ -1,7 +1,11 @@
-// Comma-separated table files: code page 932 (or UTF-8 when the file is),
-// CR LF line ends, fields quoted where their text needs it.
+// Comma-separated table files: code page 932 (or UTF-8 or UTF-16 when the
+// file is), CR LF line ends, fields quoted where their text needs it.
+// Reading goes twice through the file in pieces and never holds it whole:
+// once to size the table and choose the encoding, once to fill the cells.
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include "components/grid/spreadsheet.h"
@@ -16,112 +20,516 @@ namespace {
 const QString kNoData = QStringLiteral(u"表データがありませんでした。");
 const QString kNoLines = QStringLiteral(u"ｶﾝﾏ区切り形式の表データがありませんでした。");
 
-// Valid UTF-8 holding at least one byte outside ASCII.
-bool isUtf8Text(const unsigned char* p, size_t n)
+constexpr qint64 kPiece = qint64(1) << 20;
+// Bytes of a field kept while reading: 2000 characters never take more (3
+// bytes a unit in UTF-8, 2 in code page 932), so a field cut here is longer
+// than a cell holds, and nothing longer is ever held.
+constexpr size_t kFieldBytes = 3 * size_t(kTableCellMaxLen);
+
+enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
+enum class LineEnd { None, CrLf, Lf };
+
+// The file piece by piece from behind its byte-order mark; UTF-16 comes out
+// as UTF-8, so that one byte parser serves every encoding.
+class CsvInput {
+public:
+    explicit CsvInput(QIODevice& dev) : m_dev(dev) {}
+
+    // Reads the mark; false when the device cannot be read twice.
+    bool start()
+    {
+        if (m_dev.isSequential() || !m_dev.seek(0))
+            return false;
+        char head[3];
+        const qint64 n = m_dev.read(head, 3);
+        const auto* u = reinterpret_cast<const unsigned char*>(head);
+        if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+            m_mark = Encoding::Utf8;
+            m_offset = 3;
+        } else if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
+            m_mark = Encoding::Utf16LE;
+            m_offset = 2;
+        } else if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF) {
+            m_mark = Encoding::Utf16BE;
+            m_offset = 2;
+        }
+        m_hasMark = m_offset > 0;
+        m_empty = n <= 0;
+        return rewind();
+    }
+    bool rewind()
+    {
+        m_done = 0;
+        m_failed = false;
+        m_decoder = m_mark == Encoding::Utf16LE   ? QStringDecoder(QStringDecoder::Utf16LE)
+                    : m_mark == Encoding::Utf16BE ? QStringDecoder(QStringDecoder::Utf16BE)
+                                                  : QStringDecoder();
+        return m_dev.seek(m_offset);
+    }
+    bool empty() const { return m_empty; }
+    bool hasMark() const { return m_hasMark; }
+    Encoding mark() const { return m_mark; }
+    bool failed() const { return m_failed; }
+    // Share of the file read, 0 to 1.
+    double done() const
+    {
+        const qint64 size = m_dev.size() - m_offset;
+        return size > 0 ? std::min(1.0, double(m_done) / double(size)) : 0.0;
+    }
+
+    // The next piece; false at the end or on a read error.
+    bool next(const char*& p, size_t& n)
+    {
+        m_buf.resize(kPiece);
+        const qint64 got = m_dev.read(m_buf.data(), kPiece);
+        if (got < 0)
+            m_failed = true;
+        if (got <= 0)
+            return false;
+        m_done += got;
+        if (m_mark == Encoding::Utf16LE || m_mark == Encoding::Utf16BE) {
+            const QString text = m_decoder.decode(QByteArrayView(m_buf.constData(), got));
+            m_utf8 = text.toUtf8();
+            p = m_utf8.constData();
+            n = size_t(m_utf8.size());
+            return true;
+        }
+        p = m_buf.constData();
+        n = size_t(got);
+        return true;
+    }
+
+private:
+    QIODevice& m_dev;
+    Encoding m_mark = Encoding::Cp932;
+    bool m_hasMark = false;
+    bool m_empty = false;
+    bool m_failed = false;
+    qint64 m_offset = 0;
+    qint64 m_done = 0;
+    QByteArray m_buf, m_utf8;
+    QStringDecoder m_decoder;
+};
+
+// Byte classes of the parsers: plain ASCII, bytes of 0x80 and up, then the
+// bytes that mean something; up to kHigh a byte is text.
+enum : unsigned char { kPlain, kHigh, kQuote, kComma, kCr, kLf };
+struct ByteClasses {
+    unsigned char of[256];
+    ByteClasses()
+    {
+        for (int b = 0; b < 256; ++b)
+            of[b] = b >= 0x80 ? kHigh : kPlain;
+        of[unsigned('"')] = kQuote;
+        of[unsigned(',')] = kComma;
+        of[unsigned('\r')] = kCr;
+        of[unsigned('\n')] = kLf;
+    }
+};
+const ByteClasses kClasses;
+
+// Where a run of text bytes (no quote, comma, CR or LF) from i on ends:
+// byte by byte over the first sixteen (most fields are short), then eight
+// bytes at a time while none of them is one of those four.
+inline size_t textRun(const unsigned char* u, size_t i, size_t n)
 {
-    bool nonAscii = false;
+    const size_t head = std::min(n, i + 16);
+    while (i < head && kClasses.of[u[i]] <= kHigh)
+        ++i;
+    if (i < head || i == n)
+        return i;
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, u + i, 8);
+        if (zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * ',')) | zeroByte(w ^ (ones * '\r'))
+            | zeroByte(w ^ (ones * '\n')))
+            break;
+        i += 8;
+    }
+    while (i < n && kClasses.of[u[i]] <= kHigh)
+        ++i;
+    return i;
+}
+
+// Whether bytes are valid UTF-8, and whether they hold a sequence of three
+// bytes or more, fed piece by piece.
+struct Utf8Check {
+    bool valid = true;
+    bool longSeq = false;
+    int need = 0;
+    unsigned value = 0, min = 0;
+    void feed(unsigned char c)
+    {
+        if (need > 0) {
+            if ((c & 0xC0) != 0x80) {
+                valid = false;
+                return;
+            }
+            value = value << 6 | (c & 0x3F);
+            if (--need == 0 && (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+                valid = false;
+            return;
+        }
+        if (c < 0x80)
+            return;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+            value = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            value = c & 0x0F;
+            min = 0x800;
+            longSeq = true;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            value = c & 0x07;
+            min = 0x10000;
+            longSeq = true;
+        } else {
+            valid = false;
+        }
+    }
+    bool complete() const { return valid && need == 0; }
+};
+
+// Whether bytes are valid code page 932 text, fed piece by piece.
+struct Cp932Check {
+    bool valid = true;
+    int lead = -1;
+    void feed(unsigned char c)
+    {
+        if (lead >= 0) {
+            valid = cp932::IsValidPair((unsigned char)lead, c);
+            lead = -1;
+        } else if (cp932::IsLeadByte(c)) {
+            lead = c;
+        } else {
+            valid = cp932::IsValidSingle(c);
+        }
+    }
+    bool complete() const { return valid && lead < 0; }
+};
+
+// The first pass: the lines and the widest line of both line-end readings
+// (CR LF as the format says; LF for a file without any CR LF, made on
+// Linux), and the encoding. It stops where a line past the row limit would
+// begin: nothing after that is read.
+struct CsvScan {
+    struct Lines {
+        qint64 lines = 0, seps = 0, cols = 0;
+        bool pending = false;  // the line so far holds something
+        void end()
+        {
+            ++lines;
+            cols = std::max(cols, seps + 1);
+            seps = 0;
+            pending = false;
+        }
+    };
+    Lines crlf, lf;
+    bool quoted = false, cr = false, sawCrLf = false, sawLf = false;
+    // Bytes of the fields of each column (each at most what a field keeps):
+    // room for the cells is made before they are filled.
+    std::vector<qint64> colBytes = std::vector<qint64>(size_t(kTableMaxCols), 0);
+    qint64 at = 0;        // offset of the piece being fed
+    qint64 fieldAt = 0;   // where the current field began
+    bool rowsOver = false;
+    bool checking = true;  // the encoding is still open
+    Utf8Check utf8;
+    Cp932Check ansi;
+
+    Lines& active() { return sawCrLf ? crlf : lf; }
+    void fieldEnds(qint64 pos)
+    {
+        const qint64 col = std::min<qint64>(active().seps, kTableMaxCols - 1);
+        colBytes[size_t(col)] += std::min<qint64>(pos - fieldAt, qint64(kFieldBytes));
+        fieldAt = pos + 1;
+    }
+    // False when the byte would begin a line past the limit.
+    bool content()
+    {
+        Lines& a = active();
+        if (!a.pending && a.lines >= kTableMaxRows) {
+            rowsOver = true;
+            return false;
+        }
+        crlf.pending = lf.pending = true;
+        return true;
+    }
+    // False once the scan has stopped.
+    bool feed(const char* p, size_t n)
+    {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        size_t i = 0;
+        while (i < n) {
+            const unsigned char c = u[i];
+            unsigned char cls = kClasses.of[c];
+            if (checking) {
+                utf8.feed(c);
+                if (ansi.valid)
+                    ansi.feed(c);
+                // Once UTF-8 is out, code page 932 it is.
+                if (!utf8.valid)
+                    checking = false;
+            }
+            if (cls <= kHigh) {
+                if (!content())
+                    return false;
+                ++i;
+                cr = false;
+                // The rest of a run of plain bytes, skipped where the checks
+                // would learn nothing from them.
+                if (!checking) {
+                    i = textRun(u, i, n);
+                } else if (utf8.need == 0 && (!ansi.valid || ansi.lead < 0)) {
+                    while (i < n && kClasses.of[u[i]] == kPlain)
+                        ++i;
+                }
+                continue;
+            }
+            switch (cls) {
+            case kQuote:
+                if (!content())
+                    return false;
+                quoted = !quoted;
+                break;
+            case kComma:
+                if (!content())
+                    return false;
+                if (!quoted) {
+                    fieldEnds(at + qint64(i));
+                    ++crlf.seps;
+                    ++lf.seps;
+                }
+                break;
+            case kLf:
+                // An empty line past the limit is over it as well.
+                if ((cr && crlf.lines >= kTableMaxRows) || (!cr && !sawCrLf && !quoted && lf.lines >= kTableMaxRows)) {
+                    rowsOver = true;
+                    return false;
+                }
+                if (cr || !quoted)
+                    fieldEnds(at + qint64(i));
+                if (cr) {
+                    crlf.end();
+                    sawCrLf = true;
+                }
+                if (!quoted) {
+                    lf.end();
+                    sawLf = true;
+                }
+                break;
+            default:
+                break;
+            }
+            cr = cls == kCr;
+            ++i;
+        }
+        at += qint64(n);
+        return true;
+    }
+    void finish()
+    {
+        // A last line without its line end is kept.
+        if (crlf.pending)
+            crlf.end();
+        if (lf.pending)
+            lf.end();
+    }
+    LineEnd lineEnd() const { return sawCrLf ? LineEnd::CrLf : sawLf ? LineEnd::Lf : LineEnd::None; }
+    // Without a mark: UTF-8 only when the bytes are valid UTF-8, hold a
+    // sequence of three bytes or more, and are no valid code page 932 text;
+    // what our own writer wrote is always valid code page 932 and so always
+    // reads back, even where its bytes happen to form UTF-8 too.
+    Encoding encoding() const
+    {
+        return utf8.complete() && utf8.longSeq && !ansi.complete() ? Encoding::Utf8 : Encoding::Cp932;
+    }
+};
+
+// UTF-8 to UTF-16 into room for n units; a broken sequence (a field cut
+// inside a character) becomes U+FFFD. Returns the units written.
+size_t decodeUtf8(const char* bytes, size_t n, char16_t* out)
+{
+    char16_t* o = out;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < n) {
-        const unsigned c = p[i];
+        const unsigned c = b[i];
         if (c < 0x80) {
+            *o++ = char16_t(c);
             ++i;
             continue;
         }
-        nonAscii = true;
-        size_t len;
-        unsigned min;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            min = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            min = 0x10000;
+        int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        unsigned v = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
+        bool ok = len > 0 && i + size_t(len) <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((b[i + size_t(k)] & 0xC0) != 0x80)
+                ok = false;
+            else
+                v = v << 6 | (b[i + size_t(k)] & 0x3F);
+        }
+        if (!ok) {
+            *o++ = u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (v >= 0x10000) {
+            v -= 0x10000;
+            *o++ = char16_t(0xD800 + (v >> 10));
+            *o++ = char16_t(0xDC00 + (v & 0x3FF));
         } else {
-            return false;
+            *o++ = char16_t(v);
         }
-        if (i + len > n)
-            return false;
-        unsigned v = c & (0xFF >> (len + 1));
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            v = v << 6 | (p[i + k] & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-            return false;
-        i += len;
+        i += size_t(len);
     }
-    return nonAscii;
+    return size_t(o - out);
 }
 
-// How lines end: CR LF as the format says; a file without any CR LF but
-// with LFs was made on Linux and ends its lines with LF.
-enum class LineEnd { None, CrLf, Lf };
-
-LineEnd lineEndOf(const char* p, size_t n)
-{
-    bool lf = false;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', size_t(p + n - q)))); ++q) {
-        if (q > p && q[-1] == '\r')
-            return LineEnd::CrLf;
-        lf = true;
+// The second pass: fields into cells. A quote inside quotes and a CR wait
+// for the next byte, which may lie in the next piece. A field that lies
+// whole in the piece, unquoted, is stored from the piece without a copy.
+template <class Store>
+class CsvFill {
+public:
+    CsvFill(LineEnd end, int rows, int cols, Store store)
+        : m_end(end), m_rows(rows), m_cols(cols), m_store(std::move(store))
+    {
+        m_field.reserve(256);
     }
-    return lf ? LineEnd::Lf : LineEnd::None;
-}
+    bool finished() const { return m_row >= m_rows; }
 
-struct CsvSize {
-    qint64 lines = 0;
-    qint64 cols = 0;
+    void feed(const char* p, size_t n)
+    {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        size_t i = 0;
+        while (i < n && !finished()) {
+            if (!m_quotePending && !m_crPending) {
+                const size_t j = textRun(u, i, n);
+                if (!m_quoted && m_field.empty() && !m_over && j < n) {
+                    if (p[j] == ',') {
+                        storeFrom(p + i, j - i);
+                        ++m_col;
+                        i = j + 1;
+                        continue;
+                    }
+                    if (p[j] == '\r' && m_end == LineEnd::CrLf && j + 1 < n && p[j + 1] == '\n') {
+                        storeFrom(p + i, j - i);
+                        ++m_row;
+                        m_col = 0;
+                        i = j + 2;
+                        continue;
+                    }
+                }
+                if (j > i) {
+                    add(p + i, j - i);
+                    i = j;
+                    if (i == n)
+                        break;
+                }
+            }
+            byte(p[i++]);
+        }
+    }
+    void finish()
+    {
+        m_quotePending = false;
+        m_crPending = false;
+        if (!finished())
+            store();
+    }
+
+private:
+    void add(const char* p, size_t n)
+    {
+        const size_t room = kFieldBytes - std::min(kFieldBytes, m_field.size());
+        if (n > room) {
+            m_over = true;
+            n = room;
+        }
+        m_field.append(p, n);
+    }
+    // A field straight from the piece.
+    void storeFrom(const char* p, size_t n)
+    {
+        if (n == 0 || m_row >= m_rows || m_col >= m_cols)
+            return;
+        const bool over = n > kFieldBytes;
+        m_store(m_row, m_col, p, over ? kFieldBytes : n, over);
+    }
+    void store()
+    {
+        if (m_row < m_rows && m_col < m_cols && (!m_field.empty() || m_over))
+            m_store(m_row, m_col, m_field.data(), m_field.size(), m_over);
+        m_field.clear();
+        m_over = false;
+    }
+    void endLine()
+    {
+        store();
+        ++m_row;
+        m_col = 0;  // the quoted state carries over, as the first pass counted
+    }
+    void byte(char c)
+    {
+        if (m_quotePending) {
+            m_quotePending = false;
+            if (c == '"') {
+                add("\"", 1);
+                return;
+            }
+            m_quoted = false;
+        }
+        if (m_crPending) {
+            m_crPending = false;
+            if (c == '\n') {
+                endLine();
+                return;
+            }
+        }
+        switch (c) {
+        case '\r':
+            if (m_end == LineEnd::CrLf)
+                m_crPending = true;
+            break;
+        case '\n':
+            if (m_end == LineEnd::Lf && !m_quoted)
+                endLine();
+            else if (m_quoted)
+                add("\r\n", 2);
+            break;
+        case '"':
+            if (m_quoted)
+                m_quotePending = true;
+            else
+                m_quoted = true;
+            break;
+        case ',':
+            if (m_quoted) {
+                add(",", 1);
+            } else {
+                store();
+                ++m_col;
+            }
+            break;
+        default:
+            add(&c, 1);
+            break;
+        }
+    }
+
+    LineEnd m_end;
+    int m_rows, m_cols;
+    Store m_store;
+    std::string m_field;
+    bool m_over = false;
+    bool m_quoted = false, m_quotePending = false, m_crPending = false;
+    int m_row = 0, m_col = 0;
 };
-
-// The first pass: lines and the widest line. Returns false when cancelled.
-template <class Progress>
-bool countCsv(const char* p, size_t n, LineEnd end, CsvSize& size, Progress&& progress)
-{
-    bool quoted = false;
-    qint64 seps = 0;
-    bool pending = false;  // the line so far holds something
-    const size_t step = size_t(1) << 22;
-    for (size_t i = 0; i < n; ++i) {
-        if ((i & (step - 1)) == 0 && i && !progress(10 + int(40 * double(i) / double(n))))
-            return false;
-        const char c = p[i];
-        if (c == '"') {
-            quoted = !quoted;
-            pending = true;
-        } else if (c == ',') {
-            if (!quoted)
-                ++seps;
-            pending = true;
-        } else if (c == '\r') {
-            if (end == LineEnd::CrLf && i + 1 < n && p[i + 1] == '\n') {
-                ++i;
-                size.lines++;
-                size.cols = std::max(size.cols, seps + 1);
-                seps = 0;
-                pending = false;
-            }
-        } else if (c == '\n') {
-            if (end == LineEnd::Lf && !quoted) {
-                size.lines++;
-                size.cols = std::max(size.cols, seps + 1);
-                seps = 0;
-                pending = false;
-            }
-        } else {
-            pending = true;
-        }
-    }
-    // A last line without its line end is kept.
-    if (pending) {
-        size.lines++;
-        size.cols = std::max(size.cols, seps + 1);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -131,126 +539,95 @@ BOOL CTable::ReadCsv(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FALSE;
+    return ReadCsv(file);
+}
+
+BOOL CTable::ReadCsv(QIODevice& device)
+{
+    m_bLoadCancelled = FALSE;
     progress(5);
-    // The whole file at once, mapped where the system allows it.
-    QByteArray bytes;
-    const qint64 fileSize = file.size();
-    if (uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr)
-        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize));
-    else
-        bytes = file.readAll();
-    if (bytes.isEmpty()) {
+    CsvInput input(device);
+    if (!input.start() || input.empty()) {
         AfxMessageBox(kNoData);
         return FALSE;
     }
     progress(10);
 
-    const char* p = bytes.constData();
-    size_t n = size_t(bytes.size());
-    const auto* up = reinterpret_cast<const unsigned char*>(p);
-    bool utf8 = false;
-    if (n >= 3 && up[0] == 0xEF && up[1] == 0xBB && up[2] == 0xBF) {
-        utf8 = true;
-        p += 3;
-        n -= 3;
-    } else {
-        utf8 = isUtf8Text(up, n);
+    const char* p = nullptr;
+    size_t n = 0;
+    CsvScan scan;
+    for (int piece = 1; input.next(p, n); ++piece) {
+        if (!scan.feed(p, n))
+            break;
+        if (piece % 4 == 0 && !progressGoesOn(10 + int(40 * input.done()))) {
+            m_bLoadCancelled = TRUE;
+            return FALSE;
+        }
     }
-
-    const LineEnd end = lineEndOf(p, n);
-    CsvSize size;
-    if (end != LineEnd::None
-        && !countCsv(p, n, end, size, [this](int percent) { return progressGoesOn(percent); })) {
-        m_bLoadCancelled = TRUE;
+    if (input.failed()) {
+        AfxMessageBox(kNoData);
         return FALSE;
     }
-    if (end == LineEnd::None || size.lines == 0) {
+    scan.finish();
+    const LineEnd end = scan.lineEnd();
+    const CsvScan::Lines& lines = end == LineEnd::CrLf ? scan.crlf : scan.lf;
+    if (end == LineEnd::None || lines.lines == 0) {
         AfxMessageBox(kNoLines);
         return FALSE;
     }
-    if (!CheckImportSize(size.lines, size.cols))
-        return FALSE;
+    // Beyond the limits the first rows and columns are kept.
+    if (lines.cols > kTableMaxCols)
+        AfxMessageBox(IDS_TABLE_TOO_MANY_COLS);
+    if (scan.rowsOver)
+        AfxMessageBox(IDS_TABLE_TOO_MANY_ROWS);
     if (!progressGoesOn(50)) {
         m_bLoadCancelled = TRUE;
         return FALSE;
     }
+    const Encoding encoding = input.hasMark() ? Encoding::Utf8 : scan.encoding();
+    const int rows = int(std::min<qint64>(lines.lines, kTableMaxRows));
+    const int cols = int(std::min<qint64>(lines.cols, kTableMaxCols));
 
-    const int rows = int(size.lines), cols = int(size.cols);
     SpreadEventPause pause(m_pGrid);
     BeginImport(*this, rows, cols);
-    if (!progressGoesOn(60)) {
+    // No more units than bytes, and a length unit for each cell.
+    for (int c = 0; c < cols; ++c)
+        m_pGrid->ReserveCellText(c + 2, size_t(scan.colBytes[size_t(c)]) + size_t(rows));
+    if (!progressGoesOn(60) || !input.rewind()) {
         m_bLoadCancelled = TRUE;
         return FALSE;
     }
 
-    std::string field;
-    std::u16string text;
-    auto store = [&](int row, int col) {
-        if (field.empty())
-            return;
-        if (utf8) {
-            const QString s = QString::fromUtf8(field.data(), qsizetype(field.size()));
-            m_pGrid->SetCellText(col + 2, row + 1, s);
-        } else {
-            cp932::Decode(field.data(), field.size(), text);
-            m_pGrid->SetCellText(col + 2, row + 1, QStringView(text.data(), qsizetype(text.size())));
-        }
-    };
-    bool quoted = false;
-    int row = 0, col = 0;
-    const size_t step = size_t(1) << 22;
-    for (size_t i = 0; i < n; ++i) {
-        if ((i & (step - 1)) == 0 && i && !progressGoesOn(60 + int(40 * double(i) / double(n)))) {
+    bool cut = false;
+    // Each cell is decoded straight into its place: no more units than bytes.
+    CsvFill fill(end, rows, cols, [&](int row, int col, const char* field, size_t size, bool over) {
+        m_pGrid->SetCellTextFilled(col + 2, row + 1, size, [&](char16_t* out) {
+            size_t len = encoding == Encoding::Utf8 ? decodeUtf8(field, size, out) : cp932::DecodeTo(field, size, out);
+            if (over || len > size_t(kTableCellMaxLen)) {
+                cut = true;
+                const size_t keep = std::min(len, size_t(kTableCellMaxLen));
+                // A character of two units stays whole or goes.
+                len = keep < len && QChar::isHighSurrogate(out[keep - 1]) ? keep - 1 : keep;
+            }
+            return len;
+        });
+    });
+    for (int piece = 1; !fill.finished() && input.next(p, n); ++piece) {
+        fill.feed(p, n);
+        if (piece % 4 == 0 && !progressGoesOn(60 + int(40 * input.done()))) {
             m_bLoadCancelled = TRUE;
             return FALSE;
         }
-        const char c = p[i];
-        switch (c) {
-        case '\n':
-            if (end == LineEnd::Lf && !quoted) {
-                store(row, col);
-                field.clear();
-                ++row;
-                col = 0;
-            } else if (quoted) {
-                field += "\r\n";
-            }
-            break;
-        case '\r':
-            if (end == LineEnd::CrLf && i + 1 < n && p[i + 1] == '\n') {
-                ++i;
-                store(row, col);
-                field.clear();
-                ++row;
-                col = 0;
-            }
-            break;
-        case '"':
-            if (quoted && i + 1 < n && p[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-            break;
-        case ',':
-            if (quoted) {
-                field.push_back(',');
-            } else {
-                store(row, col);
-                field.clear();
-                ++col;
-            }
-            break;
-        default:
-            field.push_back(c);
-            break;
-        }
     }
-    if (row < rows)
-        store(row, col);
+    if (input.failed()) {
+        AfxMessageBox(kNoData);
+        return FALSE;
+    }
+    fill.finish();
 
     EndImport(*this, rows);
+    if (cut)
+        AfxMessageBox(IDS_TABLE_CELLS_CUT);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
+#include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
@@ -55,6 +57,7 @@ struct TableRecord {
     WORD paper = 0;
     double bottom = 0, left = 0, right = 0, top = 0;
     QList<int> colBreaks, rowBreaks;
+    bool cut = false;  // a cell was longer than a cell holds
 };
 
 void readRecord(CArchive& ar, TableRecord& rec)
@@ -65,8 +68,9 @@ void readRecord(CArchive& ar, TableRecord& rec)
     rec.cols = readLong(ar);
     if (rec.rows < 0 || rec.rows > kTableMaxRows || rec.cols < 0 || rec.cols > kTableMaxCols)
         badData();
-    if (rec.curRow < 0 || rec.curRow >= std::max(rec.rows, 1))
-        badData();
+    // Row deletion can leave the current record past the rows: it is taken
+    // into the table rather than the file refused.
+    rec.curRow = std::clamp(rec.curRow, 0, std::max(rec.rows - 1, 0));
     // Each row holds at least its mark and a 4-byte count per cell.
     ar.Require(qint64(rec.rows) * (4 + qint64(rec.cols) * 4));
     rec.checks.resize(size_t(rec.rows));
@@ -75,7 +79,8 @@ void readRecord(CArchive& ar, TableRecord& rec)
     for (int r = 0; r < rec.rows; ++r) {
         rec.checks[size_t(r)] = readLong(ar) != 0;
         for (int c = 0; c < rec.cols; ++c) {
-            SerializeWString(ar, rec.cells[k++]);
+            if (LoadWString(ar, rec.cells[k++]))
+                rec.cut = true;
         }
     }
     rec.border = readLong(ar) != 0;
@@ -129,6 +134,7 @@ void CTable::Serialize(CArchive& ar)
     readRecord(ar, rec);
 
     // The record is sound: the table takes it.
+    m_bCellsCut = rec.cut;
     SpreadEventPause pause(m_pGrid);
     m_bHeaderRow = rec.headerRow;
     m_nCurRow = rec.curRow;
@@ -241,11 +247,14 @@ BOOL CTable::ReadOvt(const QString& path)
         CArchive ar(&bytes, CArchive::load);
         double version = 0;
         ar >> version;
+        m_bCellsCut = FALSE;
         if (version >= kOvtVersion)
             Serialize(ar);
     }
     bytes = QByteArray();
     file.close();
     ApplyStandardFormat();
+    if (m_bCellsCut)
+        AfxMessageBox(IDS_TABLE_CELLS_CUT);
     return TRUE;
 }

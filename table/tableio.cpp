@@ -19,19 +19,6 @@ BOOL AskTableLossWarning()
     return AfxMessageBox(IDS_TABLE_LOSS_WARNING, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;
 }
 
-BOOL CheckImportSize(long long rows, long long cols)
-{
-    if (cols > kTableMaxCols) {
-        AfxMessageBox(IDS_TABLE_TOO_MANY_COLS);
-        return FALSE;
-    }
-    if (rows > kTableMaxRows) {
-        AfxMessageBox(IDS_TABLE_TOO_MANY_ROWS);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void BeginImport(CTable& table, int rows, int cols)
 {
     table.SetRowCount(0);

@@ -7,9 +7,6 @@
 BOOL AskTableLossWarning();
 
 class CTable;
-// An imported size within the table limits; otherwise the limit's message
-// and FALSE (nothing is cut: a cut table would lose data unseen).
-BOOL CheckImportSize(long long rows, long long cols);
 // Fresh empty cells of the imported size in the standard format, item-name
 // row off.
 void BeginImport(CTable& table, int rows, int cols);

@@ -188,7 +188,7 @@ BOOL CTable::ReadXls(const QString& path, int nSheet)
     if (!ok || !sink.started())
         return FALSE;
     if (sink.cut)
-        AfxMessageBox(IDS_TABLE_CELL_TEXT_CUT);
+        AfxMessageBox(IDS_TABLE_CELLS_CUT);
     progress(90);
     EndImport(*this, sink.rows());
     return TRUE;

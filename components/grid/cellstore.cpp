@@ -149,6 +149,14 @@ void CellStore::setText(int col, int row, QStringView text)
         ++c.filled;
 }
 
+void CellStore::reserveText(int col, size_t units)
+{
+    if (col < 0 || col >= int(m_cols.size()))
+        return;
+    std::vector<char16_t>& buf = m_cols[size_t(col)].buf;
+    buf.reserve(buf.size() + units);
+}
+
 void CellStore::compact(Column& c)
 {
     std::vector<char16_t> fresh;

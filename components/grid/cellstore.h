@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 #include "components/grid/cellformat.h"
 
@@ -28,6 +29,35 @@ public:
     QStringView textView(int col, int row) const;
     bool isEmpty(int col, int row) const { return m_cols[col].text[row] == 0; }
     void setText(int col, int row, QStringView text);
+    // Room for about so many more units of text in the column, so that a
+    // bulk fill does not move it again and again.
+    void reserveText(int col, size_t units);
+    // A text made in place: fill(units) writes at most maxUnits (below
+    // 0x8000) units there and returns how many it wrote.
+    template <class Fill> void setTextFilled(int col, int row, size_t maxUnits, Fill&& fill)
+    {
+        Column& c = m_cols[size_t(col)];
+        if (c.text[size_t(row)])
+            release(c, row);
+        if (c.garbage > 4096 && c.garbage * 2 > c.buf.size())
+            compact(c);
+        size_t at = c.buf.size();
+        if (at + maxUnits + 2 >= 0xFFFFFFF0u) {
+            compact(c);
+            at = c.buf.size();
+        }
+        c.buf.resize(at + 1 + maxUnits);
+        const size_t len = std::min(maxUnits, size_t(fill(c.buf.data() + at + 1)));
+        if (len == 0) {
+            c.buf.resize(at);
+            return;
+        }
+        c.buf[at] = char16_t(len);
+        c.buf.resize(at + 1 + len);
+        c.text[size_t(row)] = std::uint32_t(at + 1);
+        if (row > 0)
+            ++c.filled;
+    }
 
     FormatId format(int col, int row) const { return m_cols[col].fmt[row]; }
     void setFormat(int col, int row, FormatId id) { m_cols[col].fmt[row] = id; }

@@ -187,6 +187,19 @@ public:
     const CellFormat& FormatAt(int col, int row) const { return m_formats.get(m_store.format(col, row)); }
     QString CellText(int col, int row) const;  // a formula cell shows its result
     void SetCellText(int col, int row, QStringView text);  // one cell, no events
+    // Room for so many units of text in a column before a bulk fill.
+    void ReserveCellText(int col, size_t units) { m_store.reserveText(col, units); }
+    // One cell's text made in place by a bulk fill (see CellStore), no events.
+    template <class Fill> void SetCellTextFilled(int col, int row, size_t maxUnits, Fill&& fill)
+    {
+        if (!m_store.contains(col, row))
+            return;
+        m_store.setTextFilled(col, row, maxUnits, std::forward<Fill>(fill));
+        if (!m_formulas.empty())
+            m_formulas.erase({col, row});
+        invalidateCalc();
+        changed();
+    }
     bool HasFormula(int col, int row) const;
     // The value of a formula cell; nullopt when it fails.
     std::optional<double> FormulaResult(int col, int row);

@@ -8,6 +8,7 @@
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
+#include "platform/stringtable.h"
 #include "table/table.h"
 
 namespace {
@@ -80,5 +81,53 @@ TEST_F(RunningApp, DamagedFileLeavesAnEmptyUntitledDocument)
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("無題"));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(app->m_hDocMutex, nullptr);
+}
+TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
+{
+    const QString mine = MakeFile("mine.ovm");
+    const QString held = MakeFile("held.ovm");
+    ASSERT_NE(app->OpenDocumentFile(mine), nullptr);
+    doc->GetTable()->SetCell(0, 0, WString(u"変更"));
+    doc->SetModifiedFlag(TRUE);
+
+    // A second instance holds the other file.
+    LockHolder other(held);
+    ASSERT_TRUE(other.locked());
+
+    DocFileDialogs dialogs;
+    dialogs.open = [&](QWidget*, const QString&, int) { return held; };
+    SetDocFileDialogs(dialogs);
+    env->messages.clear();
+    env->answers = {IDNO};
+    doc->OnFileOpen();
+    SetDocFileDialogs({});
+    other.release();
+
+    EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), QStringLiteral("このファイルは既に開いています。")}));
+    EXPECT_EQ(doc->GetPathName(), mine);
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
+{
+    // An earlier edition's file says so as it is prepared: once.
+    AppTestEnv env;
+    const QString path = env.Path(QStringLiteral("lite.ovd"));
+    {
+        CLayboardDoc other;
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
+        table->NewTable(1, 1);
+        other.m_pTable = table.release();
+        ASSERT_TRUE(other.OnSaveDocument(env.Path(QStringLiteral("lite.ovm"))));
+        ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
+    }
+    CLayboardApp::SetCommandLineForTest(QStringList{path});
+    CLayboardApp app;
+    app.m_nUnlockDelayMs = 0;
+    ASSERT_TRUE(app.InitApplication());
+    app.InitInstance();
+    EXPECT_EQ(env.messages.count(LoadResString(62078)), 1) << env.messages.join(u'|').toStdString();
+    app.ExitInstance();
 }
 } // namespace

@@ -419,6 +419,26 @@ TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
     }
 }
 
+TEST_F(DocRecordTest, TableWhoseCurrentRecordLiesPastItsRowsOpens)
+{
+    // What row deletion can leave behind: the current record past the rows.
+    std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
+    ASSERT_TRUE(table->NewTable(2, 1));
+    table->SetCell(1, 0, WString(u"二"));
+    table->SetCurrentRow(5);
+    doc->m_pTable = table.release();
+    AddText(CRect(0, 0, 5, 5), u"x");
+    const QByteArray bytes = Save();
+
+    doc = std::make_unique<CLayboardDoc>();
+    ASSERT_TRUE(Open(bytes));
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_EQ(doc->GetTable()->GetCurrentRow(), 1);
+    EXPECT_EQ(doc->GetTable()->GetCell(1, 0), WString(u"二"));
+    EXPECT_EQ(doc->m_objects.size(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 TEST_F(DocRecordTest, ImageRecordWithoutPictureFailsTheOpen)
 {
     Bytes x = Head();
@@ -533,13 +553,8 @@ TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)
     const QString held = Path("held.ovm");
     MakeSaved(held);
     const QByteArray before = ReadAll(held);
-    QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORV_TEST_HOLD_LOCK"), held);
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked"));
+    LockHolder other(held);
+    ASSERT_TRUE(other.locked());
 
     doc = std::make_unique<CLayboardDoc>();
     AddText(CRect(0, 0, 5, 5), u"x");
@@ -556,8 +571,7 @@ TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)
     EXPECT_EQ(ReadAll(held), before);
     EXPECT_TRUE(doc->IsModified());
 
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    other.release();
     // Once the other instance has ended the file opens.
     messages.clear();
     EXPECT_TRUE(doc->OnOpenDocument(held));

@@ -3,8 +3,10 @@
 // files in one temporary folder, message boxes answered and recorded, an
 // application object for the lock and a document; and a builder that writes
 // the expected bytes field by field.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +19,31 @@
 #include "platform/profile.h"
 #include "tests/common/bytes.h"
 #include "tests/common/files.h"
+
+// A second instance of the program holding a document's lock: this test
+// program started again with ORV_TEST_HOLD_LOCK, until the holder goes.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_TEST_HOLD_LOCK"), path);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
+        m_locked = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "locked";
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
 
 class DocFileTest : public ::testing::Test {
 protected:

@@ -79,6 +79,33 @@ TEST(LayboardDoc, DefaultsAndPrintSectionReadAtConstruction)
     EXPECT_EQ(doc.m_columnNames[255], QStringLiteral("IV"));
 }
 
+TEST(LayboardDoc, PrintValuesOutOfRangeInTheProfileReadAsTheirDefaults)
+{
+    struct Case {
+        const char* value;
+        double move, rate;  // as an offset, as a scale
+    };
+    const Case cases[] = {
+        {"12.5", 12.5, 1.0}, {"-40", -40, 1.0}, {"2.5", 2.5, 2.5},
+        {"10000", 10000, 1.0}, {"-10001", 0, 1.0}, {"1e300", 0, 1.0},
+        {"inf", 0, 1.0}, {"-inf", 0, 1.0}, {"nan", 0, 1.0}, {"0.1", 0.1, 0.1}, {"0.05", 0.05, 1.0},
+    };
+    const QString print = QStringLiteral("Print");
+    for (const Case& c : cases) {
+        AppTestEnv env;
+        const QString v = QString::fromLatin1(c.value);
+        for (const char* key : {"HorMove", "VerMove", "ObjHorMove", "ObjVerMove", "ObjWidthRate", "ObjHeightRate"})
+            WriteProfileString(print, QString::fromLatin1(key), v);
+        CLayboardDoc doc;
+        EXPECT_DOUBLE_EQ(doc.m_dHorMove, c.move) << c.value;
+        EXPECT_DOUBLE_EQ(doc.m_dVerMove, c.move) << c.value;
+        EXPECT_DOUBLE_EQ(doc.m_dObjHorMove, c.move) << c.value;
+        EXPECT_DOUBLE_EQ(doc.m_dObjVerMove, c.move) << c.value;
+        EXPECT_DOUBLE_EQ(doc.m_dObjWidthRate, c.rate) << c.value;
+        EXPECT_DOUBLE_EQ(doc.m_dObjHeightRate, c.rate) << c.value;
+    }
+}
+
 TEST(LayboardDoc, DestructorWritesWordListsAndPrintSection)
 {
     AppTestEnv env;

@@ -18,9 +18,11 @@
 #include "layoutframe.h"
 #include "app/mainfrm.h"
 #include "objects/image.h"
+#include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "platform/stringtable.h"
 #include "resources/resource.h"
 #include "table/table.h"
 #include "table/columndrag.h"
@@ -320,6 +322,51 @@ TEST_F(TableFrameTest, NewTableOfThreeByFiveFromTheMenuCommand)
     QApplication::processEvents();
     EXPECT_TRUE(grid()->isVisible());
     EXPECT_EQ(grid()->Sheet(), table()->GetGrid());
+}
+
+TEST_F(TableFrameTest, NewTableDataAsksBeforeItTakesTheTableObject)
+{
+    GiveTable();
+    auto* book = new CDrawBook(CRect(40, 200, 400, 320), doc.get());
+    ASSERT_TRUE(doc->AddObject(book));
+    layout->Select(book, TRUE);
+    CTable* old = table();
+    auto acceptThreeByFive = [] {
+        QTimer::singleShot(0, [] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->findChild<QLineEdit*>(QStringLiteral("1010"))->setText(QStringLiteral("3"));
+            dlg->findChild<QLineEdit*>(QStringLiteral("1009"))->setText(QStringLiteral("5"));
+            QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+    };
+    // Cancel: nothing changes.
+    messages.clear();
+    answers = {IDCANCEL};
+    acceptThreeByFive();
+    frame->SendCommand(ID_NEW_TABLE_DATA);
+    EXPECT_EQ(messages, QStringList{LoadResString(62071)});
+    EXPECT_EQ(table(), old);
+    EXPECT_TRUE(doc->m_objects.contains(book));
+
+    // OK: the table object goes, out of the selection too, and the new table comes.
+    messages.clear();
+    answers = {IDOK};
+    acceptThreeByFive();
+    frame->SendCommand(ID_NEW_TABLE_DATA);
+    EXPECT_EQ(messages, QStringList{LoadResString(62071)});
+    EXPECT_FALSE(doc->HasTableObject());
+    EXPECT_TRUE(doc->m_objects.isEmpty());
+    EXPECT_FALSE(layout->IsSelected(book, FALSE));
+    ASSERT_NE(table(), nullptr);
+    EXPECT_EQ(table()->GetRowCount(), 3);
+    EXPECT_EQ(table()->GetColCount(), 5);
+
+    // Without a table object no question comes.
+    messages.clear();
+    acceptThreeByFive();
+    frame->SendCommand(ID_NEW_TABLE_DATA);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(TableFrameTest, ZoomStepsAndTypedZoomFromTheToolbar)

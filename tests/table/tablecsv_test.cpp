@@ -1,6 +1,11 @@
 // CSV table files: quoting and lines, encodings, limits, the loss warning.
+#include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include "table/cp932table.h"
 #include "platform/codepage.h"
 #include "platform/stringtable.h"
 #include "tabletest.h"
@@ -10,6 +15,64 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Rows = std::vector<std::vector<QString>>;
+
+qint64 residentNow()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// A CSV made on demand as it is read: a head, a piece repeated, a tail. It
+// reads again from the start, like a file, and keeps the highest resident
+// memory seen while it was read.
+class GeneratedCsv : public QIODevice {
+public:
+    GeneratedCsv(QByteArray head, QByteArray piece, qint64 count, QByteArray tail)
+        : m_head(std::move(head)), m_piece(std::move(piece)), m_count(count), m_tail(std::move(tail))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_head.size() + m_piece.size() * m_count + m_tail.size(); }
+    qint64 furthest() const { return m_furthest; }
+    qint64 peakResident() const { return m_peak; }
+    qint64 residentBytes() const { return residentNow(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 at = pos(), end = std::min(size(), at + max);
+        const qint64 body = m_head.size() + m_piece.size() * m_count;
+        for (qint64 i = at; i < end;) {
+            qint64 n;
+            if (i < m_head.size()) {
+                n = std::min(end, qint64(m_head.size())) - i;
+                std::memcpy(data + (i - at), m_head.constData() + i, size_t(n));
+            } else if (i < body) {
+                const qint64 k = (i - m_head.size()) % m_piece.size();
+                n = std::min(end - i, std::min(body - i, m_piece.size() - k));
+                std::memcpy(data + (i - at), m_piece.constData() + k, size_t(n));
+            } else {
+                n = end - i;
+                std::memcpy(data + (i - at), m_tail.constData() + (i - body), size_t(n));
+            }
+            i += n;
+        }
+        m_furthest = std::max(m_furthest, end);
+        m_peak = std::max(m_peak, residentNow());
+        return end - at;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head, m_piece;
+    qint64 m_count;
+    QByteArray m_tail;
+    qint64 m_furthest = 0, m_peak = 0;
+};
 
 class CsvTest : public TableTest {};
 
@@ -79,6 +142,114 @@ TEST_F(CsvTest, CodePage932AndUtf8FilesReadAlike)
     }
 }
 
+// Every character that code page 932 carries, by the platform's conversion,
+// but the comma and the quote (which quoting tests cover), so that a written
+// line splits at its commas.
+QStringList cp932Characters()
+{
+    QStringList out;
+    auto take = [&](const QByteArray& bytes) {
+        const QString s = fromAnsi(bytes);
+        bool lossless = false;
+        if (s.size() == 1 && s[0] != QChar(0xFFFD) && toAnsi(s, &lossless).size() > 0 && lossless
+            && !out.contains(s))
+            out << s;
+    };
+    for (int b = 0x20; b < 0x7F; ++b)
+        if (b != ',' && b != '"')
+            take(QByteArray(1, char(b)));
+    for (int b = 0xA1; b <= 0xDF; ++b)
+        take(QByteArray(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            take(QByteArray(pair, 2));
+        }
+    }
+    return out;
+}
+
+TEST_F(CsvTest, EveryCharacterReadsBackAloneAndInPairsFromOurOwnFiles)
+{
+    const QStringList chars = cp932Characters();
+    ASSERT_GT(chars.size(), 7000);
+    // Partners that make pairs whose bytes are valid UTF-8 too (a kanji with
+    // its lead byte in E0-EF before a half-width katakana or a double-byte
+    // character, as 燿｡), besides ordinary ones.
+    const QStringList partners = {u"｡"_s, u"ｱ"_s, u"ｿ"_s, u"ﾟ"_s, u"A"_s, u"０"_s, u"あ"_s, u"亜"_s};
+    Rows want(size_t(chars.size()));
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        auto& row = want[size_t(i)];
+        row.push_back(chars[i]);
+        for (const QString& p : partners) {
+            row.push_back(chars[i] + p);
+            row.push_back(p + chars[i]);
+        }
+    }
+    Fill(*m_table, want);
+    ASSERT_TRUE(m_table->WriteCsv(Path("all.csv")));
+    auto whole = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(whole->ReadCsv(Path("all.csv")));
+    EXPECT_EQ(Cells(*whole), want);
+
+    // Each cell alone in a file, with the very bytes our writer gave it.
+    const QList<QByteArray> lines = ReadAll(Path("all.csv")).split('\n');
+    ASSERT_EQ(lines.size(), chars.size() + 1);
+    int wrong = 0;
+    for (qsizetype r = 0; r < chars.size(); ++r) {
+        const QList<QByteArray> fields = lines[r].chopped(1).split(',');
+        ASSERT_EQ(fields.size(), qsizetype(want[size_t(r)].size())) << r;
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            QByteArray bytes = fields[c] + "\r\n";
+            QBuffer file(&bytes);
+            file.open(QIODevice::ReadOnly);
+            ASSERT_TRUE(m_table->ReadCsv(file));
+            const WString got = m_table->GetCell(0, 0);
+            if (QString::fromUtf16(got.data(), qsizetype(got.size())) != want[size_t(r)][size_t(c)] && ++wrong < 10)
+                ADD_FAILURE() << "cell " << want[size_t(r)][size_t(c)].toStdString() << " read as "
+                              << QString::fromUtf16(got.data(), qsizetype(got.size())).toStdString();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(CsvTest, UnmarkedUtf8AndMarkedUtf16FilesReadInTheirEncoding)
+{
+    const QString text = u"氏名,ふりがな\r\n佐藤花子,さとうはなこ\r\n"_s;
+    const Rows want = {{u"氏名"_s, u"ふりがな"_s}, {u"佐藤花子"_s, u"さとうはなこ"_s}};
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar ch : text) {
+        le += char(ch.unicode() & 0xFF);
+        le += char(ch.unicode() >> 8);
+        be += char(ch.unicode() >> 8);
+        be += char(ch.unicode() & 0xFF);
+    }
+    const std::pair<const char*, QByteArray> files[] = {
+        {"UTF-8 without a mark", text.toUtf8()}, {"UTF-16LE", le}, {"UTF-16BE", be}};
+    for (const auto& [name, bytes] : files) {
+        WriteAll(Path("u.csv"), bytes);
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("u.csv"))) << name;
+        EXPECT_EQ(Cells(*t), want) << name;
+    }
+    // Half-width katakana pairs are two-byte UTF-8 and 燿｡ even three-byte
+    // UTF-8, yet what our writer wrote reads as it was written.
+    const std::pair<QString, QByteArray> own[] = {{u"ﾎｼ"_s, "\xCE\xBC"}, {u"燿｡"_s, "\xE0\xA0\xA1"}};
+    for (const auto& [cell, bytes] : own) {
+        Fill(*m_table, {{cell}});
+        ASSERT_TRUE(m_table->WriteCsv(Path("own.csv")));
+        ASSERT_EQ(ReadAll(Path("own.csv")), bytes + "\r\n");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(bytes);
+        ASSERT_FALSE(utf8.hasError());
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("own.csv")));
+        EXPECT_EQ(Cells(*t), (Rows{{cell}}));
+    }
+}
+
 TEST_F(CsvTest, CharacterOutsideCodePage932IsWrittenAsQuestionMarkWithAWarning)
 {
     Fill(*m_table, {{u"𠮷野家"_s, "ok"}});
@@ -88,25 +259,109 @@ TEST_F(CsvTest, CharacterOutsideCodePage932IsWrittenAsQuestionMarkWithAWarning)
     EXPECT_EQ(m_messages[1], LoadResString(62901));
 }
 
-TEST_F(CsvTest, FilesOverTheLimitsAreRefusedWithNothingChanged)
+TEST_F(CsvTest, FilesOverTheLimitsKeepTheFirstRowsAndColumnsWithTheirMessages)
 {
-    Fill(*m_table, {{"keep"}});
     QByteArray rows;
     for (int i = 0; i < 65536; ++i)
-        rows += "x\r\n";
-    QByteArray wide = QByteArray(259, ',') + "\r\n";  // 260 columns
-    const std::pair<QByteArray, UINT> cases[] = {{rows, 61691}, {wide, 61692}};
-    for (const auto& [bytes, id] : cases) {
+        rows += "r" + QByteArray::number(i) + "\r\n";
+    QByteArray wideLine;
+    for (int c = 1; c <= 300; ++c)
+        wideLine += (c > 1 ? "," : "") + QByteArray::number(c);
+    wideLine += "\r\n";
+    QByteArray both = wideLine;
+    for (int i = 1; i < 65540; ++i)
+        both += "x\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList messages;
+        int rows, cols;
+    };
+    const Case cases[] = {
+        {"rows", rows, {LoadResString(61691)}, 65535, 1},
+        {"rows, the last ones empty", rows.left(rows.indexOf("r65535")) + "\r\n\r\n", {LoadResString(61691)}, 65535, 1},
+        {"rows, LF line ends", QByteArray(rows).replace("\r\n", "\n"), {LoadResString(61691)}, 65535, 1},
+        {"columns", wideLine + wideLine, {LoadResString(61692)}, 2, 259},
+        {"both", both, {LoadResString(61692), LoadResString(61691)}, 65535, 259},
+        {"at the limits", QByteArray(258, ',') + "\r\n", {}, 1, 259},
+    };
+    for (const Case& c : cases) {
         m_messages.clear();
-        WriteAll(Path("big.csv"), bytes);
-        EXPECT_FALSE(m_table->ReadCsv(Path("big.csv")));
-        EXPECT_EQ(m_messages, QStringList{LoadResString(id)});
-        EXPECT_EQ(Cells(*m_table), (Rows{{"keep"}}));
+        WriteAll(Path("big.csv"), c.bytes);
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("big.csv"))) << c.name;
+        EXPECT_EQ(m_messages, c.messages) << c.name;
+        EXPECT_EQ(t->GetRowCount(), c.rows) << c.name;
+        EXPECT_EQ(t->GetColCount(), c.cols) << c.name;
     }
-    // Exactly at the limits is fine.
-    WriteAll(Path("max.csv"), QByteArray(258, ',') + "\r\n");
-    EXPECT_TRUE(m_table->ReadCsv(Path("max.csv")));
-    EXPECT_EQ(m_table->GetColCount(), 259);
+    // What is kept is the head of the file, the last kept cells included.
+    WriteAll(Path("big.csv"), rows);
+    ASSERT_TRUE(m_table->ReadCsv(Path("big.csv")));
+    EXPECT_EQ(m_table->GetCell(65534, 0), WStringFromCString(u"r65534"_s));
+    EXPECT_TRUE(m_table->GetRowCheck(65534));
+    WriteAll(Path("big.csv"), wideLine);
+    ASSERT_TRUE(m_table->ReadCsv(Path("big.csv")));
+    EXPECT_EQ(m_table->GetCell(0, 258), WStringFromCString(u"259"_s));
+}
+
+TEST_F(CsvTest, ReadingStopsAtTheRowLimit)
+{
+    // 65535 lines, then 100 MB more that are never needed.
+    GeneratedCsv file("", "ab,c\r\n", 65535 + 100'000'000 / 6, "");
+    ASSERT_TRUE(m_table->ReadCsv(file));
+    EXPECT_EQ(m_messages, QStringList{LoadResString(61691)});
+    EXPECT_EQ(m_table->GetRowCount(), 65535);
+    EXPECT_EQ(m_table->GetCell(65534, 1), WStringFromCString(u"c"_s));
+    EXPECT_LT(file.furthest(), qint64(8) << 20);
+}
+
+TEST_F(CsvTest, LongFieldsAreCutToTheCellLimitAndToldOnce)
+{
+    const QString a2000(2000, u'a'), kanji(3000, QChar(u'漢'));
+    QString pairs = u"a"_s;
+    for (int i = 0; i < 1500; ++i)
+        pairs += u"𠮷"_s;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString want;
+        bool told;
+    };
+    const Case cases[] = {
+        {"exactly 2000", a2000.toLatin1() + "\r\n", a2000, false},
+        {"2001", a2000.toLatin1() + "b\r\n", a2000, true},
+        {"quoted, with commas and quotes",
+         "\"" + QByteArray("a,\"\"").repeated(2000) + "\"\r\n", u"a,\""_s.repeated(667).left(2000), true},
+        {"code page 932", toAnsi(kanji) + "\r\n", kanji.left(2000), true},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + kanji.toUtf8() + "\r\n", kanji.left(2000), true},
+        // A character of two units at the cut goes whole.
+        {"surrogate pair at the cut", "\xEF\xBB\xBF" + pairs.toUtf8() + "\r\n", pairs.left(1999), true},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        WriteAll(Path("long.csv"), c.bytes);
+        ASSERT_TRUE(m_table->ReadCsv(Path("long.csv"))) << c.name;
+        EXPECT_EQ(Cells(*m_table), (Rows{{c.want}})) << c.name;
+        EXPECT_EQ(m_messages, c.told ? QStringList{LoadResString(62911)} : QStringList{}) << c.name;
+    }
+    // Many long fields: one message, and the fields after them in place.
+    m_messages.clear();
+    WriteAll(Path("long.csv"), (QByteArray(3000, 'x') + "," + QByteArray(3000, 'y') + ",z\r\n").repeated(3));
+    ASSERT_TRUE(m_table->ReadCsv(Path("long.csv")));
+    EXPECT_EQ(m_messages, QStringList{LoadResString(62911)});
+    EXPECT_EQ(Cells(*m_table), Rows(3, {QString(2000, u'x'), QString(2000, u'y'), u"z"_s}));
+}
+
+TEST_F(CsvTest, GigabyteFieldFromAGeneratedStreamIsCutWithoutHoldingIt)
+{
+    // Made as it is read: the field never exists whole anywhere.
+    GeneratedCsv file("a,\"", QByteArray(4096, 'x'), (qint64(1) << 30) / 4096, "\",b\r\nc\r\n");
+    const qint64 before = file.residentBytes();
+    ASSERT_TRUE(m_table->ReadCsv(file));
+    EXPECT_EQ(Cells(*m_table), (Rows{{u"a"_s, QString(2000, u'x'), u"b"_s}, {u"c"_s, u""_s, u""_s}}));
+    EXPECT_EQ(m_messages, QStringList{LoadResString(62911)});
+    EXPECT_GT(file.furthest(), qint64(1) << 30);
+    EXPECT_LT(file.peakResident() - before, qint64(64) << 20);
 }
 
 TEST_F(CsvTest, EmptyFilesAndFilesWithoutLinesAreRefused)

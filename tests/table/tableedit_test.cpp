@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include "components/grid/spreadsheet.h"
+#include "platform/archive.h"
 #include "platform/stringtable.h"
 #include "tabletest.h"
 
@@ -69,6 +70,46 @@ TEST_F(BlockTest, TabSeparatedTextFromAnotherProgramPastes)
     EXPECT_EQ(m_table->GetCell(3, 3), WString(u"q\""));
     m_table->UndoStep();
     EXPECT_EQ(m_table->GetCell(3, 2), WString(u"d2"));
+}
+
+TEST_F(BlockTest, LongTextsPasteCutToTheCellLimitAndAreToldOnce)
+{
+    const QString longText(5000, u'長');
+    // Our block with two long texts, and the same as tab-separated text
+    // (quoted and not).
+    QByteArray block;
+    {
+        CArchive ar(&block, CArchive::store);
+        ar << LONG(1) << LONG(3);
+        for (const WString& t : {WStringFromCString(longText), WString(u"短"), WStringFromCString(longText)}) {
+            WString text = t;
+            SerializeWString(ar, text);
+        }
+        ar.Flush();
+    }
+    auto* mime = new QMimeData;
+    mime->setData(u"application/x-ORVN2_CELLBLOCK_CLIP_FORMAT"_s, block);
+    const QString tsv = longText + u"\t短\t\""_s + longText + u"\"\n"_s;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            QApplication::clipboard()->setMimeData(mime);
+        else
+            QApplication::clipboard()->setText(tsv);
+        m_messages.clear();
+        LONG rows = 0, cols = 0;
+        m_table->PasteBlock(0, 0, &rows, &cols);
+        EXPECT_EQ(cols, 3) << round;
+        EXPECT_EQ(m_table->GetCell(0, 0), WString(2000, u'長')) << round;
+        EXPECT_EQ(m_table->GetCell(0, 1), WString(u"短")) << round;
+        EXPECT_EQ(m_table->GetCell(0, 2), WString(2000, u'長')) << round;
+        EXPECT_EQ(m_messages, QStringList{LoadResString(62911)}) << round;
+    }
+    // Texts within the limit paste without a word.
+    m_messages.clear();
+    QApplication::clipboard()->setText(QString(2000, u'a'));
+    m_table->PasteBlock(1, 0, nullptr, nullptr);
+    EXPECT_EQ(m_table->GetCell(1, 0), WString(2000, u'a'));
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 TEST_F(BlockTest, DamagedBlocksPasteNothing)

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
+#include "platform/stringtable.h"
 #include "tests/common/privatecups.h"
 #include "table/table.h"
 #include "tests/common/bytes.h"
@@ -117,7 +118,6 @@ TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
         {"too many rows", patched(8, 65536)},
         {"too many columns", patched(12, 260)},
         {"rows beyond the data", patched(8, 60000)},
-        {"current record outside", patched(4, 7)},
         {"absurd cell length", patched(20, 0x7FFFFFFF)},
         {"absurd break count", patched(good.size() - 10, 0x40000000)},
     };
@@ -130,6 +130,23 @@ TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
         EXPECT_EQ(t->GetRowCount(), 1);
         EXPECT_EQ(t->GetColCount(), 1);
         EXPECT_EQ(t->GetCell(0, 0), WString(u"元"));
+    }
+}
+
+TEST(TableRecord, CurrentRecordOutsideTheRowsIsTakenIntoTheTable)
+{
+    // Row deletion and its undo can leave the current record past the rows.
+    std::unique_ptr<CTable> src = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(src->NewTable(3, 1));
+    src->SetCell(2, 0, WString(u"末尾"));
+    QByteArray bytes = StoreRecord(*src);
+    const std::pair<int, int> cases[] = {{7, 2}, {3, 2}, {-5, 0}, {1, 1}};
+    for (const auto& [stored, taken] : cases) {
+        bytes.replace(4, 4, Bytes().i32(stored).b);
+        std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+        ASSERT_NO_THROW(LoadRecord(*t, bytes)) << stored;
+        EXPECT_EQ(t->GetCurrentRow(), taken) << stored;
+        EXPECT_EQ(t->GetCell(2, 0), WString(u"末尾")) << stored;
     }
 }
 
@@ -191,6 +208,32 @@ TEST_F(OvtFileTest, WriteThenReadIsTheVersionThenTheRecord)
     std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
     EXPECT_TRUE(back->ReadOvt(Path("a.ovt")));
     EXPECT_EQ(back->GetCell(1, 0), WString(u"値"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(OvtFileTest, CurrentRecordPastTheRowsOpensAndLongCellsAreCutAndToldOnce)
+{
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(t->NewTable(2, 2));
+    const WString longText(2500, u'長');
+    t->SetCell(0, 0, longText);
+    t->SetCell(1, 1, longText);
+    t->SetCell(1, 0, WString(u"短"));
+    t->SetCurrentRow(5);
+    ASSERT_TRUE(t->WriteOvt(Path("long.ovt")));
+
+    std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(back->ReadOvt(Path("long.ovt")));
+    EXPECT_EQ(back->GetCell(0, 0), WString(2000, u'長'));
+    EXPECT_EQ(back->GetCell(1, 1), WString(2000, u'長'));
+    EXPECT_EQ(back->GetCell(1, 0), WString(u"短"));
+    EXPECT_EQ(back->GetCurrentRow(), 1);
+    EXPECT_EQ(messages, QStringList{LoadResString(62911)});
+
+    // A file without long cells says nothing.
+    messages.clear();
+    ASSERT_TRUE(back->WriteOvt(Path("short.ovt")));
+    ASSERT_TRUE(back->ReadOvt(Path("short.ovt")));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -167,7 +167,7 @@ TEST_F(XlsTableTest, LongCellTextsAreCutOnceWithAMessage)
               xls::Result::Ok);
     ASSERT_TRUE(m_table->ReadFile(Path("long.xls"), -1));
     EXPECT_EQ(Cells(*m_table), (Rows{{head + u"x"_s, head + u"x"_s}, {QString(2000, u'a'), u"short"_s}}));
-    EXPECT_EQ(m_messages, QStringList{LoadResString(IDS_TABLE_CELL_TEXT_CUT)});
+    EXPECT_EQ(m_messages, QStringList{LoadResString(IDS_TABLE_CELLS_CUT)});
 
     // Texts within the length say nothing.
     m_messages.clear();
