@@ -2,6 +2,7 @@
 // dialog's own controls, damaged and endless PDFs, table recognition, skew
 // correction, quarter turns and resolution changes.
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -162,6 +165,66 @@ TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
     EXPECT_EQ(doc.m_pImage->GetType(), imageBmp);
     EXPECT_TRUE(doc.m_pImage->m_bModified);
     EXPECT_EQ(GetProfileInt(QStringLiteral("Environ"), QStringLiteral("PdfResolution"), 0), 150);
+}
+
+// A PDF's name typed into the name box is taken as a click on the file: its
+// page controls come on, its page count and preview show, and so does the
+// page's size at the chosen resolution, as the page is taken.
+TEST_F(Background, ATypedPdfNameIsTakenWithThePagesSize)
+{
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
+        Watchdog(dlg);
+        QTimer::singleShot(0, &dlg, [&] {
+            dlg.setDirectory(QFileInfo(pdf).absolutePath());
+            auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, QFileInfo(pdf).fileName());
+            EXPECT_TRUE(byId<QWidget>(&dlg, 1009)->isEnabled());
+            EXPECT_EQ(byId<QLabel>(&dlg, 1008)->text(), QStringLiteral("2"));
+            EXPECT_NE(dlg.m_wndPreview->GetImage(), nullptr);
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 384 x 288\n\n解像度(dpi) : 96"));
+            EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
+            Type(byId<QLineEdit>(&dlg, 1106), QStringLiteral("150"));
+            byId<QPushButton>(&dlg, 1431)->click();
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 600 x 450\n\n解像度(dpi) : 150"));
+            dlg.reject();
+        });
+        return dlg.exec();
+    }));
+    doc.OnLoadBackground();
+    EXPECT_EQ(doc.m_pImage, nullptr);
+}
+
+// Shown, the dialog's file list has room for many rows of files above the
+// preview panel, not three.
+TEST_F(Background, TheFileListShowsManyRows)
+{
+    const QString folder = env.Path(QStringLiteral("many"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < 30; ++i)
+        WriteAll(QDir(folder).filePath(QStringLiteral("form%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), "x");
+    int rows = 0;
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
+        Watchdog(dlg);
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            Select(dlg, QDir(folder).filePath(QStringLiteral("form00.bmp")));
+            for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(dlg.findChild<QListView*>(QStringLiteral("listView"))),
+                                            static_cast<QAbstractItemView*>(dlg.findChild<QTreeView*>(QStringLiteral("treeView")))}) {
+                if (!list || !list->isVisible())
+                    continue;
+                const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+                const int row = list->visualRect(first).height();
+                if (row > 0)
+                    rows = list->viewport()->height() / row;
+            }
+            dlg.reject();
+        });
+        return dlg.exec();
+    }));
+    doc.OnLoadBackground();
+    EXPECT_GE(rows, 8);
 }
 
 TEST_F(Background, WrongPasswordIsAskedAgain)
