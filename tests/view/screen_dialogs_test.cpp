@@ -1,0 +1,52 @@
+// The program's dialogs on a real X server, driven as a person drives them:
+// keys typed straight after the command that opens a dialog belong to it.
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+#include "app/layboarddoc.h"
+#include "programdocs.h"
+#include "screenlook.h"
+#include "tests/common/keepshot.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+
+// The background dialog opened from the menu and the file's path typed at
+// once, before the window manager has moved the focus to it: the path goes
+// into the dialog's name box, Return opens the file, and the new form shows.
+TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("keys.ovm"));
+    const QString bmp = s.Path(QStringLiteral("marked.bmp"));
+    {
+        QImage plain(800, 600, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, plain));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        ASSERT_TRUE(MarkedForm(900, 700).save(bmp, "BMP"));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^keys\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+
+    // The image menu, then its "open" item and the path in one go, with no
+    // wait for the dialog; then Return.
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
+    s.XDo({QStringLiteral("key"), QStringLiteral("f"), QStringLiteral("type"), QStringLiteral("--delay"),
+           QStringLiteral("5"), bmp});
+    s.Keys({QStringLiteral("Return")});
+
+    // The dialog closes (its preview shows the form too), and the layout
+    // shows the new form.
+    bool closed = false;
+    for (int waited = 0; waited < 20000 && !closed && s.ProgramRunning(); waited += 200)
+        closed = s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty() || (QThread::msleep(100), false);
+    EXPECT_TRUE(closed) << "the typed path did not reach the dialog";
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }, 10000);
+    KeepInBuild(shot, "typedpath.png");
+    EXPECT_GE(MarkerAt(shot).x(), 0) << "the form did not load";
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
