@@ -15,7 +15,7 @@
 #include "image/imageopendialog.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
-#include "tests/common/titlewidth.h"
+#include "platform/windowtitle.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(ImageDpiDlg, RangeAndIntegerChecks)
     }
 }
 
-// Shown, the dialog is wide enough for its whole title.
+// Shown, the dialog keeps the width that its whole title needs.
 TEST(ImageDpiDlg, TitleIsShownWhole)
 {
     CImageDpiDlg dlg;
@@ -96,7 +96,7 @@ TEST(ImageDpiDlg, TitleIsShownWhole)
         dlg.reject();
     });
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("背景画像の解像度(dpi)設定"));
-    EXPECT_GE(width, NeededTitleWidth(dlg.windowTitle()));
+    EXPECT_GE(width, TitleBarWidth(dlg.windowTitle()));
 }
 
 TEST(ImgTypeDialog, FormatFollowsTheCombo)

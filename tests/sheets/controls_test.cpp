@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include "tests/common/keepshot.h"
-#include "tests/common/titlewidth.h"
+#include "platform/windowtitle.h"
 
 namespace {
 
@@ -107,15 +107,15 @@ TEST_F(BulkDialogTest, ClearedOrZeroRowsDisableOk)
     EXPECT_TRUE(messages.contains(QStringLiteral("整数を入力してください。")));
 }
 
-// Shown, the dialog carries its whole title, and the spin buttons beside its
-// two boxes show both arrows whole.
+// Shown, the dialog keeps the width that its whole title needs, and the
+// spin buttons beside its two boxes show both arrows whole.
 TEST_F(BulkDialogTest, TitleAndSpinButtonsAreShownWhole)
 {
     CBulkTextObjDlg dlg;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("一括文字ｵﾌﾞｼﾞｪｸﾄ作成"));
-        EXPECT_GE(dlg.width(), NeededTitleWidth(dlg.windowTitle()));
+        EXPECT_GE(dlg.width(), TitleBarWidth(dlg.windowTitle()));
         KeepInBuild(dlg.grab().toImage(), "bulktextdialog.png");
         for (int id : {1062, 1458}) {
             SCOPED_TRACE(id);
