@@ -2,7 +2,6 @@
 // dialog's own controls, damaged and endless PDFs, table recognition, skew
 // correction, quarter turns and resolution changes.
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +9,6 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QTreeView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -194,37 +191,6 @@ TEST_F(Background, ATypedPdfNameIsTakenWithThePagesSize)
     }));
     doc.OnLoadBackground();
     EXPECT_EQ(doc.m_pImage, nullptr);
-}
-
-// Shown, the dialog's file list has room for many rows of files above the
-// preview panel, not three.
-TEST_F(Background, TheFileListShowsManyRows)
-{
-    const QString folder = env.Path(QStringLiteral("many"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (int i = 0; i < 30; ++i)
-        WriteAll(QDir(folder).filePath(QStringLiteral("form%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), "x");
-    int rows = 0;
-    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
-        Watchdog(dlg);
-        QTimer::singleShot(0, &dlg, [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-            Select(dlg, QDir(folder).filePath(QStringLiteral("form00.bmp")));
-            for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(dlg.findChild<QListView*>(QStringLiteral("listView"))),
-                                            static_cast<QAbstractItemView*>(dlg.findChild<QTreeView*>(QStringLiteral("treeView")))}) {
-                if (!list || !list->isVisible())
-                    continue;
-                const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
-                const int row = list->visualRect(first).height();
-                if (row > 0)
-                    rows = list->viewport()->height() / row;
-            }
-            dlg.reject();
-        });
-        return dlg.exec();
-    }));
-    doc.OnLoadBackground();
-    EXPECT_GE(rows, 8);
 }
 
 TEST_F(Background, WrongPasswordIsAskedAgain)

@@ -1,5 +1,6 @@
 // The program's dialogs on a real X server, driven as a person drives them:
 // keys typed straight after the command that opens a dialog belong to it.
+#include <QDir>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -49,4 +50,51 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
     KeepInBuild(shot, "typedpath.png");
     EXPECT_GE(MarkerAt(shot).x(), 0) << "the form did not load";
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
+
+// The background dialog on the screen lists many rows of files above its
+// preview panel, not three.
+TEST(DialogsOnTheScreen, TheBackgroundDialogListsManyRowsOfFiles)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("rows.ovm"));
+    {
+        QImage plain(800, 600, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, plain));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    // The folder the dialog opens first, with thirty pictures.
+    const QDir images(s.Path(QStringLiteral("Documents/Orvanta/Image")));
+    ASSERT_TRUE(images.mkpath(QStringLiteral(".")));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(MarkedForm(60, 40).save(images.filePath(QStringLiteral("form%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), "BMP"));
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^rows\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("f")}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 15000).isEmpty()) << s.Output().toStdString();
+
+    // The files the list shows whole, each once (the detail view shows
+    // more columns of a row).
+    const auto shownFiles = [](const QList<Accessible>& tree) {
+        QStringList names;
+        if (tree.isEmpty())
+            return names;
+        for (const Accessible& a : tree)
+            if (a.showing && a.name.startsWith(QStringLiteral("form")) && a.name.endsWith(QStringLiteral(".bmp"))
+                && tree.first().extents.contains(a.extents) && !names.contains(a.name))
+                names.append(a.name);
+        return names;
+    };
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("背景画像の読み込み"), [&](const QList<Accessible>& t) { return shownFiles(t).size() >= 8; },
+        15000, &why);
+    KeepInBuild(s.Grab(), "backgrounddialog.png");
+    EXPECT_GE(shownFiles(tree).size(), 8) << why.toStdString() << shownFiles(tree).join(u'|').toStdString();
 }
