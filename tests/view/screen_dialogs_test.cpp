@@ -1,6 +1,7 @@
 // The program's dialogs on a real X server, driven as a person drives them:
 // keys typed straight after the command that opens a dialog belong to it.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -97,4 +98,63 @@ TEST(DialogsOnTheScreen, TheBackgroundDialogListsManyRowsOfFiles)
         15000, &why);
     KeepInBuild(s.Grab(), "backgrounddialog.png");
     EXPECT_GE(shownFiles(tree).size(), 8) << why.toStdString() << shownFiles(tree).join(u'|').toStdString();
+}
+
+// Table data loaded while both panes are shown: the toolbar's "both" button
+// keeps its check, as on the window menu, also with the rulers shown.
+TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("both.ovm"));
+    const QString csv = s.Path(QStringLiteral("data.csv"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Wide and long: the table pane gets scroll bars.
+        for (int r = 0; r < 200; ++r) {
+            QByteArray line;
+            for (int c = 0; c < 40; ++c)
+                line += (c ? "," : "") + QByteArray::number(r * 100 + c);
+            f.write(line + "\r\n");
+        }
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^both\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const auto bothChecked = [](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.name.contains(QStringLiteral("一緒に表示")))
+                return a.checked;
+        return false;
+    };
+    // Rulers on, then both panes from the window menu.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+v")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("r")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("c")}));
+    QString why;
+    QList<Accessible> tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 15000, &why);
+    ASSERT_TRUE(bothChecked(tree)) << why.toStdString();
+
+    // The table data by its typed name.
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
+    const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
+    ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), files});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), csv});
+    s.Keys({QStringLiteral("Return")});
+    for (int waited = 0; waited < 20000 && !s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 100).isEmpty(); waited += 200)
+        QThread::msleep(100);
+    // Settled: the load, its cell fit and the layout after it.
+    QThread::msleep(1500);
+    tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 5000, &why);
+    KeepInBuild(s.Grab(), "tableloaded.png");
+    EXPECT_TRUE(bothChecked(tree)) << why.toStdString() << s.Output().toStdString();
 }
