@@ -41,6 +41,10 @@ public:
         m_limit.setSingleShot(true);
         m_limit.setInterval(kHoldLimitMs);
         connect(&m_limit, &QTimer::timeout, this, [this] { m_held.clear(); });
+        // A key sent to a window that went away meanwhile never comes back.
+        m_flight.setSingleShot(true);
+        m_flight.setInterval(kHoldLimitMs);
+        connect(&m_flight, &QTimer::timeout, this, [this] { m_inFlight = 0; });
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Release(); });
     }
 
@@ -58,7 +62,8 @@ public:
             // Ours coming back go to the dialog; a key typed meanwhile goes
             // after them, the same way.
             if (sentByClient) {
-                --m_inFlight;
+                if (--m_inFlight == 0)
+                    m_flight.stop();
                 return false;
             }
             m_held.append(key);
@@ -159,6 +164,7 @@ private:
         }
         m_held.clear();
         m_limit.stop();
+        m_flight.start();
         xcb_flush(m_connection);
     }
 
@@ -168,6 +174,7 @@ private:
     // Keys sent back to the server that have not come back yet.
     int m_inFlight = 0;
     QTimer m_limit;
+    QTimer m_flight;
 };
 
 }  // namespace
