@@ -12,6 +12,19 @@
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
 
+namespace {
+
+// A document with a plain white form and nothing on it.
+bool SavePlainForm(const QString& path)
+{
+    QImage plain(800, 600, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    CLayboardDoc doc;
+    return SetStoredBackground(doc, plain) && doc.OnSaveDocument(path);
+}
+
+}  // namespace
+
 // The background dialog opened from the menu and the file's path typed at
 // once, before the window manager has moved the focus to it: the path goes
 // into the dialog's name box, Return opens the file, and the new form shows.
@@ -21,14 +34,8 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
     ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("keys.ovm"));
     const QString bmp = s.Path(QStringLiteral("marked.bmp"));
-    {
-        QImage plain(800, 600, QImage::Format_RGB32);
-        plain.fill(Qt::white);
-        CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, plain));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-        ASSERT_TRUE(MarkedForm(900, 700).save(bmp, "BMP"));
-    }
+    ASSERT_TRUE(SavePlainForm(path));
+    ASSERT_TRUE(MarkedForm(900, 700).save(bmp, "BMP"));
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^keys\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
@@ -60,13 +67,7 @@ TEST(DialogsOnTheScreen, TheBackgroundDialogListsManyRowsOfFiles)
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("rows.ovm"));
-    {
-        QImage plain(800, 600, QImage::Format_RGB32);
-        plain.fill(Qt::white);
-        CLayboardDoc doc;
-        ASSERT_TRUE(SetStoredBackground(doc, plain));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-    }
+    ASSERT_TRUE(SavePlainForm(path));
     // The folder the dialog opens first, with thirty pictures.
     const QDir images(s.Path(QStringLiteral("Documents/Orvanta/Image")));
     ASSERT_TRUE(images.mkpath(QStringLiteral(".")));
