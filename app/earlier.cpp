@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include "app/docfile.h"
 #include "app/layboardapp.h"
@@ -102,6 +103,33 @@ struct Names {
     QString tableFolder, tableName, imageFolder, imageName;
 };
 
+// Text as a file dialog of the earlier editions gave it: code page 932 that
+// converted cleanly, no control characters.
+bool plausibleText(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c == QChar::ReplacementCharacter || c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// Empty, a drive ("C:" or "C:\...") or a network share ("\\server...").
+bool plausibleFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;
+    if (!plausibleText(folder))
+        return false;
+    const bool drive = folder.size() >= 2 && folder[0].isLetter() && folder[0].unicode() < 0x80 && folder[1] == u':'
+        && (folder.size() == 2 || folder[2] == u'\\');
+    return drive || folder.startsWith(QStringLiteral(u"\\\\"));
+}
+
+// Empty or a file name: none of the characters Windows refuses in one.
+bool plausibleName(const QString& name)
+{
+    static const QString kRefused = QStringLiteral(u"\\/:*?\"<>|");
+    return plausibleText(name) && std::none_of(name.begin(), name.end(), [](QChar c) { return kRefused.contains(c); });
+}
+
 // Reads only the names of an earlier edition's file; false when it is not
 // one below 2.0 or its start is damaged.
 bool readNames(const QString& path, Names& names, bool* announced)
@@ -114,12 +142,17 @@ bool readNames(const QString& path, Names& names, bool* announced)
         QString first;
         ar >> first;
         names.version = LeadingDocVersion(first);
-        if (names.version < kCurrentDocVersion && !*announced) {
-            AfxMessageBox(IDS_OLD_VERSION, MB_ICONEXCLAMATION);
-            *announced = true;
-        }
-        if (names.version >= 2.0)
+        const auto announce = [announced] {
+            if (!*announced) {
+                AfxMessageBox(IDS_OLD_VERSION, MB_ICONEXCLAMATION);
+                *announced = true;
+            }
+        };
+        if (names.version >= 2.0) {
+            if (names.version < kCurrentDocVersion)
+                announce();
             return false;
+        }
         if (names.version == 1.0) {
             int next, worksheet, record, rows;
             ar >> next >> worksheet >> record >> rows;
@@ -153,6 +186,14 @@ bool readNames(const QString& path, Names& names, bool* announced)
             names.worksheet = -1;
         }
         ar >> names.tableName >> names.imageFolder >> names.imageName;
+        int showInfo, zoomDen, zoomNum;
+        ar >> showInfo >> zoomDen >> zoomNum;
+        // Anything else is left to the read proper, which refuses it: no
+        // announcement, no question for its pictures.
+        if (!IsPlausibleEarlierEdition(names.tableFolder, names.tableName, names.imageFolder, names.imageName,
+                                       zoomDen, zoomNum))
+            return false;
+        announce();
     } catch (const CArchiveException&) {
         // The read proper reports the damage.
         return false;
@@ -176,6 +217,13 @@ CMissingTableDlg::CMissingTableDlg(const QString& path, QWidget* parent) : QDial
                        {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"ｷｬﾝｾﾙ"), IDCANCEL},
                         {QStringLiteral(u"中止"), IDABORT}},
                        &m_nChoice);
+}
+
+bool IsPlausibleEarlierEdition(const QString& tableFolder, const QString& tableName, const QString& imageFolder,
+                               const QString& imageName, int zoomDen, int zoomNum)
+{
+    return plausibleFolder(tableFolder) && plausibleName(tableName) && plausibleFolder(imageFolder)
+        && plausibleName(imageName) && zoomDen >= 1 && zoomNum >= 1;
 }
 
 void SetEarlierEditionDialogs(EarlierEditionDialogs d)

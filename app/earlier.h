@@ -39,5 +39,13 @@ void SetEarlierEditionDialogs(EarlierEditionDialogs dialogs);
 // name beside the document. Empty when there is none.
 QString MapEarlierEditionPath(const QString& folder, const QString& name, const QString& docPath);
 
+// Whether what a file holds after its earlier edition's header (without a
+// version: from its first string on) can be what an earlier edition wrote:
+// the folders empty or absolute Windows paths, the names file names, all of
+// them text without control characters, and a zoom of whole positive numbers.
+// Bytes of any other kind are no earlier edition's file at all.
+bool IsPlausibleEarlierEdition(const QString& tableFolder, const QString& tableName, const QString& imageFolder,
+                               const QString& imageName, int zoomDen, int zoomNum);
+
 // The pre-open step: FALSE when the user abandoned the open.
 BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path);

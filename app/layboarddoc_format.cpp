@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include "app/earlier.h"
 #include "app/layboarddoc.h"
 #include "app/layoutviewlink.h"
 #include "objects/drawkinds.h"
@@ -439,6 +440,8 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
     ar >> tableName >> imageFolder >> imageName;
     int showInfo, zoomDen, zoomNum;
     ar >> showInfo >> zoomDen >> zoomNum;
+    if (!IsPlausibleEarlierEdition(tableFolder, tableName, imageFolder, imageName, zoomDen, zoomNum))
+        badData();
     OwnedList<CDrawObj> objects;
     objects.items = readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
 

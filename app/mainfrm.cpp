@@ -303,6 +303,9 @@ BOOL CMainFrame::OnCreateClient(CDocument* doc)
     m_wndSplitter->setHandleWidth(3);
     m_wndSplitter->setOpaqueResize(true);
     QObject::connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { m_nFixedLayout = -1; });
+    // The panes keep the standing layout also when the splitter alone changes
+    // its width (a ruler bar shown or hidden beside it).
+    m_wndSplitter->installEventFilter(this);
     if (!m_layoutFactory || !m_tableFactory)
         return FALSE;
     m_pLayoutView = m_layoutFactory(m_wndSplitter);
@@ -495,6 +498,14 @@ void CMainFrame::EndKeyboardSplit(bool accept)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_wndSplitter && event->type() == QEvent::Resize) {
+        // The splitter shares a new width out among its panes by their old
+        // sizes; a standing layout is laid out again on the new width.
+        const bool handled = static_cast<QObject*>(m_wndSplitter)->event(event);
+        if (m_nFixedLayout >= 0 && !m_bKeyboardSplit)
+            SetLayoutPaneWidth(FixedLayoutWidth());
+        return handled;
+    }
     if (m_bKeyboardSplit) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

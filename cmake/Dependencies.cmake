@@ -2,6 +2,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Pdf Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SANE   REQUIRED IMPORTED_TARGET sane-backends)
 pkg_check_modules(GSF    REQUIRED IMPORTED_TARGET libgsf-1)
+# The X connection itself: keys typed ahead of a dialog are handed on to it.
+pkg_check_modules(XCB    REQUIRED IMPORTED_TARGET xcb)
 
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)

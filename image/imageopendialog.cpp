@@ -144,12 +144,11 @@ CImageOpenDialog::CImageOpenDialog(bool bOpenFileDialog, const QString& defExt, 
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(m_wndPreview);
     panel->addLayout(right, 1);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(m_pPanel, grid->rowCount(), 0, 1, grid->columnCount());
+    AddFileDialogPanel(*this, m_pPanel, Qt::BottomEdge);
 
     m_pdfControls = {m_pGroup, l1426, m_pCount, l1427, m_editPage, l1428, m_pPreview, l1429, m_editResolution, m_pUpDown};
 
-    connect(this, &QFileDialog::currentChanged, this, &CImageOpenDialog::OnSelChange);
+    FollowFileChoice(*this, [this](const QString& path) { OnSelChange(path); });
     connect(this, &QFileDialog::directoryEntered, this, [this] { OnFolderChange(); });
     connect(m_pPreview, &QPushButton::clicked, this, [this] {
         if (IsPdf(m_strSelected))
@@ -226,6 +225,7 @@ void CImageOpenDialog::ReadEdits()
 
 void CImageOpenDialog::DeletePreviewFile()
 {
+    m_pagePoints = QSizeF();
     if (!m_strPreviewFile.isEmpty())
         QFile::remove(m_strPreviewFile);
     m_strPreviewFile.clear();
@@ -303,7 +303,8 @@ QString CImageOpenDialog::ConvertPreview(const QString& pdf)
     m_pStatus->setText(QStringLiteral("変換中..."));
     m_pStatus->repaint();
     int error = kPdfConvOk;
-    const QString out = count > 0 ? ConvertPdfPage(pdf, m_nPage, kPreviewDpi, m_editPassword->m_strPassword, &error)
+    const QString out = count > 0 ? ConvertPdfPage(pdf, m_nPage, kPreviewDpi, m_editPassword->m_strPassword, &error,
+                                                   &m_pagePoints)
                                   : QString();
     m_pStatus->clear();
     if (out.isEmpty()) {
@@ -338,9 +339,14 @@ void CImageOpenDialog::ShowPreview(const QString& path, bool pdf)
     int dpiX = 0, dpiY = 0;
     if (loaded && img)
         img->GetResolution(&dpiX, &dpiY);
-    if (pdf)
+    if (pdf && !(loaded && m_pagePoints.isValid() && !m_pagePoints.isEmpty())) {
         m_strInfo = QString::asprintf("ｻｲｽﾞ :        \n\n解像度(dpi) : %d", loaded ? m_nResolution : 0);
-    else
+    } else if (pdf) {
+        // The size of the page as it is taken: at the chosen resolution, not
+        // at the preview's.
+        const QSize px = PdfPagePixels(m_pagePoints, m_nResolution);
+        m_strInfo = QString::asprintf("ｻｲｽﾞ : %d x %d\n\n解像度(dpi) : %d", px.width(), px.height(), m_nResolution);
+    } else
         m_strInfo = QString::asprintf("ｻｲｽﾞ : %d x %d\n\n解像度(dpi) : %d", loaded && img ? img->GetWidth() : 0,
                                       loaded && img ? img->GetHeight() : 0, loaded ? dpiX : 0);
     m_pInfo->setText(m_strInfo);

@@ -98,6 +98,8 @@ private:
     bool IsPdf(const QString& path) const;
 
     QString m_strSelected;
+    // The size in points of the page the preview shows (empty without one).
+    QSizeF m_pagePoints;
     QWidget* m_pPanel = nullptr;
     QGroupBox* m_pGroup = nullptr;
     QLabel* m_pCount = nullptr;

@@ -1,5 +1,11 @@
 #include "image/imgdialogs.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QListView>
+#include <QTreeView>
+#include <algorithm>
+#include <memory>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +15,7 @@
 #include "objects/image.h"
 #include "platform/msgbox.h"
 #include "platform/propsheet.h"
+#include "platform/windowtitle.h"
 
 QStringList DialogFilterList(const QString& filter)
 {
@@ -44,6 +51,51 @@ void SetUpFileDialog(QFileDialog& dlg, bool bOpen, const QString& defExt, const 
         dlg.setNameFilters(DialogFilterList(filter));
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);
+}
+
+void FollowFileChoice(QFileDialog& dlg, const std::function<void(const QString&)>& onChange)
+{
+    auto last = std::make_shared<QString>();
+    auto tell = [last, onChange](const QString& path) {
+        if (path == *last)
+            return;
+        *last = path;
+        onChange(path);
+    };
+    QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, tell);
+    QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [last] { last->clear(); });
+    auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return;
+    QObject::connect(name, &QLineEdit::textChanged, &dlg, [&dlg, tell](const QString& text) {
+        const QString typed = text.trimmed();
+        if (typed.isEmpty() || typed.startsWith(QLatin1Char('"')))
+            return;
+        const QFileInfo file(QDir(dlg.directory()).absoluteFilePath(typed));
+        if (file.isFile())
+            tell(file.absoluteFilePath());
+    });
+}
+
+void AddFileDialogPanel(QFileDialog& dlg, QWidget* panel, Qt::Edge edge)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
+    if (!grid)
+        return;
+    if (edge == Qt::RightEdge)
+        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    else
+        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(dlg.findChild<QListView*>(QStringLiteral("listView"))),
+                                    static_cast<QAbstractItemView*>(dlg.findChild<QTreeView*>(QStringLiteral("treeView")))}) {
+        if (!list)
+            continue;
+        // A row is the taller of an icon and a line of text, with its margins.
+        const int row = std::max(list->iconSize().height(), list->fontMetrics().height()) + 4;
+        const int header = qobject_cast<QTreeView*>(list) ? list->fontMetrics().height() + 8 : 0;
+        list->setMinimumHeight(kFileListRows * row + header + 2 * list->frameWidth());
+    }
+    dlg.resize(dlg.size().expandedTo(dlg.sizeHint()));
 }
 
 CImgTypeDialog::CImgTypeDialog(bool bOpenFileDialog, const QString& defExt, const QString& fileName,
@@ -95,6 +147,7 @@ CImageDpiDlg::CImageDpiDlg(QWidget* parent) : QDialog(parent)
     auto* all = new QHBoxLayout(this);
     all->addLayout(left, 1);
     all->addLayout(right);
+    KeepTitleShown(this);
 }
 
 int CImageDpiDlg::exec()

@@ -3,6 +3,7 @@
 // stored format, and the dialog that asks for a new background resolution.
 #include <QDialog>
 #include <QFileDialog>
+#include <functional>
 
 class QComboBox;
 
@@ -13,6 +14,19 @@ QStringList DialogFilterList(const QString& filter);
 // (the file must exist) or save (overwriting asked), extension, name, filter.
 void SetUpFileDialog(QFileDialog& dlg, bool bOpen, const QString& defExt, const QString& fileName,
                      const QString& filter);
+
+// Tells onChange the file a file dialog of ours now points at: the list's
+// current entry as the list reports it, and a name typed into the name box as
+// soon as it names an existing file (the list only selects a typed name and
+// never reports it). The same path twice in a row is told once, until the
+// folder changes.
+void FollowFileChoice(QFileDialog& dlg, const std::function<void(const QString&)>& onChange);
+// Puts a panel of extra controls into a file dialog of ours, right of the
+// lists (Qt::RightEdge) or below them (Qt::BottomEdge), and keeps room for
+// several rows in the file list, which the panel would otherwise squeeze.
+void AddFileDialogPanel(QFileDialog& dlg, QWidget* panel, Qt::Edge edge);
+// The rows a file list of these dialogs shows at least.
+constexpr int kFileListRows = 10;
 
 class QLineEdit;
 

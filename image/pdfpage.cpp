@@ -90,8 +90,11 @@ int CountPdfPages(const QString& pdfPath, const QString& password, int* pError)
     return count;
 }
 
-QString ConvertPdfPage(const QString& pdfPath, int page, int dpi, const QString& password, int* pError)
+QString ConvertPdfPage(const QString& pdfPath, int page, int dpi, const QString& password, int* pError,
+                       QSizeF* pPagePoints)
 {
+    if (pPagePoints)
+        *pPagePoints = QSizeF();
     const QString target = MakeUniqueTempPath(QStringLiteral("pdfpage"), QStringLiteral("bmp"));
     if (target.isEmpty()) {
         if (pError)
@@ -100,7 +103,7 @@ QString ConvertPdfPage(const QString& pdfPath, int page, int dpi, const QString&
     }
     PdfWait wait;
     QByteArray pw = PdfPasswordBytes(password);
-    const int rc = PdfConvRenderPage(pdfPath, target, page, double(dpi), pw, pw);
+    const int rc = PdfConvRenderPage(pdfPath, target, page, double(dpi), pw, pw, pPagePoints);
     pw.fill('\0');
     if (pError)
         *pError = rc;

@@ -3,6 +3,7 @@
 // cursor, with a small window that appears when the wait grows long and lets
 // the user stop it. Input to the program's other windows is held back while the
 // helper runs, so no second command starts in the middle of one.
+#include <QSizeF>
 #include <QString>
 
 // The most characters of a PDF password passed on; a longer one is sent empty.
@@ -14,5 +15,7 @@ QByteArray PdfPasswordBytes(const QString& password);
 // PdfConvError.
 int CountPdfPages(const QString& pdfPath, const QString& password, int* pError = nullptr);
 // Page (1-based) at dpi into a new file of the instance's scratch folder: its
-// path, or empty on failure with the PdfConvError in pError.
-QString ConvertPdfPage(const QString& pdfPath, int page, int dpi, const QString& password, int* pError = nullptr);
+// path, or empty on failure with the PdfConvError in pError. pPagePoints
+// (optional) gets the page's size in points.
+QString ConvertPdfPage(const QString& pdfPath, int page, int dpi, const QString& password, int* pError = nullptr,
+                       QSizeF* pPagePoints = nullptr);

@@ -6,6 +6,7 @@
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
 #include "platform/msgbox.h"
+#include "platform/windowtitle.h"
 #include "sheets/numedits.h"
 
 namespace {
@@ -21,10 +22,8 @@ CBulkTextObjDlg::CBulkTextObjDlg(QWidget* pParent) : QDialog(pParent)
     auto row = [&](int r, const QString& label, unsigned editId, unsigned spinId, QLineEdit** ppEdit,
                    QSpinBox** ppSpin) {
         *ppEdit = named(new QLineEdit(this), editId);
-        *ppSpin = named(new QSpinBox(this), spinId);
-        (*ppSpin)->setRange(0, kMaxCount);
+        *ppSpin = NewSpinButton(spinId, 0, kMaxCount, this);
         (*ppSpin)->setValue(1);
-        (*ppSpin)->setFixedWidth((*ppSpin)->sizeHint().height());
         grid->addWidget(new QLabel(label, this), r, 0);
         grid->addWidget(*ppEdit, r, 1);
         grid->addWidget(*ppSpin, r, 2);
@@ -59,6 +58,7 @@ CBulkTextObjDlg::CBulkTextObjDlg(QWidget* pParent) : QDialog(pParent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateData(this, FALSE);
     m_bFilling = false;
+    KeepTitleShown(this);
 }
 
 int CBulkTextObjDlg::DoModal()

@@ -94,10 +94,9 @@ CImageObjFileDialog::CImageObjFileDialog(BOOL bOpenFileDialog, int, const QStrin
     column->addWidget(shapeGroup);
     column->addWidget(transGroup);
     column->addWidget(m_pKeepAspect);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    AddFileDialogPanel(*this, panel, Qt::RightEdge);
 
-    connect(this, &QFileDialog::currentChanged, this, &CImageObjFileDialog::OnSelChange);
+    FollowFileChoice(*this, [this](const QString& path) { OnSelChange(path); });
     connect(m_shape.pShape, &QComboBox::activated, this, [this](int i) {
         m_nShape = i;
         UpdateControls();

@@ -3,6 +3,9 @@
 #include <QSignalBlocker>
 #include <QPalette>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <algorithm>
 #include <QVariant>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -101,16 +104,10 @@ int LeadingInt(const QString& text)
     return int(negative ? -v : v);
 }
 
-QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent)
+QSpinBox* NewSpinButton(unsigned nSpinId, int nMin, int nMax, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    pEdit->setParent(box);
-    auto* spin = named(new QSpinBox(box), nSpinId);
+    auto* spin = named(new QSpinBox(parent), nSpinId);
     spin->setRange(nMin, nMax);
-    spin->setFixedWidth(spin->sizeHint().height());
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     // Only the arrows count: the buddy edit shows the number, so the spin's
     // own squeezed field draws nothing and takes no focus.
@@ -119,6 +116,31 @@ QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidge
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Highlight));
     spin->setPalette(pal);
     spin->setFocusPolicy(Qt::NoFocus);
+    // Without a frame of its own the button shows no field beside its
+    // arrows (a bare field edge would show as a sliver next to the box); the
+    // arrows sit at its right, and it is exactly as wide as they are.
+    spin->setFrame(false);
+    QStyleOptionSpinBox opt;
+    opt.initFrom(spin);
+    constexpr int kProbeWidth = 200;
+    opt.rect = QRect(0, 0, kProbeWidth, spin->sizeHint().height());
+    opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxEditField;
+    opt.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    opt.frame = false;
+    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, spin);
+    const QRect down = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxDown, spin);
+    spin->setFixedWidth(kProbeWidth - std::min(up.left(), down.left()) + 1);
+    return spin;
+}
+
+QWidget* WithSpin(QLineEdit* pEdit, unsigned nSpinId, int nMin, int nMax, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pEdit->setParent(box);
+    QSpinBox* spin = NewSpinButton(nSpinId, nMin, nMax, box);
     row->addWidget(pEdit);
     row->addWidget(spin);
     pEdit->setProperty("spin", QVariant::fromValue(static_cast<QObject*>(spin)));
@@ -150,10 +172,7 @@ CHundredthsField::CHundredthsField(unsigned nEditId, unsigned nSpinId, QWidget* 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_pEdit = named(new CDecimalEdit(this), nEditId);
-    m_pSpin = named(new QSpinBox(this), nSpinId);
-    m_pSpin->setRange(0, kMaxHundredths);
-    m_pSpin->setFixedWidth(m_pSpin->sizeHint().height());
-    m_pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    m_pSpin = NewSpinButton(nSpinId, 0, kMaxHundredths, this);
     row->addWidget(m_pEdit);
     row->addWidget(m_pSpin);
     connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnEdited(); });

@@ -22,6 +22,10 @@ int LeadingInt(const QString& text);
 class QSpinBox;
 class CCharFilterEdit;
 
+// A spin button for an edit beside it: only its arrows show, and it is as
+// wide as the style needs to draw both of them whole.
+QSpinBox* NewSpinButton(unsigned nSpinId, int nMin, int nMax, QWidget* parent);
+
 // The edit with its spin button beside it, in a box of their own (enable the
 // box to enable both). The spin writes its position into the edit as its
 // text; SetSpinPosition puts it where the edit's value is without echo.

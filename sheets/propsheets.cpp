@@ -352,7 +352,9 @@ public:
     BOOL RunImageObjDialog(CImageObjDialogValues* v) override
     {
         CLayboardApp* app = GetLayboardApp();
-        CImageObjFileDialog dlg(TRUE, 0, QString(), QStringLiteral("BMP Files"),
+        // The name box starts empty: a name there that is no file would be
+        // what Open takes.
+        CImageObjFileDialog dlg(TRUE, 0, QString(), QString(),
                                 OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                 QStringLiteral("全ての画像ﾌｧｲﾙ (*.bmp;*.jpg)|*.bmp;*.jpg|BMP Files (*.bmp)|*.bmp|JPEG "
                                                "Files (*.jpg)|*.jpg||"),

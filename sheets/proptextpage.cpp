@@ -71,10 +71,7 @@ void CPropTextPage::BuildControls()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
         *ppEdit = named(new CDigitEdit(box), id);
-        *ppSpin = named(new QSpinBox(box), spinId);
-        (*ppSpin)->setRange(0, maxVal);
-        (*ppSpin)->setFixedWidth((*ppSpin)->sizeHint().height());
-        (*ppSpin)->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        *ppSpin = NewSpinButton(spinId, 0, maxVal, box);
         h->addWidget(*ppEdit);
         h->addWidget(*ppSpin);
         return box;

@@ -722,6 +722,8 @@ void CLayboardView::OnUpdateRulers(CCmdUI* pCmdUI)
 
 void CLayboardView::ShowRulerBars(BOOL bShow)
 {
+    if (m_bTableAlone)
+        bShow = FALSE;
     if (CMainFrame* frame = GetMainFrame()) {
         frame->ShowControlBar(frame->GetHorzRulerBar(), bShow);
         frame->ShowControlBar(frame->GetVertRulerBar(), bShow);
@@ -732,10 +734,13 @@ void CLayboardView::ShowRulerBars(BOOL bShow)
 void CLayboardView::OnFrameLayoutChanged(int nLayout)
 {
     CLayboardDoc* doc = GetDocument();
-    if (!doc || !HasImage() || nLayout > 3)
+    if (nLayout > 3)
         return;
-    if (nLayout == 1)
-        doc->SetRulerShown(FALSE);
+    // The table alone hides the rulers only while it is alone: the
+    // document's choice to show them comes back with the form.
+    m_bTableAlone = nLayout == 1;
+    if (!doc || !HasImage())
+        return;
     ShowRulerBars(doc->IsRulerShown());
 }
 

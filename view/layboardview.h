@@ -345,6 +345,8 @@ public:
     CDrawTextPropSheet* m_pTextSheet = nullptr;
     CDrawBookPropSheet* m_pBookSheet = nullptr;
     BOOL m_bFitPage = FALSE;
+    // The frame shows the table pane alone: no rulers beside a hidden form.
+    BOOL m_bTableAlone = FALSE;
     CDrawObjPtrList m_selection;
     CGuidePtrList m_guideSelection;
     int m_nZoomDen = 1;

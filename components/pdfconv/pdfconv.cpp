@@ -168,8 +168,10 @@ int PdfConvCountPages(const QString& pdfPath, const QByteArray& password1, const
 }
 
 int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, double dpi,
-                      const QByteArray& password1, const QByteArray& password2)
+                      const QByteArray& password1, const QByteArray& password2, QSizeF* pPagePoints)
 {
+    if (pPagePoints)
+        *pPagePoints = QSizeF();
     if (pdfPath.isEmpty() || target.isEmpty() || !(dpi > 0.0))
         return kPdfConvBadArgument;
     if (!QFileInfo(pdfPath).isFile())
@@ -180,6 +182,14 @@ int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, d
                                   password1, password2);
     if (r.error != kPdfConvOk)
         return r.error;
+    if (r.exitCode == kPdfConvOk && pPagePoints) {
+        // The helper tells the page's size in points: "width height".
+        const QList<QByteArray> parts = r.output.trimmed().split(' ');
+        bool okW = false, okH = false;
+        const double w = parts.value(0).toDouble(&okW), h = parts.value(1).toDouble(&okH);
+        if (parts.size() == 2 && okW && okH && w > 0.0 && h > 0.0)
+            *pPagePoints = QSizeF(w, h);
+    }
     return r.exitCode;
 }
 

@@ -11,6 +11,8 @@
 // Passwords: either password may be the user or the owner password. A document
 // that opens without one (not protected, or protected for changes only) opens
 // whatever is passed. Passwords are never logged or kept after a call.
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 
 extern "C" {
@@ -63,11 +65,19 @@ bool PdfConvLastCallCrashed();
 // count, -1 for a password, 0 unreadable; pError (optional) gets a PdfConvError
 // (kPdfConvOk when the helper answered). PdfConvRenderPage writes the page at
 // exactly dpi (its header says so) to target, written under a temporary name and
-// renamed when complete.
+// renamed when complete; pPagePoints (optional) gets the page's size in
+// points after a conversion that succeeded (empty otherwise).
 int PdfConvCountPages(const QString& pdfPath, const QByteArray& password1, const QByteArray& password2,
                       int* pError = nullptr);
 int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, double dpi,
-                      const QByteArray& password1, const QByteArray& password2);
+                      const QByteArray& password1, const QByteArray& password2, QSizeF* pPagePoints = nullptr);
+
+// The bitmap size of a page of that size in points at dpi, as a conversion
+// writes it.
+inline QSize PdfPagePixels(const QSizeF& points, double dpi)
+{
+    return QSize(qRound(points.width() / 72.0 * dpi), qRound(points.height() / 72.0 * dpi));
+}
 
 // Scales accepted by _zd_func1, in percent of 96 dpi.
 constexpr int kPdfConvMinScale = 1;

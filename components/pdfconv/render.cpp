@@ -113,7 +113,7 @@ int PdfRenderCountPages(const QString& path, const QByteArray& pw1, const QByteA
 }
 
 int PdfRenderPage(const QString& path, const QString& target, int page, double dpi, const QByteArray& pw1,
-                  const QByteArray& pw2)
+                  const QByteArray& pw2, QSizeF* pPagePoints)
 {
     if (target.isEmpty() || !std::isfinite(dpi) || dpi <= 0.0)
         return kPdfConvBadArgument;
@@ -130,11 +130,13 @@ int PdfRenderPage(const QString& path, const QString& target, int page, double d
         return kPdfConvBadPage;
 
     const QSizeF pt = doc->pagePointSize(page - 1);
+    if (pPagePoints)
+        *pPagePoints = pt;
     const double wd = pt.width() / 72.0 * dpi, hd = pt.height() / 72.0 * dpi;
     if (!std::isfinite(wd) || !std::isfinite(hd) || wd < 0.5 || hd < 0.5 || wd > kPdfConvMaxSide
         || hd > kPdfConvMaxSide)
         return kPdfConvPageTooLarge;
-    const QSize px(qRound(wd), qRound(hd));
+    const QSize px = PdfPagePixels(pt, dpi);
     if (qint64(px.width()) * px.height() > kPdfConvMaxPixels)
         return kPdfConvPageTooLarge;
 

@@ -164,6 +164,35 @@ TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
     EXPECT_EQ(GetProfileInt(QStringLiteral("Environ"), QStringLiteral("PdfResolution"), 0), 150);
 }
 
+// A PDF's name typed into the name box is taken as a click on the file: its
+// page controls come on, its page count and preview show, and so does the
+// page's size at the chosen resolution, as the page is taken.
+TEST_F(Background, ATypedPdfNameIsTakenWithThePagesSize)
+{
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
+        Watchdog(dlg);
+        QTimer::singleShot(0, &dlg, [&] {
+            dlg.setDirectory(QFileInfo(pdf).absolutePath());
+            auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, QFileInfo(pdf).fileName());
+            EXPECT_TRUE(byId<QWidget>(&dlg, 1009)->isEnabled());
+            EXPECT_EQ(byId<QLabel>(&dlg, 1008)->text(), QStringLiteral("2"));
+            EXPECT_NE(dlg.m_wndPreview->GetImage(), nullptr);
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 384 x 288\n\n解像度(dpi) : 96"));
+            EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
+            Type(byId<QLineEdit>(&dlg, 1106), QStringLiteral("150"));
+            byId<QPushButton>(&dlg, 1431)->click();
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 600 x 450\n\n解像度(dpi) : 150"));
+            dlg.reject();
+        });
+        return dlg.exec();
+    }));
+    doc.OnLoadBackground();
+    EXPECT_EQ(doc.m_pImage, nullptr);
+}
+
 TEST_F(Background, WrongPasswordIsAskedAgain)
 {
     ORV_NEED_TOOL("qpdf");

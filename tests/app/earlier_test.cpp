@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <cstring>
 #include "app/earlier.h"
@@ -11,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "table/table.h"
 #include "docfiletest.h"
 
@@ -189,6 +191,65 @@ TEST_F(EarlierTest, TruncatedFilesAreRefusedCleanly)
     WriteAll(Path("huge.ovp"), x.b);
     doc = std::make_unique<CLayboardDoc>();
     EXPECT_FALSE(doc->OnOpenDocument(Path("huge.ovp")));
+}
+
+// Bytes that no earlier edition wrote are not taken for one: no announcement
+// of the old format, no question for a picture, only the load failure. A
+// file that could be one still asks for its missing picture.
+TEST_F(EarlierTest, FilesThatAreNoEarlierEditionAreOnlyRefused)
+{
+    Bytes noise;
+    QRandomGenerator random(31);
+    for (int i = 0; i < 4096; ++i)
+        noise.u8(int(random.bounded(256)));
+    const auto versionless = [this](const QByteArray& first, const char* image = "gone.bmp") {
+        Bytes x;
+        x.str(first);
+        Tail(x, "data.csv", image);
+        return x.b;
+    };
+    Bytes zoomZero;
+    zoomZero.str("C:\\Data").str("data.csv").str("C:\\Forms").str("gone.bmp");
+    zoomZero.i32(0x10000).i32(0).i32(0).u16(0);
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"random bytes", noise.b},
+        {"a first string that is no folder", versionless("Forms")},
+        {"a control character in the folder", versionless("C:\\Da\x01ta")},
+        {"bytes that are no code page 932", versionless("C:\\\x81")},
+        {"a picture name with a folder in it", versionless("C:\\Data", "old\\gone.bmp")},
+        {"a zoom of nothing", zoomZero.b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc = std::make_unique<CLayboardDoc>();
+        messages.clear();
+        int questions = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&questions] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++questions;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        EXPECT_FALSE(Open("noise.ovm", c.bytes));
+        closer.stop();
+        EXPECT_EQ(questions, 0);
+        EXPECT_EQ(messages, QStringList{LoadResString(IDS_LOAD_FAILED)});
+        EXPECT_EQ(doc->GetImage(), nullptr);
+        EXPECT_EQ(doc->m_pPreloadImage, nullptr);
+    }
+
+    // The same layout with a folder and a name: announced, and the missing
+    // picture is asked for (中止 here).
+    doc = std::make_unique<CLayboardDoc>();
+    messages.clear();
+    Answer(IDCANCEL);
+    EXPECT_FALSE(Open("plain.ovm", versionless("C:\\Data")));
+    EXPECT_EQ(messages, QStringList{LoadResString(62043)});
 }
 
 } // namespace

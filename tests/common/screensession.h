@@ -26,6 +26,7 @@ struct Accessible {
     QString role;   // AT-SPI's role name: "label", "page tab", "push button", "dialog"...
     QRect extents;  // on the screen
     bool showing = false;
+    bool checked = false;  // a check box, a checked menu item or tool button
     int depth = 0;  // 0 for the window
 };
 

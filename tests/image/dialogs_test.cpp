@@ -15,6 +15,7 @@
 #include "image/imageopendialog.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/windowtitle.h"
 
 namespace {
 
@@ -83,6 +84,19 @@ TEST(ImageDpiDlg, RangeAndIntegerChecks)
         else
             EXPECT_EQ(dlg.m_nDpi, QString::fromLatin1(c.text).toInt());
     }
+}
+
+// Shown, the dialog keeps the width that its whole title needs.
+TEST(ImageDpiDlg, TitleIsShownWhole)
+{
+    CImageDpiDlg dlg;
+    int width = 0;
+    runWith(dlg, [&] {
+        width = dlg.width();
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("背景画像の解像度(dpi)設定"));
+    EXPECT_GE(width, TitleBarWidth(dlg.windowTitle()));
 }
 
 TEST(ImgTypeDialog, FormatFollowsTheCombo)

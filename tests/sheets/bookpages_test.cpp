@@ -375,6 +375,9 @@ TEST_F(BookSheetTest, NumberBoxesPutBackWhatTheObjectCannotTake)
         // The spin steps in hundredths and stops at 999.00.
         Type(spacing, QStringLiteral("998.99"));
         auto* spin = Find<QSpinBox>(s, 1066);
+        // Both spin buttons of the spacings show their arrows whole.
+        ExpectArrowsWhole(Find<QSpinBox>(s, 1065));
+        ExpectArrowsWhole(spin);
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(spin, Qt::Key_Up);
         EXPECT_EQ(spacing->text(), QStringLiteral("999.00"));

@@ -8,6 +8,10 @@
 #include "sheets/numedits.h"
 #include "sheets/proptextpage.h"
 #include "sheettest.h"
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include "tests/common/keepshot.h"
+#include "platform/windowtitle.h"
 
 namespace {
 
@@ -101,6 +105,25 @@ TEST_F(BulkDialogTest, ClearedOrZeroRowsDisableOk)
     EXPECT_EQ(rowsAfterClear, 3);
     EXPECT_FALSE(okAfterZero);
     EXPECT_TRUE(messages.contains(QStringLiteral("整数を入力してください。")));
+}
+
+// Shown, the dialog keeps the width that its whole title needs, and the
+// spin buttons beside its two boxes show both arrows whole.
+TEST_F(BulkDialogTest, TitleAndSpinButtonsAreShownWhole)
+{
+    CBulkTextObjDlg dlg;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("一括文字ｵﾌﾞｼﾞｪｸﾄ作成"));
+        EXPECT_GE(dlg.width(), TitleBarWidth(dlg.windowTitle()));
+        KeepInBuild(dlg.grab().toImage(), "bulktextdialog.png");
+        for (int id : {1062, 1458}) {
+            SCOPED_TRACE(id);
+            ExpectArrowsWhole(Find<QSpinBox>(&dlg, id));
+        }
+        dlg.reject();
+    });
+    dlg.DoModal();
 }
 
 TEST(ColorMenu, ItemsAndColours)

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -321,6 +322,7 @@ TEST_F(ImagePageTest, FitStaticStretchesOrKeepsTheAspectClipsAndLeavesTheKeyOut)
 TEST_F(ImagePageTest, ImageDrawnWithTheMouseKeepsItsPictureAfterTheFileDialog)
 {
     const QString bmp = SaveBmp(Filled(30, 20, qRgb(0, 200, 0)), QStringLiteral("drawn.bmp"));
+    const QString other = SaveBmp(Filled(40, 10, qRgb(0, 0, 200)), QStringLiteral("typed.bmp"));
     SetObjectServices(GetSheetServices());
     view->m_bActive = TRUE;
     SetCurrentTool(toolImage);
@@ -332,8 +334,20 @@ TEST_F(ImagePageTest, ImageDrawnWithTheMouseKeepsItsPictureAfterTheFileDialog)
         // The preview follows the selection; the star asks for its points.
         auto* dlg = dynamic_cast<CImageObjFileDialog*>(w);
         ASSERT_NE(dlg, nullptr);
-        emit dlg->currentChanged(bmp);
+        // The name box starts empty; the preview follows the list, and a path
+        // typed into the name box as a click on the file would.
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
+        emit dlg->currentChanged(other);
+        EXPECT_EQ(dlg->m_pPreview->m_image.GetWidth(), 40);
+        dlg->setDirectory(QFileInfo(bmp).absolutePath());
+        name->setFocus();
+        QTest::keyClicks(name, QFileInfo(bmp).fileName());
         EXPECT_EQ(dlg->m_pPreview->m_image.GetWidth(), 30);
+        // (The name box's completion list may have opened meanwhile.)
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         Activate(ById<QComboBox>(w, 1087), clipStar);
         EXPECT_TRUE(ById<QWidget>(w, 1088)->isEnabled());
         Type(ById<QLineEdit>(w, 1088), QStringLiteral("8"));

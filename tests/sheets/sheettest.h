@@ -2,6 +2,9 @@
 // The layout view with a background image, the sheets installed, and a way
 // to act on a sheet while its modal run is open.
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <functional>
 #include "objects/kdrawrect.h"
@@ -9,6 +12,32 @@
 #include "sheets/propsheets.h"
 #include "tests/view/viewfixture.h"
 #include "view/viewsheets.h"
+
+// A spin button beside a box shows both its arrows whole, inside the button
+// and as wide as the style draws them in a roomy box, and hardly anything
+// else: no field of its own beside them.
+inline void ExpectArrowsWhole(QSpinBox* spin)
+{
+    ASSERT_NE(spin, nullptr);
+    QStyleOptionSpinBox opt;
+    opt.initFrom(spin);
+    opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    opt.buttonSymbols = spin->buttonSymbols();
+    opt.frame = spin->hasFrame();
+    const auto rectIn = [&](QStyle::SubControl part, const QRect& area) {
+        opt.rect = area;
+        return spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, part, spin);
+    };
+    // (What of an arrow lies inside the button is what is drawn.)
+    const QRect roomy(0, 0, 200, spin->height());
+    for (QStyle::SubControl arrow : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect shown = rectIn(arrow, spin->rect()) & spin->rect();
+        EXPECT_GT(shown.width(), 0) << spin->width();
+        EXPECT_EQ(shown.width(), (rectIn(arrow, roomy) & roomy).width()) << spin->width();
+        EXPECT_LE(shown.left(), 2) << spin->width();
+    }
+    EXPECT_LE(rectIn(QStyle::SC_SpinBoxEditField, spin->rect()).width(), 2) << spin->width();
+}
 
 class SheetTest : public LoneViewTest {
 protected:

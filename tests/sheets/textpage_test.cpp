@@ -168,6 +168,20 @@ TEST_F(TextPageTest, GeneralButtonChangesAreUndoneByCancel)
     EXPECT_EQ(UndoCount(), 0);
 }
 
+// The spin buttons beside the line count, line spacing and character
+// spacing show both arrows whole.
+TEST_F(TextPageTest, SpinButtonsShowBothArrows)
+{
+    view->Select(Text(CRect(10, 10, 110, 40)), FALSE);
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        for (int id : {1197, 1199, 1201}) {
+            SCOPED_TRACE(id);
+            ExpectArrowsWhole(Find<QSpinBox>(s, id));
+        }
+        Click(s, 2);
+    });
+}
+
 TEST_F(TextPageTest, BoxRulesRefuseWhatTheObjectsCannotTake)
 {
     CDrawRect* a = Text(CRect(10, 10, 110, 40));

@@ -206,17 +206,19 @@ TEST_F(FrameTest, ZoomAndRulerCommandsFollowTheImage)
     frame->SendCommand(ID_ZOOM_IN_TOOL);
     EXPECT_EQ(state(118).second, 1);
     EXPECT_EQ(state(119).second, 0);
-    // Rulers on: the bars show; the table window alone takes them away.
+    // Rulers on: the bars show; the table window alone takes them away
+    // while it is alone, and the layout window brings them back.
     frame->SendCommand(ID_TOGGLE_RULERS);
     QApplication::processEvents();
     EXPECT_TRUE(doc->IsRulerShown());
     EXPECT_TRUE(frame->GetHorzRulerBar()->isVisible());
     EXPECT_TRUE(frame->GetVertRulerBar()->isVisible());
     frame->SendCommand(ID_TABLE_WINDOW);
-    EXPECT_FALSE(doc->IsRulerShown());
+    EXPECT_TRUE(doc->IsRulerShown());
     EXPECT_FALSE(frame->GetHorzRulerBar()->isVisible());
     // From the table pane the zoom still reaches the layout view.
     frame->SendCommand(ID_LAYOUT_WINDOW);
+    EXPECT_TRUE(frame->GetHorzRulerBar()->isVisible());
     frame->SetActiveView(frame->GetTableView());
     EXPECT_TRUE(state(ID_ZOOM_FIT).first);
     EXPECT_TRUE(frame->SendCommand(ID_ZOOM_FIT));

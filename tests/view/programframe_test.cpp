@@ -3,6 +3,7 @@
 // what stays on the screen after a failed open.
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "components/grid/spreadgrid.h"
 #include "table/tableview.h"
 #include "tests/common/files.h"
+#include "app/tabledata.h"
+#include <QFile>
 
 namespace {
 
@@ -100,6 +103,62 @@ TEST_F(ProgramFrame, TheLayoutOfAnOpenedDocumentSurvivesTheWindowBeingMaximised)
     QApplication::processEvents();
     EXPECT_EQ(Check(ID_LAYOUT_WINDOW), 1);
     EXPECT_EQ(Check(ID_SPLIT_WINDOW), 0);
+}
+
+// Table data loaded into a form shows both panes with the item's check mark,
+// also while the rulers are shown; the layout commands keep the rulers where
+// the form is shown, and the form alone gets them back after the table alone.
+TEST_F(ProgramFrame, LoadedTableDataAndTheLayoutCommandsKeepTheirCheckMarksAndTheRulers)
+{
+    const QString form = env.Path(QStringLiteral("form.ovm"));
+    {
+        CLayboardDoc d;
+        QImage white(1654, 2339, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        ASSERT_TRUE(SetStoredBackground(d, white, 200));
+        ASSERT_TRUE(d.OnSaveDocument(form));
+    }
+    const QString csv = env.Path(QStringLiteral("data.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\r\n1,2\r\n3,4\r\n");
+    }
+    ASSERT_TRUE(app->OpenDocumentFile(form));
+    QApplication::processEvents();
+    EXPECT_EQ(Check(ID_LAYOUT_WINDOW), 1);
+    const auto rulersShown = [this] {
+        QApplication::processEvents();
+        return frame->GetHorzRulerBar()->isVisible() && frame->GetVertRulerBar()->isVisible();
+    };
+    const auto rulersHidden = [this] {
+        QApplication::processEvents();
+        return !frame->GetHorzRulerBar()->isVisible() && !frame->GetVertRulerBar()->isVisible();
+    };
+    frame->SendCommand(ID_TOGGLE_RULERS);
+    EXPECT_TRUE(rulersShown());
+
+    TableDataDialogs dialogs;
+    dialogs.open = [&](const QString&, int*) { return csv; };
+    SetTableDataDialogs(dialogs);
+    frame->SendCommand(ID_LOAD_TABLE_DATA);
+    SetTableDataDialogs({});
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_TRUE(rulersShown());
+    EXPECT_EQ(Check(ID_BOTH_WINDOWS), 1);
+    EXPECT_EQ(Check(ID_LAYOUT_WINDOW) + Check(ID_TABLE_WINDOW) + Check(ID_SPLIT_WINDOW), 0);
+
+    const struct Step {
+        UINT command;
+        bool rulers;
+    } steps[] = {{ID_LAYOUT_WINDOW, true}, {ID_BOTH_WINDOWS, true}, {ID_TABLE_WINDOW, false},
+                 {ID_LAYOUT_WINDOW, true}, {ID_TABLE_WINDOW, false}, {ID_BOTH_WINDOWS, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        frame->SendCommand(step.command);
+        EXPECT_TRUE(step.rulers ? rulersShown() : rulersHidden());
+        EXPECT_EQ(Check(step.command), 1);
+    }
 }
 
 TEST_F(ProgramFrame, AFailedOpenShowsTheEmptyDocumentAtOnce)

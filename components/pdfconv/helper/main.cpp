@@ -1,7 +1,7 @@
 // The PDF converter's helper process: one page count or one page conversion
 // per run, so that a PDF on which the renderer never returns can be ended by
-// the program. Arguments: "count <pdf>" or "render <pdf> <target> <page> <dpi>";
-// the two passwords arrive on standard input, each ended by a zero byte, never
+// the program. Arguments: "count <pdf>" or "render <pdf> <target> <page> <dpi>"
+// (which prints the page's width and height in points); the two passwords arrive on standard input, each ended by a zero byte, never
 // on the command line (where other users could read them).
 #include <QCoreApplication>
 #include <QFile>
@@ -60,8 +60,13 @@ int main(int argc, char** argv)
         bool okPage = false, okDpi = false;
         const int page = args[4].toInt(&okPage);
         const double dpi = args[5].toDouble(&okDpi);
+        QSizeF points;
         if (okPage && okDpi)
-            rc = PdfRenderPage(args[2], args[3], page, dpi, pw1, pw2);
+            rc = PdfRenderPage(args[2], args[3], page, dpi, pw1, pw2, &points);
+        if (rc == kPdfConvOk) {
+            std::printf("%.17g %.17g\n", points.width(), points.height());
+            std::fflush(stdout);
+        }
     }
     pw1.fill('\0');
     pw2.fill('\0');

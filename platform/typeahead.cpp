@@ -1,0 +1,194 @@
+#include "platform/typeahead.h"
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QKeyEvent>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Keys held for a dialog the window manager never focuses are dropped after
+// this long, as they would have been without us.
+constexpr int kHoldLimitMs = 3000;
+// The keys passed on whose delivery has not been seen yet, at most.
+constexpr int kMaxPassed = 256;
+// Keys typed this long before the newest one are not taken for the dialog's
+// (an input method may have kept them, say).
+constexpr xcb_timestamp_t kTypeAheadMs = 2000;
+
+using KeyEvent = xcb_key_press_event_t;
+
+uint8_t KindOf(const KeyEvent& key)
+{
+    return key.response_type & 0x7F;
+}
+
+// The keys come from the X connection one by one; the toolkit delivers them
+// later, in a batch. A key in that batch that opens a dialog leaves the keys
+// after it addressed to the window the dialog now blocks, where they are
+// dropped. So the filter remembers the keys it passed on until it sees them
+// delivered, takes back those still undelivered when a dialog blocks their
+// window, and holds every key until the dialog has the focus.
+class TypeAhead : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TypeAhead(xcb_connection_t* connection) : m_connection(connection)
+    {
+        m_limit.setSingleShot(true);
+        m_limit.setInterval(kHoldLimitMs);
+        connect(&m_limit, &QTimer::timeout, this, [this] { m_held.clear(); });
+        // A key sent to a window that went away meanwhile never comes back.
+        m_flight.setSingleShot(true);
+        m_flight.setInterval(kHoldLimitMs);
+        connect(&m_flight, &QTimer::timeout, this, [this] { m_inFlight = 0; });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Release(); });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7F;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const KeyEvent key = *reinterpret_cast<const KeyEvent*>(event);
+        const bool sentByClient = (event->response_type & 0x80) != 0;
+        if (m_inFlight > 0) {
+            // Ours coming back go to the dialog; a key typed meanwhile goes
+            // after them, the same way.
+            if (sentByClient) {
+                if (--m_inFlight == 0)
+                    m_flight.stop();
+                return false;
+            }
+            m_held.append(key);
+            Release();
+            return true;
+        }
+        if (DialogAwaitsFocus()) {
+            m_held.append(key);
+            m_limit.start();
+            return true;
+        }
+        if (m_passed.size() >= kMaxPassed)
+            m_passed.removeFirst();
+        m_passed.append(key);
+        return false;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (e->spontaneous())
+                Delivered(*static_cast<QKeyEvent*>(e));
+            break;
+        case QEvent::ShortcutOverride:
+            // A key that may run a shortcut has arrived as well.
+            Delivered(*static_cast<QKeyEvent*>(e));
+            break;
+        case QEvent::WindowBlocked:
+            // The keys not delivered yet go to the window being blocked:
+            // those typed just now are the dialog's.
+            if (!m_passed.isEmpty() && DialogAwaitsFocus()) {
+                const xcb_timestamp_t newest = m_passed.last().time;
+                QList<KeyEvent> recent;
+                for (const KeyEvent& k : m_passed)
+                    if (newest - k.time <= kTypeAheadMs)
+                        recent.append(k);
+                m_held = recent + m_held;
+                m_passed.clear();
+                m_limit.start();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    // An application-modal dialog shows while the focus is still elsewhere:
+    // on a window it blocks, or on none.
+    static bool DialogAwaitsFocus()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->windowModality() != Qt::ApplicationModal || QApplication::activePopupWidget())
+            return false;
+        QWindow* dialog = modal->windowHandle();
+        if (!dialog)
+            return false;
+        for (QWindow* w = QGuiApplication::focusWindow(); w; w = w->transientParent())
+            if (w == dialog)
+                return false;
+        return true;
+    }
+
+    // The key and every key passed on before it have arrived.
+    void Delivered(const QKeyEvent& e)
+    {
+        const uint8_t kind = e.type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
+        for (qsizetype i = m_passed.size() - 1; i >= 0; --i) {
+            const KeyEvent& k = m_passed[i];
+            if (KindOf(k) == kind && k.detail == e.nativeScanCode() && k.time == e.timestamp()) {
+                m_passed.remove(0, i + 1);
+                return;
+            }
+        }
+    }
+
+    // Sends what is held to the window that has the focus now, once that is
+    // no longer a window the dialog blocks.
+    void Release()
+    {
+        if (m_held.isEmpty() || DialogAwaitsFocus())
+            return;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus) {
+            m_held.clear();
+            return;
+        }
+        const xcb_window_t target = xcb_window_t(focus->winId());
+        for (KeyEvent& key : m_held) {
+            key.event = target;
+            key.child = XCB_NONE;
+            const uint32_t mask = KindOf(key) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+            xcb_send_event(m_connection, 0, target, mask, reinterpret_cast<const char*>(&key));
+            ++m_inFlight;
+        }
+        m_held.clear();
+        m_limit.stop();
+        m_flight.start();
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t* m_connection;
+    QList<KeyEvent> m_passed;
+    QList<KeyEvent> m_held;
+    // Keys sent back to the server that have not come back yet.
+    int m_inFlight = 0;
+    QTimer m_limit;
+    QTimer m_flight;
+};
+
+}  // namespace
+
+void KeepTypeAheadForDialogs()
+{
+    static TypeAhead* installed = nullptr;
+    if (installed || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    installed = new TypeAhead(x11->connection());
+    installed->setParent(qApp);
+    qApp->installNativeEventFilter(installed);
+    qApp->installEventFilter(installed);
+}

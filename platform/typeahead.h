@@ -1,0 +1,8 @@
+#pragma once
+// Keys typed while a modal dialog comes up. On X the window manager gives a
+// new dialog the keyboard focus some time after it shows; keys typed in
+// between go to the window under it, which the dialog blocks, and would be
+// lost. They are held back until the dialog has the focus and then go to it
+// in the order they were typed, as if the dialog had had the focus at once.
+// Without an X display (the offscreen platform, say) nothing is installed.
+void KeepTypeAheadForDialogs();

@@ -1,0 +1,161 @@
+// The program's dialogs on a real X server, driven as a person drives them:
+// keys typed straight after the command that opens a dialog belong to it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+#include "app/layboarddoc.h"
+#include "programdocs.h"
+#include "screenlook.h"
+#include "tests/common/keepshot.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+
+namespace {
+
+// A document with a plain white form and nothing on it.
+bool SavePlainForm(const QString& path)
+{
+    QImage plain(800, 600, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    CLayboardDoc doc;
+    return SetStoredBackground(doc, plain) && doc.OnSaveDocument(path);
+}
+
+}  // namespace
+
+// The background dialog opened from the menu and the file's path typed at
+// once, before the window manager has moved the focus to it: the path goes
+// into the dialog's name box, Return opens the file, and the new form shows.
+TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("keys.ovm"));
+    const QString bmp = s.Path(QStringLiteral("marked.bmp"));
+    ASSERT_TRUE(SavePlainForm(path));
+    ASSERT_TRUE(MarkedForm(900, 700).save(bmp, "BMP"));
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^keys\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+
+    // The image menu, then its "open" item and the path in one go, with no
+    // wait for the dialog; then Return.
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
+    s.XDo({QStringLiteral("key"), QStringLiteral("f"), QStringLiteral("type"), QStringLiteral("--delay"),
+           QStringLiteral("5"), bmp});
+    s.Keys({QStringLiteral("Return")});
+
+    // The dialog closes (its preview shows the form too), and the layout
+    // shows the new form.
+    bool closed = false;
+    for (int waited = 0; waited < 20000 && !closed && s.ProgramRunning(); waited += 200)
+        closed = s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty() || (QThread::msleep(100), false);
+    EXPECT_TRUE(closed) << "the typed path did not reach the dialog";
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }, 10000);
+    KeepInBuild(shot, "typedpath.png");
+    EXPECT_GE(MarkerAt(shot).x(), 0) << "the form did not load";
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
+
+// The background dialog on the screen lists many rows of files above its
+// preview panel, not three.
+TEST(DialogsOnTheScreen, TheBackgroundDialogListsManyRowsOfFiles)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("rows.ovm"));
+    ASSERT_TRUE(SavePlainForm(path));
+    // The folder the dialog opens first, with thirty pictures.
+    const QDir images(s.Path(QStringLiteral("Documents/Orvanta/Image")));
+    ASSERT_TRUE(images.mkpath(QStringLiteral(".")));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(MarkedForm(60, 40).save(images.filePath(QStringLiteral("form%1.bmp").arg(i, 2, 10, QLatin1Char('0'))), "BMP"));
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^rows\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("f")}));
+    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 15000).isEmpty()) << s.Output().toStdString();
+
+    // The files the list shows whole, each once (the detail view shows
+    // more columns of a row).
+    const auto shownFiles = [](const QList<Accessible>& tree) {
+        QStringList names;
+        if (tree.isEmpty())
+            return names;
+        for (const Accessible& a : tree)
+            if (a.showing && a.name.startsWith(QStringLiteral("form")) && a.name.endsWith(QStringLiteral(".bmp"))
+                && tree.first().extents.contains(a.extents) && !names.contains(a.name))
+                names.append(a.name);
+        return names;
+    };
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("背景画像の読み込み"), [&](const QList<Accessible>& t) { return shownFiles(t).size() >= 8; },
+        15000, &why);
+    KeepInBuild(s.Grab(), "backgrounddialog.png");
+    EXPECT_GE(shownFiles(tree).size(), 8) << why.toStdString() << shownFiles(tree).join(u'|').toStdString();
+}
+
+// Table data loaded while both panes are shown: the toolbar's "both" button
+// keeps its check, as on the window menu, also with the rulers shown.
+TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("both.ovm"));
+    const QString csv = s.Path(QStringLiteral("data.csv"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Wide and long: the table pane gets scroll bars.
+        for (int r = 0; r < 200; ++r) {
+            QByteArray line;
+            for (int c = 0; c < 40; ++c)
+                line += (c ? "," : "") + QByteArray::number(r * 100 + c);
+            f.write(line + "\r\n");
+        }
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^both\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const auto bothChecked = [](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.name.contains(QStringLiteral("一緒に表示")))
+                return a.checked;
+        return false;
+    };
+    // Rulers on, then both panes from the window menu.
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+v")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("r")}));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("c")}));
+    QString why;
+    QList<Accessible> tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 15000, &why);
+    ASSERT_TRUE(bothChecked(tree)) << why.toStdString();
+
+    // The table data by its typed name.
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
+    const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
+    ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), files});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), csv});
+    s.Keys({QStringLiteral("Return")});
+    for (int waited = 0; waited < 20000 && !s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 100).isEmpty(); waited += 200)
+        QThread::msleep(100);
+    // Settled: the load, its cell fit and the layout after it.
+    QThread::msleep(1500);
+    tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 5000, &why);
+    KeepInBuild(s.Grab(), "tableloaded.png");
+    EXPECT_TRUE(bothChecked(tree)) << why.toStdString() << s.Output().toStdString();
+}
