@@ -11,6 +11,7 @@
 #include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfwords.h"
 
 namespace {
 
@@ -120,35 +121,6 @@ TEST(SpreadPrintLayout, RangeFollowsTheKindOfPrint)
 
 namespace {
 
-struct Word {
-    int page;
-    QRectF box;  // points
-    QString text;
-};
-
-std::vector<Word> pdfWords(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(out); it.hasNext();) {
-        auto m = it.next();
-        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-            ++page;
-            continue;
-        }
-        words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)});
-    }
-    return words;
-}
-
 QString cellText(int c, int r)
 {
     static const char16_t* names[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中"};
@@ -200,18 +172,18 @@ TEST(SpreadPrint, PdfHoldsEachCellsTextInsideItsCellWithBordersAndColours)
     auto cellRect = [](int c, int r) {
         return QRectF(72 + 21 + (c - 1) * 52.5, 72 + r * 18.0, 52.5, 18.0);
     };
-    const std::vector<Word> words = pdfWords(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 6; ++c) {
             QString inCell;
-            for (const Word& w : words)
+            for (const PdfWord& w : words)
                 if (w.page == 1 && cellRect(c, r).adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
                     inCell += w.text;
             EXPECT_EQ(inCell, cellText(c, r)) << c << "," << r;
         }
     // The headers: column letters and row numbers.
     auto hasWord = [&](const QString& t, QRectF in) {
-        return std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == t && in.contains(w.box); });
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == t && in.contains(w.box); });
     };
     EXPECT_TRUE(hasWord(QStringLiteral("A"), QRectF(93, 72, 52.5, 18)));
     EXPECT_TRUE(hasWord(QStringLiteral("30"), QRectF(72, 72 + 30 * 18, 21, 18)));
