@@ -64,6 +64,8 @@ SpreadPrintLayout::SpreadPrintLayout(const SpreadSheet& sheet)
     layout(sheet);
 }
 
+SpreadPrintLayout::~SpreadPrintLayout() = default;
+
 void SpreadPrintLayout::layout(const SpreadSheet& sheet)
 {
     const SpreadPrintSettings& ps = m_settings;
@@ -136,7 +138,12 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
         ys.push_back(top + px(y += rowInches(sheet, r)));
     const int right = xs.back(), bottom = ys.back();
 
-    SpreadCellPainter cells(scale, scale, false);
+    // Lines scale with the paper's resolution as the fonts do.
+    if (!m_cells || m_cells->Scale() != scale) {
+        m_cells = std::make_unique<SpreadCellPainter>(scale, scale, false);
+        m_cells->SetGathering(true);
+    }
+    SpreadCellPainter& cells = *m_cells;
     cells.Begin();
     for (int r = pg.row1; r <= pg.row2; ++r) {
         size_t ri = size_t(r - pg.row1 + 1);
@@ -145,6 +152,7 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
             cells.PaintCell(p, sheet, c, r, QRect(QPoint(xs[ci], ys[ri]), QPoint(xs[ci + 1] - 1, ys[ri + 1] - 1)));
         }
     }
+    cells.Flush(p);
     QPen line(kSpreadGridLine);
     line.setWidthF(std::max(1.0, scale * 0.75));
     if (ps.gridLines) {
@@ -177,6 +185,7 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
                           SpreadCellPainter::HeaderText(sheet, 0, r));
     }
     cells.PaintHeader(p, sheet, 0, 0, QRect(QPoint(xs[0], ys[0]), QPoint(xs[1] - 1, ys[1] - 1)), ground, QString());
+    cells.Flush(p);
     if (ps.border) {
         QPen frame(Qt::black);
         frame.setWidthF(std::max(1.0, scale));

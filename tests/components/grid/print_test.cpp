@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
@@ -255,4 +256,68 @@ TEST(SpreadPreview, ShowsThePrintedPagesAndSwitchesZoomOnAClick)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].toInt(), int(SpreadPreview::Zoomed));
     EXPECT_GT(preview.verticalScrollBar()->maximum(), 0);  // the real size does not fit
+}
+
+TEST(SpreadCellPainter, GatheredTextsDrawAsEachCellDrawnAlone)
+{
+    // One column of cells: texts that fit and texts cut at the cell's edges,
+    // in each alignment, in fonts up to taller than the row, Latin, kana and
+    // mixed. Drawn cell by cell, and gathered into a few runs per page: the
+    // same pixels.
+    const char16_t* texts[] = {u"山田", u"山田 太郎 長い名前です", u"Overflowing text here", u"12345",
+                               u"ｶﾀｶﾅ ﾃｷｽﾄ", u"A", u"東京都千代田区丸の内一丁目", u"N80"};
+    const int aligns[] = {AlignDefault, AlignEnd, AlignCentre};
+    const float sizes[] = {10.0f, 12.0f, 16.0f};
+    for (double scale : {1.0, 2.5}) {
+        SpreadSheet s;
+        const int rows = int(std::size(texts) * std::size(aligns) * std::size(sizes));
+        s.SetMaxCols(1);
+        s.SetMaxRows(rows);
+        s.SetColWidth(1, 8);
+        int r = 1;
+        for (float size : sizes)
+            for (int a : aligns)
+                for (const char16_t* t : texts) {
+                    s.SetCol(1), s.SetRow(r);
+                    s.SetFontSize(size);
+                    s.SetTypeHAlign(a);
+                    s.SetCellText(1, r, QString::fromUtf16(t));
+                    ++r;
+                }
+        auto draw = [&](bool gather) {
+            const int w = int(200 * scale), h = int(rows * 17 * scale) + 4;
+            QImage img(w, h, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            SpreadCellPainter cells(scale, scale, false);
+            cells.SetGathering(gather);
+            cells.Begin();
+            const int cw = int(std::lround(56 * scale)), rh = int(std::lround(17 * scale));
+            for (int row = 1; row <= rows; ++row)
+                cells.PaintCell(p, s, 1, row, QRect(int(20 * scale), (row - 1) * rh, cw, rh));
+            cells.Flush(p);
+            return img;
+        };
+        const QImage alone = draw(false), gathered = draw(true);
+        // Each cell's ink where it was, cut where it was; a glyph's edge may
+        // differ by a shade where the painter places a text at a fraction of
+        // a pixel.
+        const int rh = int(std::lround(17 * scale));
+        int differ = 0;
+        for (int row = 0; row < rows; ++row) {
+            auto ink = [&](const QImage& im) {
+                QRect box;
+                for (int y = row * rh; y < (row + 1) * rh; ++y)
+                    for (int x = 0; x < im.width(); ++x)
+                        if (qGray(im.pixel(x, y)) < 128)
+                            box |= QRect(x, y, 1, 1);
+                return box;
+            };
+            EXPECT_EQ(ink(gathered), ink(alone)) << "scale " << scale << " row " << row + 1;
+            for (int y = row * rh; y < (row + 1) * rh; ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    differ += alone.pixel(x, y) != gathered.pixel(x, y);
+        }
+        EXPECT_LT(differ, alone.width() * alone.height() / 1000) << "scale " << scale;
+    }
 }
