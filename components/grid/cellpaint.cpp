@@ -8,6 +8,7 @@
 
 const QColor kSpreadHeaderBack(236, 236, 236);
 const QColor kSpreadGridLine(208, 208, 208);
+const QColor kSpreadHeaderLine(170, 170, 170);
 
 QString SpreadColumnLetters(int col)
 {
@@ -242,20 +243,36 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
     p.restore();
 }
 
-void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
-                                    const QColor& ground, const QString& text, bool filled)
+QColor SpreadCellPainter::HeaderGround(const SpreadSheet& sheet, int col, int row, const QColor& ground)
 {
     const CellFormat& f = sheet.FormatAt(col, row);
-    if (!filled)
-        p.fillRect(r, f.back == kNoColour ? ground : SpreadColour(f.back));
-    p.setPen(QColor(170, 170, 170));
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
+    return f.back == kNoColour ? ground : SpreadColour(f.back);
+}
+
+std::array<QLine, 2> SpreadCellPainter::HeaderLines(const QRect& r)
+{
+    return {QLine(r.topRight(), r.bottomRight()), QLine(r.bottomLeft(), r.bottomRight())};
+}
+
+void SpreadCellPainter::PaintHeaderText(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
+                                        const QString& text)
+{
     if (text.isEmpty())
         return;
     p.setPen(Qt::black);
     int pad = int(2 * m_line);
-    PaintText(p, f, r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    PaintText(p, sheet.FormatAt(col, row), r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
+                                    const QColor& ground, const QString& text, bool filled)
+{
+    if (!filled)
+        p.fillRect(r, HeaderGround(sheet, col, row, ground));
+    p.setPen(kSpreadHeaderLine);
+    const std::array<QLine, 2> lines = HeaderLines(r);
+    p.drawLines(lines.data(), int(lines.size()));
+    PaintHeaderText(p, sheet, col, row, r, text);
 }
 
 void SpreadCellPainter::PaintBorders(QPainter& p, const CellFormat& f, const QRect& r)

@@ -9,7 +9,9 @@
 #include <QList>
 #include <QRawFont>
 #include <QRect>
+#include <QLine>
 #include <QString>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include "components/grid/gridfonts.h"
@@ -24,6 +26,7 @@ QColor SpreadColour(COLORREF c);
 
 extern const QColor kSpreadHeaderBack;
 extern const QColor kSpreadGridLine;
+extern const QColor kSpreadHeaderLine;
 
 class SpreadCellPainter {
 public:
@@ -57,6 +60,12 @@ public:
     void PaintCell(QPainter& p, SpreadSheet& sheet, int col, int row, const QRect& r);
     // The cell's own borders (PaintCell draws them too).
     void PaintBorders(QPainter& p, const CellFormat& f, const QRect& r);
+    // A header cell in three steps, which a page takes for all its headers at
+    // once: its ground (the given one unless the cell has its own), its two
+    // lines (right and bottom edge, in kSpreadHeaderLine), its text.
+    static QColor HeaderGround(const SpreadSheet& sheet, int col, int row, const QColor& ground);
+    static std::array<QLine, 2> HeaderLines(const QRect& r);
+    void PaintHeaderText(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r, const QString& text);
     // A header cell with the given ground (none: the caller filled it).
     void PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
                      const QColor& ground, const QString& text, bool filled = false);

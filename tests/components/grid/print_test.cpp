@@ -321,3 +321,54 @@ TEST(SpreadCellPainter, GatheredTextsDrawAsEachCellDrawnAlone)
         EXPECT_LT(differ, alone.width() * alone.height() / 1000) << "scale " << scale;
     }
 }
+
+TEST(SpreadPrintLayout, HeadersDrawnTogetherAsEachDrawnAlone)
+{
+    // A page's headers are drawn in three sweeps (grounds, lines, texts);
+    // drawing each header alone over the page changes no pixel. One header
+    // has a colour of its own, the column headings are texts of the sheet.
+    SpreadSheet s;
+    shape(s, 5, 12);
+    s.SetCellText(2, 0, u"氏名");
+    s.SetCellText(4, 0, u"Address line");
+    s.SetCol(0), s.SetRow(4);
+    s.SetBackColor(RGB(255, 200, 0));
+    for (int r = 1; r <= 12; ++r)
+        s.SetCellText(1, r, QString::number(r));
+    s.PrintSettings().border = false;  // the frame goes over the headers
+    for (bool colour : {true, false}) {
+        s.PrintSettings().headerColour = colour;
+        for (double dpi : {96.0, 300.0}) {
+            SCOPED_TRACE(dpi);
+            const SpreadPrintLayout layout(s, kA4);
+            ASSERT_EQ(layout.PageCount(), 1);
+            QImage page(int(std::lround(kA4.width() * dpi)), int(std::lround(kA4.height() * dpi)), QImage::Format_RGB32);
+            QPainter p(&page);
+            layout.Render(p, s, 0, dpi);
+            const QImage together = page.copy();
+            // The header cells where the page puts them: one inch margins.
+            auto px = [&](double in) { return int(std::lround(in * dpi)); };
+            const double headW = s.GetColWidth(0) * kPixelsPerWidthUnit / 96.0;
+            const double headH = s.GetRowHeight(0) * kPixelsPerHeightUnit / 96.0;
+            std::vector<int> xs{px(1), px(1) + px(headW)}, ys{px(1), px(1) + px(headH)};
+            double x = headW, y = headH;
+            for (int c = 1; c <= 5; ++c)
+                xs.push_back(px(1) + px(x += s.GetColWidth(c) * kPixelsPerWidthUnit / 96.0));
+            for (int r = 1; r <= 12; ++r)
+                ys.push_back(px(1) + px(y += s.GetRowHeight(r) * kPixelsPerHeightUnit / 96.0));
+            SpreadCellPainter alone(dpi / 96.0, dpi / 96.0, false);
+            const QColor ground = colour ? kSpreadHeaderBack : QColor(Qt::white);
+            for (int c = 1; c <= 5; ++c)
+                alone.PaintHeader(p, s, c, 0, QRect(QPoint(xs[size_t(c)], ys[0]), QPoint(xs[size_t(c) + 1] - 1, ys[1] - 1)),
+                                  ground, SpreadCellPainter::HeaderText(s, c, 0));
+            for (int r = 1; r <= 12; ++r)
+                alone.PaintHeader(p, s, 0, r, QRect(QPoint(xs[0], ys[size_t(r)]), QPoint(xs[1] - 1, ys[size_t(r) + 1] - 1)),
+                                  ground, SpreadCellPainter::HeaderText(s, 0, r));
+            alone.PaintHeader(p, s, 0, 0, QRect(QPoint(xs[0], ys[0]), QPoint(xs[1] - 1, ys[1] - 1)), ground, QString());
+            p.end();
+            EXPECT_EQ(page, together);
+            // The coloured header is there.
+            EXPECT_EQ(together.pixelColor(xs[0] + 2, ys[4] + 2), QColor(255, 200, 0));
+        }
+    }
+}
