@@ -65,7 +65,21 @@ protected:
                 m_table.SetCell(r, c, WStringFromCString(QStringLiteral("%1-%2").arg(r).arg(c)));
     }
 
+    // The print dialog, when it comes, is answered with a PDF file and the
+    // range; the pages it offered are kept.
+    void answerPrintDialog(const QString& pdf, QAbstractPrintDialog::PrintRange range)
+    {
+        CTablePrinting::SetDialogHook([this, pdf, range](CTablePrintDialog& dlg) {
+            m_offered = dlg.maxPage();
+            dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg.printer()->setOutputFileName(pdf);
+            dlg.setPrintRange(range);
+            return int(QDialog::Accepted);
+        });
+    }
+
     QTemporaryDir m_dir;
+    int m_offered = 0;
     PrivateCups m_cups;
     SpreadSheet m_grid;
     CTable m_table{&m_grid, nullptr};
@@ -158,12 +172,7 @@ TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
     EXPECT_EQ(sheet.PrintSettings().jobName, QStringLiteral("Orvanta Vista対応版-表データ印刷"));
 
     // The selection: grid columns 3 to 4 are print-sheet columns 2 to 3.
-    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
-        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dlg.printer()->setOutputFileName(pdf);
-        dlg.setPrintRange(QAbstractPrintDialog::Selection);
-        return int(QDialog::Accepted);
-    });
+    answerPrintDialog(pdf, QAbstractPrintDialog::Selection);
     printing.TablePrint(&m_table, 100, {3, 4, 2, 3});
     EXPECT_EQ(sheet.PrintSettings().printType, 1);
     EXPECT_EQ(sheet.GetCol(), 2);
@@ -302,20 +311,13 @@ TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
 
     const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
     CTablePrinting printing;
-    int offered = 0;
-    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
-        offered = dlg.maxPage();
-        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dlg.printer()->setOutputFileName(pdf);
-        dlg.setPrintRange(QAbstractPrintDialog::AllPages);
-        return int(QDialog::Accepted);
-    });
+    answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
     printing.TablePrint(&m_table, 100, {});
     const std::vector<PdfWord> words = PdfWords(pdf);
     ASSERT_FALSE(words.empty());
     const int pages = words.back().page;
     ASSERT_GE(pages, 2);
-    EXPECT_EQ(offered, pages);
+    EXPECT_EQ(m_offered, pages);
 
     // Every page: the item names head the columns, above every other word;
     // no column letters. The rows are numbered 1 to 80 across the pages.
@@ -372,12 +374,7 @@ TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
 
     // Printing the selection of grid rows 3 to 4 (table rows 2 and 3) prints
     // the records numbered 2 and 3 under the item names.
-    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
-        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dlg.printer()->setOutputFileName(pdf);
-        dlg.setPrintRange(QAbstractPrintDialog::Selection);
-        return int(QDialog::Accepted);
-    });
+    answerPrintDialog(pdf, QAbstractPrintDialog::Selection);
     printing.TablePrint(&m_table, 100, {2, 4, 3, 4});
     QStringList selected;
     for (const PdfWord& w : PdfWords(pdf))
