@@ -76,17 +76,18 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, co
     return *known.insert(t, std::move(s));
 }
 
-void SpreadCellPainter::gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip)
+void SpreadCellPainter::gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip, double slack)
 {
     const QColor colour = p.pen().color();
     const int left = clip.isNull() ? 0 : clip.left(), right = clip.isNull() ? -1 : clip.right();
     for (const QGlyphRun& run : s.runs) {
         const QRawFont font = run.rawFont();
         auto b = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& x) {
-            return x.clipLeft == left && x.clipRight == right && x.colour == colour && x.font == font;
+            return x.clipLeft == left && x.clipRight == right && x.slack == slack && x.colour == colour
+                && x.font == font;
         });
         if (b == m_batches.end()) {
-            m_batches.push_back({font, colour, left, right, {}, {}, {}});
+            m_batches.push_back({font, colour, left, right, slack, {}, {}, {}});
             b = m_batches.end() - 1;
         }
         b->glyphs.append(run.glyphIndexes());
@@ -233,7 +234,7 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
                          : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
         const double top = r.y() + y;
         if (top >= r.top() - slack && top + s.height <= r.bottom() + slack) {
-            gather(p, s, QPointF(r.x() + x, top + s.ascent), inner);
+            gather(p, s, QPointF(r.x() + x, top + s.ascent), inner, slack);
             return;
         }
     }
@@ -261,7 +262,8 @@ void SpreadCellPainter::PaintHeaderText(QPainter& p, const SpreadSheet& sheet, i
         return;
     p.setPen(Qt::black);
     int pad = int(2 * m_line);
-    PaintText(p, sheet.FormatAt(col, row), r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    // Headers one below the other touch: their text areas keep no distance.
+    PaintText(p, sheet.FormatAt(col, row), r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text, 0);
 }
 
 void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,

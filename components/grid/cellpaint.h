@@ -92,16 +92,19 @@ private:
         double ascent = 0, height = 0, advance = 0;
     };
     const Shaped& shaped(const QFont& font, const QString& t);
-    // clip: the cell that cuts the text; null when the text fits.
-    void gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip = QRect());
+    // clip: the cell that cuts the text, slack its distance to the cells
+    // above and below; clip is null when the text fits.
+    void gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip = QRect(), double slack = 0);
     std::unordered_map<const QFont*, QHash<QString, Shaped>> m_shaped;
     // Texts cut at their cells are gathered by column: the cells of one
     // column share their left and right edges, and the union of the cells
-    // cuts each text as its own cell does.
+    // cuts each text as its own cell does. Headers and data cells keep
+    // different distances to their neighbours and are gathered apart.
     struct Batch {
         QRawFont font;
         QColor colour;
         int clipLeft = 0, clipRight = -1;  // none when right < left
+        double slack = 0;
         QList<quint32> glyphs;
         QList<QPointF> positions;
         std::vector<QRect> clips;
