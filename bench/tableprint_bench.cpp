@@ -1,14 +1,23 @@
 // Printing the table itself: 65535 x 20 cells of Japanese text laid out on
-// A4 and printed by the grid into a PDF. Peak memory is the process's maximum
-// resident set.
+// A4 and printed by the grid into a PDF, once from a filled print sheet and
+// once as the table print command runs (the print sheet filled from the
+// table, the print dialog answered with a PDF file). Peak memory is the
+// process's maximum resident set. The command needs a printer: a private
+// print scheduler with one queue.
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
 #include <sys/resource.h>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
+#include "platform/printutil.h"
+#include "platform/profile.h"
+#include "table/table.h"
+#include "table/tableprint.h"
+#include "tests/common/privatecups.h"
 
 namespace {
 
@@ -19,16 +28,17 @@ double peakRssMb()
     return double(u.ru_maxrss) / 1024.0;
 }
 
+const char16_t* const kNames[] = {u"山田 太郎", u"佐藤 花子", u"鈴木 一郎", u"高橋 美咲", u"田中 健"};
+
 SpreadSheet& fullSheet()
 {
     static SpreadSheet* sheet = [] {
         auto* s = new SpreadSheet;
         s->SetMaxCols(20);
         s->SetMaxRows(65535);
-        static const char16_t* names[] = {u"山田 太郎", u"佐藤 花子", u"鈴木 一郎", u"高橋 美咲", u"田中 健"};
         for (int r = 1; r <= 65535; ++r)
             for (int c = 1; c <= 20; ++c)
-                s->SetCellText(c, r, QString::fromUtf16(names[(r + c) % 5]));
+                s->SetCellText(c, r, QString::fromUtf16(kNames[(r + c) % 5]));
         SpreadPrintSettings& ps = s->PrintSettings();
         ps.marginLeft = ps.marginRight = ps.marginTop = ps.marginBottom = 1417;
         ps.dataOnly = true;
@@ -66,10 +76,49 @@ void BM_PrintFullTableToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_PrintFullTableToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
+void BM_TablePrintCommandToPdf(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    PrivateCups cups;
+    if (!PrivateCups::Installed() || !cups.Start(QStringLiteral("BenchPrinter"))) {
+        state.SkipWithError(("no print scheduler: " + cups.Why()).c_str());
+        return;
+    }
+    SetProfileFile(dir.filePath(QStringLiteral("profile.ini")));
+    ResetPrinterDeviceDefaults();
+    SpreadSheet grid;
+    CTable table(&grid, nullptr);
+    table.NewTable(65535, 20);
+    for (int r = 0; r < 65535; ++r)
+        for (int c = 0; c < 20; ++c)
+            table.SetCell(r, c, WString(kNames[(r + c + 2) % 5]));
+    table.m_bPrintDataOnly = TRUE;
+    const QString pdf = dir.filePath(QStringLiteral("table.pdf"));
+    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
+        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg.printer()->setOutputFileName(pdf);
+        dlg.setPrintRange(QAbstractPrintDialog::AllPages);
+        return int(QDialog::Accepted);
+    });
+    CTablePrinting printing;
+    for (auto _ : state)
+        printing.TablePrint(&table, 100, {});
+    CTablePrinting::SetDialogHook(nullptr);
+    state.counters["pages"] = printing.PrintSheet()->GetPrintPageCount();
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peakRssMb();
+    if (QFileInfo(pdf).size() == 0)
+        state.SkipWithError("no PDF written");
+    SetProfileFile(QString());
+}
+BENCHMARK(BM_TablePrintCommandToPdf)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Before anything asks for printers: the scheduler the command prints through.
+    PreparePrivateCups();
     UseOffscreenPlatform();
     QApplication app(argc, argv);
     return RunAllBenchmarks(argc, argv);

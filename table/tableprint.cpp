@@ -444,14 +444,14 @@ CTablePrintDialog::CTablePrintDialog(QPrinter* printer, QWidget* parent) : QPrin
     setWindowTitle(QStringLiteral("表ﾃﾞｰﾀ印刷"));
 }
 
-void ApplyTablePrintSettings(SpreadSheet& sheet, const CTable& table, bool extraOption)
+void ApplyTablePrintSettings(SpreadSheet& sheet, const CTable& table)
 {
     SpreadPrintSettings& ps = sheet.PrintSettings();
     ps.dataOnly = table.m_bPrintDataOnly;
     ps.gridLines = table.m_bPrintGrid;
     ps.border = table.m_bPrintBorder;
     ps.headerColour = table.m_bPrintHeaderColor;
-    ps.extraOption = extraOption;
+    ps.extraOption = table.m_bPrintExtra;
     sheet.SetCol(-1);
     sheet.SetPrintColBreak(FALSE);
     sheet.SetRow(-1);
@@ -487,17 +487,46 @@ std::unique_ptr<QPrinter> printerFromDefaults()
     return printer;
 }
 
-// Sizes of the table grid at 100 %: the print does not follow the view's zoom.
-void copySizes(SpreadSheet& sheet, const CTable& table, int zoom, int sheetRowOfTableRow0)
+// The print sheet's row of table row 0: with the item-name row on, the item
+// names are the sheet's column headings (row 0) on every page and the data
+// rows are numbered from 1.
+int sheetRowOfFirstTableRow(const CTable& table)
 {
+    return table.HasHeaderRow() ? 0 : 1;
+}
+
+// Fills a print sheet from the table, as the print and its preview both lay
+// it out. Sizes are those of the table grid at 100 %: the print does not
+// follow the view's zoom.
+void fillSheet(SpreadSheet& sheet, const CTable& table, int zoom)
+{
+    SpreadEventPause pause(&sheet);
+    const int rows = table.GetRowCount(), cols = table.GetColCount();
+    const int shift = sheetRowOfFirstTableRow(table);
+    const int sheetRows = std::max(0, rows - 1 + shift);
+    sheet.ClearAll();
+    sheet.SetMaxRows(sheetRows);
+    sheet.SetMaxCols(cols);
+    sheet.SetBlockMode(TRUE);
+    sheet.SetCol(0);
+    sheet.SetRow(0);
+    sheet.SetCol2(cols);
+    sheet.SetRow2(sheetRows);
+    sheet.SetFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+    sheet.SetFontSize(10.0f);
+    sheet.SetBlockMode(FALSE);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            WString t = table.GetCell(r, c);
+            if (!t.empty())
+                sheet.SetCellText(c + 1, r + shift, CStringFromWString(t));
+        }
     const SpreadSheet& grid = *table.GetGrid();
     const double f = zoom > 0 ? 100.0 / zoom : 1.0;
-    for (int r = 0; r < table.GetRowCount(); ++r) {
-        int sr = r + sheetRowOfTableRow0;
-        if (sr >= 1)
-            sheet.SetRowHeight(sr, grid.GetRowHeight(r + 1) * f);
-    }
-    for (int c = 0; c < table.GetColCount(); ++c)
+    for (int r = 0; r < rows; ++r)
+        if (r + shift >= 1)
+            sheet.SetRowHeight(r + shift, grid.GetRowHeight(r + 1) * f);
+    for (int c = 0; c < cols; ++c)
         sheet.SetColWidth(c + 1, grid.GetColWidth(c + 2) * f);
 }
 
@@ -528,27 +557,8 @@ bool CTablePrinting::newPrinter()
 int CTablePrinting::FillPrintSheet(CTable* table, int zoom)
 {
     SpreadSheet& sheet = *m_wndPrintSheet;
-    SpreadEventPause pause(&sheet);
-    const int rows = table->GetRowCount(), cols = table->GetColCount();
-    sheet.ClearAll();
-    sheet.SetMaxRows(rows);
-    sheet.SetMaxCols(cols);
-    sheet.SetBlockMode(TRUE);
-    sheet.SetCol(0);
-    sheet.SetRow(0);
-    sheet.SetCol2(cols);
-    sheet.SetRow2(rows);
-    sheet.SetFontName(QStringLiteral("ＭＳ Ｐゴシック"));
-    sheet.SetFontSize(10.0f);
-    sheet.SetBlockMode(FALSE);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            WString t = table->GetCell(r, c);
-            if (!t.empty())
-                sheet.SetCellText(c + 1, r + 1, CStringFromWString(t));
-        }
-    copySizes(sheet, *table, zoom, 1);
-    ApplyTablePrintSettings(sheet, *table, false);
+    fillSheet(sheet, *table, zoom);
+    ApplyTablePrintSettings(sheet, *table);
     PrinterDeviceDefaults dm;
     QString name;
     if (GetPrinterDeviceDefaults(&dm))
@@ -603,8 +613,9 @@ void CTablePrinting::TablePrint(CTable* table, int zoom, const TableSelection& s
         ps.printType = 1;
         sheet.SetCol(selection.col1 - 1);
         sheet.SetCol2(selection.col2 - 1);
-        sheet.SetRow(selection.row1);
-        sheet.SetRow2(selection.row2);
+        // Grid row r + 1 holds table row r.
+        sheet.SetRow(selection.row1 - 1 + sheetRowOfFirstTableRow(*table));
+        sheet.SetRow2(selection.row2 - 1 + sheetRowOfFirstTableRow(*table));
         break;
     default:
         ps.printType = 0;
@@ -686,27 +697,13 @@ void CTablePreviewDialog::SetupPreview()
 
 void CTablePreviewDialog::FillCells()
 {
-    SpreadSheet& sheet = *m_wndSheet;
-    SpreadEventPause pause(&sheet);
-    const CTable& table = *m_pTable;
-    const int rows = table.GetRowCount(), cols = table.GetColCount();
-    // With the item-name row the item names become the column headings.
-    const int shift = table.HasHeaderRow() ? 0 : 1;
-    sheet.SetMaxRows(std::max(0, rows - (1 - shift)));
-    sheet.SetMaxCols(cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            WString t = table.GetCell(r, c);
-            if (!t.empty())
-                sheet.SetCellText(c + 1, r + shift, CStringFromWString(t));
-        }
-    copySizes(sheet, table, m_zoom, shift);
+    fillSheet(*m_wndSheet, *m_pTable, m_zoom);
 }
 
 void CTablePreviewDialog::ApplyPrintSettings()
 {
     SpreadSheet& sheet = *m_wndSheet;
-    ApplyTablePrintSettings(sheet, *m_pTable, m_pTable->m_bPrintExtra);
+    ApplyTablePrintSettings(sheet, *m_pTable);
     SelectPrinter(QString(), short(m_pTable->m_nPaperSize), short(m_pTable->m_nOrientation));
     sheet.PrintSettings().printerDc = 0;
     m_dcPrinter = printerFromDefaults();

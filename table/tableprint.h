@@ -162,7 +162,7 @@ private:
 };
 
 // Shared steps of the print sheet's set-up (the print and the preview).
-void ApplyTablePrintSettings(SpreadSheet& sheet, const CTable& table, bool extraOption);
+void ApplyTablePrintSettings(SpreadSheet& sheet, const CTable& table);
 
 class CTablePreviewDialog : public QDialog {
 public:

@@ -3,10 +3,12 @@
 # table. Run as a script: cmake -DSOURCE_DIR=<tree> -P folderorder.cmake.
 cmake_minimum_required(VERSION 3.25)
 
-file(STRINGS ${SOURCE_DIR}/README.md rows REGEX "^\\| `[a-z_]+/` \\|")
+# A row names its folder as `name/`, or as `name/<folder>/` for a folder of
+# one subfolder per folder above (the tests).
+file(STRINGS ${SOURCE_DIR}/README.md rows REGEX "^\\| `[a-z_]+/(<folder>/)?` \\|")
 set(order "")
 foreach(row ${rows})
-  string(REGEX REPLACE "^\\| `([a-z_]+)/`.*" "\\1" folder "${row}")
+  string(REGEX REPLACE "^\\| `([a-z_]+)/.*" "\\1" folder "${row}")
   if(IS_DIRECTORY ${SOURCE_DIR}/${folder})
     list(APPEND order ${folder})
   endif()

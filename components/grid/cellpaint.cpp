@@ -1,11 +1,14 @@
 #include "components/grid/cellpaint.h"
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRegion>
+#include <QTextLayout>
 #include <algorithm>
 #include "components/grid/spreadsheet.h"
 
 const QColor kSpreadHeaderBack(236, 236, 236);
 const QColor kSpreadGridLine(208, 208, 208);
+const QColor kSpreadHeaderLine(170, 170, 170);
 
 QString SpreadColumnLetters(int col)
 {
@@ -28,9 +31,98 @@ void SpreadCellPainter::SetScale(double scale)
     if (scale == m_scale)
         return;
     m_scale = scale;
+    m_shaped.clear();
     m_fonts.clear();
     m_widths.clear();
     m_lastFont = nullptr;
+}
+
+const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, const QString& t)
+{
+    QHash<QString, Shaped>& known = m_shaped[&font];
+    auto it = known.constFind(t);
+    if (it != known.cend())
+        return *it;
+    // Texts that do not repeat are not worth keeping without end.
+    if (known.size() >= 16384)
+        known.clear();
+    QTextLayout layout(t, font);
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);  // as a single line in a rectangle
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    Shaped s;
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        s.runs = layout.glyphRuns();
+        s.ascent = line.ascent();
+        s.height = line.ascent() + line.descent();
+        s.advance = line.horizontalAdvance();
+        // From the line's top to its baseline.
+        const double ascent = line.ascent();
+        for (QGlyphRun& run : s.runs) {
+            QList<QPointF> pos = run.positions();
+            for (QPointF& q : pos)
+                q.ry() -= ascent;
+            run.setPositions(pos);
+        }
+    } else {
+        layout.endLayout();
+    }
+    return *known.insert(t, std::move(s));
+}
+
+void SpreadCellPainter::gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip, double slack)
+{
+    const QColor colour = p.pen().color();
+    const int left = clip.isNull() ? 0 : clip.left(), right = clip.isNull() ? -1 : clip.right();
+    for (const QGlyphRun& run : s.runs) {
+        const QRawFont font = run.rawFont();
+        auto b = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& x) {
+            return x.clipLeft == left && x.clipRight == right && x.slack == slack && x.colour == colour
+                && x.font == font;
+        });
+        if (b == m_batches.end()) {
+            m_batches.push_back({font, colour, left, right, slack, {}, {}, {}});
+            b = m_batches.end() - 1;
+        }
+        b->glyphs.append(run.glyphIndexes());
+        for (const QPointF& q : run.positions())
+            b->positions.append(q + origin);
+        if (!clip.isNull() && (b->clips.empty() || b->clips.back() != clip))
+            b->clips.push_back(clip);
+    }
+}
+
+void SpreadCellPainter::Flush(QPainter& p)
+{
+    for (Batch& b : m_batches) {
+        if (b.glyphs.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(b.font);
+        run.setGlyphIndexes(b.glyphs);
+        run.setPositions(b.positions);
+        p.setPen(b.colour);
+        if (b.clipRight >= b.clipLeft) {
+            // The cells lie one below the other: bands as a region wants them.
+            QRegion cells;
+            cells.setRects(b.clips.data(), int(b.clips.size()));
+            p.save();
+            p.setClipRegion(cells);
+            p.drawGlyphRun(QPointF(0, 0), run);
+            p.restore();
+        } else {
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+        b.glyphs.clear();
+        b.positions.clear();
+        b.clips.clear();
+    }
 }
 
 QString SpreadCellPainter::HeaderText(const SpreadSheet& sheet, int col, int row)
@@ -63,7 +155,8 @@ bool plainScript(const QString& t)
 }
 }  // namespace
 
-void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t)
+void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t,
+                                  double slack)
 {
     const QFont& font = m_fonts.font(f, m_scale);
     if (&font != m_lastFont) {
@@ -122,7 +215,26 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
             double y = flags & Qt::AlignTop ? inner.top() + fm.ascent()
                        : flags & Qt::AlignBottom ? inner.bottom() + 1 - fm.descent()
                        : inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-            p.drawText(QPointF(x, y), t);
+            if (m_gather)
+                gather(p, shaped(font, t), QPointF(x, y));
+            else
+                p.drawText(QPointF(x, y), t);
+            return;
+        }
+    }
+    // A single line cut at the cell's edges, placed as a text in a rectangle
+    // is, by the line's own measures. Gathered with the other cells of its
+    // column only while it keeps out of their text areas.
+    if (m_gather && slack >= 0 && !(flags & Qt::TextWordWrap) && !t.contains(u'\n')) {
+        const Shaped& s = shaped(font, t);
+        const QRectF r(inner);
+        const double x = flags & Qt::AlignRight ? r.width() - s.advance
+                         : flags & Qt::AlignHCenter ? (r.width() - s.advance) / 2 : 0;
+        const double y = flags & Qt::AlignBottom ? r.height() - s.height
+                         : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
+        const double top = r.y() + y;
+        if (top >= r.top() - slack && top + s.height <= r.bottom() + slack) {
+            gather(p, s, QPointF(r.x() + x, top + s.ascent), inner, slack);
             return;
         }
     }
@@ -132,20 +244,37 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
     p.restore();
 }
 
-void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
-                                    const QColor& ground, const QString& text, bool filled)
+QColor SpreadCellPainter::HeaderGround(const SpreadSheet& sheet, int col, int row, const QColor& ground)
 {
     const CellFormat& f = sheet.FormatAt(col, row);
-    if (!filled)
-        p.fillRect(r, f.back == kNoColour ? ground : SpreadColour(f.back));
-    p.setPen(QColor(170, 170, 170));
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
+    return f.back == kNoColour ? ground : SpreadColour(f.back);
+}
+
+std::array<QLine, 2> SpreadCellPainter::HeaderLines(const QRect& r)
+{
+    return {QLine(r.topRight(), r.bottomRight()), QLine(r.bottomLeft(), r.bottomRight())};
+}
+
+void SpreadCellPainter::PaintHeaderText(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
+                                        const QString& text)
+{
     if (text.isEmpty())
         return;
     p.setPen(Qt::black);
     int pad = int(2 * m_line);
-    PaintText(p, f, r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    // Headers one below the other touch: their text areas keep no distance.
+    PaintText(p, sheet.FormatAt(col, row), r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine, text, 0);
+}
+
+void SpreadCellPainter::PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
+                                    const QColor& ground, const QString& text, bool filled)
+{
+    if (!filled)
+        p.fillRect(r, HeaderGround(sheet, col, row, ground));
+    p.setPen(kSpreadHeaderLine);
+    const std::array<QLine, 2> lines = HeaderLines(r);
+    p.drawLines(lines.data(), int(lines.size()));
+    PaintHeaderText(p, sheet, col, row, r, text);
 }
 
 void SpreadCellPainter::PaintBorders(QPainter& p, const CellFormat& f, const QRect& r)
@@ -208,5 +337,7 @@ void SpreadCellPainter::PaintCell(QPainter& p, SpreadSheet& sheet, int col, int 
         h = Qt::AlignRight;
     p.setPen(Qt::black);
     auto px = [&](int n) { return int(n * m_line); };
-    PaintText(p, f, r.adjusted(px(2), px(1), -px(3), -px(2)), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t);
+    // The text areas of two cells one above the other are this far apart.
+    PaintText(p, f, r.adjusted(px(2), px(1), -px(3), -px(2)), h | v | (f.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), t,
+              px(1) + px(2));
 }

@@ -4,9 +4,14 @@
 // screen does: back colours, borders, alignments, check boxes, fonts.
 #include <QColor>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QRawFont>
 #include <QRect>
+#include <QLine>
 #include <QString>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include "components/grid/gridfonts.h"
@@ -21,6 +26,7 @@ QColor SpreadColour(COLORREF c);
 
 extern const QColor kSpreadHeaderBack;
 extern const QColor kSpreadGridLine;
+extern const QColor kSpreadHeaderLine;
 
 class SpreadCellPainter {
 public:
@@ -32,6 +38,14 @@ public:
     // as text.
     SpreadCellPainter(double scale, double lineScale, bool glyphRuns)
         : m_scale(scale), m_line(lineScale), m_glyphRuns(glyphRuns) {}
+
+    // Pages: single-line texts are laid out once per distinct text and font
+    // and gathered until Flush() draws them, one run per font and colour (and
+    // per column for texts cut at their cells' edges). The glyphs are those
+    // the painter's own text drawing gives; a printer gets a few text objects
+    // per page instead of one per cell, each with its own graphics state.
+    void SetGathering(bool on) { m_gather = on; }
+    void Flush(QPainter& p);
 
     void SetScale(double scale);
     double Scale() const { return m_scale; }
@@ -46,10 +60,19 @@ public:
     void PaintCell(QPainter& p, SpreadSheet& sheet, int col, int row, const QRect& r);
     // The cell's own borders (PaintCell draws them too).
     void PaintBorders(QPainter& p, const CellFormat& f, const QRect& r);
+    // A header cell in three steps, which a page takes for all its headers at
+    // once: its ground (the given one unless the cell has its own), its two
+    // lines (right and bottom edge, in kSpreadHeaderLine), its text.
+    static QColor HeaderGround(const SpreadSheet& sheet, int col, int row, const QColor& ground);
+    static std::array<QLine, 2> HeaderLines(const QRect& r);
+    void PaintHeaderText(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r, const QString& text);
     // A header cell with the given ground (none: the caller filled it).
     void PaintHeader(QPainter& p, const SpreadSheet& sheet, int col, int row, const QRect& r,
                      const QColor& ground, const QString& text, bool filled = false);
-    void PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t);
+    // slack: how far the text areas of the cells above and below keep from
+    // inner (none: the text is not gathered when it must be cut).
+    void PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t,
+                   double slack = -1);
 
 private:
     double m_scale;
@@ -61,4 +84,31 @@ private:
     QRawFont m_lastRaw;
     // Widths of single-line texts by font, dropped with the fonts.
     std::unordered_map<const QFont*, TextMeasureMemo> m_widths;
+
+    // A text laid out on one line, its runs placed from the origin of the
+    // line at its baseline, with the line's measures.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double ascent = 0, height = 0, advance = 0;
+    };
+    const Shaped& shaped(const QFont& font, const QString& t);
+    // clip: the cell that cuts the text, slack its distance to the cells
+    // above and below; clip is null when the text fits.
+    void gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip = QRect(), double slack = 0);
+    std::unordered_map<const QFont*, QHash<QString, Shaped>> m_shaped;
+    // Texts cut at their cells are gathered by column: the cells of one
+    // column share their left and right edges, and the union of the cells
+    // cuts each text as its own cell does. Headers and data cells keep
+    // different distances to their neighbours and are gathered apart.
+    struct Batch {
+        QRawFont font;
+        QColor colour;
+        int clipLeft = 0, clipRight = -1;  // none when right < left
+        double slack = 0;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        std::vector<QRect> clips;
+    };
+    std::vector<Batch> m_batches;
+    bool m_gather = false;
 };

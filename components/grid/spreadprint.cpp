@@ -64,6 +64,8 @@ SpreadPrintLayout::SpreadPrintLayout(const SpreadSheet& sheet)
     layout(sheet);
 }
 
+SpreadPrintLayout::~SpreadPrintLayout() = default;
+
 void SpreadPrintLayout::layout(const SpreadSheet& sheet)
 {
     const SpreadPrintSettings& ps = m_settings;
@@ -136,7 +138,12 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
         ys.push_back(top + px(y += rowInches(sheet, r)));
     const int right = xs.back(), bottom = ys.back();
 
-    SpreadCellPainter cells(scale, scale, false);
+    // Lines scale with the paper's resolution as the fonts do.
+    if (!m_cells || m_cells->Scale() != scale) {
+        m_cells = std::make_unique<SpreadCellPainter>(scale, scale, false);
+        m_cells->SetGathering(true);
+    }
+    SpreadCellPainter& cells = *m_cells;
     cells.Begin();
     for (int r = pg.row1; r <= pg.row2; ++r) {
         size_t ri = size_t(r - pg.row1 + 1);
@@ -145,6 +152,7 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
             cells.PaintCell(p, sheet, c, r, QRect(QPoint(xs[ci], ys[ri]), QPoint(xs[ci + 1] - 1, ys[ri + 1] - 1)));
         }
     }
+    cells.Flush(p);
     QPen line(kSpreadGridLine);
     line.setWidthF(std::max(1.0, scale * 0.75));
     if (ps.gridLines) {
@@ -164,19 +172,54 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
         }
     }
     // The headers: the column letters (or the sheet's header texts) above,
-    // the row numbers on the left.
+    // the row numbers on the left. The grounds, the lines and the texts each
+    // for all headers at once: no header reaches into another.
     const QColor ground = ps.headerColour ? kSpreadHeaderBack : QColor(Qt::white);
+    struct Header {
+        int col, row;
+        QRect r;
+    };
+    std::vector<Header> headers;
+    headers.reserve(size_t(pg.col2 - pg.col1 + pg.row2 - pg.row1 + 3));
     for (int c = pg.col1; c <= pg.col2; ++c) {
         size_t ci = size_t(c - pg.col1 + 1);
-        cells.PaintHeader(p, sheet, c, 0, QRect(QPoint(xs[ci], ys[0]), QPoint(xs[ci + 1] - 1, ys[1] - 1)), ground,
-                          SpreadCellPainter::HeaderText(sheet, c, 0));
+        headers.push_back({c, 0, QRect(QPoint(xs[ci], ys[0]), QPoint(xs[ci + 1] - 1, ys[1] - 1))});
     }
     for (int r = pg.row1; r <= pg.row2; ++r) {
         size_t ri = size_t(r - pg.row1 + 1);
-        cells.PaintHeader(p, sheet, 0, r, QRect(QPoint(xs[0], ys[ri]), QPoint(xs[1] - 1, ys[ri + 1] - 1)), ground,
-                          SpreadCellPainter::HeaderText(sheet, 0, r));
+        headers.push_back({0, r, QRect(QPoint(xs[0], ys[ri]), QPoint(xs[1] - 1, ys[ri + 1] - 1))});
     }
-    cells.PaintHeader(p, sheet, 0, 0, QRect(QPoint(xs[0], ys[0]), QPoint(xs[1] - 1, ys[1] - 1)), ground, QString());
+    headers.push_back({0, 0, QRect(QPoint(xs[0], ys[0]), QPoint(xs[1] - 1, ys[1] - 1))});
+    // Neighbours of one ground are filled as one rectangle.
+    QRect run;
+    QColor runColour;
+    for (const Header& h : headers) {
+        const QColor c = SpreadCellPainter::HeaderGround(sheet, h.col, h.row, ground);
+        const bool joins = !run.isNull() && c == runColour
+            && ((h.r.top() == run.top() && h.r.bottom() == run.bottom() && h.r.left() == run.right() + 1)
+                || (h.r.left() == run.left() && h.r.right() == run.right() && h.r.top() == run.bottom() + 1));
+        if (joins) {
+            run = run.united(h.r);
+            continue;
+        }
+        if (!run.isNull())
+            p.fillRect(run, runColour);
+        run = h.r;
+        runColour = c;
+    }
+    if (!run.isNull())
+        p.fillRect(run, runColour);
+    std::vector<QLine> edges;
+    edges.reserve(headers.size() * 2);
+    for (const Header& h : headers)
+        for (const QLine& l : SpreadCellPainter::HeaderLines(h.r))
+            edges.push_back(l);
+    p.setPen(kSpreadHeaderLine);
+    p.drawLines(edges.data(), int(edges.size()));
+    for (const Header& h : headers)
+        if (h.col || h.row)
+            cells.PaintHeaderText(p, sheet, h.col, h.row, h.r, SpreadCellPainter::HeaderText(sheet, h.col, h.row));
+    cells.Flush(p);
     if (ps.border) {
         QPen frame(Qt::black);
         frame.setWidthF(std::max(1.0, scale));

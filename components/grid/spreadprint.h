@@ -7,11 +7,13 @@
 // The print settings' printer context (dispatch id 60) holds a QPrinter*
 // that the caller owns; without one, pages are laid out on A4 portrait.
 #include <QSizeF>
+#include <memory>
 #include <vector>
 #include "components/grid/spreadsheet.h"
 
 class QPainter;
 class QPrinter;
+class SpreadCellPainter;
 
 // The sheet cells of one printed page; headers are printed beside them.
 struct SpreadPrintPage {
@@ -25,6 +27,7 @@ public:
     SpreadPrintLayout(const SpreadSheet& sheet, QSizeF paperInches);
     // The paper of the sheet's printer context, else A4 portrait.
     explicit SpreadPrintLayout(const SpreadSheet& sheet);
+    ~SpreadPrintLayout();
 
     const std::vector<SpreadPrintPage>& Pages() const { return m_pages; }
     int PageCount() const { return int(m_pages.size()); }
@@ -44,6 +47,9 @@ private:
     SpreadPrintSettings m_settings;
     double m_headerW = 0, m_headerH = 0;  // inches
     std::vector<SpreadPrintPage> m_pages;
+    // Kept from page to page: the pages of a sheet repeat their fonts and
+    // many of their texts.
+    mutable std::unique_ptr<SpreadCellPainter> m_cells;
 };
 
 // The printer context's QPrinter, or nullptr.

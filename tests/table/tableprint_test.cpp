@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <QPrinter>
 #include <functional>
+#include <numeric>
+#include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
+#include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
@@ -23,6 +26,7 @@
 #include "table/tableprint.h"
 #include "tests/common/privatecups.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfwords.h"
 
 namespace {
 
@@ -61,7 +65,21 @@ protected:
                 m_table.SetCell(r, c, WStringFromCString(QStringLiteral("%1-%2").arg(r).arg(c)));
     }
 
+    // The print dialog, when it comes, is answered with a PDF file and the
+    // range; the pages it offered are kept.
+    void answerPrintDialog(const QString& pdf, QAbstractPrintDialog::PrintRange range)
+    {
+        CTablePrinting::SetDialogHook([this, pdf, range](CTablePrintDialog& dlg) {
+            m_offered = dlg.maxPage();
+            dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg.printer()->setOutputFileName(pdf);
+            dlg.setPrintRange(range);
+            return int(QDialog::Accepted);
+        });
+    }
+
     QTemporaryDir m_dir;
+    int m_offered = 0;
     PrivateCups m_cups;
     SpreadSheet m_grid;
     CTable m_table{&m_grid, nullptr};
@@ -154,12 +172,7 @@ TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
     EXPECT_EQ(sheet.PrintSettings().jobName, QStringLiteral("Orvanta Vista対応版-表データ印刷"));
 
     // The selection: grid columns 3 to 4 are print-sheet columns 2 to 3.
-    CTablePrinting::SetDialogHook([&](CTablePrintDialog& dlg) {
-        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dlg.printer()->setOutputFileName(pdf);
-        dlg.setPrintRange(QAbstractPrintDialog::Selection);
-        return int(QDialog::Accepted);
-    });
+    answerPrintDialog(pdf, QAbstractPrintDialog::Selection);
     printing.TablePrint(&m_table, 100, {3, 4, 2, 3});
     EXPECT_EQ(sheet.PrintSettings().printType, 1);
     EXPECT_EQ(sheet.GetCol(), 2);
@@ -275,4 +288,101 @@ TEST_F(TablePrintTest, PreviewShowsItemNamesAsHeadingsAndPagesWithItsButtons)
     EXPECT_TRUE(CTablePrinting::TablePrintPreview(&m_table, 100));
     OnNextModal([](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, 2), Qt::LeftButton); });
     EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
+}
+
+TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
+{
+    ORV_NEED_TOOL("pdftotext");
+    startPrinter();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    // The item names and 80 records: more than one page down. Each text is in
+    // one script, so that the PDF reads back one word per cell.
+    ASSERT_TRUE(m_table.NewTable(81, 3));
+    m_table.SetHeaderRow();
+    const QString names[3] = {QStringLiteral("氏名"), QStringLiteral("住所"), QStringLiteral("番号")};
+    for (int c = 0; c < 3; ++c)
+        m_table.SetCell(0, c, WStringFromCString(names[c]));
+    for (int r = 1; r <= 80; ++r) {
+        m_table.SetCell(r, 0, WStringFromCString(QStringLiteral("Y%1").arg(r)));
+        m_table.SetCell(r, 1, WStringFromCString(QStringLiteral("T%1").arg(r)));
+        m_table.SetCell(r, 2, WStringFromCString(QStringLiteral("N%1").arg(r)));
+    }
+
+    const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
+    CTablePrinting printing;
+    answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
+    printing.TablePrint(&m_table, 100, {});
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const int pages = words.back().page;
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(m_offered, pages);
+
+    // Every page: the item names head the columns, above every other word;
+    // no column letters. The rows are numbered 1 to 80 across the pages.
+    std::vector<int> numbers;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        double headingBottom = 0;
+        for (const QString& name : names) {
+            auto it = std::find_if(words.begin(), words.end(),
+                                   [&](const PdfWord& w) { return w.page == page && w.text == name; });
+            ASSERT_NE(it, words.end()) << name.toStdString();
+            headingBottom = std::max(headingBottom, it->box.bottom());
+        }
+        for (const PdfWord& w : words) {
+            if (w.page != page)
+                continue;
+            EXPECT_FALSE(w.text == u"A" || w.text == u"B" || w.text == u"C");
+            bool isName = std::find(std::begin(names), std::end(names), w.text) != std::end(names);
+            if (!isName)
+                EXPECT_GT(w.box.top(), headingBottom - 1) << w.text.toStdString();
+            bool number = false;
+            const int n = w.text.toInt(&number);
+            if (number)
+                numbers.push_back(n);
+        }
+    }
+    std::vector<int> oneToEighty(80);
+    std::iota(oneToEighty.begin(), oneToEighty.end(), 1);
+    EXPECT_EQ(numbers, oneToEighty);
+
+    // The preview shows the very pages: page for page the same words.
+    CTablePreviewDialog preview(&m_table, 100);
+    ASSERT_EQ(preview.m_wndPreview->GetPageCount(), pages);
+    SpreadSheet& shown = *preview.m_wndSheet;
+    const SpreadPrintLayout layout(shown);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const SpreadPrintPage& pg = layout.Pages()[size_t(page - 1)];
+        QStringList want, got;
+        for (int c = pg.col1; c <= pg.col2; ++c)
+            want << SpreadCellPainter::HeaderText(shown, c, 0);
+        for (int r = pg.row1; r <= pg.row2; ++r) {
+            want << SpreadCellPainter::HeaderText(shown, 0, r);
+            for (int c = pg.col1; c <= pg.col2; ++c)
+                want << shown.CellText(c, r);
+        }
+        for (const PdfWord& w : words)
+            if (w.page == page)
+                got << w.text;
+        want.sort();
+        got.sort();
+        EXPECT_EQ(got, want);
+    }
+
+    // Printing the selection of grid rows 3 to 4 (table rows 2 and 3) prints
+    // the records numbered 2 and 3 under the item names.
+    answerPrintDialog(pdf, QAbstractPrintDialog::Selection);
+    printing.TablePrint(&m_table, 100, {2, 4, 3, 4});
+    QStringList selected;
+    for (const PdfWord& w : PdfWords(pdf))
+        selected << w.text;
+    selected.sort();
+    QStringList expected{names[0], names[1], names[2], QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("Y2"), QStringLiteral("Y3"), QStringLiteral("T2"),
+                         QStringLiteral("T3"), QStringLiteral("N2"), QStringLiteral("N3")};
+    expected.sort();
+    EXPECT_EQ(selected, expected);
 }

@@ -7,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadprint.h"
 #include "components/grid/spreadsheet.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfwords.h"
 
 namespace {
 
@@ -120,35 +122,6 @@ TEST(SpreadPrintLayout, RangeFollowsTheKindOfPrint)
 
 namespace {
 
-struct Word {
-    int page;
-    QRectF box;  // points
-    QString text;
-};
-
-std::vector<Word> pdfWords(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(out); it.hasNext();) {
-        auto m = it.next();
-        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-            ++page;
-            continue;
-        }
-        words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)});
-    }
-    return words;
-}
-
 QString cellText(int c, int r)
 {
     static const char16_t* names[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中"};
@@ -200,18 +173,18 @@ TEST(SpreadPrint, PdfHoldsEachCellsTextInsideItsCellWithBordersAndColours)
     auto cellRect = [](int c, int r) {
         return QRectF(72 + 21 + (c - 1) * 52.5, 72 + r * 18.0, 52.5, 18.0);
     };
-    const std::vector<Word> words = pdfWords(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 6; ++c) {
             QString inCell;
-            for (const Word& w : words)
+            for (const PdfWord& w : words)
                 if (w.page == 1 && cellRect(c, r).adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
                     inCell += w.text;
             EXPECT_EQ(inCell, cellText(c, r)) << c << "," << r;
         }
     // The headers: column letters and row numbers.
     auto hasWord = [&](const QString& t, QRectF in) {
-        return std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == t && in.contains(w.box); });
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == t && in.contains(w.box); });
     };
     EXPECT_TRUE(hasWord(QStringLiteral("A"), QRectF(93, 72, 52.5, 18)));
     EXPECT_TRUE(hasWord(QStringLiteral("30"), QRectF(72, 72 + 30 * 18, 21, 18)));
@@ -283,4 +256,119 @@ TEST(SpreadPreview, ShowsThePrintedPagesAndSwitchesZoomOnAClick)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].toInt(), int(SpreadPreview::Zoomed));
     EXPECT_GT(preview.verticalScrollBar()->maximum(), 0);  // the real size does not fit
+}
+
+TEST(SpreadCellPainter, GatheredTextsDrawAsEachCellDrawnAlone)
+{
+    // One column of cells: texts that fit and texts cut at the cell's edges,
+    // in each alignment, in fonts up to taller than the row, Latin, kana and
+    // mixed. Drawn cell by cell, and gathered into a few runs per page: the
+    // same pixels.
+    const char16_t* texts[] = {u"山田", u"山田 太郎 長い名前です", u"Overflowing text here", u"12345",
+                               u"ｶﾀｶﾅ ﾃｷｽﾄ", u"A", u"東京都千代田区丸の内一丁目", u"N80"};
+    const int aligns[] = {AlignDefault, AlignEnd, AlignCentre};
+    const float sizes[] = {10.0f, 12.0f, 16.0f};
+    for (double scale : {1.0, 2.5}) {
+        SpreadSheet s;
+        const int rows = int(std::size(texts) * std::size(aligns) * std::size(sizes));
+        s.SetMaxCols(1);
+        s.SetMaxRows(rows);
+        s.SetColWidth(1, 8);
+        int r = 1;
+        for (float size : sizes)
+            for (int a : aligns)
+                for (const char16_t* t : texts) {
+                    s.SetCol(1), s.SetRow(r);
+                    s.SetFontSize(size);
+                    s.SetTypeHAlign(a);
+                    s.SetCellText(1, r, QString::fromUtf16(t));
+                    ++r;
+                }
+        auto draw = [&](bool gather) {
+            const int w = int(200 * scale), h = int(rows * 17 * scale) + 4;
+            QImage img(w, h, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            SpreadCellPainter cells(scale, scale, false);
+            cells.SetGathering(gather);
+            cells.Begin();
+            const int cw = int(std::lround(56 * scale)), rh = int(std::lround(17 * scale));
+            for (int row = 1; row <= rows; ++row)
+                cells.PaintCell(p, s, 1, row, QRect(int(20 * scale), (row - 1) * rh, cw, rh));
+            cells.Flush(p);
+            return img;
+        };
+        const QImage alone = draw(false), gathered = draw(true);
+        // Each cell's ink where it was, cut where it was; a glyph's edge may
+        // differ by a shade where the painter places a text at a fraction of
+        // a pixel.
+        const int rh = int(std::lround(17 * scale));
+        int differ = 0;
+        for (int row = 0; row < rows; ++row) {
+            auto ink = [&](const QImage& im) {
+                QRect box;
+                for (int y = row * rh; y < (row + 1) * rh; ++y)
+                    for (int x = 0; x < im.width(); ++x)
+                        if (qGray(im.pixel(x, y)) < 128)
+                            box |= QRect(x, y, 1, 1);
+                return box;
+            };
+            EXPECT_EQ(ink(gathered), ink(alone)) << "scale " << scale << " row " << row + 1;
+            for (int y = row * rh; y < (row + 1) * rh; ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    differ += alone.pixel(x, y) != gathered.pixel(x, y);
+        }
+        EXPECT_LT(differ, alone.width() * alone.height() / 1000) << "scale " << scale;
+    }
+}
+
+TEST(SpreadPrintLayout, HeadersDrawnTogetherAsEachDrawnAlone)
+{
+    // A page's headers are drawn in three sweeps (grounds, lines, texts);
+    // drawing each header alone over the page changes no pixel. One header
+    // has a colour of its own, the column headings are texts of the sheet.
+    SpreadSheet s;
+    shape(s, 5, 12);
+    s.SetCellText(2, 0, u"氏名");
+    s.SetCellText(4, 0, u"Address line");
+    s.SetCol(0), s.SetRow(4);
+    s.SetBackColor(RGB(255, 200, 0));
+    for (int r = 1; r <= 12; ++r)
+        s.SetCellText(1, r, QString::number(r));
+    s.PrintSettings().border = false;  // the frame goes over the headers
+    for (bool colour : {true, false}) {
+        s.PrintSettings().headerColour = colour;
+        for (double dpi : {96.0, 300.0}) {
+            SCOPED_TRACE(dpi);
+            const SpreadPrintLayout layout(s, kA4);
+            ASSERT_EQ(layout.PageCount(), 1);
+            QImage page(int(std::lround(kA4.width() * dpi)), int(std::lround(kA4.height() * dpi)), QImage::Format_RGB32);
+            QPainter p(&page);
+            layout.Render(p, s, 0, dpi);
+            const QImage together = page.copy();
+            // The header cells where the page puts them: one inch margins.
+            auto px = [&](double in) { return int(std::lround(in * dpi)); };
+            const double headW = s.GetColWidth(0) * kPixelsPerWidthUnit / 96.0;
+            const double headH = s.GetRowHeight(0) * kPixelsPerHeightUnit / 96.0;
+            std::vector<int> xs{px(1), px(1) + px(headW)}, ys{px(1), px(1) + px(headH)};
+            double x = headW, y = headH;
+            for (int c = 1; c <= 5; ++c)
+                xs.push_back(px(1) + px(x += s.GetColWidth(c) * kPixelsPerWidthUnit / 96.0));
+            for (int r = 1; r <= 12; ++r)
+                ys.push_back(px(1) + px(y += s.GetRowHeight(r) * kPixelsPerHeightUnit / 96.0));
+            SpreadCellPainter alone(dpi / 96.0, dpi / 96.0, false);
+            const QColor ground = colour ? kSpreadHeaderBack : QColor(Qt::white);
+            for (int c = 1; c <= 5; ++c)
+                alone.PaintHeader(p, s, c, 0, QRect(QPoint(xs[size_t(c)], ys[0]), QPoint(xs[size_t(c) + 1] - 1, ys[1] - 1)),
+                                  ground, SpreadCellPainter::HeaderText(s, c, 0));
+            for (int r = 1; r <= 12; ++r)
+                alone.PaintHeader(p, s, 0, r, QRect(QPoint(xs[0], ys[size_t(r)]), QPoint(xs[1] - 1, ys[size_t(r) + 1] - 1)),
+                                  ground, SpreadCellPainter::HeaderText(s, 0, r));
+            alone.PaintHeader(p, s, 0, 0, QRect(QPoint(xs[0], ys[0]), QPoint(xs[1] - 1, ys[1] - 1)), ground, QString());
+            p.end();
+            EXPECT_EQ(page, together);
+            // The coloured header is there.
+            EXPECT_EQ(together.pixelColor(xs[0] + 2, ys[4] + 2), QColor(255, 200, 0));
+        }
+    }
 }
