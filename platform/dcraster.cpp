@@ -34,7 +34,7 @@ DirectTarget DirectTargetOf(QPainter* p)
             return {};
         bounds &= system.boundingRect();
     }
-    return {img->bits(), img->bytesPerLine(), QPoint(int(t.dx()), int(t.dy())), bounds};
+    return {img->bits(), img->bytesPerLine(), QPoint(int(t.dx()), int(t.dy())), bounds, img->rect()};
 }
 
 namespace {
@@ -166,6 +166,37 @@ void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
             *d = pixel;  // the sides of frames
         else
             fill(d, r.width(), pixel);
+    }
+}
+
+void DrawRunsDirect(const DirectTarget& target, QPoint at, const std::vector<PixelRun>& runs, const quint32* pixels)
+{
+#ifdef __x86_64__
+    static const FillPixelsFn fill = HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
+#else
+    static const FillPixelsFn fill = FillPixelsPlain;
+#endif
+    const QPoint to = at + target.shift;
+    const int left = target.bounds.left(), right = target.bounds.right() + 1;
+    const int top = target.bounds.top(), bottom = target.bounds.bottom() + 1;
+    // The runs go down the rows: skip those above, stop below.
+    auto it = runs.begin();
+    while (it != runs.end() && it->y + to.y() < top)
+        ++it;
+    for (; it != runs.end() && it->y + to.y() < bottom; ++it) {
+        const int len = std::abs(it->len);
+        const int x0 = std::max(it->x + to.x(), left), x1 = std::min(it->x + to.x() + len, right);
+        if (x1 <= x0)
+            continue;
+        quint32* d = reinterpret_cast<quint32*>(target.bits + (it->y + to.y()) * target.stride) + x0;
+        if (it->len > 0) {
+            if (x1 - x0 == 1)
+                *d = it->value;
+            else
+                fill(d, x1 - x0, it->value);
+        } else {
+            std::copy_n(pixels + it->value + (x0 - it->x - to.x()), x1 - x0, d);
+        }
     }
 }
 
