@@ -277,7 +277,8 @@ protected:
     // same figure; false when it cannot (then the caller draws it).
     bool DrawKeptFigure(const DeviceFigure& figure);
     std::shared_ptr<const KeptFigure> DrawnApart(const DeviceFigure& figure, const QRect& area);
-    std::shared_ptr<const KeptFigure> DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize);
+    std::shared_ptr<const KeptFigure> DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize,
+                                                   bool clipped);
     // Draws on another painter with its transform, as on this one.
     void DrawOnOther(QPainter* other, const QTransform& transform, const DeviceFigure& figure);
     QBrush MakeQBrush() const;

@@ -127,8 +127,9 @@ FigureKeep& Keep()
 constexpr qint64 kMaxFigurePixels = 512 * 512;
 
 // The runs of a drawn picture, or an unusable figure when a pixel is only
-// partly covered or the drawing reached the picture's edge.
-std::shared_ptr<const KeptFigure> RunsOf(const QImage& picture)
+// partly covered or the drawing reached the picture's edge (unless the
+// picture was cut at the image's edges).
+std::shared_ptr<const KeptFigure> RunsOf(const QImage& picture, bool clipped = false)
 {
     auto figure = std::make_shared<KeptFigure>();
     const int w = picture.width(), h = picture.height();
@@ -140,7 +141,7 @@ std::shared_ptr<const KeptFigure> RunsOf(const QImage& picture)
                 ++x;
                 continue;
             }
-            if (a != 255 || x == 0 || y == 0 || y == h - 1) {
+            if (a != 255 || (!clipped && (x == 0 || y == 0 || y == h - 1))) {
                 figure->usable = false;
                 return figure;
             }
@@ -150,7 +151,7 @@ std::shared_ptr<const KeptFigure> RunsOf(const QImage& picture)
                 changes += end > x && row[end] != row[end - 1];
                 ++end;
             }
-            if (end == w || (end < w && row[end] >> 24 != 0)) {
+            if ((end == w && !clipped) || (end < w && row[end] >> 24 != 0)) {
                 figure->usable = false;
                 return figure;
             }
@@ -247,23 +248,25 @@ bool CDC::DrawKeptFigure(const DeviceFigure& figure)
     if (points == 0 || left > right)
         return false;
     const int penWidth = pen ? DevicePenWidth() : 0;
-    // A pen wider than a pixel fills an outline whose round corners the
-    // engine flattens where they lie on the image, in floating point: a pixel
-    // on such a pen's edge may go the other way at another place. Such a
-    // figure is kept for its place only, and drawn there as it is drawn
-    // straight.
-    const bool inPlace = penWidth > 1;
-    if (inPlace && m_painter->deviceTransform() != m_painter->worldTransform())
-        return false;
     // Room for the pen's round ends and a clear edge all round.
     const int margin = penWidth + 2;
-    const QRect area(left - margin, top - margin, right - left + 1 + 2 * margin, bottom - top + 1 + 2 * margin);
-    if (qint64(area.width()) * area.height() > kMaxFigurePixels)
+    QRect area(left - margin, top - margin, right - left + 1 + 2 * margin, bottom - top + 1 + 2 * margin);
+    QRect onImage = area.translated(target.shift);
+    // A pen wider than a pixel fills an outline whose round corners the
+    // engine flattens where they lie on the image, in floating point: a pixel
+    // on such a pen's edge may go the other way at another place. And the
+    // engine cuts lines at the image's edges, where a line cut may step
+    // otherwise than the whole line. Such figures are kept for their place
+    // only, and drawn there as they are drawn straight.
+    const bool clipped = !target.image.adjusted(2, 2, -2, -2).contains(onImage);
+    const bool inPlace = penWidth > 1 || clipped;
+    if (inPlace && m_painter->deviceTransform() != m_painter->worldTransform())
         return false;
-    // Wholly inside the image, so that the engine clipped nothing of it at the
-    // image's edges (lines cut there may step otherwise).
-    const QRect onImage = area.translated(target.shift);
-    if (!target.image.adjusted(2, 2, -2, -2).contains(onImage))
+    if (clipped) {
+        onImage &= target.image;
+        area = onImage.translated(-target.shift);
+    }
+    if (onImage.isEmpty() || qint64(area.width()) * area.height() > kMaxFigurePixels)
         return false;
     // Outside the rows this context may draw on: nothing to draw.
     if (!onImage.intersects(target.bounds))
@@ -313,7 +316,7 @@ bool CDC::DrawKeptFigure(const DeviceFigure& figure)
 
     std::shared_ptr<const KeptFigure> kept = Keep().Find(key);
     if (!kept) {
-        kept = inPlace ? DrawnInPlace(figure, onImage, target.image.size()) : DrawnApart(figure, area);
+        kept = inPlace ? DrawnInPlace(figure, onImage, target.image.size(), clipped) : DrawnApart(figure, area);
         Keep().Keep(std::move(key), kept);
     }
     if (!kept->usable)
@@ -335,7 +338,8 @@ std::shared_ptr<const KeptFigure> CDC::DrawnApart(const DeviceFigure& figure, co
     return RunsOf(picture);
 }
 
-std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize)
+std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize,
+                                                   bool clipped)
 {
     // On the rows of the area of an image as large as the one drawn on, with
     // the painter's own transform: the same arithmetic as the straight
@@ -357,7 +361,7 @@ std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const DeviceFigure& figure, 
     }
     const QImage picture(first + onImage.left() * 4, onImage.width(), onImage.height(), stride,
                          QImage::Format_ARGB32_Premultiplied);
-    return RunsOf(picture);
+    return RunsOf(picture, clipped);
 }
 
 void CDC::DrawOnOther(QPainter* other, const QTransform& transform, const DeviceFigure& figure)
