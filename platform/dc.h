@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -276,11 +277,17 @@ protected:
     // Draws the figure as DrawDeviceFigure would, from the kept pixels of the
     // same figure; false when it cannot (then the caller draws it).
     bool DrawKeptFigure(const DeviceFigure& figure);
-    std::shared_ptr<const KeptFigure> DrawnApart(const DeviceFigure& figure, const QRect& area);
-    std::shared_ptr<const KeptFigure> DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize,
-                                                   bool clipped);
-    // Draws on another painter with its transform, as on this one.
-    void DrawOnOther(QPainter* other, const QTransform& transform, const DeviceFigure& figure);
+    // Whether drawings may be kept in the present modes.
+    bool KeepingFigures() const;
+    // What draw draws (all of it within area, in the painter's coordinates),
+    // from the pixels kept for the words that tell it, or drawn once and
+    // kept; placeBound keeps it for its place on the image only.
+    bool DrawKept(const QRect& area, bool placeBound, std::vector<qint32>&& words, const std::function<void()>& draw);
+    std::shared_ptr<const KeptFigure> DrawnApart(const std::function<void()>& draw, const QRect& area);
+    std::shared_ptr<const KeptFigure> DrawnInPlace(const std::function<void()>& draw, const QRect& onImage,
+                                                   QSize imageSize, bool clipped);
+    // Runs draw with another painter and base transform in place of this one's.
+    void DrawOnOther(QPainter* other, const QTransform& transform, const std::function<void()>& draw);
     QBrush MakeQBrush() const;
     QPen MakeQPen(bool forBackground) const;
     void PrepareComposition() const;

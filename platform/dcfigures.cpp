@@ -209,18 +209,20 @@ QPainterPath DevicePathOf(const QPolygon& polygon, bool closed)
     return path;
 }
 
+bool CDC::KeepingFigures() const
+{
+    return g_keep.load(std::memory_order_relaxed) && m_rop2 == R2_COPYPEN && CanDraw() &&
+           !m_painter->testRenderHint(QPainter::Antialiasing);
+}
+
 bool CDC::DrawKeptFigure(const DeviceFigure& figure)
 {
-    if (!g_keep.load(std::memory_order_relaxed) || m_rop2 != R2_COPYPEN || !CanDraw() ||
-        m_painter->testRenderHint(QPainter::Antialiasing))
+    if (!KeepingFigures())
         return false;
     const bool pen = PenVisible();
     const bool brush = figure.fill && BrushVisible();
     if (!pen && !brush)
         return true;
-    const DirectTarget target = DirectTargetOf(m_painter);
-    if (!target)
-        return false;
     // Device points: whole pixels only (as the mapping rounds them).
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     const auto extend = [&](double x, double y) {
@@ -250,82 +252,93 @@ bool CDC::DrawKeptFigure(const DeviceFigure& figure)
     const int penWidth = pen ? DevicePenWidth() : 0;
     // Room for the pen's round ends and a clear edge all round.
     const int margin = penWidth + 2;
-    QRect area(left - margin, top - margin, right - left + 1 + 2 * margin, bottom - top + 1 + 2 * margin);
-    QRect onImage = area.translated(target.shift);
+    const QRect area(left - margin, top - margin, right - left + 1 + 2 * margin, bottom - top + 1 + 2 * margin);
+
+    std::vector<qint32> words;
+    words.reserve(24 + 3 * points);
+    const bool hatched = brush && m_logBrush.lbStyle == BS_HATCHED;
+    words.push_back(figure.path ? int(figure.path->fillRule()) + 1 : 0);
+    words.push_back(figure.fill);
+    words.push_back(figure.closed);
+    words.push_back(pen ? int(m_logPen.lopnStyle) : -1);
+    words.push_back(penWidth);
+    words.push_back(pen ? qint32(m_logPen.lopnColor) : 0);
+    words.push_back(brush ? int(m_logBrush.lbStyle) : -1);
+    words.push_back(brush ? qint32(m_logBrush.lbColor) : 0);
+    words.push_back(hatched ? m_logBrush.lbHatch : 0);
+    words.push_back(m_bkMode);
+    words.push_back(qint32(m_bkColor));
+    // Where the hatch pattern starts, from the area's corner.
+    words.push_back(hatched ? (area.left() - m_brushOrg.x) & 7 : 0);
+    words.push_back(hatched ? (area.top() - m_brushOrg.y) & 7 : 0);
+    if (figure.path) {
+        for (int i = 0; i < figure.path->elementCount(); ++i) {
+            const QPainterPath::Element& e = figure.path->elementAt(i);
+            words.push_back(int(e.type));
+            words.push_back(int(e.x) - area.left());
+            words.push_back(int(e.y) - area.top());
+        }
+    } else {
+        for (int k = 0; k < figure.count; ++k) {
+            words.push_back(-int(figure.polygons[k].size()));
+            for (const QPoint& q : figure.polygons[k]) {
+                words.push_back(q.x() - area.left());
+                words.push_back(q.y() - area.top());
+            }
+        }
+    }
     // A pen wider than a pixel fills an outline whose round corners the
     // engine flattens where they lie on the image, in floating point: a pixel
-    // on such a pen's edge may go the other way at another place. And the
-    // engine cuts lines at the image's edges, where a line cut may step
-    // otherwise than the whole line. Such figures are kept for their place
-    // only, and drawn there as they are drawn straight.
+    // on such a pen's edge may go the other way at another place.
+    return DrawKept(area, penWidth > 1, std::move(words), [&] { DrawDeviceFigure(figure); });
+}
+
+bool CDC::DrawKept(const QRect& area, bool placeBound, std::vector<qint32>&& words, const std::function<void()>& draw)
+{
+    const DirectTarget target = DirectTargetOf(m_painter);
+    if (!target)
+        return false;
+    QRect onImage = area.translated(target.shift);
+    // The engine cuts lines at the image's edges, where a line cut may step
+    // otherwise than the whole line. Such drawings, and those bound to their
+    // place, are kept for their place only, and drawn there as they are
+    // drawn straight.
     const bool clipped = !target.image.adjusted(2, 2, -2, -2).contains(onImage);
-    const bool inPlace = penWidth > 1 || clipped;
+    const bool inPlace = placeBound || clipped;
     if (inPlace && m_painter->deviceTransform() != m_painter->worldTransform())
         return false;
-    if (clipped) {
+    if (clipped)
         onImage &= target.image;
-        area = onImage.translated(-target.shift);
-    }
-    if (onImage.isEmpty() || qint64(area.width()) * area.height() > kMaxFigurePixels)
+    const QRect drawn = onImage.translated(-target.shift);
+    if (onImage.isEmpty() || qint64(onImage.width()) * onImage.height() > kMaxFigurePixels)
         return false;
     // Outside the rows this context may draw on: nothing to draw.
     if (!onImage.intersects(target.bounds))
         return true;
 
     FigureKey key;
-    key.words.reserve(24 + 3 * points);
-    const bool hatched = brush && m_logBrush.lbStyle == BS_HATCHED;
-    key.words.push_back(figure.path ? int(figure.path->fillRule()) + 1 : 0);
-    key.words.push_back(figure.fill);
-    key.words.push_back(figure.closed);
-    key.words.push_back(pen ? int(m_logPen.lopnStyle) : -1);
-    key.words.push_back(penWidth);
-    key.words.push_back(pen ? qint32(m_logPen.lopnColor) : 0);
-    key.words.push_back(brush ? int(m_logBrush.lbStyle) : -1);
-    key.words.push_back(brush ? qint32(m_logBrush.lbColor) : 0);
-    key.words.push_back(hatched ? m_logBrush.lbHatch : 0);
-    key.words.push_back(m_bkMode);
-    key.words.push_back(qint32(m_bkColor));
-    // Where the hatch pattern starts, from the picture's corner.
-    key.words.push_back(hatched ? (area.left() - m_brushOrg.x) & 7 : 0);
-    key.words.push_back(hatched ? (area.top() - m_brushOrg.y) & 7 : 0);
-    key.words.push_back(area.width());
-    key.words.push_back(area.height());
-    // The place on the image, and the image's size, for a figure kept there.
+    key.words = std::move(words);
+    key.words.push_back(drawn.width());
+    key.words.push_back(drawn.height());
+    // The place on the image, and the image's size, for a drawing kept there.
     key.words.push_back(inPlace ? onImage.left() : 0);
     key.words.push_back(inPlace ? onImage.top() : 0);
     key.words.push_back(inPlace ? target.image.width() : 0);
     key.words.push_back(inPlace ? target.image.height() : 0);
-    if (figure.path) {
-        for (int i = 0; i < figure.path->elementCount(); ++i) {
-            const QPainterPath::Element& e = figure.path->elementAt(i);
-            key.words.push_back(int(e.type));
-            key.words.push_back(int(e.x) - area.left());
-            key.words.push_back(int(e.y) - area.top());
-        }
-    } else {
-        for (int k = 0; k < figure.count; ++k) {
-            key.words.push_back(-int(figure.polygons[k].size()));
-            for (const QPoint& q : figure.polygons[k]) {
-                key.words.push_back(q.x() - area.left());
-                key.words.push_back(q.y() - area.top());
-            }
-        }
-    }
     key.hash = HashWords(key.words);
 
     std::shared_ptr<const KeptFigure> kept = Keep().Find(key);
     if (!kept) {
-        kept = inPlace ? DrawnInPlace(figure, onImage, target.image.size(), clipped) : DrawnApart(figure, area);
+        kept = inPlace ? DrawnInPlace(draw, onImage, target.image.size(), clipped) : DrawnApart(draw, drawn);
         Keep().Keep(std::move(key), kept);
     }
     if (!kept->usable)
         return false;
-    DrawRunsDirect(target, area.topLeft(), kept->runs, kept->pixels.data());
+    DrawRunsDirect(target, drawn.topLeft(), kept->runs, kept->pixels.data());
     return true;
 }
 
-std::shared_ptr<const KeptFigure> CDC::DrawnApart(const DeviceFigure& figure, const QRect& area)
+std::shared_ptr<const KeptFigure> CDC::DrawnApart(const std::function<void()>& draw, const QRect& area)
 {
     // On a clear picture of its own whose corner is the area's: the points
     // move by whole pixels, which every step of the drawing keeps exact.
@@ -333,13 +346,13 @@ std::shared_ptr<const KeptFigure> CDC::DrawnApart(const DeviceFigure& figure, co
     picture.fill(0);
     {
         QPainter p(&picture);
-        DrawOnOther(&p, QTransform::fromTranslate(-area.left(), -area.top()), figure);
+        DrawOnOther(&p, QTransform::fromTranslate(-area.left(), -area.top()), draw);
     }
     return RunsOf(picture);
 }
 
-std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const DeviceFigure& figure, const QRect& onImage, QSize imageSize,
-                                                   bool clipped)
+std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const std::function<void()>& draw, const QRect& onImage,
+                                                   QSize imageSize, bool clipped)
 {
     // On the rows of the area of an image as large as the one drawn on, with
     // the painter's own transform: the same arithmetic as the straight
@@ -357,14 +370,14 @@ std::shared_ptr<const KeptFigure> CDC::DrawnInPlace(const DeviceFigure& figure, 
     image.paintEngine()->setSystemClip(QRegion(onImage));
     {
         QPainter p(&image);
-        DrawOnOther(&p, m_painter->worldTransform(), figure);
+        DrawOnOther(&p, m_painter->worldTransform(), draw);
     }
     const QImage picture(first + onImage.left() * 4, onImage.width(), onImage.height(), stride,
                          QImage::Format_ARGB32_Premultiplied);
     return RunsOf(picture, clipped);
 }
 
-void CDC::DrawOnOther(QPainter* other, const QTransform& transform, const DeviceFigure& figure)
+void CDC::DrawOnOther(QPainter* other, const QTransform& transform, const std::function<void()>& draw)
 {
     other->setRenderHints(m_painter->renderHints());
     QPainter* const painter = m_painter;
@@ -372,7 +385,7 @@ void CDC::DrawOnOther(QPainter* other, const QTransform& transform, const Device
     m_painter = other;
     m_baseTransform = transform;
     other->setWorldTransform(transform);
-    DrawDeviceFigure(figure);
+    draw();
     m_painter = painter;
     m_baseTransform = base;
 }
