@@ -129,6 +129,15 @@ bool HasAvx2()
 using BlendPixelsFn = void (*)(const quint32*, quint32*, int);
 using FillPixelsFn = void (*)(quint32*, int, quint32);
 
+FillPixelsFn PixelFill()
+{
+#ifdef __x86_64__
+    return HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
+#else
+    return FillPixelsPlain;
+#endif
+}
+
 }  // namespace
 
 void BlendDirect(const DirectTarget& target, QPoint at, const QImage& glyph)
@@ -153,11 +162,7 @@ void BlendDirect(const DirectTarget& target, QPoint at, const QImage& glyph)
 
 void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
 {
-#ifdef __x86_64__
-    static const FillPixelsFn fill = HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
-#else
-    static const FillPixelsFn fill = FillPixelsPlain;
-#endif
+    static const FillPixelsFn fill = PixelFill();
     const QRect r = rect.translated(target.shift).intersected(target.bounds);
     const quint32 pixel = color.rgba() | 0xff000000;
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -171,11 +176,7 @@ void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
 
 void DrawRunsDirect(const DirectTarget& target, QPoint at, const std::vector<PixelRun>& runs, const quint32* pixels)
 {
-#ifdef __x86_64__
-    static const FillPixelsFn fill = HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
-#else
-    static const FillPixelsFn fill = FillPixelsPlain;
-#endif
+    static const FillPixelsFn fill = PixelFill();
     const QPoint to = at + target.shift;
     const int left = target.bounds.left(), right = target.bounds.right() + 1;
     const int top = target.bounds.top(), bottom = target.bounds.bottom() + 1;

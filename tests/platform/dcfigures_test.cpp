@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/dc.h"
+#include "tests/common/render.h"
 
 namespace {
 
@@ -130,17 +131,6 @@ QImage Paint(const Case& c)
         DrawFigures(dc, c.zoomNum, c.zoomDen);
     }
     return img.copy();
-}
-
-QString FirstDifference(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                first = QPoint(x, y);
-    return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(count).arg(first.x()).arg(first.y());
 }
 
 class KeptFigures : public ::testing::Test {

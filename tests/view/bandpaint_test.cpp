@@ -10,6 +10,8 @@
 #include "objects/services.h"
 #include "table/table.h"
 #include "view/bandpaint.h"
+#include "bench/benchobjects.h"
+#include "tests/common/render.h"
 #include "viewfixture.h"
 
 namespace {
@@ -126,20 +128,6 @@ int ColourCount(const QImage& img)
     return int(colours.size());
 }
 
-// Where two pictures differ, for the failure message.
-QString FirstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("sizes differ");
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                first = QPoint(x, y);
-    return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(count).arg(first.x()).arg(first.y());
-}
-
 }  // namespace
 
 TEST_F(BandPaintTest, BandsPaintWhatOneThreadPaints)
@@ -230,14 +218,7 @@ TEST_F(BandPaintTest, KeptShapesAfterScrolling)
     for (int i = 0; i < 400; ++i) {
         const int x = (i % 20) * 38 + 4, y = (i / 20) * 27 + 4;
         auto* s = new CKDrawRect(CRect(x, y, x + 60, y + 34), doc.get());
-        s->SetShape(i % 7);
-        s->m_nStarNum = 5 + i % 6;
-        s->SetAngle((i * 37 % 360) * M_PI / 180);
-        s->UpdateBoundsFromPoints();
-        s->m_bDash = i % 4 == 1;
-        s->m_logpen = LOGPEN{PS_SOLID, {1 + i % 3, 0}, RGB(i % 256, 0, 128)};
-        s->m_logbrush = i % 4 == 2 ? LOGBRUSH{BS_HATCHED, RGB(0, 128, 0), i % 6}
-                                   : LOGBRUSH{BS_SOLID, RGB(200, 220, i % 256), -1};
+        MakeTurnedShape(s, i);
         doc->AddObject(s);
     }
     Show(820, 700);
