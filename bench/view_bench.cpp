@@ -202,9 +202,8 @@ void BM_RepaintShapesView(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintShapesView)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollByFortyRows(benchmark::State& state)
+void ScrollByFortyRows(benchmark::State& state, Page& page)
 {
-    Page page;
     QWidget* vp = page.view->viewport();
     PaintCounter counter;
     vp->installEventFilter(&counter);
@@ -223,7 +222,21 @@ void BM_ScrollByFortyRows(benchmark::State& state)
     state.counters["repainted_share"] =
         paints ? double(counter.pixels) / paints / (double(vp->width()) * vp->height()) : 0;
 }
+void BM_ScrollByFortyRows(benchmark::State& state)
+{
+    Page page;
+    ScrollByFortyRows(state, page);
+}
 BENCHMARK(BM_ScrollByFortyRows)->Unit(benchmark::kMillisecond);
+
+// The same over the 2000 turned shapes: the shapes across the uncovered rows'
+// edges are new to every step.
+void BM_ScrollShapesByFortyRows(benchmark::State& state)
+{
+    Page page(kObjects, Page::turnedShapes);
+    ScrollByFortyRows(state, page);
+}
+BENCHMARK(BM_ScrollShapesByFortyRows)->Unit(benchmark::kMillisecond);
 
 // One step of a drag of one object among 2000: the mouse moves, the drag
 // outline follows, and only what the outline leaves and enters is painted.

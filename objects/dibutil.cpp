@@ -459,8 +459,7 @@ void DrawDashedPolyline(CDC* pDC, const POINT* pPoints, int nCount, int nWidth, 
     CBrush brush(crColor);
     CPen* oldPen = pDC->SelectObject(&pen);
     CBrush* oldBrush = pDC->SelectObject(&brush);
-    for (const std::vector<POINT>& outline : *outlines)
-        pDC->Polygon(outline.data(), int(outline.size()));
+    pDC->Polygons(*outlines);
     if (oldBrush)
         pDC->SelectObject(oldBrush);
     if (oldPen)

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,12 +91,20 @@ struct TEXTMETRIC {
 };
 
 struct RealizedFont;
+struct KeptFigure;
 
 // Fonts realized on the calling thread from now on serve every thread. Only
 // for a thread that lives until the program ends, since Qt closes a thread's
 // font files when the thread ends; the program's own thread shares its fonts
 // without asking, any other keeps them to itself.
 void ShareFontsOfThisThread();
+
+// Figures (polygons and filled paths) drawn on raster images are kept and
+// drawn again from their pixels; off, every figure is drawn anew (the same
+// pixels, slower) and the kept ones are forgotten.
+void KeepDrawnFigures(bool keep);
+void ForgetDrawnFigures();
+size_t KeptFigureCount();
 
 class CDC {
 public:
@@ -182,6 +191,8 @@ public:
     BOOL Polyline(const POINT* points, int count);
     BOOL PolyBezier(const POINT* points, int count);
     BOOL Polygon(const POINT* points, int count);
+    // Each polygon in turn, as Polygon draws it.
+    BOOL Polygons(const std::vector<std::vector<POINT>>& polygons);
     // Right and bottom edges excluded; a one-pixel pen draws on the inside.
     BOOL Rectangle(int l, int t, int r, int b);
     BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
@@ -252,6 +263,31 @@ protected:
     void StrokeDevicePath(const QPainterPath& path, bool closed);
     void StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast);
     bool RouteToOverlay(const QPainterPath& path, bool fill);
+    // A figure in device pixels: closed polygons, each filled and outlined
+    // in turn (as Polygon draws them), open ones outlined, or one path filled
+    // and outlined.
+    struct DeviceFigure {
+        const QPolygon* polygons = nullptr;
+        int count = 0;
+        const QPainterPath* path = nullptr;
+        bool fill = true;
+        bool closed = true;
+    };
+    void DrawDeviceFigure(const DeviceFigure& figure);
+    // Draws the figure as DrawDeviceFigure would, from the kept pixels of the
+    // same figure; false when it cannot (then the caller draws it).
+    bool DrawKeptFigure(const DeviceFigure& figure);
+    // Whether drawings may be kept in the present modes.
+    bool KeepingFigures() const;
+    // What draw draws (all of it within area, in the painter's coordinates),
+    // from the pixels kept for the words that tell it, or drawn once and
+    // kept; placeBound keeps it for its place on the image only.
+    bool DrawKept(const QRect& area, bool placeBound, std::vector<qint32>&& words, const std::function<void()>& draw);
+    std::shared_ptr<const KeptFigure> DrawnApart(const std::function<void()>& draw, const QRect& area);
+    std::shared_ptr<const KeptFigure> DrawnInPlace(const std::function<void()>& draw, const QRect& onImage,
+                                                   QSize imageSize, bool clipped);
+    // Runs draw with another painter and base transform in place of this one's.
+    void DrawOnOther(QPainter* other, const QTransform& transform, const std::function<void()>& draw);
     QBrush MakeQBrush() const;
     QPen MakeQPen(bool forBackground) const;
     void PrepareComposition() const;

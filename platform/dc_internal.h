@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 #include "platform/dc.h"
 
 // Half away from zero, as the platform's mapping rounds.
@@ -32,6 +33,9 @@ inline QRect NormRect(QPoint a, QPoint b)
     const int t = std::min(a.y(), b.y()), bo = std::max(a.y(), b.y());
     return QRect(l, t, r - l, bo - t);
 }
+
+// A device polygon as a path: closed ones filled alternately.
+QPainterPath DevicePathOf(const QPolygon& polygon, bool closed);
 
 inline QColor ToQColor(COLORREF c)
 {
@@ -121,6 +125,7 @@ struct DirectTarget {
     qsizetype stride = 0;
     QPoint shift;  // device pixels of the painter's origin
     QRect bounds;  // the device pixels that may be drawn
+    QRect image;   // the whole image, in device pixels
     explicit operator bool() const { return bits != nullptr; }
 };
 DirectTarget DirectTargetOf(QPainter* p);
@@ -128,6 +133,15 @@ DirectTarget DirectTargetOf(QPainter* p);
 void FillDirect(const DirectTarget& target, const QRect& rect, QColor color);
 // A premultiplied image blended source-over at a point of the painter's.
 void BlendDirect(const DirectTarget& target, QPoint at, const QImage& image);
+// A row of opaque pixels of a figure: len pixels of colour value, or with a
+// negative len, -len pixels from value on in a list of pixels.
+struct PixelRun {
+    int x, y;
+    int len;
+    quint32 value;
+};
+// Runs placed from a point of the painter's.
+void DrawRunsDirect(const DirectTarget& target, QPoint at, const std::vector<PixelRun>& runs, const quint32* pixels);
 // A 24-bit picture (bytes blue, green, red) copied upside down at a point of
 // the painter's: its last row at the top.
 void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture);

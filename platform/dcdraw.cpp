@@ -298,14 +298,10 @@ void CDC::StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast)
 {
     if (poly.isEmpty())
         return;
-    QPainterPath path;
-    path.moveTo(poly[0]);
-    for (int i = 1; i < poly.size(); ++i)
-        path.lineTo(poly[i]);
-    if (closed)
-        path.closeSubpath();
-    if (RouteToOverlay(path, false))
+    if (m_overlay && m_rop2 == R2_XORPEN) {
+        RouteToOverlay(DevicePathOf(poly, closed), false);
         return;
+    }
     if (!PenVisible() || !CanDraw())
         return;
     // A flat-capped one-pixel line leaves its last pixel out, as the platform
@@ -329,7 +325,13 @@ void CDC::StrokeDevicePolyline(const QPolygon& poly, bool closed, bool dropLast)
         }
         return;
     }
-    StrokeDevicePath(path, closed);
+    DeviceFigure figure;
+    figure.polygons = &poly;
+    figure.count = 1;
+    figure.fill = false;
+    figure.closed = closed;
+    if (!DrawKeptFigure(figure))
+        DrawDeviceFigure(figure);
 }
 
 void CDC::FillDeviceRect(const QRect& r, const QColor& c)
@@ -419,14 +421,37 @@ BOOL CDC::Polygon(const POINT* points, int count)
         return TRUE;
     }
     const QPolygon d = MapPolygon(points, count);
-    QPainterPath path;
-    path.addPolygon(QPolygonF(d));
-    path.closeSubpath();
-    path.setFillRule(Qt::OddEvenFill);
-    if (RouteToOverlay(path, true))
+    if (m_overlay && m_rop2 == R2_XORPEN) {
+        RouteToOverlay(DevicePathOf(d, true), true);
         return TRUE;
-    FillDevicePath(path);
-    StrokeDevicePath(path, true);
+    }
+    DeviceFigure figure;
+    figure.polygons = &d;
+    figure.count = 1;
+    if (!DrawKeptFigure(figure))
+        DrawDeviceFigure(figure);
+    return TRUE;
+}
+
+BOOL CDC::Polygons(const std::vector<std::vector<POINT>>& polygons)
+{
+    if (m_inPath || (m_overlay && m_rop2 == R2_XORPEN)) {
+        for (const std::vector<POINT>& p : polygons)
+            Polygon(p.data(), int(p.size()));
+        return TRUE;
+    }
+    std::vector<QPolygon> d;
+    d.reserve(polygons.size());
+    for (const std::vector<POINT>& p : polygons)
+        if (p.size() >= 2)
+            d.push_back(MapPolygon(p.data(), int(p.size())));
+    if (d.empty())
+        return TRUE;
+    DeviceFigure figure;
+    figure.polygons = d.data();
+    figure.count = int(d.size());
+    if (!DrawKeptFigure(figure))
+        DrawDeviceFigure(figure);
     return TRUE;
 }
 
@@ -614,8 +639,11 @@ BOOL CDC::StrokeAndFillPath()
         return FALSE;
     QPainterPath p = DevicePath();
     if (!RouteToOverlay(p, true)) {
-        FillDevicePath(p);
-        StrokeDevicePath(p, false);
+        DeviceFigure figure;
+        figure.path = &p;
+        figure.closed = false;
+        if (!DrawKeptFigure(figure))
+            DrawDeviceFigure(figure);
     }
     m_hasPath = false;
     m_path.clear();

@@ -34,7 +34,7 @@ DirectTarget DirectTargetOf(QPainter* p)
             return {};
         bounds &= system.boundingRect();
     }
-    return {img->bits(), img->bytesPerLine(), QPoint(int(t.dx()), int(t.dy())), bounds};
+    return {img->bits(), img->bytesPerLine(), QPoint(int(t.dx()), int(t.dy())), bounds, img->rect()};
 }
 
 namespace {
@@ -129,6 +129,15 @@ bool HasAvx2()
 using BlendPixelsFn = void (*)(const quint32*, quint32*, int);
 using FillPixelsFn = void (*)(quint32*, int, quint32);
 
+FillPixelsFn PixelFill()
+{
+#ifdef __x86_64__
+    return HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
+#else
+    return FillPixelsPlain;
+#endif
+}
+
 }  // namespace
 
 void BlendDirect(const DirectTarget& target, QPoint at, const QImage& glyph)
@@ -153,11 +162,7 @@ void BlendDirect(const DirectTarget& target, QPoint at, const QImage& glyph)
 
 void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
 {
-#ifdef __x86_64__
-    static const FillPixelsFn fill = HasAvx2() ? FillPixelsAvx2 : FillPixelsPlain;
-#else
-    static const FillPixelsFn fill = FillPixelsPlain;
-#endif
+    static const FillPixelsFn fill = PixelFill();
     const QRect r = rect.translated(target.shift).intersected(target.bounds);
     const quint32 pixel = color.rgba() | 0xff000000;
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -169,14 +174,72 @@ void FillDirect(const DirectTarget& target, const QRect& rect, QColor color)
     }
 }
 
+void DrawRunsDirect(const DirectTarget& target, QPoint at, const std::vector<PixelRun>& runs, const quint32* pixels)
+{
+    static const FillPixelsFn fill = PixelFill();
+    const QPoint to = at + target.shift;
+    const int left = target.bounds.left(), right = target.bounds.right() + 1;
+    const int top = target.bounds.top(), bottom = target.bounds.bottom() + 1;
+    // The runs go down the rows: skip those above, stop below.
+    auto it = runs.begin();
+    while (it != runs.end() && it->y + to.y() < top)
+        ++it;
+    for (; it != runs.end() && it->y + to.y() < bottom; ++it) {
+        const int len = std::abs(it->len);
+        const int x0 = std::max(it->x + to.x(), left), x1 = std::min(it->x + to.x() + len, right);
+        if (x1 <= x0)
+            continue;
+        quint32* d = reinterpret_cast<quint32*>(target.bits + (it->y + to.y()) * target.stride) + x0;
+        if (it->len > 0) {
+            if (x1 - x0 == 1)
+                *d = it->value;
+            else
+                fill(d, x1 - x0, it->value);
+        } else {
+            std::copy_n(pixels + it->value + (x0 - it->x - to.x()), x1 - x0, d);
+        }
+    }
+}
+
+namespace {
+
+void WidenRowPlain(const uchar* s, quint32* d, int n)
+{
+    for (int x = 0; x < n; ++x, s += 3)
+        d[x] = 0xff000000u | quint32(s[2]) << 16 | quint32(s[1]) << 8 | s[0];
+}
+
+#ifdef __x86_64__
+// Four pixels at a time: their twelve bytes spread to sixteen, alpha set.
+// Each load reads sixteen bytes, so it stops while two more pixels follow
+// and the last ones go one by one.
+__attribute__((target("ssse3"))) void WidenRowSsse3(const uchar* s, quint32* d, int n)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000));
+    int x = 0;
+    for (; x + 6 <= n; x += 4, s += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(_mm_shuffle_epi8(v, spread), alpha));
+    }
+    WidenRowPlain(s, d + x, n - x);
+}
+#endif
+
+}  // namespace
+
 void CopyUpsideDownDirect(const DirectTarget& target, QPoint at, const QImage& picture)
 {
+#ifdef __x86_64__
+    static const auto widen = __builtin_cpu_supports("ssse3") ? WidenRowSsse3 : WidenRowPlain;
+#else
+    static const auto widen = WidenRowPlain;
+#endif
     const QPoint to = at + target.shift;
     const QRect r = QRect(to, picture.size()).intersected(target.bounds);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uchar* s = picture.constScanLine(picture.height() - 1 - (y - to.y())) + 3 * (r.left() - to.x());
         quint32* d = reinterpret_cast<quint32*>(target.bits + y * target.stride) + r.left();
-        for (int x = 0; x < r.width(); ++x, s += 3)
-            d[x] = 0xff000000u | quint32(s[2]) << 16 | quint32(s[1]) << 8 | s[0];
+        widen(s, d, r.width());
     }
 }

@@ -2,6 +2,7 @@
 // Drawing through a device context into a white image, and reading it back.
 #include <QImage>
 #include <QPainter>
+#include <QString>
 #include <functional>
 #include "platform/dc.h"
 
@@ -28,4 +29,18 @@ inline void Zoom(CDC& dc, int num, int den)
     dc.SetMapMode(MM_ANISOTROPIC);
     dc.SetWindowExt(den, den);
     dc.SetViewportExt(num, num);
+}
+
+// Where two pictures differ, for a failure message.
+inline QString FirstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QPoint(x, y);
+    return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(count).arg(first.x()).arg(first.y());
 }

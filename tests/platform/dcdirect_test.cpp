@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/dc.h"
+#include "tests/common/dibtest.h"
 
 namespace {
 
@@ -70,6 +71,37 @@ TEST(DirectDrawing, SamePixelsAsThePainter)
         // The scene drew: frame, fill and ink are there.
         EXPECT_EQ(direct.pixel(10 + c.shift.x(), 4 + c.shift.y()), QColor(0, 0, 128).rgb());
         EXPECT_EQ(direct.pixel(10 + c.shift.x(), 6 + c.shift.y()), QColor(228, 255, 228).rgb());
+    }
+}
+
+// A 24-bit bottom-up picture drawn 1:1, whole and in parts of every width
+// up to past a few pixel groups, on the screen's straight copy and on the
+// painter (a clip forces it).
+TEST(DirectDrawing, BottomUpPictureRowsAsThePainterDraws)
+{
+    HGLOBAL block = dibtest::MakeDibFromTop(37, 9, 24, [](int x, int y) { return RGB(x * 7, y * 25, (x * y) % 256); });
+    const QByteArray dib = dibtest::BlockBytes(block);
+    GlobalFree(block);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    const void* bits = dib.data() + 40;
+    for (int left = 0; left < 3; ++left) {
+        for (int width = 1; width <= 37 - left; ++width) {
+            SCOPED_TRACE(testing::Message() << "from " << left << ", " << width << " wide");
+            const auto draw = [&](bool clipped) {
+                QImage img(50, 20, QImage::Format_RGB32);
+                img.fill(Qt::white);
+                QPainter p(&img);
+                if (clipped)
+                    p.setClipRect(QRect(-100, -100, 1000, 1000));
+                CDC dc(&p);
+                dc.StretchDIBits(3, 2, width, 9, left, 0, width, 9, bits, info, 0, SRCCOPY);
+                p.end();
+                return img;
+            };
+            const QImage direct = draw(false), painted = draw(true);
+            EXPECT_TRUE(direct == painted);
+            EXPECT_EQ(direct.pixel(3, 2), qRgb(left * 7, 0, 0));
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "objects/services.h"
 #include "table/table.h"
 #include "view/bandpaint.h"
+#include "bench/benchobjects.h"
+#include "tests/common/render.h"
 #include "viewfixture.h"
 
 namespace {
@@ -33,6 +35,7 @@ protected:
     void TearDown() override
     {
         SetPaintBandLimit(8);
+        KeepDrawnFigures(true);
         LoneViewTest::TearDown();
         SetObjectServices(nullptr);
     }
@@ -125,20 +128,6 @@ int ColourCount(const QImage& img)
     return int(colours.size());
 }
 
-// Where two pictures differ, for the failure message.
-QString FirstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("sizes differ");
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                first = QPoint(x, y);
-    return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(count).arg(first.x()).arg(first.y());
-}
-
 }  // namespace
 
 TEST_F(BandPaintTest, BandsPaintWhatOneThreadPaints)
@@ -183,4 +172,69 @@ TEST_F(BandPaintTest, PartialPaintsMatchToo)
     const QImage plain = paintPart(1);
     const QImage banded = paintPart(8);
     EXPECT_TRUE(plain == banded) << FirstDifference(plain, banded).toStdString();
+}
+
+// Figures drawn again from their kept pixels, in bands, give the picture of a
+// fresh drawing on one thread: at the place they were kept, after a scroll
+// (the same figures elsewhere) and at another zoom.
+TEST_F(BandPaintTest, KeptFiguresPaintTheFreshPicture)
+{
+    GiveImage(doc.get(), 1200, 900);
+    AddObjects();
+    Show(820, 700);
+    struct Case {
+        int num, den;
+        CPoint scroll;
+    } cases[] = {{1, 1, {0, 0}}, {1, 1, {37, 131}}, {1, 1, {0, 0}}, {3, 2, {203, 317}}, {1, 2, {0, 0}}};
+    const auto show = [&](const Case& c) {
+        view->SetZoom(c.num, c.den, FALSE);
+        view->ApplyZoom();
+        view->ScrollToPosition(c.scroll);
+    };
+    KeepDrawnFigures(false);
+    std::vector<QImage> fresh;
+    for (const Case& c : cases) {
+        show(c);
+        fresh.push_back(Paint(1));
+    }
+    KeepDrawnFigures(true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(QStringLiteral("zoom %1/%2 at %3,%4").arg(c.num).arg(c.den).arg(c.scroll.x).arg(c.scroll.y).toStdString());
+        show(c);
+        const QImage kept = Paint(8);
+        const QImage again = Paint(8);
+        EXPECT_TRUE(fresh[i] == kept) << FirstDifference(fresh[i], kept).toStdString();
+        EXPECT_TRUE(fresh[i] == again) << FirstDifference(fresh[i], again).toStdString();
+    }
+    EXPECT_GT(KeptFigureCount(), 20u);
+}
+
+// Many turned shapes (pens one to three wide, dashed and hatched among them)
+// kept at one scroll position and painted at others.
+TEST_F(BandPaintTest, KeptShapesAfterScrolling)
+{
+    GiveImage(doc.get(), 1200, 900);
+    for (int i = 0; i < 400; ++i) {
+        const int x = (i % 20) * 38 + 4, y = (i / 20) * 27 + 4;
+        auto* s = new CKDrawRect(CRect(x, y, x + 60, y + 34), doc.get());
+        MakeTurnedShape(s, i);
+        doc->AddObject(s);
+    }
+    Show(820, 700);
+    const CPoint places[] = {{0, 0}, {37, 131}, {5, 3}, {0, 0}};
+    KeepDrawnFigures(false);
+    std::vector<QImage> fresh;
+    for (const CPoint& at : places) {
+        view->ScrollToPosition(at);
+        fresh.push_back(Paint(1));
+    }
+    KeepDrawnFigures(true);
+    ForgetDrawnFigures();
+    for (size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2").arg(places[i].x).arg(places[i].y).toStdString());
+        view->ScrollToPosition(places[i]);
+        const QImage kept = Paint(8);
+        EXPECT_TRUE(fresh[i] == kept) << FirstDifference(fresh[i], kept).toStdString();
+    }
 }
