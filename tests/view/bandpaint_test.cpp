@@ -10,7 +10,7 @@
 #include "objects/services.h"
 #include "table/table.h"
 #include "view/bandpaint.h"
-#include "bench/benchobjects.h"
+#include "tests/common/busyshapes.h"
 #include "tests/common/render.h"
 #include "viewfixture.h"
 
