@@ -27,6 +27,7 @@
 #include "view/printjob.h"
 #include "view/printposdlg.h"
 #include "scanning.h"
+#include "screengrid.h"
 #include "viewfixture.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfpage.h"
@@ -753,17 +754,6 @@ QRect ColourBox(const QImage& img, const QRect& r, QRgb colour)
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             if (img.pixel(x, y) == colour)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The dark pixels' bounding box inside r.
-QRect InkBox(const QImage& img, const QRect& r)
-{
-    QRect box;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(img.pixel(x, y)) < 128)
                 box |= QRect(x, y, 1, 1);
     return box;
 }

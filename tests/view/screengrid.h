@@ -40,7 +40,7 @@ inline int InkIn(const QImage& shot, const QRect& r)
     return n;
 }
 
-// The bounding box of the ink inside r.
+// The bounding box of the ink (the dark pixels) inside r.
 inline QRect InkBox(const QImage& shot, const QRect& r)
 {
     QRect box;
