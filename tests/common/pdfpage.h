@@ -64,15 +64,15 @@ inline const Word* Find(const QList<Word>& words, const QString& text)
     return nullptr;
 }
 
-// The PDF's first page read back by pdftoppm at dpi into stem.png; a null
-// image (and a test failure) when it could not be read.
-inline QImage ReadPdfPage(const QString& pdf, int dpi, const QString& stem)
+// A page of the PDF (the first unless told) read back by pdftoppm at dpi into
+// stem.png; a null image (and a test failure) when it could not be read.
+inline QImage ReadPdfPage(const QString& pdf, int dpi, const QString& stem, int page = 1)
 {
     QProcess p;
     p.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
             {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"), QStringLiteral("no"),
              QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, stem});
+             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, stem});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "pdftoppm: " << p.readAllStandardError().toStdString();
         return QImage();

@@ -27,6 +27,7 @@
 #include "view/printjob.h"
 #include "view/printposdlg.h"
 #include "scanning.h"
+#include "screengrid.h"
 #include "viewfixture.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfpage.h"
@@ -757,17 +758,6 @@ QRect ColourBox(const QImage& img, const QRect& r, QRgb colour)
     return box;
 }
 
-// The dark pixels' bounding box inside r.
-QRect InkBox(const QImage& img, const QRect& r)
-{
-    QRect box;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(img.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
 {
     ORV_NEED_TOOL("pdftoppm");
@@ -1087,5 +1077,78 @@ TEST_F(PrintJobTest, TextsRunWithTheScaleOfTheAxisTheyAreWrittenAlong)
         const double mm = 72 / 25.4;
         EXPECT_NEAR(a.start, paint.left() + (acrossPlain.start - paint.left()) * sx + 10 * mm, 0.5);
         EXPECT_NEAR(d.start, paint.top() + (downPlain.start - paint.top()) * sy + 5 * mm, 0.5);
+    }
+}
+
+// Text objects as the text tool makes them (centred both ways, the font
+// fitted to the box), bound to columns, print for each record with the size
+// and at the place the screen shows for that record.
+TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    for (CDrawRect* o : texts) {
+        o->m_nColumn = 0;
+        o->SetText(WString(), FALSE);
+    }
+    const struct {
+        CRect rect;
+        int column;
+    } bound[] = {{CRect(20, 175, 380, 235), 1}, {CRect(40, 240, 200, 295), 3}};
+    QList<CDrawRect*> made;
+    for (const auto& b : bound) {
+        made << AddText(doc.get(), b.rect);
+        ASSERT_TRUE(made.last()->SetColumn(b.column));
+    }
+    // Pages 1 and 3: the first and the third checked record.
+    const struct {
+        int page, row;
+    } records[] = {{1, 0}, {3, 3}};
+    // The screen's ink of each object with the record as the current one,
+    // inside the object's frame; seen before the print, which could leave
+    // the objects changed.
+    QList<QList<QRect>> onScreen;
+    for (const auto& rec : records) {
+        doc->m_pTable->SetCurrentRow(rec.row);
+        doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        for (CDrawRect* o : made)
+            EXPECT_GT(o->m_logfont.lfHeight, 20) << "the font is not fitted to the box";
+        view->viewport()->repaint();
+        const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QList<QRect> boxes;
+        for (const auto& b : bound)
+            boxes << InkBox(shot, QRect(b.rect.left + 2, b.rect.top + 2, b.rect.Width() - 4, b.rect.Height() - 4));
+        onScreen << boxes;
+    }
+    doc->m_pTable->SetCurrentRow(1);
+    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+
+    QRectF paint;
+    const QString pdf = PrintToPdf(QStringLiteral("bound.pdf"), &paint);
+    const Pages words = ReadWords(pdf);
+    ASSERT_EQ(words.size(), 3);
+    // The paper's pixel of document pixel (0, 0) at the default calibration.
+    const QPoint corner(RoundToInt(paint.left() * 200 / 72), RoundToInt(paint.top() * 200 / 72));
+    for (int k = 0; k < 2; ++k) {
+        const auto& rec = records[k];
+        SCOPED_TRACE(testing::Message() << "page " << rec.page);
+        const QImage printed = ReadPdfPage(pdf, 200, m_dir.filePath(QStringLiteral("bound%1").arg(rec.page)), rec.page)
+                                   .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(printed.isNull());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "column " << bound[i].column);
+            const CRect& r = bound[i].rect;
+            const QRectF box = OnPaper(r, paint);
+            const Word* w = Find(words[rec.page - 1], Record(rec.row, bound[i].column - 1));
+            EXPECT_TRUE(w && box.adjusted(-1, -1, 1, 1).contains(w->box)) << "not the record's text in one word";
+            const QRect ink = InkBox(printed, QRect(corner.x() + r.left, corner.y() + r.top, r.Width(), r.Height()))
+                                  .translated(-corner);
+            const QRect seen = onScreen[k][i];
+            ASSERT_FALSE(seen.isEmpty());
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR(ink.center().x(), seen.center().x(), 2) << "centre across";
+            EXPECT_NEAR(ink.center().y(), seen.center().y(), 2) << "centre down";
+            EXPECT_NEAR(ink.width(), seen.width(), 2) << "width";
+            EXPECT_NEAR(ink.height(), seen.height(), 2) << "height";
+        }
     }
 }

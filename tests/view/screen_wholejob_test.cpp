@@ -346,5 +346,32 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     EXPECT_GT(RedIn(freshPrint, around), 500);
     EXPECT_GT(Covered(freshPrint, printed, around, shift), 0.98) << "in print";
     EXPECT_GT(Covered(printed, freshPrint, around.translated(shift), -shift), 0.98) << "in print";
+
+    // Record 2 made current by a click on its row header: the screen shows
+    // its texts with the size and at the place the first printed page does.
+    const SeenGrid again = FindGrid(shot);
+    ASSERT_TRUE(again.Ok());
+    ASSERT_EQ(again.recordHeader, grid.recordHeader) << "the reopened table is not on record 1 where it was";
+    Move(s, again.recordHeader.translated(0, rowPitch).center());
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+    const auto onSecond = [&](const QImage& img) {
+        return PixelsOf(img, kCurrentRecord).top() == again.recordHeader.top() + rowPitch && MarkerAt(img) == at;
+    };
+    shot = s.GrabWhen(onSecond, 15000);
+    QThread::msleep(300);
+    shot = s.Grab();
+    KeepInBuild(shot, "wholejob-9-record2.png");
+    ASSERT_TRUE(onSecond(shot)) << "record 2 did not become current";
+    for (int c = 0; c < kColumns; ++c) {
+        SCOPED_TRACE(Cell(1, c).toStdString());
+        const QRect seen = InkBox(shot, kTextBoxes[c].translated(at).adjusted(2, 2, -2, -2)).translated(-at);
+        const QRect ink = InkBox(printed, kTextBoxes[c].translated(shift)).translated(-shift);
+        ASSERT_FALSE(seen.isEmpty());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().x(), seen.center().x(), 2) << "centre across";
+        EXPECT_NEAR(ink.center().y(), seen.center().y(), 2) << "centre down";
+        EXPECT_NEAR(ink.width(), seen.width(), 2) << "width";
+        EXPECT_NEAR(ink.height(), seen.height(), 2) << "height";
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

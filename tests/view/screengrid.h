@@ -40,6 +40,18 @@ inline int InkIn(const QImage& shot, const QRect& r)
     return n;
 }
 
+// The bounding box of the ink (the dark pixels) inside r.
+inline QRect InkBox(const QImage& shot, const QRect& r)
+{
+    QRect box;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (Ink(shot.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // The grid as the screen shows it: the header cells of the first columns,
 // found from the current record's row header and the edges of the header
 // cells to its right.
