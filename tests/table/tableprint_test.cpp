@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QSet>
 #include <functional>
+#include <map>
 #include <numeric>
 #include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
@@ -486,3 +487,72 @@ TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
     EXPECT_EQ(selected, expected);
 }
 
+namespace {
+
+// Every row number 1..rows is printed once, whole, inside its header cell:
+// right of the left margin, left of the first column's text of its row
+// (each row's text starts its cell), level with that text.
+void ExpectRowNumbersInsideTheirHeaders(const std::vector<PdfWord>& words, int rows, double marginPoints)
+{
+    std::map<std::pair<int, QString>, QRectF> texts;  // (page, text) -> box
+    for (const PdfWord& w : words)
+        texts[{w.page, w.text}] = w.box;
+    std::vector<int> numbers;
+    for (const PdfWord& w : words) {
+        bool isNumber = false;
+        const int n = w.text.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        numbers.push_back(n);
+        SCOPED_TRACE(n);
+        auto text = texts.find({w.page, QStringLiteral("Y%1").arg(n)});
+        ASSERT_NE(text, texts.end());
+        EXPECT_GE(w.box.left(), marginPoints);
+        EXPECT_LE(w.box.right(), text->second.left());
+        EXPECT_NEAR(w.box.center().y(), text->second.center().y(), 1);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> all(static_cast<size_t>(rows));
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(numbers, all);
+}
+
+}  // namespace
+
+TEST_F(TablePrintTest, RowNumbersFromAThousandUpPrintWholeInTheirHeaders)
+{
+    ORV_NEED_TOOL("pdftotext");
+    const int rows = 1200;
+    ASSERT_TRUE(m_table.NewTable(rows, 1));
+    for (int r = 0; r < rows; ++r)
+        m_table.SetCell(r, 0, WStringFromCString(QStringLiteral("Y%1").arg(r + 1)));
+    const double margin = TableMarginTwips(m_table.m_dMarginLeft) / 20.0;
+
+    const QString pdf = m_dir.filePath(QStringLiteral("numbers.pdf"));
+    CTablePrinting printing;
+    answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
+    printing.TablePrint(&m_table, 100, {});
+    {
+        SCOPED_TRACE("print");
+        ExpectRowNumbersInsideTheirHeaders(PdfWords(pdf), rows, margin);
+    }
+
+    // The preview's sheet, printed as the preview lays out its pages.
+    CTablePreviewDialog preview(&m_table, 100);
+    SpreadSheet& shown = *preview.m_wndSheet;
+    const QString shownPdf = m_dir.filePath(QStringLiteral("preview.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(CreatePrinterFromDefaults(&printer));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(shownPdf);
+    const std::uintptr_t own = shown.PrintSettings().printerDc;
+    shown.PrintSettings().printerDc = reinterpret_cast<std::uintptr_t>(&printer);
+    ASSERT_EQ(shown.GetPrintPageCount(), preview.m_wndPreview->GetPageCount());
+    ASSERT_TRUE(shown.PrintSheet());
+    shown.PrintSettings().printerDc = own;
+    {
+        SCOPED_TRACE("preview");
+        ExpectRowNumbersInsideTheirHeaders(PdfWords(shownPdf), rows, margin);
+    }
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
+}
