@@ -79,30 +79,47 @@ int GetPrinterList(QStringList& names, QStringList& ports)
     return int(names.size());
 }
 
-int GetPaperList(const QString& printer, const QString&, QStringList* names, QList<WORD>* codes)
+namespace {
+
+// The papers of the sizes that have a Windows paper code, in the sizes'
+// order, each code once.
+int fillPaperList(const QList<QPageSize>& sizes, QStringList* names, QList<WORD>* codes)
 {
     if (names)
         names->clear();
     if (codes)
         codes->clear();
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-    if (info.isNull())
-        return 0;
-    int n = 0;
-    for (const QPageSize& size : info.supportedPageSizes()) {
+    QList<WORD> seen;
+    for (const QPageSize& size : sizes) {
         const int code = PageSizeToPaperCode(size);
-        if (code <= 0 || code > 0xFFFF)
+        if (code <= 0 || code > 0xFFFF || seen.contains(WORD(code)))
             continue;
-        if (codes) {
-            if (codes->contains(WORD(code)))
-                continue;
+        seen.append(WORD(code));
+        if (codes)
             codes->append(WORD(code));
-        }
         if (names)
             names->append(size.name().left(64));
-        ++n;
     }
-    return n;
+    return int(seen.size());
+}
+
+} // namespace
+
+int GetPaperList(const QString& printer, const QString&, QStringList* names, QList<WORD>* codes)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    return fillPaperList(info.isNull() ? QList<QPageSize>() : info.supportedPageSizes(), names, codes);
+}
+
+int GetPdfPaperList(QStringList* names, QList<WORD>* codes)
+{
+    // A PDF page takes any size: the standard ones, A4 first as the output's
+    // own paper.
+    QList<QPageSize> sizes{QPageSize(QPageSize::A4)};
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id)
+        if (id != int(QPageSize::Custom) && id != int(QPageSize::A4))
+            sizes.append(QPageSize(QPageSize::PageSizeId(id)));
+    return fillPaperList(sizes, names, codes);
 }
 
 void GetDefaultPrinterName(QString& name)

@@ -32,6 +32,9 @@ int GetPrinterList(QStringList& names, QStringList& ports);
 // The printer's papers that have a Windows paper code, as names and codes at
 // the same index. Both lists are refilled; returns the count.
 int GetPaperList(const QString& printer, const QString& port, QStringList* names, QList<WORD>* codes);
+// The papers of the PDF file output (the printer while no CUPS queue is
+// installed): the standard sizes with a Windows paper code, A4 first.
+int GetPdfPaperList(QStringList* names, QList<WORD>* codes);
 // The name of the program's current printer; name is left as it is when the
 // "Device" value has no comma.
 void GetDefaultPrinterName(QString& name);
@@ -49,7 +52,7 @@ BOOL GetPrinterDeviceDefaults(PrinterDeviceDefaults* pDefaults);
 // Sets up a printer from the application's printer settings (the PDF file
 // output without a queue).
 BOOL CreatePrinterFromDefaults(QPrinter* printer);
-// Whether a CUPS queue is installed: what the table print still needs.
+// Whether a CUPS queue is installed (else the PDF file output prints).
 BOOL IsPrinterQueueInstalled();
 
 // The physical page size of the printer in use in pixels of the given

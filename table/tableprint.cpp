@@ -247,7 +247,10 @@ void CLBPageSetupPage::FillPaperList()
     m_paperCodes.clear();
     if (m_paperCombo)
         m_paperCombo->clear();
-    if (GetPaperList(m_strPrinter, m_strPort, &m_paperNames, &m_paperCodes) <= 0)
+    // The printer with no name is the PDF file output (no queue installed).
+    const int n = m_strPrinter.isEmpty() ? GetPdfPaperList(&m_paperNames, &m_paperCodes)
+                                         : GetPaperList(m_strPrinter, m_strPort, &m_paperNames, &m_paperCodes);
+    if (n <= 0)
         return;
     if (m_paperCombo)
         m_paperCombo->addItems(m_paperNames);
@@ -573,7 +576,7 @@ void CTablePrinting::TablePrint(CTable* table, int zoom, const TableSelection& s
 {
     if (!table)
         return;
-    if (!IsPrinterQueueInstalled()) {
+    if (!GetPrinterDeviceDefaults(nullptr)) {
         AfxMessageBox(IDS_NO_PRINTER);
         return;
     }
@@ -629,7 +632,7 @@ BOOL CTablePrinting::TablePrintSetup(CTable* table, QWidget* parent)
 {
     if (!table)
         return FALSE;
-    if (!IsPrinterQueueInstalled()) {
+    if (!GetPrinterDeviceDefaults(nullptr)) {
         AfxMessageBox(IDS_NO_PRINTER);
         return FALSE;
     }
@@ -769,7 +772,7 @@ BOOL CTablePrinting::TablePrintPreview(CTable* table, int zoom, QWidget* parent)
 {
     if (!table)
         return FALSE;
-    if (!IsPrinterQueueInstalled()) {
+    if (!GetPrinterDeviceDefaults(nullptr)) {
         AfxMessageBox(IDS_NO_PRINTER);
         return FALSE;
     }

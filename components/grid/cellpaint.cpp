@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include "components/grid/spreadsheet.h"
 
 const QColor kSpreadHeaderBack(236, 236, 236);
@@ -123,6 +124,15 @@ void SpreadCellPainter::Flush(QPainter& p)
         b.positions.clear();
         b.clips.clear();
     }
+}
+
+int SpreadRowNumberPixels(const QFont& font, int digits)
+{
+    const QFontMetricsF fm(font);
+    double widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
+    return int(std::ceil(widest * digits)) + 8;
 }
 
 QString SpreadCellPainter::HeaderText(const SpreadSheet& sheet, int col, int row)

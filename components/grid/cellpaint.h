@@ -23,6 +23,10 @@ struct CellFormat;
 // The letters of a column header: A ... Z, AA ...
 QString SpreadColumnLetters(int col);
 QColor SpreadColour(COLORREF c);
+// The width in pixels of the font a row header needs to show numbers of so
+// many digits whole: the widest digit for each, the header's padding on both
+// sides and a little air. A cut number is a wrong one.
+int SpreadRowNumberPixels(const QFont& font, int digits);
 
 extern const QColor kSpreadHeaderBack;
 extern const QColor kSpreadGridLine;

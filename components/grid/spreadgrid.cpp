@@ -167,14 +167,9 @@ int SpreadGrid::rowNumberPixels() const
     const int digits = int(QString::number(largest).size());
     const QFont& font = m_headerFonts.font(m_sheet->FormatAt(0, rows), m_zoom);
     if (&font != m_rowNumberFont || digits != m_rowNumberDigits) {
-        const QFontMetricsF fm(font);
-        double widest = 0;
-        for (char16_t d = u'0'; d <= u'9'; ++d)
-            widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
         m_rowNumberFont = &font;
         m_rowNumberDigits = digits;
-        // The header's padding on both sides and a little air.
-        m_rowNumberWidth = int(std::ceil(widest * digits)) + 8;
+        m_rowNumberWidth = SpreadRowNumberPixels(font, digits);
     }
     return m_rowNumberWidth;
 }

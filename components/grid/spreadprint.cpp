@@ -92,6 +92,12 @@ void SpreadPrintLayout::layout(const SpreadSheet& sheet)
     m_headerH = rowInches(sheet, 0);
     if (c1 > c2 || r1 > r2)
         return;
+    // As on the screen, the row headers are never narrower than the largest
+    // row number printed needs, in the header's font at 96 pixels to the inch.
+    const int largest = std::max(1, r2 - 1 + sheet.GetStartingRowNumber());
+    GridFontCache fonts;
+    const QFont& font = fonts.font(sheet.FormatAt(0, r2), 1.0);
+    m_headerW = std::max(m_headerW, SpreadRowNumberPixels(font, int(QString::number(largest).size())) / 96.0);
     double width = m_paper.width() - (ps.marginLeft + ps.marginRight) / kTwipsPerInch - m_headerW;
     double height = m_paper.height() - (ps.marginTop + ps.marginBottom) / kTwipsPerInch - m_headerH;
     auto colRuns = split(c1, c2, width, ps.colBreaks, [&](int c) { return colInches(sheet, c); });

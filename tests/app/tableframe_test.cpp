@@ -538,7 +538,8 @@ TEST_F(TableFrameTest, TablePrintCommandsRunInTheTableView)
     });
     doc->SetModifiedFlag(FALSE);
     frame->SendCommand(ID_TABLE_PRINT_SETUP);
-    // The setup sheet, or without a printer the table printing's message.
-    EXPECT_TRUE(opened || messages.size() == 1) << messages.join(u'|').toStdString();
+    // The setup sheet, with a queue or on the PDF file output without one.
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(doc->IsModified());
 }

@@ -12,7 +12,10 @@
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <QPrinter>
+#include <QPrintDialog>
+#include <QSet>
 #include <functional>
+#include <map>
 #include <numeric>
 #include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
@@ -95,22 +98,119 @@ TEST(TableMargins, WholeMillimetresToTwips)
         EXPECT_EQ(TableMarginTwips(mm), twips) << mm;
 }
 
-TEST_F(TablePrintTest, WithoutPrinterEveryCommandSaysSo)
+TEST_F(TablePrintTest, WithoutTableDataNothingHappens)
 {
-    fill(2, 2);
     CTablePrinting printing;
-    printing.TablePrint(&m_table, 100, {});
-    EXPECT_FALSE(CTablePrinting::TablePrintSetup(&m_table));
-    EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
-    ASSERT_EQ(m_messages.size(), 3);
-    for (const QString& m : m_messages)
-        EXPECT_EQ(m, LoadResString(62045));
-    // Without table data nothing happens at all.
-    m_messages.clear();
     printing.TablePrint(nullptr, 100, {});
     EXPECT_FALSE(CTablePrinting::TablePrintSetup(nullptr));
+    EXPECT_FALSE(CTablePrinting::TablePrintPreview(nullptr, 100));
     EXPECT_TRUE(m_messages.isEmpty());
 }
+
+namespace {
+
+enum class Scheduler { None, WithoutQueue };
+
+class TableNoQueueTest : public TablePrintTest, public ::testing::WithParamInterface<Scheduler> {};
+
+// The size of the PDF's first page in points, as pdfinfo reads it.
+QSizeF PdfPageSize(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+}  // namespace
+
+// With no queue to print on, the PDF file output is the printer: the setup
+// sheet offers its papers, the print dialog prints into the file on the
+// paper chosen, the preview shows as many pages.
+TEST_P(TableNoQueueTest, SetupPrintAndPreviewGoToThePdfFileOutput)
+{
+    ORV_NEED_TOOL("pdftotext");
+    ORV_NEED_TOOL("pdfinfo");
+    if (GetParam() == Scheduler::WithoutQueue)
+        ORV_START_EMPTY_CUPS(m_cups);
+    ResetPrinterDeviceDefaults();
+    ASSERT_FALSE(IsPrinterQueueInstalled());
+    ASSERT_TRUE(m_table.NewTable(60, 2));
+    for (int r = 0; r < 60; ++r) {
+        m_table.SetCell(r, 0, WStringFromCString(QStringLiteral("Y%1").arg(r + 1)));
+        m_table.SetCell(r, 1, WStringFromCString(QStringLiteral("T%1").arg(r + 1)));
+    }
+
+    // The setup sheet: the PDF output's standard papers, A4 chosen where the
+    // table's paper is none of them; A5 is picked.
+    m_table.m_nPaperSize = 9999;
+    QStringList papers;
+    OnNextModal([&](QWidget* w) {
+        auto* combo = ById<QComboBox>(w, 1034);
+        for (int i = 0; i < combo->count(); ++i)
+            papers << combo->itemText(i);
+        EXPECT_EQ(combo->currentText(), QPageSize(QPageSize::A4).name());
+        combo->setCurrentIndex(int(papers.indexOf(QPageSize(QPageSize::A5).name())));
+        QTest::mouseClick(ById<QPushButton>(w, 1), Qt::LeftButton);
+    });
+    EXPECT_TRUE(CTablePrinting::TablePrintSetup(&m_table));
+    for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::JisB5, QPageSize::Letter,
+                                     QPageSize::Legal})
+        EXPECT_TRUE(papers.contains(QPageSize(id).name())) << QPageSize(id).name().toStdString();
+    EXPECT_EQ(papers.size(), QSet<QString>(papers.begin(), papers.end()).size());
+    EXPECT_EQ(m_table.m_nPaperSize, QPageSize::windowsId(QPageSize::A5));
+
+    // The print: Qt's print dialog on the PDF file, its name typed in.
+    const QString pdf = m_dir.filePath(QStringLiteral("noqueue.pdf"));
+    bool toPdf = false;
+    int offered = 0;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        toPdf = dlg->printer()->outputFormat() == QPrinter::PdfFormat;
+        offered = dlg->maxPage();
+        if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(pdf);
+        dlg->accept();
+    });
+    CTablePrinting printing;
+    printing.TablePrint(&m_table, 100, {});
+    EXPECT_TRUE(toPdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const int pages = words.back().page;
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(offered, pages);
+    QSet<QString> texts;
+    for (const PdfWord& w : words)
+        texts << w.text;
+    for (int r = 1; r <= 60; ++r) {
+        EXPECT_TRUE(texts.contains(QStringLiteral("Y%1").arg(r))) << r;
+        EXPECT_TRUE(texts.contains(QStringLiteral("T%1").arg(r))) << r;
+    }
+    const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
+    const QSizeF printed = PdfPageSize(pdf);
+    EXPECT_NEAR(printed.width(), a5.width(), 1);
+    EXPECT_NEAR(printed.height(), a5.height(), 1);
+
+    // The preview opens on as many pages.
+    int previewed = -1;
+    OnNextModal([&](QWidget* w) {
+        previewed = ById<SpreadPreview>(w, 1348)->GetPageCount();
+        QTest::mouseClick(ById<QPushButton>(w, 2), Qt::LeftButton);
+    });
+    EXPECT_FALSE(CTablePrinting::TablePrintPreview(&m_table, 100));
+    EXPECT_EQ(previewed, pages);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scheduler, TableNoQueueTest, ::testing::Values(Scheduler::None, Scheduler::WithoutQueue),
+                         [](const ::testing::TestParamInfo<Scheduler>& info) {
+                             return std::string(info.param == Scheduler::None ? "NoScheduler" : "EmptyScheduler");
+                         });
 
 TEST_F(TablePrintTest, PrintSheetIsFilledAtHundredPercentAndPrintsToPdf)
 {
@@ -385,4 +485,74 @@ TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
                          QStringLiteral("T3"), QStringLiteral("N2"), QStringLiteral("N3")};
     expected.sort();
     EXPECT_EQ(selected, expected);
+}
+
+namespace {
+
+// Every row number 1..rows is printed once, whole, inside its header cell:
+// right of the left margin, left of the first column's text of its row
+// (each row's text starts its cell), level with that text.
+void ExpectRowNumbersInsideTheirHeaders(const std::vector<PdfWord>& words, int rows, double marginPoints)
+{
+    std::map<std::pair<int, QString>, QRectF> texts;  // (page, text) -> box
+    for (const PdfWord& w : words)
+        texts[{w.page, w.text}] = w.box;
+    std::vector<int> numbers;
+    for (const PdfWord& w : words) {
+        bool isNumber = false;
+        const int n = w.text.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        numbers.push_back(n);
+        SCOPED_TRACE(n);
+        auto text = texts.find({w.page, QStringLiteral("Y%1").arg(n)});
+        ASSERT_NE(text, texts.end());
+        EXPECT_GE(w.box.left(), marginPoints);
+        EXPECT_LE(w.box.right(), text->second.left());
+        EXPECT_NEAR(w.box.center().y(), text->second.center().y(), 1);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> all(static_cast<size_t>(rows));
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(numbers, all);
+}
+
+}  // namespace
+
+TEST_F(TablePrintTest, RowNumbersFromAThousandUpPrintWholeInTheirHeaders)
+{
+    ORV_NEED_TOOL("pdftotext");
+    const int rows = 1200;
+    ASSERT_TRUE(m_table.NewTable(rows, 1));
+    for (int r = 0; r < rows; ++r)
+        m_table.SetCell(r, 0, WStringFromCString(QStringLiteral("Y%1").arg(r + 1)));
+    const double margin = TableMarginTwips(m_table.m_dMarginLeft) / 20.0;
+
+    const QString pdf = m_dir.filePath(QStringLiteral("numbers.pdf"));
+    CTablePrinting printing;
+    answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
+    printing.TablePrint(&m_table, 100, {});
+    {
+        SCOPED_TRACE("print");
+        ExpectRowNumbersInsideTheirHeaders(PdfWords(pdf), rows, margin);
+    }
+
+    // The preview's sheet, printed as the preview lays out its pages.
+    CTablePreviewDialog preview(&m_table, 100);
+    SpreadSheet& shown = *preview.m_wndSheet;
+    const QString shownPdf = m_dir.filePath(QStringLiteral("preview.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(CreatePrinterFromDefaults(&printer));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(shownPdf);
+    const std::uintptr_t own = shown.PrintSettings().printerDc;
+    shown.PrintSettings().printerDc = reinterpret_cast<std::uintptr_t>(&printer);
+    ASSERT_EQ(shown.GetPrintPageCount(), preview.m_wndPreview->GetPageCount());
+    ASSERT_TRUE(shown.PrintSheet());
+    shown.PrintSettings().printerDc = own;
+    {
+        SCOPED_TRACE("preview");
+        ExpectRowNumbersInsideTheirHeaders(PdfWords(shownPdf), rows, margin);
+    }
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
 }

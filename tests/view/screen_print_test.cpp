@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
@@ -27,6 +28,26 @@ const bool s_cups = PreparePrivateCups();
 QString Record(int row, int col)
 {
     return QStringLiteral("記録%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
+}
+
+// A white form of that size and five records of three columns, the rows
+// for which checked holds checked.
+bool GiveFormAndRecords(CLayboardDoc& doc, QSize size, const std::function<bool(int)>& checked)
+{
+    QImage form(size, QImage::Format_RGB32);
+    form.fill(Qt::white);
+    if (!SetStoredBackground(doc, form))
+        return false;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(5, 3))
+        return false;
+    for (int r = 0; r < 5; ++r) {
+        table->SetRowCheck(r, checked(r));
+        for (int c = 0; c < 3; ++c)
+            table->SetCell(r, c, Record(r, c).toStdU16String());
+    }
+    doc.m_pTable = table.release();
+    return true;
 }
 
 }  // namespace
@@ -48,17 +69,7 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     const QString path = s.Path(QStringLiteral("job.ovm"));
     {
         CLayboardDoc doc;
-        QImage form(1400, 1000, QImage::Format_RGB32);
-        form.fill(Qt::white);
-        ASSERT_TRUE(SetStoredBackground(doc, form));
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
-        ASSERT_TRUE(table->NewTable(5, 3));
-        for (int r = 0; r < 5; ++r) {
-            table->SetRowCheck(r, r == 1 || r == 3);
-            for (int c = 0; c < 3; ++c)
-                table->SetCell(r, c, Record(r, c).toStdU16String());
-        }
-        doc.m_pTable = table.release();
+        ASSERT_TRUE(GiveFormAndRecords(doc, QSize(1400, 1000), [](int r) { return r == 1 || r == 3; }));
         for (int c = 0; c < 3; ++c) {
             auto* text = new CDrawRect(CRect(100, 100 + 250 * c, 900, 180 + 250 * c), &doc);
             text->m_logfont.lfHeight = 40;
@@ -123,4 +134,87 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
         for (int r : {0, 2, 4})
             EXPECT_FALSE(page.contains(Record(r, 0))) << "page " << p + 1;
     }
+}
+
+// With no printer queue at all, the table's print commands of the real
+// program work on the PDF file output: the preview and the setup sheet open,
+// and the print dialog's Return writes the table into a PDF file.
+TEST(SeenAsAPerson, TablePrintCommandsWithoutAQueueUseThePdfFileOutput)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftotext");
+    // The private scheduler is not started: the program finds no queue.
+    const QString path = s.Path(QStringLiteral("tab.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(GiveFormAndRecords(doc, QSize(800, 600), [](int) { return true; }));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^tab\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+
+    // Each command from the data menu; its window shows, Escape closes it.
+    // The keys go to the focused window once the window manager gave it.
+    auto run = [&](const QString& key, const QString& title) {
+        QString shown;
+        for (int i = 0; i < 6 && shown.isEmpty() && s.ProgramRunning(); ++i) {
+            s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+            if (!s.OpenMenu({QStringLiteral("alt+d")}, 5000))
+                continue;
+            s.Keys({key});
+            shown = s.WaitForWindow(title, 5000);
+        }
+        return shown;
+    };
+    auto closed = [&](const QString& title) {
+        for (int waited = 0; waited < 10000; waited += 200)
+            if (s.WaitForWindow(title, 100).isEmpty())
+                return true;
+            else
+                QThread::msleep(100);
+        return false;
+    };
+    const QString preview = run(QStringLiteral("v"), QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"));
+    ASSERT_FALSE(preview.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preview});
+    s.Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(closed(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")));
+
+    const QString setup = run(QStringLiteral("s"), QStringLiteral("^表データ印刷設定$"));
+    ASSERT_FALSE(setup.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), setup});
+    s.Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(closed(QStringLiteral("^表データ印刷設定$")));
+
+    // The print dialog offers a PDF file in the home folder; Return prints.
+    const QDir home(s.Path(QString()));
+    const QStringList before = home.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QString dialog = run(QStringLiteral("p"), QStringLiteral("^表ﾃﾞｰﾀ印刷$"));
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    s.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(closed(QStringLiteral("^表ﾃﾞｰﾀ印刷$")));
+    QStringList made;
+    for (int waited = 0; waited < 20000 && made.isEmpty(); waited += 200) {
+        made = home.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        for (const QString& old : before)
+            made.removeAll(old);
+        if (made.isEmpty())
+            QThread::msleep(200);
+    }
+    ASSERT_EQ(made.size(), 1) << s.Output().toStdString();
+    // The file is whole once the program has closed it: its text reads back.
+    QString text;
+    for (int waited = 0; waited < 20000; waited += 200) {
+        text = RunTool(QStringLiteral("pdftotext"), {home.filePath(made.first()), QStringLiteral("-")});
+        if (text.contains(Record(4, 2)))
+            break;
+        QThread::msleep(200);
+    }
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(text.contains(Record(r, c))) << r << "," << c << "\n" << text.toStdString();
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }

@@ -46,22 +46,25 @@ struct PageCase {
 
 TEST(SpreadPrintLayout, FullSheetPagesByPaperBreaksAndOrder)
 {
-    // Portrait: 8 of 20 columns fit across (6.27 in less the header), 37 of
-    // 65535 rows down: 3 x 1772 pages. Landscape: 12 columns, 24 rows.
+    // A header column of 8 units (56 px, 0.583 in): wider than the row
+    // numbers up to 65535 need, whatever the font. Portrait: 7 of 20 columns
+    // fit across (6.27 in less the header), 37 of 65535 rows down: 3 x 1772
+    // pages. Landscape: 12 columns, 24 rows.
     const std::vector<PageCase> cases = {
         {"portrait down then across", kA4, 1, {}, {}, 3 * 1772,
-         {{1, {1, 8, 1, 37}}, {2, {1, 8, 38, 74}}, {1772, {1, 8, 65528, 65535}}, {1773, {9, 16, 1, 37}},
-          {5316, {17, 20, 65528, 65535}}}},
+         {{1, {1, 7, 1, 37}}, {2, {1, 7, 38, 74}}, {1772, {1, 7, 65528, 65535}}, {1773, {8, 14, 1, 37}},
+          {5316, {15, 20, 65528, 65535}}}},
         {"portrait across then down", kA4, 2, {}, {}, 3 * 1772,
-         {{1, {1, 8, 1, 37}}, {2, {9, 16, 1, 37}}, {3, {17, 20, 1, 37}}, {4, {1, 8, 38, 74}}}},
-        {"automatic order goes down first", kA4, 0, {}, {}, 3 * 1772, {{2, {1, 8, 38, 74}}}},
+         {{1, {1, 7, 1, 37}}, {2, {8, 14, 1, 37}}, {3, {15, 20, 1, 37}}, {4, {1, 7, 38, 74}}}},
+        {"automatic order goes down first", kA4, 0, {}, {}, 3 * 1772, {{2, {1, 7, 38, 74}}}},
         {"landscape", kA4Landscape, 1, {}, {}, 2 * 2731,
          {{1, {1, 12, 1, 24}}, {2731, {1, 12, 65521, 65535}}, {2732, {13, 20, 1, 24}}}},
         {"column break at 3 and row break at 10", kA4, 2, {3}, {10}, 4 * 1772,
-         {{1, {1, 2, 1, 9}}, {2, {3, 10, 1, 9}}, {3, {11, 18, 1, 9}}, {4, {19, 20, 1, 9}}, {5, {1, 2, 10, 46}}}},
+         {{1, {1, 2, 1, 9}}, {2, {3, 9, 1, 9}}, {3, {10, 16, 1, 9}}, {4, {17, 20, 1, 9}}, {5, {1, 2, 10, 46}}}},
     };
     SpreadSheet s;
     shape(s, 20, 65535);
+    s.SetColWidth(0, 8);
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
         SpreadPrintSettings& ps = s.PrintSettings();
