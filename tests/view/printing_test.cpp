@@ -1143,12 +1143,7 @@ TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
             const QRect ink = InkBox(printed, QRect(corner.x() + r.left, corner.y() + r.top, r.Width(), r.Height()))
                                   .translated(-corner);
             const QRect seen = onScreen[k][i];
-            ASSERT_FALSE(seen.isEmpty());
-            ASSERT_FALSE(ink.isEmpty());
-            EXPECT_NEAR(ink.center().x(), seen.center().x(), 2) << "centre across";
-            EXPECT_NEAR(ink.center().y(), seen.center().y(), 2) << "centre down";
-            EXPECT_NEAR(ink.width(), seen.width(), 2) << "width";
-            EXPECT_NEAR(ink.height(), seen.height(), 2) << "height";
+            ExpectInkAsSeen(ink, seen);
         }
     }
 }

@@ -366,12 +366,7 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
         SCOPED_TRACE(Cell(1, c).toStdString());
         const QRect seen = InkBox(shot, kTextBoxes[c].translated(at).adjusted(2, 2, -2, -2)).translated(-at);
         const QRect ink = InkBox(printed, kTextBoxes[c].translated(shift)).translated(-shift);
-        ASSERT_FALSE(seen.isEmpty());
-        ASSERT_FALSE(ink.isEmpty());
-        EXPECT_NEAR(ink.center().x(), seen.center().x(), 2) << "centre across";
-        EXPECT_NEAR(ink.center().y(), seen.center().y(), 2) << "centre down";
-        EXPECT_NEAR(ink.width(), seen.width(), 2) << "width";
-        EXPECT_NEAR(ink.height(), seen.height(), 2) << "height";
+        ExpectInkAsSeen(ink, seen);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

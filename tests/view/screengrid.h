@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QThread>
+#include <gtest/gtest.h>
 #include "tests/common/screensession.h"
 
 inline const QRgb kCurrentRecord = qRgb(255, 214, 120);  // the current record's row header
@@ -50,6 +51,18 @@ inline QRect InkBox(const QImage& shot, const QRect& r)
             if (Ink(shot.pixel(x, y)))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// A text's printed ink stands as its ink on the screen: the same centre and
+// size within a few pixels (both boxes in one scale and origin).
+inline void ExpectInkAsSeen(const QRect& ink, const QRect& seen, int tolerance = 2)
+{
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.center().x(), seen.center().x(), tolerance) << "centre across";
+    EXPECT_NEAR(ink.center().y(), seen.center().y(), tolerance) << "centre down";
+    EXPECT_NEAR(ink.width(), seen.width(), tolerance) << "width";
+    EXPECT_NEAR(ink.height(), seen.height(), tolerance) << "height";
 }
 
 // The grid as the screen shows it: the header cells of the first columns,
