@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "tests/common/render.h"
 #include "platform/dc.h"
 #include "tests/common/dibtest.h"
 
@@ -61,13 +62,7 @@ TEST(DirectDrawing, SamePixelsAsThePainter)
         QImage direct(230, 200, c.format), painted(230, 200, c.format);
         DrawScene(direct, c, false);
         DrawScene(painted, c, true);
-        int differ = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x)
-                if (direct.pixel(x, y) != painted.pixel(x, y) && differ++ == 0)
-                    first = QPoint(x, y);
-        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
+        EXPECT_EQ(direct, painted) << FirstDifference(direct, painted).toStdString();
         // The scene drew: frame, fill and ink are there.
         EXPECT_EQ(direct.pixel(10 + c.shift.x(), 4 + c.shift.y()), QColor(0, 0, 128).rgb());
         EXPECT_EQ(direct.pixel(10 + c.shift.x(), 6 + c.shift.y()), QColor(228, 255, 228).rgb());

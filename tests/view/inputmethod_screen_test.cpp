@@ -388,31 +388,26 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
-        auto* text = new CDrawRect(object, &doc);
-        text->m_text = WString(u"文字");
-        text->m_bAutoSize = FALSE;
-        text->m_bSame = FALSE;
-        text->m_nCharDis = 0;
-        text->m_nLineDis = 0;
-        text->m_nLine = 1;
-        text->m_nHor = 1;
-        text->m_nVer = 1;
-        text->m_bHoriz = 0;
-        text->m_color = RGB(0, 0, 0);
-        text->m_logfont.lfHeight = 40;
+        // Plain one-line texts in a fixed 40-unit face.
+        auto plain = [&doc](const CRect& r, const char16_t* what, BOOL vertical) {
+            auto* t = new CDrawRect(r, &doc);
+            t->m_text = WString(what);
+            t->m_bAutoSize = FALSE;
+            t->m_bSame = FALSE;
+            t->m_nCharDis = 0;
+            t->m_nLineDis = 0;
+            t->m_nLine = 1;
+            t->m_nHor = 1;
+            t->m_nVer = vertical ? 0 : 1;
+            t->m_bHoriz = vertical ? 1 : 0;
+            t->m_color = RGB(0, 0, 0);
+            t->m_logfont.lfHeight = 40;
+            return t;
+        };
+        auto* text = plain(object, u"文字", FALSE);
         ASSERT_TRUE(doc.AddObject(text));
         // The same, written vertically.
-        auto* column = new CDrawRect(columnObject, &doc);
-        column->m_text = WString(u"縦");
-        column->m_bAutoSize = FALSE;
-        column->m_bSame = FALSE;
-        column->m_nCharDis = 0;
-        column->m_nLineDis = 0;
-        column->m_nLine = 1;
-        column->m_nHor = 1;
-        column->m_nVer = 0;
-        column->m_bHoriz = 1;
-        column->m_color = RGB(0, 0, 0);
+        auto* column = plain(columnObject, u"縦", TRUE);
         column->m_logfont = text->m_logfont;
         SetFaceName(column->m_logfont, QStringLiteral("@") + GetFaceName(text->m_logfont));
         ASSERT_TRUE(doc.AddObject(column));

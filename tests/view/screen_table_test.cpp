@@ -29,12 +29,7 @@ constexpr int kScreenW = 1280, kScreenH = 1024;
 // The ink of a rectangle, cut to its bounds, as a picture of true and false.
 QImage InkShape(const QImage& img, const QRect& r)
 {
-    QRect box;
-    const QRect in = r & img.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            if (Ink(img.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
+    const QRect box = InkBox(img, r);
     if (box.isEmpty())
         return QImage();
     QImage shape(box.size(), QImage::Format_Mono);
