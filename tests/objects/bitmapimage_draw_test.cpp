@@ -1,10 +1,10 @@
 // Drawing the picture 1:1 in logical units, within the clip rectangle.
 #include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 #include "objects/image.h"
 #include "platform/dc.h"
 #include "tests/common/dibtest.h"
+#include "tests/common/render.h"
 
 using namespace dibtest;
 
@@ -25,24 +25,12 @@ CImage* MakePicture()
     return img;
 }
 
-QImage Canvas(int w, int h)
-{
-    QImage c(w, h, QImage::Format_RGB32);
-    c.fill(Qt::white);
-    return c;
-}
-
 } // namespace
 
 TEST(ImageDraw, OneToOneUprightAndClipped)
 {
     std::unique_ptr<CImage> img(MakePicture());
-    QImage canvas = Canvas(10, 10);
-    {
-        QPainter p(&canvas);
-        CDC dc(&p);
-        EXPECT_TRUE(img->Draw(&dc, CRect(0, 0, 100, 100)));
-    }
+    const QImage canvas = Render(10, 10, [&](CDC& dc) { EXPECT_TRUE(img->Draw(&dc, CRect(0, 0, 100, 100))); });
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(canvas.pixel(5, 0), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(5, 3), qRgb(0, 0, 255));
@@ -50,12 +38,7 @@ TEST(ImageDraw, OneToOneUprightAndClipped)
     EXPECT_EQ(canvas.pixel(0, 4), qRgb(255, 255, 255));
 
     // Only the part inside the clip rectangle is drawn, at its own place.
-    QImage part = Canvas(10, 10);
-    {
-        QPainter p(&part);
-        CDC dc(&p);
-        EXPECT_TRUE(img->Draw(&dc, CRect(1, 0, 3, 2)));
-    }
+    const QImage part = Render(10, 10, [&](CDC& dc) { EXPECT_TRUE(img->Draw(&dc, CRect(1, 0, 3, 2))); });
     EXPECT_EQ(part.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(part.pixel(1, 0), qRgb(255, 0, 0));
     EXPECT_EQ(part.pixel(2, 1), qRgb(0, 0, 255));
@@ -66,15 +49,10 @@ TEST(ImageDraw, OneToOneUprightAndClipped)
 TEST(ImageDraw, FollowsTheMappingMode)
 {
     std::unique_ptr<CImage> img(MakePicture());
-    QImage canvas = Canvas(20, 20);
-    {
-        QPainter p(&canvas);
-        CDC dc(&p);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(1, 1);
-        dc.SetViewportExt(2, 2);
+    const QImage canvas = Render(20, 20, [&](CDC& dc) {
+        Zoom(dc, 2, 1);
         EXPECT_TRUE(img->Draw(&dc, CRect(0, 0, 6, 4)));
-    }
+    });
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(0, 255, 0));
     EXPECT_EQ(canvas.pixel(2, 1), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(11, 7), qRgb(0, 0, 255));
@@ -85,9 +63,6 @@ TEST(ImageDraw, FollowsTheMappingMode)
 TEST(ImageDraw, EmptyImageDrawsNothing)
 {
     CImage img;
-    QImage canvas = Canvas(4, 4);
-    QPainter p(&canvas);
-    CDC dc(&p);
-    EXPECT_FALSE(img.Draw(&dc, CRect(0, 0, 4, 4)));
+    const QImage canvas = Render(4, 4, [&](CDC& dc) { EXPECT_FALSE(img.Draw(&dc, CRect(0, 0, 4, 4))); });
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255));
 }
