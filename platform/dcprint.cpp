@@ -3,11 +3,15 @@
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
+#include "platform/printutil.h"
 
 CPrinterDC::CPrinterDC(QPrinter* printer) : CDC(nullptr), m_printer(printer)
 {
     m_printing = true;
     if (printer) {
+        // As a printer's own context: drawn from the corner of what the
+        // device prints on, not from margins the job happened to carry.
+        UseDevicePrintableArea(printer);
         m_caps.dpiX = m_caps.dpiY = printer->resolution();
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
         m_caps.width = page.width();

@@ -230,6 +230,15 @@ BOOL CreatePrinterFromDefaults(QPrinter* printer)
     return TRUE;
 }
 
+void UseDevicePrintableArea(QPrinter* printer)
+{
+    // Qt's own default margins are no part of the device: a page drawn inside
+    // them would land their width off its place on the paper.
+    printer->setFullPage(false);
+    const QPageLayout layout = printer->pageLayout();
+    printer->setPageMargins(layout.minimumMargins(), layout.units());
+}
+
 CSize GetPhysicalPageSize(CDC* pDC)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -247,10 +256,8 @@ BOOL GetPaperSizeInches(double* pWidth, double* pHeight)
     QPrinter printer(QPrinter::HighResolution);
     if (!CreatePrinterFromDefaults(&printer))
         return FALSE;
-    // What the device can print on: the page less the printer's own margins.
-    QPageLayout layout = printer.pageLayout();
-    layout.setMargins(layout.minimumMargins());
-    const QSizeF mm = layout.paintRect(QPageLayout::Millimeter).size();
+    UseDevicePrintableArea(&printer);
+    const QSizeF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
     *pWidth = std::lround(mm.width()) / 25.4;
     *pHeight = std::lround(mm.height()) / 25.4;
     return TRUE;

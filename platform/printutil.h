@@ -55,6 +55,11 @@ BOOL CreatePrinterFromDefaults(QPrinter* printer);
 // Whether a CUPS queue is installed (else the PDF file output prints).
 BOOL IsPrinterQueueInstalled();
 
+// Gives the printer the device's own margins (none on the PDF file output, the
+// imageable area's on a queue), whatever margins it had: it then paints on
+// all the device can print on, from the corner of that area.
+void UseDevicePrintableArea(QPrinter* printer);
+
 // The physical page size of the printer in use in pixels of the given
 // context.
 CSize GetPhysicalPageSize(CDC* pDC);

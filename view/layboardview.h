@@ -212,8 +212,11 @@ public:
     // The page drawing of every output, over the mapping the device has.
     void DrawPage(CDC* pDC, const CPageOutput& output);
     // The calibrated paper mapping onto a device of nDpiX x nDpiY pixels per
-    // inch (the printer's, or the background image's for print to image).
+    // inch: stretched by the stretch format, the offsets inches on paper.
     void SetPaperMapping(CDC* pDC, int nDpiX, int nDpiY);
+    // The mapping of print to image onto a bitmap at the picture's resolution
+    // nDpiX x nDpiY: the rates and the offsets as they are, no stretching.
+    void SetPrintImageMapping(CDC* pDC, int nDpiX, int nDpiY);
     // The printer branch of OnDraw: the page of the document's current record.
     void DrawPrintedPage(CDC* pDC);
     // One page of a print job: its record, its mapping and its drawing, on a

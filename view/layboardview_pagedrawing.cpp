@@ -47,6 +47,22 @@ void CLayboardView::SetPaperMapping(CDC* pDC, int nDpiX, int nDpiY)
                          CLayboardDoc::CheckedPrintRate(doc->m_dHeightRate), ox, oy, doc->m_nStretchFormat);
 }
 
+void CLayboardView::SetPrintImageMapping(CDC* pDC, int nDpiX, int nDpiY)
+{
+    CLayboardDoc* doc = GetDocument();
+    double ox = 0, oy = 0;
+    doc->GetPrintOffset(&ox, &oy);
+    const double wr = CLayboardDoc::CheckedPrintRate(doc->m_dWidthRate);
+    const double hr = CLayboardDoc::CheckedPrintRate(doc->m_dHeightRate);
+    // Unlike the paper's mapping: no stretching, and the offsets count the
+    // picture's pixels before the scale, so a scale scales them too.
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    pDC->SetViewportExt(std::max(1, RoundToInt(nDpiX * wr)), std::max(1, RoundToInt(nDpiY * hr)));
+    pDC->SetViewportOrg(0, 0);
+    pDC->SetWindowExt(nDpiX, nDpiY);
+    pDC->SetWindowOrg(-RoundToInt(nDpiX * ox), -RoundToInt(nDpiY * oy));
+}
+
 void CLayboardView::DrawPage(CDC* pDC, const CPageOutput& output)
 {
     CLayboardDoc* doc = GetDocument();

@@ -129,10 +129,10 @@ void CLayboardView::PrintLayout()
         return;
     if (!BeginPrinterCommand(IDS_NO_PRINTER))
         return;
-    const BOOL printed = RunPrintJob();
-    // The question is about what was just printed: not after a cancelled
-    // dialog or a failed job.
-    if (printed && doc->m_bPrintPosPending && !m_bTestSheet) {
+    RunPrintJob();
+    // Asked whenever the print command returns, a cancelled dialog too: the
+    // values stay pending until the user takes them.
+    if (doc->m_bPrintPosPending) {
         if (AfxMessageBox(kConfirmQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             doc->m_dConfirmedHorMove = doc->m_dHorMove;
             doc->m_dConfirmedVerMove = doc->m_dVerMove;
@@ -147,7 +147,6 @@ BOOL CLayboardView::RunPrintJob()
     QPrinter printer(QPrinter::HighResolution);
     if (!CreatePrinterFromDefaults(&printer))
         return FALSE;
-    printer.setFullPage(false);
     CPrintInfo info;
     info.pPrinter = &printer;
     if (!OnPreparePrinting(&info))
@@ -362,9 +361,9 @@ BOOL CLayboardView::RenderPrintImage(const QString& strPath)
     if (cx <= 0 || cy <= 0 || !bitmap.CreateCompatibleBitmap(&windowDC, cx, cy))
         return FALSE;
     CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
-    // The printer's page at the picture's resolution: the same mapping and
-    // drawing as a printed page of the record merged already.
-    SetPaperMapping(&memDC, dpiX, dpiY);
+    // The printable area at the picture's resolution, drawn as a printed
+    // page of the record merged already, under a mapping of its own.
+    SetPrintImageMapping(&memDC, dpiX, dpiY);
     CPageOutput page;
     page.bBackground = doc->m_bPrintBackground != 0;
     DrawPage(&memDC, page);

@@ -117,6 +117,38 @@ public:
         m_why.clear();
         return true;
     }
+    // A queue of a PDF printer (not the CUPS default) whose A4 sheet is
+    // printable up to `margin` points from each edge, as its PPD declares; it
+    // keeps each job as PDF in out/<queue>.pdf.
+    bool AddPdfQueue(const QString& queue, double margin)
+    {
+        const QString d = PrivateCupsDir();
+        const QString ppd = d + QStringLiteral("/etc/") + queue + QStringLiteral(".ppd");
+        const QString area = QStringLiteral("%1 %1 %2 %3").arg(margin).arg(595 - margin).arg(842 - margin);
+        write(ppd, QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                                  "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                                  "*PCFileName: \"ORVPDF.PPD\"\n*Manufacturer: \"Orvanta Tests\"\n"
+                                  "*Product: \"(PDF)\"\n*ModelName: \"PDF\"\n*ShortNickName: \"PDF\"\n"
+                                  "*NickName: \"PDF\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                                  "*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
+                                  "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                                  "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+                                  "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                                  "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                                  "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n"
+                                  "*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+                                  "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+                                  "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"%1\"\n"
+                                  "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n")
+                           .arg(area));
+        const QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                               QStringLiteral("file://%1/out/%2.pdf").arg(d, queue), QStringLiteral("-P"), ppd};
+        if (QProcess::execute(Admin(), args) != 0)
+            return fail(QStringLiteral("lpadmin could not add the queue ") + queue + errorLog());
+        m_why.clear();
+        return true;
+    }
+
     ~PrivateCups()
     {
         if (m_cupsd.state() == QProcess::NotRunning)

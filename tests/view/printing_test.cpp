@@ -96,9 +96,8 @@ protected:
     }
     static CRect ObjectRect(int c) { return CRect(100 + 50 * c, 100 + 300 * c, 700 + 50 * c, 160 + 300 * c); }
 
-    // Prints through the print dialog's PDF output; the printable area of
-    // the page in points comes back.
-    QString PrintToPdf(const QString& name, QRectF* pPaint = nullptr, BOOL accept = TRUE)
+    // Prints through the print dialog's PDF output.
+    QString PrintToPdf(const QString& name, BOOL accept = TRUE)
     {
         const QString path = m_dir.filePath(name);
         PrintDialogs d;
@@ -106,8 +105,6 @@ protected:
             maxPage = nMax;
             p->setOutputFormat(QPrinter::PdfFormat);
             p->setOutputFileName(path);
-            if (pPaint)
-                *pPaint = p->pageLayout().paintRectPoints();
             return accept;
         };
         SetPrintDialogs(d);
@@ -115,11 +112,13 @@ protected:
         SetPrintDialogs({});
         return path;
     }
-    // An object's rectangle on paper in points at the default calibration.
-    static QRectF OnPaper(const CRect& r, const QRectF& paint)
+    // An object's rectangle on the PDF output's paper in points at the
+    // default calibration: the output prints to the paper's edge, so the
+    // picture's corner is the paper's.
+    static QRectF OnPaper(const CRect& r)
     {
         const double k = 72.0 / 200;
-        return QRectF(paint.left() + r.left * k, paint.top() + r.top * k, r.Width() * k, r.Height() * k);
+        return QRectF(r.left * k, r.top * k, r.Width() * k, r.Height() * k);
     }
     QStringList Texts() const
     {
@@ -141,8 +140,7 @@ TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
 {
     ORV_NEED_TOOL("pdfimages");
     const QStringList before = Texts();
-    QRectF paint;
-    const QString pdf = PrintToPdf(QStringLiteral("job.pdf"), &paint);
+    const QString pdf = PrintToPdf(QStringLiteral("job.pdf"));
     EXPECT_EQ(maxPage, 3);
     const Pages pages = ReadWords(pdf);
     ASSERT_EQ(pages.size(), 3);
@@ -152,7 +150,7 @@ TEST_F(PrintJobTest, EachCheckedRecordPrintsOnItsPageInsideItsObjects)
             SCOPED_TRACE(QStringLiteral("page %1 column %2").arg(p + 1).arg(c + 1).toStdString());
             const Word* w = Find(pages[p], Record(rows[p], c));
             ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(OnPaper(ObjectRect(c), paint).adjusted(-1, -1, 1, 1).contains(w->box))
+            EXPECT_TRUE(OnPaper(ObjectRect(c)).adjusted(-1, -1, 1, 1).contains(w->box))
                 << w->box.x() << "," << w->box.y();
         }
     // The document and the table are as before; no image without the setting.
@@ -257,8 +255,7 @@ TEST_F(PrintJobTest, GreyBackgroundIsStoredGreyAndTakesLessRoom)
 
 TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
 {
-    QRectF paint;
-    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf"), &paint));
+    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf")));
     doc->m_dWidthRate = 1.02;
     doc->m_dHorMove = 5.0;
     doc->m_nUnitMode = 0;
@@ -271,31 +268,55 @@ TEST_F(PrintJobTest, ScaleAndOffsetMoveTheTextsByTheMapping)
         const Word* a = Find(plain[1], Record(2, c));
         const Word* b = Find(moved[1], Record(2, c));
         ASSERT_TRUE(a && b);
-        const double logical = (a->box.left() - paint.left()) * 200 / 72;
-        EXPECT_NEAR(b->box.left(), paint.left() + (logical + 39) * 72 / 196, halfPixel);
+        const double logical = a->box.left() * 200 / 72;
+        EXPECT_NEAR(b->box.left(), (logical + 39) * 72 / 196, halfPixel);
         EXPECT_NEAR(b->box.top(), a->box.top(), halfPixel);
     }
 }
 
-TEST_F(PrintJobTest, CancelledDialogPrintsNothingAndAsksNothing)
+// The calibration question comes whenever the print command returns while
+// new offsets are pending, after a cancelled print dialog as after a print;
+// No keeps them pending, Yes confirms them.
+TEST_F(PrintJobTest, PendingOffsetsAreAskedAboutAfterEveryPrintCommandCancelledOrNot)
 {
+    const QString question = QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？");
     const QStringList before = Texts();
-    doc->m_bPrintPosPending = TRUE;
-    view->m_bTestSheet = TRUE;
-    const QString pdf = PrintToPdf(QStringLiteral("cancel.pdf"), nullptr, FALSE);
-    EXPECT_FALSE(QFileInfo::exists(pdf));
-    EXPECT_EQ(Texts(), before);
-    EXPECT_FALSE(view->m_bTestSheet);
-    EXPECT_TRUE(messages.isEmpty());
-
-    // After a real print the question comes; Yes confirms the offsets.
     doc->m_dHorMove = 2.0;
-    answers = {IDYES};
-    PrintToPdf(QStringLiteral("confirm.pdf"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？"));
-    EXPECT_FALSE(doc->m_bPrintPosPending);
-    EXPECT_EQ(doc->m_dConfirmedHorMove, 2.0);
+    doc->m_dVerMove = -1.0;
+    doc->m_nUnitMode = 1;
+    const struct Step {
+        BOOL pending, print;
+        int answer;
+        bool asked, pendingAfter;
+    } steps[] = {
+        {FALSE, FALSE, IDYES, false, false},  // nothing pending: no question
+        {TRUE, FALSE, IDNO, true, true},      // cancelled dialog, No
+        {TRUE, FALSE, IDNO, true, true},      // and again
+        {TRUE, TRUE, IDNO, true, true},       // printed, No
+        {TRUE, FALSE, IDYES, true, false},    // cancelled dialog, Yes
+        {FALSE, TRUE, IDYES, false, false},   // printed, nothing pending
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << ++n);
+        messages.clear();
+        answers = {step.answer};
+        doc->m_bPrintPosPending = step.pending;
+        doc->m_dConfirmedHorMove = doc->m_dConfirmedVerMove = 0;
+        doc->m_nConfirmedUnitMode = 0;
+        view->m_bTestSheet = !step.print;
+        const QString pdf = PrintToPdf(QStringLiteral("job%1.pdf").arg(n), step.print);
+        EXPECT_EQ(QFileInfo::exists(pdf), bool(step.print));
+        EXPECT_EQ(messages, step.asked ? QStringList{question} : QStringList());
+        EXPECT_EQ(bool(doc->m_bPrintPosPending), step.pendingAfter);
+        const bool confirmed = step.asked && step.answer == IDYES;
+        EXPECT_EQ(doc->m_dConfirmedHorMove, confirmed ? 2.0 : 0.0);
+        EXPECT_EQ(doc->m_dConfirmedVerMove, confirmed ? -1.0 : 0.0);
+        EXPECT_EQ(doc->m_nConfirmedUnitMode, confirmed ? 1 : 0);
+        // A cancelled dialog ends the test sheet's flow and leaves the texts.
+        EXPECT_FALSE(view->m_bTestSheet);
+        EXPECT_EQ(Texts(), before);
+    }
 }
 
 TEST_F(PrintJobTest, PrintsThroughThePrivateQueue)
@@ -320,6 +341,84 @@ TEST_F(PrintJobTest, PrintsThroughThePrivateQueue)
     }
     ASSERT_TRUE(job.startsWith("%!PS")) << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
     EXPECT_EQ(job.count("\n%%Page: "), 3);
+}
+
+// Where a page lands on the sheet: the picture's corner, and the test sheet's
+// figure, at the printable corner of the device printed on. That is the
+// paper's corner on the PDF file output and on a queue that prints to the
+// edge, 5 mm in from it on a queue whose printer keeps 5 mm margins. Each
+// page is rendered at 200 dpi and measured to a pixel.
+TEST_F(PrintJobTest, PagesAndTheTestSheetStartAtTheDevicesPrintableCorner)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    const CRect boxRect(300, 1150, 700, 1350);
+    ASSERT_NE(AddBlackBox(*doc, boxRect), nullptr);
+    const struct Device {
+        const char* queue;  // empty: the print dialog's PDF file
+        double margin;      // points on every side
+    } devices[] = {{"", 0}, {"Orv_Edge", 0}, {"Orv_Margins", 5 * 72 / 25.4}};
+    for (const Device& device : devices) {
+        const QString queue = QString::fromLatin1(device.queue);
+        SCOPED_TRACE(queue.isEmpty() ? std::string("PDF file") : queue.toStdString());
+        if (!queue.isEmpty()) {
+            ASSERT_TRUE(s_pCups->AddPdfQueue(queue, device.margin)) << s_pCups->Why();
+            ASSERT_TRUE(SelectPrinter(queue, DMPAPER_A4, DMORIENT_PORTRAIT));
+        }
+        const double corner = device.margin * 200 / 72;
+        // The printable area that stretching and print to image take: the
+        // same device's, in whole millimetres (A4 less 5 mm a side: 200 x 287).
+        double w = 0, h = 0;
+        ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+        const int margins = RoundToInt(2 * device.margin * 25.4 / 72);
+        EXPECT_NEAR(w * 25.4, 210 - margins, 1e-9);
+        EXPECT_NEAR(h * 25.4, 297 - margins, 1e-9);
+        for (const bool sheet : {false, true}) {
+            SCOPED_TRACE(sheet ? "test sheet" : "layout page");
+            const QString pdf = queue.isEmpty() ? m_dir.filePath(QStringLiteral("edge.pdf"))
+                                                : PrivateCupsDir() + QStringLiteral("/out/%1.pdf").arg(queue);
+            QFile::remove(pdf);
+            const int before = queue.isEmpty() ? 0 : CompletedJobs(queue);
+            ASSERT_GE(before, 0);
+            PrintDialogs d;
+            d.print = [&](QPrinter* p, int, int, QWidget*) {
+                if (queue.isEmpty()) {
+                    p->setOutputFormat(QPrinter::PdfFormat);
+                    p->setOutputFileName(pdf);
+                }
+                return p->printerName() == queue || queue.isEmpty();
+            };
+            SetPrintDialogs(d);
+            view->m_bTestSheet = sheet;
+            view->PrintLayout();
+            view->m_bTestSheet = FALSE;
+            SetPrintDialogs({});
+            if (!queue.isEmpty()) {
+                ASSERT_TRUE(WaitForCompletedJob(queue, before, [](int ms) { QTest::qWait(ms); }))
+                    << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
+            }
+            const QImage page =
+                ReadPdfPage(pdf, 200, m_dir.filePath(QStringLiteral("edge-%1-%2").arg(queue).arg(int(sheet))));
+            ASSERT_FALSE(page.isNull());
+            ASSERT_NEAR(page.width(), 1654, 1);
+            if (!sheet) {
+                // The box's edges: its pixels at 200 dpi from the corner.
+                const QRect around(boxRect.left - 60, boxRect.top - 60, boxRect.Width() + 120, boxRect.Height() + 120);
+                ExpectEdgesAt(InkBox(page, around),
+                              QRectF(corner + boxRect.left, corner + boxRect.top, boxRect.Width(), boxRect.Height()));
+                continue;
+            }
+            // The rectangle's left and top lines, 0.06 inch wide, run through
+            // 2 inches right of and below the corner (400 pixels).
+            const QRect left = InkBox(page, QRect(300, 650, 200, 100));
+            const QRect top = InkBox(page, QRect(550, 300, 100, 200));
+            ASSERT_FALSE(left.isEmpty());
+            ASSERT_FALSE(top.isEmpty());
+            EXPECT_NEAR((left.left() + left.right() + 1) / 2.0, corner + 400, 1);
+            EXPECT_NEAR((top.top() + top.bottom() + 1) / 2.0, corner + 400, 1);
+            EXPECT_NEAR(left.width(), 12, 1);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(PrintJobTest, PrintToImageShowsTheFirstCheckedRecordShiftedByTheOffset)
@@ -506,7 +605,6 @@ TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
     CLayboardApp app;
     app.m_pfnBmptoMem = RectangleFinder();
     const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
-    QRectF paint;
     QStringList shown;
     int scans = 0;
     PrintDialogs d;
@@ -518,7 +616,6 @@ TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
         EXPECT_EQ(nMax, 1);
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);
-        paint = p->pageLayout().paintRectPoints();
         EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A4);
         return TRUE;
     };
@@ -535,13 +632,13 @@ TEST_F(PrintJobTest, AutoAdjustmentPrintsTheTestSheetOnA4AndAsksForTheScan)
     EXPECT_TRUE(messages.isEmpty());
 
     // The rectangle's edges 2 inches right of and below the printable
-    // corner, 2 x 3 inches, its inside white; nothing of the records.
+    // corner (the PDF output's is the paper's), 2 x 3 inches, its inside
+    // white; nothing of the records.
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
                                          QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("sheet"))});
     const QImage page(m_dir.filePath(QStringLiteral("sheet.png")));
     ASSERT_FALSE(page.isNull());
-    const int x0 = RoundToInt(paint.left() * 100 / 72), y0 = RoundToInt(paint.top() * 100 / 72);
-    const auto dark = [&](int x, int y) { return qGray(page.pixel(x0 + x, y0 + y)) < 128; };
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
     EXPECT_TRUE(dark(200, 350));
     EXPECT_TRUE(dark(400, 350));
     EXPECT_TRUE(dark(300, 200));
@@ -578,14 +675,12 @@ TEST_F(PrintJobTest, AutoAdjustmentFromAPrintedSheetReadByAFileDeviceGivesItsShi
     ConfigureSane("pnm\n");
 
     const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
-    QRectF paint;
     QStringList shown;
     PrintDialogs d;
     d.run = NotingDialogs(&shown);
     d.print = [&](QPrinter* p, int, int, QWidget*) {
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);
-        paint = p->pageLayout().paintRectPoints();
         return TRUE;
     };
     SetPrintDialogs(d);
@@ -621,10 +716,11 @@ TEST_F(PrintJobTest, AutoAdjustmentFromAPrintedSheetReadByAFileDeviceGivesItsShi
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() == twainPreSession; }, 20000));
     EXPECT_FALSE(view->IsTestSheetDue());
 
-    // The box's left edge 2 inches from the printable area's, the printable
-    // area's own margin and the shift: the offsets that take them back.
-    const double dx = (paint.left() / 72 + shiftX / 200.0) * 25.4;
-    const double dy = (paint.top() / 72 + shiftY / 200.0) * 25.4;
+    // The box's left edge 2 inches from the printable area's corner, which
+    // is the paper's on the PDF output, and the shift: the offsets that take
+    // the shift back.
+    const double dx = shiftX / 200.0 * 25.4;
+    const double dy = shiftY / 200.0 * 25.4;
     EXPECT_NEAR(doc->m_dHorMove, -dx, 0.2);
     EXPECT_NEAR(doc->m_dVerMove, -dy, 0.2);
     EXPECT_TRUE(doc->m_bPrintPosPending);
@@ -779,15 +875,16 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);
         p->setResolution(kPageDpi);
-        // Margins of whole pixels: the printable area starts on a pixel.
+        // Margins chosen in the dialog do not move the form off the device's
+        // printable corner, which is the paper's on the PDF output.
         p->setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
-        paint = p->pageLayout().paintRectPixels(kPageDpi);
+        paint = p->pageLayout().fullRectPixels(kPageDpi);
         return TRUE;
     };
     SetPrintDialogs(d);
     view->PrintLayout();
     SetPrintDialogs({});
-    ASSERT_EQ(paint.topLeft(), QPoint(50, 50));
+    ASSERT_EQ(paint.topLeft(), QPoint(0, 0));
 
     const QList<QImage> preview = PreviewPages(view.get(), paint.size());
     ASSERT_EQ(preview.size(), 3);
@@ -857,10 +954,16 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
     }
 }
 
-TEST_F(PrintJobTest, PrintToImageIsThePrintedPageAtThePictureResolution)
+// Print to image draws the printable area at the picture's resolution with
+// the print scales and offsets, but not stretched, and its offsets count the
+// picture's pixels before the scale (on paper they do not scale). At rate 1
+// without stretching that is the printed page pixel for pixel.
+TEST_F(PrintJobTest, PrintToImageScalesAndMovesThePageButNeverStretchesIt)
 {
     doc->m_bPrintBackground = 1;
     texts[0]->m_bReplace = TRUE;
+    const CRect boxRect(300, 1150, 700, 1350);
+    ASSERT_NE(AddBlackBox(*doc, boxRect), nullptr);
     double w = 0, h = 0;
     ASSERT_TRUE(GetPaperSizeInches(&w, &h));
     const QSize size(RoundToInt(kPageDpi * w), RoundToInt(kPageDpi * h));
@@ -868,11 +971,11 @@ TEST_F(PrintJobTest, PrintToImageIsThePrintedPageAtThePictureResolution)
         double widthRate, heightRate, horMove, verMove;
         int stretch;
     };
-    // Scaled and moved (the offsets are inches on paper whatever the scale),
-    // and stretched to the paper.
-    const Calibration cases[] = {{0.9, 1.05, 3.0, -2.0, 0}, {1.0, 1.0, 1.5, 0.0, 2}};
+    const Calibration cases[] = {
+        {1.0, 1.0, 3.0, -2.0, 0}, {0.8, 1.25, 20.0, 10.0, 0}, {1.0, 1.0, 1.5, 0.0, 2}, {0.8, 1.25, 20.0, 10.0, 1}};
     for (const Calibration& c : cases) {
-        SCOPED_TRACE(c.stretch);
+        SCOPED_TRACE(testing::Message() << c.widthRate << " x " << c.heightRate << ", " << c.horMove << " mm, "
+                                        << c.verMove << " mm, stretch " << c.stretch);
         doc->m_dWidthRate = c.widthRate;
         doc->m_dHeightRate = c.heightRate;
         doc->m_dHorMove = c.horMove;
@@ -891,13 +994,26 @@ TEST_F(PrintJobTest, PrintToImageIsThePrintedPageAtThePictureResolution)
         const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(saved.size(), size);
 
-        CPrintInfo info;
-        info.bPreview = TRUE;
-        ASSERT_TRUE(view->OnPreparePrinting(&info));
-        const QImage page = DrawnPage(view.get(), &info, 1, size);
-        view->OnEndPrinting(nullptr, &info);
-        EXPECT_TRUE(saved == page);
-        EXPECT_NE(page.pixel(size.width() / 4, size.height() / 4), qRgb(255, 255, 255));
+        // The picture's pixel x lands at (x + R(dpi x offset)) x R(dpi x rate) / dpi.
+        const auto across = [&](int x) {
+            return double(x + RoundToInt(kPageDpi * c.horMove / 25.4)) * RoundToInt(kPageDpi * c.widthRate) / kPageDpi;
+        };
+        const auto down = [&](int y) {
+            return double(y + RoundToInt(kPageDpi * c.verMove / 25.4)) * RoundToInt(kPageDpi * c.heightRate) / kPageDpi;
+        };
+        const QRectF expected(QPointF(across(boxRect.left), down(boxRect.top)),
+                              QPointF(across(boxRect.right), down(boxRect.bottom)));
+        ExpectEdgesAt(ColourBox(saved, expected.toRect().adjusted(-60, -60, 60, 60), qRgb(0, 0, 0)), expected);
+        EXPECT_NE(saved.pixel(size.width() / 4, size.height() / 4), qRgb(255, 255, 255));
+
+        if (c.widthRate == 1.0 && c.heightRate == 1.0 && c.stretch == 0) {
+            CPrintInfo info;
+            info.bPreview = TRUE;
+            ASSERT_TRUE(view->OnPreparePrinting(&info));
+            const QImage page = DrawnPage(view.get(), &info, 1, size);
+            view->OnEndPrinting(nullptr, &info);
+            EXPECT_TRUE(saved == page);
+        }
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -1046,9 +1162,8 @@ TEST_F(PrintJobTest, TextsRunWithTheScaleOfTheAxisTheyAreWrittenAlong)
         r.span = vertical ? all.height() - all.width() : all.width() - all.height();
         return r;
     };
-    const QRectF acrossRegion(0, 380, 400, 100), downRegion(290, 0, 120, 400);
-    QRectF paint;
-    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf"), &paint));
+    const QRectF acrossRegion(0, 330, 400, 150), downRegion(250, 0, 160, 330);
+    const Pages plain = ReadWords(PrintToPdf(QStringLiteral("plain.pdf")));
     ASSERT_EQ(plain.size(), 1);
     const Run acrossPlain = runOf(plain[0], acrossRegion, false), downPlain = runOf(plain[0], downRegion, true);
     ASSERT_TRUE(acrossPlain.found);
@@ -1075,8 +1190,8 @@ TEST_F(PrintJobTest, TextsRunWithTheScaleOfTheAxisTheyAreWrittenAlong)
         EXPECT_NEAR(a.span / acrossPlain.span, sx, 0.005);
         EXPECT_NEAR(d.span / downPlain.span, sy, 0.005);
         const double mm = 72 / 25.4;
-        EXPECT_NEAR(a.start, paint.left() + (acrossPlain.start - paint.left()) * sx + 10 * mm, 0.5);
-        EXPECT_NEAR(d.start, paint.top() + (downPlain.start - paint.top()) * sy + 5 * mm, 0.5);
+        EXPECT_NEAR(a.start, acrossPlain.start * sx + 10 * mm, 0.5);
+        EXPECT_NEAR(d.start, downPlain.start * sy + 5 * mm, 0.5);
     }
 }
 
@@ -1122,12 +1237,9 @@ TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
     doc->m_pTable->SetCurrentRow(1);
     doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
 
-    QRectF paint;
-    const QString pdf = PrintToPdf(QStringLiteral("bound.pdf"), &paint);
+    const QString pdf = PrintToPdf(QStringLiteral("bound.pdf"));
     const Pages words = ReadWords(pdf);
     ASSERT_EQ(words.size(), 3);
-    // The paper's pixel of document pixel (0, 0) at the default calibration.
-    const QPoint corner(RoundToInt(paint.left() * 200 / 72), RoundToInt(paint.top() * 200 / 72));
     for (int k = 0; k < 2; ++k) {
         const auto& rec = records[k];
         SCOPED_TRACE(testing::Message() << "page " << rec.page);
@@ -1137,11 +1249,10 @@ TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(testing::Message() << "column " << bound[i].column);
             const CRect& r = bound[i].rect;
-            const QRectF box = OnPaper(r, paint);
+            const QRectF box = OnPaper(r);
             const Word* w = Find(words[rec.page - 1], Record(rec.row, bound[i].column - 1));
             EXPECT_TRUE(w && box.adjusted(-1, -1, 1, 1).contains(w->box)) << "not the record's text in one word";
-            const QRect ink = InkBox(printed, QRect(corner.x() + r.left, corner.y() + r.top, r.Width(), r.Height()))
-                                  .translated(-corner);
+            const QRect ink = InkBox(printed, QRect(r.left, r.top, r.Width(), r.Height()));
             const QRect seen = onScreen[k][i];
             ExpectInkAsSeen(ink, seen);
         }

@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
 #include "programdocs.h"
+#include "screengrid.h"
+#include "screenlook.h"
 #include "table/table.h"
 #include "tests/common/pdfpage.h"
 #include "tests/common/screensession.h"
@@ -134,6 +137,121 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
         for (int r : {0, 2, 4})
             EXPECT_FALSE(page.contains(Record(r, 0))) << "page " << p + 1;
     }
+}
+
+// The layout printed by the real program to the print dialog's PDF file
+// (no queue): read back at the form's 200 dpi, a filled box lies where it
+// lies on the form, counted from the paper's corner (the PDF output prints
+// to the edge), to a pixel; the record's text is inside its object.
+TEST(SeenAsAPerson, LayoutPrintedToThePdfFileLandsWhereItLiesOnTheForm)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftoppm");
+    ORV_NEED_TOOL("pdftotext");
+    const CRect boxRect(300, 1150, 700, 1350), textRect(100, 400, 900, 480);
+    const QString path = s.Path(QStringLiteral("form.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(GiveFormAndRecords(doc, QSize(1654, 2339), [](int r) { return r == 2; }));
+        auto* text = new CDrawRect(textRect, &doc);
+        text->m_logfont.lfHeight = 40;
+        text->m_nColumn = 1;
+        ASSERT_TRUE(doc.AddObject(text));
+        ASSERT_NE(AddBlackBox(doc, boxRect), nullptr);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^form\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+
+    // Ctrl+P; the dialog prints to "print.pdf" in the program's working
+    // folder; Enter prints.
+    const QString pdf = s.Path(QStringLiteral("print.pdf"));
+    const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
+
+    const QImage page = ReadPdfPage(pdf, 200, s.Path(QStringLiteral("printed")));
+    ASSERT_FALSE(page.isNull());
+    const QRect around(boxRect.left - 60, boxRect.top - 60, boxRect.Width() + 120, boxRect.Height() + 120);
+    ExpectEdgesAt(InkBox(page, around), QRectF(boxRect.left, boxRect.top, boxRect.Width(), boxRect.Height()));
+    const Pages words = ReadWords(pdf);
+    ASSERT_EQ(words.size(), 1);
+    const Word* w = Find(words[0], Record(2, 0));
+    const double k = 72.0 / 200;
+    const QRectF onPaper(textRect.left * k, textRect.top * k, textRect.Width() * k, textRect.Height() * k);
+    EXPECT_TRUE(w && onPaper.adjusted(-1, -1, 1, 1).contains(w->box));
+}
+
+// The calibration question in the real program: once the print-position
+// dialog was confirmed, it follows every print command, the one whose print
+// dialog was cancelled too; No leaves it due, Yes ends it.
+TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("calib.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(GiveFormAndRecords(doc, QSize(800, 600), [](int r) { return r == 0; }));
+        ASSERT_NE(AddBlackBox(doc, CRect(100, 100, 300, 200)), nullptr);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^calib\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    const QString question = QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？");
+    const auto asked = [&](int timeoutMs) {
+        if (s.WaitForWindow(QStringLiteral("^Orvanta"), timeoutMs).isEmpty())
+            return false;
+        const QList<Accessible> tree = s.AccessibleTreeWhen(
+            QStringLiteral("^Orvanta"),
+            [&](const QList<Accessible>& t) {
+                return std::any_of(t.begin(), t.end(), [&](const Accessible& a) { return a.name == question; });
+            },
+            10000);
+        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) { return a.name == question; });
+    };
+    const auto answer = [&](const QString& key) {
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), s.WaitForWindow(QStringLiteral("^Orvanta"))});
+        s.Keys({key});
+        WaitForWindowGone(s, QStringLiteral("^Orvanta"));
+    };
+    // The print command, its dialog answered with the key.
+    const auto print = [&](const QString& key) {
+        const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("^(印刷|Print)"));
+        if (dialog.isEmpty())
+            return false;
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+        return s.Keys({key});
+    };
+
+    // Before any calibration: a cancelled print asks nothing.
+    ASSERT_TRUE(print(QStringLiteral("Escape")));
+    EXPECT_FALSE(asked(3000));
+    // ﾌｧｲﾙ > 印刷位置調整, confirmed as it stands.
+    const QString dialog = KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("j")}, QStringLiteral("^印刷位置調整$"));
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    s.Keys({QStringLiteral("Return")});
+    WaitForWindowGone(s, QStringLiteral("^印刷位置調整$"));
+    // Cancelled print dialogs: asked each time, No keeps it due.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(print(QStringLiteral("Escape")));
+        ASSERT_TRUE(asked(15000)) << s.Output().toStdString();
+        answer(QStringLiteral("Escape"));
+    }
+    // A print: asked again; Yes (the default button) ends it.
+    ASSERT_TRUE(print(QStringLiteral("Return")));
+    ASSERT_TRUE(asked(30000)) << s.Output().toStdString();
+    answer(QStringLiteral("Return"));
+    ASSERT_TRUE(print(QStringLiteral("Escape")));
+    EXPECT_FALSE(asked(3000));
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }
 
 // With no printer queue at all, the table's print commands of the real

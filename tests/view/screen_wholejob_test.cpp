@@ -10,8 +10,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -53,28 +51,13 @@ QString Cell(int row, int col)
     return QString::fromUtf16(heads[col]) + QString::number(row + 1);
 }
 
-// Where image pixels land on the printed page, in points: the printable
-// area's corner of the PDF output, then 72 points to an inch of the picture.
+// Where image pixels land on the printed page, in points: from the printable
+// area's corner of the PDF output, which prints to the paper's edge, 72
+// points to an inch of the picture.
 QRectF OnPaper(const QRect& px)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    const QPointF corner = printer.pageLayout().paintRectPoints().topLeft();
     const double k = 72.0 / kDpi;
-    return QRectF(corner + QPointF(px.left() * k, px.top() * k), QSizeF(px.width() * k, px.height() * k));
-}
-
-// Waits until the file is a whole PDF (the print has closed it).
-bool WaitForPdf(const ScreenSession& s, const QString& pdf)
-{
-    return WaitUntil(
-        s,
-        [&] {
-            QFile f(pdf);
-            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
-        },
-        60000);
+    return QRectF(px.left() * k, px.top() * k, px.width() * k, px.height() * k);
 }
 
 } // namespace

@@ -53,6 +53,17 @@ inline QRect InkBox(const QImage& shot, const QRect& r)
     return box;
 }
 
+// The ink's edges lie on those of the rectangle (pixels, right and bottom
+// exclusive), each within a pixel.
+inline void ExpectEdgesAt(const QRect& ink, const QRectF& edges)
+{
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.left(), edges.left(), 1) << "left edge";
+    EXPECT_NEAR(ink.top(), edges.top(), 1) << "top edge";
+    EXPECT_NEAR(ink.right() + 1, edges.right(), 1) << "right edge";
+    EXPECT_NEAR(ink.bottom() + 1, edges.bottom(), 1) << "bottom edge";
+}
+
 // A text's printed ink stands as its ink on the screen: the same centre and
 // size within a few pixels (both boxes in one scale and origin).
 inline void ExpectInkAsSeen(const QRect& ink, const QRect& seen, int tolerance = 2)

@@ -3,6 +3,7 @@
 // marker square of the form pictures (the layout pane's top-left corner),
 // near colours, dark pixels, and where a window lies.
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRect>
@@ -87,6 +88,24 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
         QThread::msleep(100);
     }
     return done();
+}
+
+// Waits until no window of the program has a title that matches.
+inline bool WaitForWindowGone(ScreenSession& s, const QString& titleRegex, int timeoutMs = 10000)
+{
+    return WaitUntil(s, [&] { return s.WaitForWindow(titleRegex, 100).isEmpty(); }, timeoutMs);
+}
+
+// Waits until the file is a whole PDF (the print has closed it).
+inline bool WaitForPdf(const ScreenSession& s, const QString& pdf)
+{
+    return WaitUntil(
+        s,
+        [&] {
+            QFile f(pdf);
+            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
+        },
+        60000);
 }
 
 // 背景画像 > ﾌｧｲﾙから読み込み, the picture's path typed into its dialog: TRUE
