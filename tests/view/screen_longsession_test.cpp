@@ -28,6 +28,7 @@
 #include "screenlook.h"
 #include "table/table.h"
 #include "screengrid.h"
+#include "screenprint.h"
 #include "tests/common/barcodesamples.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfpage.h"
@@ -173,21 +174,8 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
     // Printed: the job of eighty pages reaches the queue, which keeps it as
     // the program sent it; each page holds its record's text where the
     // bound text lies.
-    QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    const int done = CompletedJobs(QStringLiteral("Orv_Long"));
-    ASSERT_GE(done, 0);
-    const QString print = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
-    ASSERT_FALSE(print.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Focus(print)) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Long"), done, [](int ms) { QThread::msleep(ms); }, 600000))
-        << s.Output().toStdString();
-    QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    for (const QString& old : before)
-        jobs.removeAll(old);
-    ASSERT_EQ(jobs.size(), 1) << jobs.join(QLatin1Char(' ')).toStdString();
-    const QString pdf = spool.filePath(jobs.first());
+    const QString pdf = PrintByKeys(s, win, QStringLiteral("Orv_Long"), 600000);
+    ASSERT_FALSE(pdf.isEmpty()) << s.Output().toStdString();
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+80\\n"))));
     const Pages pages = ReadWords(pdf);
     ASSERT_EQ(pages.size(), 80);

@@ -15,7 +15,7 @@
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
 #include "programdocs.h"
-#include "screenlook.h"
+#include "screenprint.h"
 #include "table/table.h"
 #include "tests/common/pdfpage.h"
 #include "tests/common/screensession.h"
@@ -85,23 +85,8 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
 
     // Ctrl+P opens the print dialog with the queue chosen; Enter prints. The
     // raw queue keeps the job in its spool folder as the program sent it.
-    QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    // Jobs of earlier tests of this process stay there: only a new one counts.
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    const int done = CompletedJobs(QStringLiteral("Orv_Print"));
-    ASSERT_GE(done, 0);
-    const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
-    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Focus(dialog)) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    // The spooled file is whole once the queue has completed the job.
-    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Print"), done, [](int ms) { QThread::msleep(ms); }))
-        << s.Output().toStdString();
-    QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    for (const QString& old : before)
-        data.removeAll(old);
-    ASSERT_EQ(data.size(), 1) << data.join(QLatin1Char(' ')).toStdString();
-    const QString out = spool.filePath(data.first());
+    const QString out = PrintByKeys(s, win, QStringLiteral("Orv_Print"));
+    ASSERT_FALSE(out.isEmpty()) << s.Output().toStdString();
     QByteArray job;
     {
         QFile f(out);
