@@ -180,16 +180,19 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
     const Pages pages = ReadWords(pdf);
     ASSERT_EQ(pages.size(), 80);
     const QRectF paper = OnPaper(kBound).adjusted(-1, -1, 1, 1);
+    QList<int> wrong;
     for (int p = 0; p < 80; ++p) {
-        const Word* w = Find(pages[p], Record(p, 0));
-        EXPECT_TRUE(w && paper.contains(w->box)) << "page " << p + 1 << ": " << Record(p, 0).toStdString()
-                                                 << " not inside its object; " << Seen(pages[p]).toStdString();
         QStringList inside;
-        for (const Word& word : pages[p])
-            if (paper.contains(word.box))
-                inside << word.text;
-        EXPECT_EQ(inside, QStringList{Record(p, 0)}) << "page " << p + 1;
+        for (const Word& w : pages[p])
+            if (paper.contains(w.box))
+                inside << w.text;
+        if (inside != QStringList{Record(p, 0)})
+            wrong << p + 1;
     }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " pages do not hold their record's text alone inside the bound text ("
+                                 << paper.left() << "," << paper.top() << ")-(" << paper.right() << "," << paper.bottom()
+                                 << "), the first page " << wrong.value(0) << ": "
+                                 << Seen(pages[std::max(0, wrong.value(0) - 1)]).toStdString();
 
     // Previewed twice, moving between its eighty pages each time: the page
     // number the preview shows follows each move.

@@ -66,8 +66,8 @@ inline bool InkStandsAsSeen(const QRect& ink, const QRect& seen, int tolerance =
 
 inline void ExpectInkAsSeen(const QRect& ink, const QRect& seen, int tolerance = 2)
 {
-    ASSERT_FALSE(seen.isEmpty());
-    ASSERT_FALSE(ink.isEmpty());
+    ASSERT_FALSE(seen.isEmpty()) << "no ink where the text shows";
+    ASSERT_FALSE(ink.isEmpty()) << "no ink where the text is printed";
     EXPECT_NEAR(ink.center().x(), seen.center().x(), tolerance) << "centre across";
     EXPECT_NEAR(ink.center().y(), seen.center().y(), tolerance) << "centre down";
     EXPECT_NEAR(ink.width(), seen.width(), tolerance) << "width";

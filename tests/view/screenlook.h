@@ -63,15 +63,14 @@ inline QRect WindowGeometry(ScreenSession& s, const QString& win)
 // The keys, each sent once, to the window once it has the focus: the window
 // with the title that they open, empty when none showed before the deadline
 // (a key that did not arrive is a failure of the check).
-inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title,
-                         int timeoutMs = 15000)
+inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title)
 {
     if (!s.Focus(win))
         return QString();
     for (const QString& k : keys)
         if (!s.Keys({k}))
             return QString();
-    return s.WaitForWindow(title, timeoutMs);
+    return s.WaitForWindow(title, 15000);
 }
 
 // Types a path into the file dialog once it has the focus, and accepts it.
