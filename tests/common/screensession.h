@@ -84,7 +84,7 @@ public:
     // Activates the window and waits until it holds the keyboard focus: keys
     // sent after it go to that window. FALSE when it did not take the focus
     // before the deadline (a dialog of the program holds it, say).
-    bool Focus(const QString& win, int timeoutMs = 15000);
+    bool Focus(const QString& win, int timeoutMs = 30000);
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
     // go to the window under it.

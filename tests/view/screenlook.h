@@ -1,7 +1,10 @@
 #pragma once
 // What the screen checks of the real program look for on the screen: the
 // marker square of the form pictures (the layout pane's top-left corner),
-// near colours, dark pixels, and where a window lies.
+// near colours, dark pixels, and where a window lies; and the gestures they
+// make through the keys. A key is sent once, to a window that has the focus:
+// a key the program loses fails the check. Each wait is on what the key
+// brings about (a window, a text of the status bar, a file saved).
 #include <sys/stat.h>
 #include <QFile>
 #include <QDeadlineTimer>
@@ -70,16 +73,13 @@ inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList
     for (const QString& k : keys)
         if (!s.Keys({k}))
             return QString();
-    return s.WaitForWindow(title, 15000);
+    return s.WaitForWindow(title);
 }
 
 // Types a path into the file dialog once it has the focus, and accepts it.
 inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& path)
 {
-    bool typed = false;
-    return s.Focus(dialog) && s.Keys({QStringLiteral("ctrl+a")}) &&
-           (s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, &typed), typed) &&
-           s.Keys({QStringLiteral("Return")});
+    return s.Focus(dialog) && s.Keys({QStringLiteral("ctrl+a")}) && s.Type(path) && s.Keys({QStringLiteral("Return")});
 }
 
 // Waits for the condition while the program runs.
@@ -100,10 +100,8 @@ inline bool WaitForWindowGone(ScreenSession& s, const QString& titleRegex, int t
     return WaitUntil(
         s,
         [&] {
-            bool ok = false;
-            const QString ids =
-                s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titleRegex}, &ok);
-            return ids.isEmpty();
+            return s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titleRegex})
+                .isEmpty();
         },
         timeoutMs);
 }
@@ -192,5 +190,5 @@ inline bool SaveByKeys(ScreenSession& s, const QString& win, const QString& path
 // the focus.
 inline bool OpenMenuOf(ScreenSession& s, const QString& win, const QStringList& keys)
 {
-    return s.Focus(win) && s.OpenMenu(keys, 15000);
+    return s.Focus(win) && s.OpenMenu(keys);
 }
