@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/common/gridticks.h"
 #include "tests/common/keepshot.h"
 #include "app/layboarddoc.h"
 #include "layoutframe.h"
@@ -430,7 +431,12 @@ TEST_F(TableFrameTest, SeenAsAPersonTenRecordsThreeCheckedCurrentMarked)
     const QPoint plain = grid()->viewport()->mapTo(frame.get(), grid()->CellRect(0, 4).topLeft() + QPoint(2, 2));
     EXPECT_EQ(QColor(shot.pixel(marked)), QColor(255, 214, 120));
     EXPECT_NE(QColor(shot.pixel(plain)), QColor(255, 214, 120));
-    EXPECT_EQ(table()->GetCheckedRow(0), 3);
+    // The boxes of the checked records show their ticks, the others none.
+    QList<int> ticked;
+    for (int r = 1; r <= 10; ++r)
+        if (Ticked(shot, grid()->CellRect(1, r).translated(grid()->viewport()->mapTo(frame.get(), QPoint(0, 0)))))
+            ticked.append(r);
+    EXPECT_EQ(ticked, (QList<int>{2, 5, 8}));
     // Text is drawn in the record's cells: dark pixels in the name cell.
     const QRect name = grid()->CellRect(2, 1).translated(grid()->viewport()->mapTo(frame.get(), QPoint(0, 0)));
     int dark = 0;

@@ -101,6 +101,14 @@ public:
             a.showing = !words.isEmpty() && (words[0] >> kStateShowing & 1);
             a.checked = !words.isEmpty() && (words[0] >> kStateChecked & 1);
         }
+        if (a.role == QLatin1String("text") || a.role == QLatin1String("spin button")) {
+            QDBusMessage text = QDBusMessage::createMethodCall(r.service, r.path, QStringLiteral("org.a11y.atspi.Text"),
+                                                               QStringLiteral("GetText"));
+            text << 0 << -1;
+            const QDBusMessage reply = m_a11y.call(text, QDBus::Block, 10000);
+            if (!reply.arguments().isEmpty())
+                a.text = reply.arguments().first().toString();
+        }
         QDBusMessage extents = QDBusMessage::createMethodCall(r.service, r.path, QStringLiteral("org.a11y.atspi.Component"),
                                                               QStringLiteral("GetExtents"));
         extents << quint32(0);  // screen coordinates

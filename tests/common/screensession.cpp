@@ -292,6 +292,46 @@ bool ScreenSession::Keys(const QStringList& keys)
     return ok;
 }
 
+bool ScreenSession::Type(const QString& text, int delayMs)
+{
+    QProcess bind;
+    bind.setProcessEnvironment(Environment());
+    bind.start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {QStringLiteral("--bind"), text});
+    if (!bind.waitForFinished(30000) || bind.exitCode() != 0)
+        return false;
+    bool ok = false;
+    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text}, &ok);
+    return ok;
+}
+
+bool ScreenSession::Focus(const QString& win, int timeoutMs)
+{
+    if (!ProgramRunning())
+        return false;
+    const QString pid = QString::number(m_program->processId());
+    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer again(0);
+    for (;;) {
+        const QString focused = XDo({QStringLiteral("getwindowfocus")});
+        if (focused == win)
+            return true;
+        if (deadline.hasExpired() || !ProgramRunning())
+            return false;
+        // While another window of the program holds the focus (a dialog, a
+        // progress window) it keeps it: taken from it, the keys sent next
+        // would reach a window that the program blocks. Otherwise the window
+        // is asked for, and asked again when the window manager passed over
+        // a request that came before the window could take the focus.
+        const QStringList own = XDo({QStringLiteral("search"), QStringLiteral("--pid"), pid})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!own.contains(focused) && again.hasExpired()) {
+            XDo({QStringLiteral("windowactivate"), win});
+            again.setRemainingTime(2000);
+        }
+        Pause();
+    }
+}
+
 bool ScreenSession::OpenMenu(const QStringList& keys, int timeoutMs)
 {
     if (!ProgramRunning())

@@ -27,6 +27,7 @@ struct Accessible {
     QRect extents;  // on the screen
     bool showing = false;
     bool checked = false;  // a check box, a checked menu item or tool button
+    QString text;   // the text of an edit box ("text" or "spin button")
     int depth = 0;  // 0 for the window
 };
 
@@ -76,6 +77,14 @@ public:
     QString XDo(const QStringList& args, bool* ok = nullptr);
     // Keys as xdotool names them ("alt+f", "Return") to the focused window.
     bool Keys(const QStringList& keys);
+    // Types the text at the focused window, one key after the other with a
+    // pause between them, as xdotool types; characters that no key of the
+    // keyboard types (Japanese ones) are given keys of their own first.
+    bool Type(const QString& text, int delayMs = 20);
+    // Activates the window and waits until it holds the keyboard focus: keys
+    // sent after it go to that window. FALSE when it did not take the focus
+    // before the deadline (a dialog of the program holds it, say).
+    bool Focus(const QString& win, int timeoutMs = 30000);
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
     // go to the window under it.

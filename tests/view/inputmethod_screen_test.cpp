@@ -4,11 +4,9 @@
 // and into a table cell; what the program tells the input method of its
 // cursor is read on the input method's D-Bus, where its candidate window
 // stands from the X server, and the composition from the screen.
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRect>
@@ -418,7 +416,7 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
         doc.m_pTable = table.release();
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
-    const QDateTime saved = QFileInfo(path).lastModified();
+    const FileStamp saved = StampOf(path);
     s.SetProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
     s.SetProgramVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), im.BusAddress());
     ASSERT_TRUE(s.StartProgram({path}));
@@ -429,7 +427,7 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
     const QRect box(o + QPoint(object.left, object.top), o + QPoint(object.right - 1, object.bottom - 1));
     const QRect inside = box.adjusted(2, 2, -2, -2);
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
 
     // Opens the editor on an object with a double click at a point of it;
     // the editor's picture.
@@ -602,11 +600,7 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     // The cell's own Enter ends its edit; Ctrl+S saves what was typed.
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
-    QDeadlineTimer deadline(30000);
-    while (QFileInfo(path).lastModified() == saved && !deadline.hasExpired())
-        QThread::msleep(100);
-    ASSERT_NE(QFileInfo(path).lastModified(), saved) << "not saved";
-    QThread::msleep(500);
+    ASSERT_TRUE(WaitForReplaced(s, path, saved)) << "not saved";
     s.StopProgram();
     CLayboardDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));

@@ -232,7 +232,7 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
         EXPECT_EQ(tree.first().role, QStringLiteral("alert message"));
         EXPECT_EQ(says(tree), QStringList{reason});
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        ASSERT_TRUE(s.Focus(box)) << s.Output().toStdString();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
         ASSERT_TRUE(s.WaitForProgramEnd());
         EXPECT_NE(s.ExitCode(), 0);

@@ -39,7 +39,7 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^keys\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
 
     // The image menu, then its "open" item and the path in one go, with no
     // wait for the dialog; then Return.
@@ -50,10 +50,7 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
 
     // The dialog closes (its preview shows the form too), and the layout
     // shows the new form.
-    bool closed = false;
-    for (int waited = 0; waited < 20000 && !closed && s.ProgramRunning(); waited += 200)
-        closed = s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty() || (QThread::msleep(100), false);
-    EXPECT_TRUE(closed) << "the typed path did not reach the dialog";
+    EXPECT_TRUE(WaitForWindowGone(s, QStringLiteral("背景画像の読み込み"), 20000)) << "the typed path did not reach the dialog";
     const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }, 10000);
     KeepInBuild(shot, "typedpath.png");
     EXPECT_GE(MarkerAt(shot).x(), 0) << "the form did not load";
@@ -76,7 +73,7 @@ TEST(DialogsOnTheScreen, TheBackgroundDialogListsManyRowsOfFiles)
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^rows\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("f")}));
     ASSERT_FALSE(s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 15000).isEmpty()) << s.Output().toStdString();
@@ -134,8 +131,7 @@ TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
         return false;
     };
     // Rulers on, then both panes from the window menu.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+v")}));
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+v")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("r")}));
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("c")}));
@@ -143,19 +139,14 @@ TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
     QList<Accessible> tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 15000, &why);
     ASSERT_TRUE(bothChecked(tree)) << why.toStdString();
 
-    // The table data by its typed name.
-    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
+    // The table data by its typed name. Once the status bar shows its size
+    // and the work after the load is over, the window's state is read.
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+d")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
     const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
     ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), files});
-    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), csv});
-    s.Keys({QStringLiteral("Return")});
-    for (int waited = 0; waited < 20000 && !s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 100).isEmpty(); waited += 200)
-        QThread::msleep(100);
-    // Settled: the load, its cell fit and the layout after it.
-    QThread::msleep(1500);
-    tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 5000, &why);
+    ASSERT_TRUE(LoadTableDataInDialog(s, win, files, csv, DataSizePane(200, 40), 60000)) << s.Output().toStdString();
+    tree = s.AccessibleTree(QStringLiteral("^both\\.ovm"), &why);
     KeepInBuild(s.Grab(), "tableloaded.png");
     EXPECT_TRUE(bothChecked(tree)) << why.toStdString() << s.Output().toStdString();
 }

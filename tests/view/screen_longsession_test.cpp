@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,9 +27,13 @@
 #include "programdocs.h"
 #include "screenlook.h"
 #include "table/table.h"
+#include "screengrid.h"
+#include "screenprint.h"
 #include "tests/common/barcodesamples.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfpage.h"
 #include "tests/common/privatecups.h"
+#include "tests/common/render.h"
 #include "tests/common/screensession.h"
 #include "tests/common/tableobject.h"
 
@@ -38,6 +44,51 @@ const bool s_cups = PreparePrivateCups();
 QString Record(int row, int col)
 {
     return QStringLiteral("記録%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
+}
+
+// The bound text of the busy layout (image pixels).
+const CRect kBound(90, 920, 690, 990);
+
+// Where image pixels land on the printed page, in points: the corner of what
+// the queue prints on (its own margins, none of Qt's defaults), then 72 points to an inch of the
+// form's 200 pixels.
+QRectF OnPaper(const CRect& px)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("Orv_Long"));
+    QPageLayout layout = printer.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    const QPointF corner = layout.paintRectPoints().topLeft();
+    const double k = 72.0 / 200;
+    return QRectF(corner + QPointF(px.left * k, px.top * k), QSizeF(px.Width() * k, px.Height() * k));
+}
+
+// The words of a page with their boxes, for a failure's message.
+QString Seen(const QList<Word>& words)
+{
+    QString seen;
+    for (const Word& w : words)
+        seen += QStringLiteral("%1 (%2,%3)-(%4,%5); ")
+                    .arg(w.text).arg(w.box.left()).arg(w.box.top()).arg(w.box.right()).arg(w.box.bottom());
+    return seen;
+}
+
+// The page the print preview shows and the number of its pages, as its
+// tool bar reads: the page's box, then "/ 80" beside it; -1 while unread.
+struct PreviewPlace {
+    int page = -1, pages = -1;
+    bool operator==(const PreviewPlace&) const = default;
+};
+
+PreviewPlace PlaceOf(const QList<Accessible>& tree)
+{
+    static const QRegularExpression of(QStringLiteral("^/\\s*(\\d+)$"));
+    for (qsizetype i = 1; i < tree.size(); ++i) {
+        const QRegularExpressionMatch m = of.match(tree[i].name.trimmed());
+        if (tree[i].showing && m.hasMatch() && tree[i - 1].role == QLatin1String("text"))
+            return PreviewPlace{tree[i - 1].text.toInt(), m.captured(1).toInt()};
+    }
+    return PreviewPlace{};
 }
 
 // A form with ruled boxes, as a scanned one would be.
@@ -68,9 +119,11 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
 {
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftotext");
+    ORV_NEED_TOOL("pdfinfo");
     ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;
-    ASSERT_TRUE(cups.Start(QStringLiteral("Orv_Long"), true));
+    ORV_START_CUPS(cups, QStringLiteral("Orv_Long"), true);
     ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
 
     const QString path = s.Path(QStringLiteral("busy.ovm"));
@@ -110,7 +163,7 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
             ASSERT_TRUE(doc.AddObject(code));
             x += 200;
         }
-        auto* bound = new CDrawRect(CRect(90, 920, 690, 990), &doc);
+        auto* bound = new CDrawRect(kBound, &doc);
         bound->m_logfont.lfHeight = 40;
         bound->m_nColumn = 1;
         ASSERT_TRUE(doc.AddObject(bound));
@@ -120,55 +173,86 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
     const QString win = s.WaitForWindow(QStringLiteral("^busy\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
 
-    // Printed: the job of eighty pages reaches the queue.
-    QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    const QString print = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
-    ASSERT_FALSE(print.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    const bool printed = WaitUntil(
-        s, [&] {
-            QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-            for (const QString& old : before)
-                jobs.removeAll(old);
-            if (jobs.isEmpty())
-                return false;
-            QFile f(spool.filePath(jobs.first()));
-            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
-        },
-        600000);
-    ASSERT_TRUE(printed) << s.Output().toStdString();
+    // Printed: the job of eighty pages reaches the queue, which keeps it as
+    // the program sent it; each page holds its record's text where the
+    // bound text lies.
+    const QString pdf = PrintByKeys(s, win, QStringLiteral("Orv_Long"), 600000);
+    ASSERT_FALSE(pdf.isEmpty()) << s.Output().toStdString();
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+80\\n"))));
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 80);
+    const QRectF paper = OnPaper(kBound).adjusted(-1, -1, 1, 1);
+    QList<int> wrong;
+    for (int p = 0; p < 80; ++p) {
+        QStringList inside;
+        for (const Word& w : pages[p])
+            if (paper.contains(w.box))
+                inside << w.text;
+        if (inside != QStringList{Record(p, 0)})
+            wrong << p + 1;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " pages do not hold their record's text alone inside the bound text ("
+                                 << paper.left() << "," << paper.top() << ")-(" << paper.right() << "," << paper.bottom()
+                                 << "), the first page " << wrong.value(0) << ": "
+                                 << Seen(pages[std::max(0, wrong.value(0) - 1)]).toStdString();
 
-    // Previewed twice, moving between its pages each time.
+    // Previewed twice, moving between its eighty pages each time: the page
+    // number the preview shows follows each move.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const QString preview =
             KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("v")}, QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"));
         ASSERT_FALSE(preview.isEmpty()) << s.Output().toStdString();
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preview});
-        for (const char* key : {"Next", "Next", "Next", "End", "Prior", "Home"}) {
-            s.Keys({QString::fromLatin1(key)});
-            QThread::msleep(300);
+        ASSERT_TRUE(s.Focus(preview)) << s.Output().toStdString();
+        QString why;
+        const auto shows = [&](int page) {
+            const PreviewPlace want{page, 80};
+            return PlaceOf(s.AccessibleTreeWhen(
+                QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"), [&](const QList<Accessible>& t) { return PlaceOf(t) == want; }, 30000,
+                &why));
+        };
+        const PreviewPlace first = shows(1);
+        ASSERT_EQ(first.page, 1) << why.toStdString();
+        ASSERT_EQ(first.pages, 80);
+        // The buttons of its tool bar, clicked.
+        const auto click = [&](const char16_t* button) {
+            for (const Accessible& a : s.AccessibleTree(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")))
+                if (a.showing && a.role == QLatin1String("push button") && a.name == QStringView(button)) {
+                    Move(s, a.extents.center());
+                    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+                    return true;
+                }
+            return false;
+        };
+        const std::pair<const char16_t*, int> moves[] = {{u"次のページ", 2},   {u"次のページ", 3}, {u"次のページ", 4},
+                                                         {u"最後のページ", 80}, {u"前のページ", 79}, {u"最初のページ", 1}};
+        for (const auto& [button, page] : moves) {
+            ASSERT_TRUE(click(button)) << "no button " << QString::fromUtf16(button).toStdString();
+            EXPECT_EQ(shows(page).page, page) << "after " << QString::fromUtf16(button).toStdString();
         }
-        s.Keys({QStringLiteral("Escape")});
-        ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"), 100).isEmpty(); }, 30000));
+        ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(WaitForWindowGone(s, QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")));
         ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
     }
 
-    // Printed to a picture by the name typed into the file dialog.
+    // Printed to a picture by the name typed into the file dialog: the page
+    // of the current record, the first, at the form's resolution, its bound
+    // text's ink where it lies as the text alone draws it there.
     const QString bmp = s.Path(QStringLiteral("print.bmp"));
     const QString save = KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("m")},
                                    QStringLiteral("印刷を画像ファイルに保存"));
     ASSERT_FALSE(save.isEmpty()) << s.Output().toStdString();
-    TypePath(s, save, bmp);
+    ASSERT_TRUE(TypePath(s, save, bmp));
     ASSERT_TRUE(WaitUntil(s, [&] { return !QImage(bmp).isNull(); }, 120000)) << s.Output().toStdString();
-    // The page of the first record: the bound text's ink where it lies.
     const QImage page = QImage(bmp).convertToFormat(QImage::Format_RGB32);
-    int ink = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            ink += qGray(page.pixel(x, y)) < 128;
-    EXPECT_GT(ink, 1000);
+    const QRect bound(kBound.left, kBound.top, kBound.Width(), kBound.Height());
+    CLayboardDoc alone;
+    auto* text = new CDrawRect(kBound, &alone);
+    text->m_logfont.lfHeight = 40;
+    ASSERT_TRUE(alone.AddObject(text));
+    text->SetText(WStringFromCString(Record(0, 0)), TRUE);
+    const QImage drawn = Render(page.width(), page.height(), [&](CDC& dc) { text->Draw(&dc, TRUE); });
+    ExpectInkAsSeen(InkBox(page, bound), InkBox(drawn, bound), 1);
 
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
     EXPECT_TRUE(SaidNothingOfASanitizer(s)) << s.Output().toStdString();
@@ -223,23 +307,23 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
 
     // The workbook, then the CSV, each over the table object: yes to the
     // question, then the file by its name.
-    for (const QString& data : {xls, csv}) {
+    const std::pair<QString, int> loads[] = {{xls, 500}, {csv, kCsvRecords}};
+    for (const auto& [data, records] : loads) {
         SCOPED_TRACE(data.toStdString());
         const QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")},
                                            QStringLiteral("^Orvanta Vista対応版$"));
         ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
-        s.Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(s.Focus(question)) << s.Output().toStdString();
+        ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
         const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
         ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
-        // The load and the cell fit after it, each with its progress window.
-        ASSERT_TRUE(LoadTableDataInDialog(s, files, data, 600000)) << s.Output().toStdString();
-        ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+        // The load and the cell fits after it, each with its progress window.
+        ASSERT_TRUE(LoadTableDataInDialog(s, win, files, data, DataSizePane(records, 3), 600000))
+            << s.Output().toStdString();
     }
 
     // Saved: the document holds the CSV's records.
     ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
-    QThread::msleep(500);
     CLayboardDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path));
     ASSERT_TRUE(back.GetTable());

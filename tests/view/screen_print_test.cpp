@@ -18,6 +18,7 @@
 #include "programdocs.h"
 #include "screengrid.h"
 #include "screenlook.h"
+#include "screenprint.h"
 #include "table/table.h"
 #include "tests/common/pdfpage.h"
 #include "tests/common/screensession.h"
@@ -87,29 +88,8 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
 
     // Ctrl+P opens the print dialog with the queue chosen; Enter prints. The
     // raw queue keeps the job in its spool folder as the program sent it.
-    QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    // Jobs of earlier tests of this process stay there: only a new one counts.
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    const int done = CompletedJobs(QStringLiteral("Orv_Print"));
-    ASSERT_GE(done, 0);
-    // The keys go to the focused window: until the window manager has given
-    // the new window the focus they may be lost, so ask again.
-    QString dialog;
-    for (int i = 0; i < 6 && dialog.isEmpty(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        s.Keys({QStringLiteral("ctrl+p")});
-        dialog = s.WaitForWindow(QStringLiteral("印刷|Print"), 5000);
-    }
-    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    // The spooled file is whole once the queue has completed the job.
-    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Print"), done, [](int ms) { QThread::msleep(ms); }))
-        << s.Output().toStdString();
-    QStringList data = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    for (const QString& old : before)
-        data.removeAll(old);
-    ASSERT_EQ(data.size(), 1) << data.join(QLatin1Char(' ')).toStdString();
-    const QString out = spool.filePath(data.first());
+    const QString out = PrintByKeys(s, win, QStringLiteral("Orv_Print"));
+    ASSERT_FALSE(out.isEmpty()) << s.Output().toStdString();
     QByteArray job;
     {
         QFile f(out);
@@ -170,7 +150,7 @@ TEST(SeenAsAPerson, LayoutPrintedToThePdfFileLandsWhereItLiesOnTheForm)
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
     const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Focus(dialog));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
 
@@ -216,8 +196,8 @@ TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
         return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) { return a.name == question; });
     };
     const auto answer = [&](const QString& key) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), s.WaitForWindow(QStringLiteral("^Orvanta"))});
-        s.Keys({key});
+        if (s.Focus(s.WaitForWindow(QStringLiteral("^Orvanta"))))
+            s.Keys({key});
         WaitForWindowGone(s, QStringLiteral("^Orvanta"));
     };
     // The print command, its dialog answered with the key.
@@ -225,8 +205,7 @@ TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
         const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("^(印刷|Print)"));
         if (dialog.isEmpty())
             return false;
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-        return s.Keys({key});
+        return s.Focus(dialog) && s.Keys({key});
     };
 
     // Before any calibration: a cancelled print asks nothing.
@@ -235,7 +214,7 @@ TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
     // ﾌｧｲﾙ > 印刷位置調整, confirmed as it stands.
     const QString dialog = KeysUntil(s, win, {QStringLiteral("alt+f"), QStringLiteral("j")}, QStringLiteral("^印刷位置調整$"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Focus(dialog));
     s.Keys({QStringLiteral("Return")});
     WaitForWindowGone(s, QStringLiteral("^印刷位置調整$"));
     // Cancelled print dialogs: asked each time, No keeps it due.
@@ -274,63 +253,51 @@ TEST(SeenAsAPerson, TablePrintCommandsWithoutAQueueUseThePdfFileOutput)
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
 
     // Each command from the data menu; its window shows, Escape closes it.
-    // The keys go to the focused window once the window manager gave it.
     auto run = [&](const QString& key, const QString& title) {
-        QString shown;
-        for (int i = 0; i < 6 && shown.isEmpty() && s.ProgramRunning(); ++i) {
-            s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-            if (!s.OpenMenu({QStringLiteral("alt+d")}, 5000))
-                continue;
-            s.Keys({key});
-            shown = s.WaitForWindow(title, 5000);
-        }
-        return shown;
-    };
-    auto closed = [&](const QString& title) {
-        for (int waited = 0; waited < 10000; waited += 200)
-            if (s.WaitForWindow(title, 100).isEmpty())
-                return true;
-            else
-                QThread::msleep(100);
-        return false;
+        if (!OpenMenuOf(s, win, {QStringLiteral("alt+d")}) || !s.Keys({key}))
+            return QString();
+        return s.WaitForWindow(title, 15000);
     };
     const QString preview = run(QStringLiteral("v"), QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$"));
     ASSERT_FALSE(preview.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preview});
-    s.Keys({QStringLiteral("Escape")});
-    ASSERT_TRUE(closed(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")));
+    ASSERT_TRUE(s.Focus(preview)) << s.Output().toStdString();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(WaitForWindowGone(s, QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")));
 
     const QString setup = run(QStringLiteral("s"), QStringLiteral("^表データ印刷設定$"));
     ASSERT_FALSE(setup.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), setup});
-    s.Keys({QStringLiteral("Escape")});
-    ASSERT_TRUE(closed(QStringLiteral("^表データ印刷設定$")));
+    ASSERT_TRUE(s.Focus(setup)) << s.Output().toStdString();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(WaitForWindowGone(s, QStringLiteral("^表データ印刷設定$")));
 
     // The print dialog offers a PDF file in the home folder; Return prints.
     const QDir home(s.Path(QString()));
     const QStringList before = home.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     const QString dialog = run(QStringLiteral("p"), QStringLiteral("^表ﾃﾞｰﾀ印刷$"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-    s.Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(closed(QStringLiteral("^表ﾃﾞｰﾀ印刷$")));
+    ASSERT_TRUE(s.Focus(dialog)) << s.Output().toStdString();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(WaitForWindowGone(s, QStringLiteral("^表ﾃﾞｰﾀ印刷$")));
     QStringList made;
-    for (int waited = 0; waited < 20000 && made.isEmpty(); waited += 200) {
-        made = home.entryList({QStringLiteral("*.pdf")}, QDir::Files);
-        for (const QString& old : before)
-            made.removeAll(old);
-        if (made.isEmpty())
-            QThread::msleep(200);
-    }
+    WaitUntil(
+        s,
+        [&] {
+            made = home.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            for (const QString& old : before)
+                made.removeAll(old);
+            return !made.isEmpty();
+        },
+        20000);
     ASSERT_EQ(made.size(), 1) << s.Output().toStdString();
     // The file is whole once the program has closed it: its text reads back.
     QString text;
-    for (int waited = 0; waited < 20000; waited += 200) {
-        text = RunTool(QStringLiteral("pdftotext"), {home.filePath(made.first()), QStringLiteral("-")});
-        if (text.contains(Record(4, 2)))
-            break;
-        QThread::msleep(200);
-    }
+    WaitUntil(
+        s,
+        [&] {
+            text = RunTool(QStringLiteral("pdftotext"), {home.filePath(made.first()), QStringLiteral("-")});
+            return text.contains(Record(4, 2));
+        },
+        20000);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_TRUE(text.contains(Record(r, c))) << r << "," << c << "\n" << text.toStdString();

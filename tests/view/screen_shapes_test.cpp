@@ -3,8 +3,6 @@
 // dragged with the mouse is, on the screen, after saving and reopening and
 // in print, a fresh drawing of the same star at its new place; the zoom tool
 // shows its cursor as the server shows it, and Ctrl turns it over.
-#include <QDateTime>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -125,7 +123,7 @@ TEST(SeenAsAPerson, TurnedStarDraggedWithTheMouseIsAFreshStarOnScreenAfterReopen
     // Pressed on its middle (on the outline's inside: the star's own area),
     // dragged by the mouse in small steps, released; then a click beside it
     // takes its handles away.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
     const QPoint centre(kStarBox.CenterPoint().x, kStarBox.CenterPoint().y);
     move(centre);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -140,11 +138,7 @@ TEST(SeenAsAPerson, TurnedStarDraggedWithTheMouseIsAFreshStarOnScreenAfterReopen
     EXPECT_LT(RedIn(shot, before.translated(o), around.translated(o)), 10) << "left behind";
 
     // Saved, the program ended and the file opened again: the same star.
-    const QDateTime saved = QFileInfo(path).lastModified();
-    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
-    for (int i = 0; i < 100 && QFileInfo(path).lastModified() == saved; ++i)
-        QThread::msleep(100);
-    ASSERT_NE(QFileInfo(path).lastModified(), saved) << "not saved";
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << "not saved";
     s.StopProgram();
     o = OpenInProgram(s, path, QStringLiteral("^star\\.ovm"), &win);
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
@@ -211,9 +205,9 @@ TEST(SeenAsAPerson, ZoomToolShowsItsCursorAndCtrlTurnsItIntoTheOther)
         return false;
     };
     // 背景画像 > 背景画像拡大表示, then the pointer over the picture.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.Keys({QStringLiteral("alt+i"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                        QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+i")})) << s.Output().toStdString();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                        QStringLiteral("Return")}));
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 300)});
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 310), QString::number(o.y() + 305)});
     EXPECT_TRUE(cursorIs(304)) << "zoom in";

@@ -129,7 +129,7 @@ TEST(SeenAsAPerson, RightButtonOnAColumnHeaderGivesItsMenuOnReleaseAndItsDragBin
 
     // A right click on the city column's header: its menu opens with the
     // release; its "列の追加(&A)" adds a fourth column.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
     const QPoint cityHeader = grid.headers[2].center();
     const QRect below(cityHeader + QPoint(4, 4), QSize(120, 160));
     Move(s, cityHeader);

@@ -13,6 +13,7 @@
 #include "objects/kdrawimg.h"
 #include "objects/kdrawrect.h"
 #include "programdocs.h"
+#include "screengrid.h"
 #include "screenlook.h"
 #include "table/table.h"
 #include "tests/common/keepshot.h"
@@ -22,6 +23,7 @@
 #include "platform/dc.h"
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -74,7 +76,7 @@ int DarkPixels(const QImage& shot, const QRect& r)
 // Opens a document with the form and one object over (200, 150)-(600, 250)
 // in the program, selects the object with a click and opens its attribute
 // sheet with Alt+Enter: the sheet's window, empty when it did not open.
-QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QString& caption)
+QString OpenSheetOf(ScreenSession& s, const std::function<CDrawObj*(CLayboardDoc*)>& make, const QString& caption)
 {
     const QString path = s.Path(QStringLiteral("sheet.ovm"));
     {
@@ -92,7 +94,8 @@ QString OpenSheetOf(ScreenSession& s, CDrawObj* (*make)(CLayboardDoc*), const QS
     const QPoint o = MarkerAt(shot);
     if (o.x() < 0)
         return QString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    if (!s.Focus(win))
+        return QString();
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 400), QString::number(o.y() + 200)});
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
     shot = s.GrabWhen([&](const QImage& img) { return HandleNear(img, o + QPoint(200, 150)); });
@@ -126,6 +129,18 @@ QStringList ShownNames(const QList<Accessible>& tree)
         if (a.showing && !a.name.isEmpty())
             names << a.name;
     return names;
+}
+
+// The last unnamed pane that shows, of a size between the least and the most.
+QRect UnnamedPane(const QList<Accessible>& tree, QSize least, QSize most)
+{
+    QRect found;
+    for (const Accessible& a : tree)
+        if (a.showing && a.role == QLatin1String("filler") && a.name.isEmpty() && a.extents.width() >= least.width() &&
+            a.extents.width() <= most.width() && a.extents.height() >= least.height() &&
+            a.extents.height() <= most.height())
+            found = a.extents;
+    return found;
 }
 
 // The showing objects of the role, in the tree's order.
@@ -206,6 +221,7 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
     const QString path = s.Path(QStringLiteral("名簿.ovm"));
     {
         CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(10, 2));
         const char* const names[] = {"佐藤 一郎", "鈴木 花子", "高橋 健", "田中 美咲", "伊藤 翔",
@@ -221,29 +237,40 @@ TEST(SeenAsAPerson, LayoutLeftAndTenJapaneseRecordsRightThreeCheckedCurrentMarke
     }
     ASSERT_TRUE(s.StartProgram({path}));
     ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^名簿\\.ovm")).isEmpty()) << s.Output().toStdString();
-    // The marked row header of the current record: one band of its colour,
-    // in the right half of the screen, fifth of ten rows.
-    const QRgb marked = qRgb(255, 214, 120);
-    struct Band {
-        int left = kScreenW, right = -1, top = kScreenH, bottom = -1;
+    // The grid in the right part of the screen, beside the layout, its
+    // current record's row header marked; the ticks in the boxes of the
+    // checked records, ten rows from the first (four above the current one).
+    const auto records = [](const QImage& img, const SeenGrid& grid) {
+        QList<int> ticked;
+        for (int r : TickedRows(img, grid, -4, 10))
+            ticked.append(r + 4 + 1);
+        return ticked;
     };
-    auto band = [&](const QImage& shot) {
-        Band b;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (Near(shot.pixel(x, y), marked)) {
-                    b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-                }
-        return b;
+    const QList<int> checked{2, 5, 8};
+    // Its columns: the check boxes, the names and the numbers.
+    const auto seen = [](const QImage& img) {
+        const SeenGrid grid = FindGrid(img, 5);
+        return grid.headers.size() == 3 ? grid : SeenGrid();
     };
-    QImage shot = s.GrabWhen([&](const QImage& img) { return band(img).right >= 0; });
+    const QImage shot = s.GrabWhen([&](const QImage& img) {
+        const SeenGrid grid = seen(img);
+        return grid.recordHeader.isValid() && records(img, grid) == checked;
+    });
     ASSERT_EQ(shot.size(), QSize(kScreenW, kScreenH)) << s.Output().toStdString();
-    const Band b = band(shot);
-    ASSERT_GE(b.right, 0) << "no current record marked";
-    EXPECT_GT(b.left, kScreenW / 3);
-    EXPECT_LT(b.bottom - b.top, 40);
-    EXPECT_GT(b.top, 4 * 22 + 18 + 4 * 15);
+    KeepInBuild(shot, "records.png");
+    const SeenGrid grid = seen(shot);
+    ASSERT_TRUE(grid.recordHeader.isValid()) << "no grid of three columns with a current record beside the layout";
+    EXPECT_GT(grid.recordHeader.left(), kScreenW / 3);
+    EXPECT_LT(grid.recordHeader.height(), 40);
+    EXPECT_GT(grid.recordHeader.top(), 4 * 22 + 18 + 4 * 15);
+    EXPECT_EQ(records(shot, grid), checked) << "the records whose boxes show a tick";
+    // Each of the ten rows shows its record's name.
+    for (int r = -4; r < 6; ++r)
+        EXPECT_GT(InkIn(shot, grid.Cell(2, r).adjusted(2, 2, -2, -2)), 20) << "no name in row " << r + 5;
+    // The layout with its marker on the left.
+    const QPoint layout = MarkerAt(shot);
+    EXPECT_GE(layout.x(), 0);
+    EXPECT_LT(layout.x(), grid.recordHeader.left());
 }
 
 TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
@@ -269,8 +296,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     auto move = [&](int x, int y) { s.XDo(QStringList{QStringLiteral("mousemove")} + at(x, y)); };
 
     // The text tool from the object menu, then a drag over the picture.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+o")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
     move(200, 150);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -319,7 +345,8 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     ASSERT_TRUE(s.StartProgram({path}));
-    ASSERT_FALSE(s.WaitForWindow(QStringLiteral("^edit\\.ovm")).isEmpty()) << s.Output().toStdString();
+    const QString win = s.WaitForWindow(QStringLiteral("^edit\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     const auto objectFill = [](const QImage& img, QPoint o) { return img.pixel(o.x() + 130, o.y() + 210); };
     QImage shot = s.GrabWhen([&](const QImage& img) {
         const QPoint o = MarkerAt(img);
@@ -327,8 +354,9 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     });
     const QPoint o = MarkerAt(shot);
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
-    // A double click on the object opens the editor over it, white.
-    const QString x = QString::number(o.x() + 300), y = QString::number(o.y() + 200);
+    // A double click on the object right of its text opens the editor over
+    // it, white, with the caret where the click fell: after the text.
+    const QString x = QString::number(o.x() + 490), y = QString::number(o.y() + 170);
     bool ok = false;
     s.XDo({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
            QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")},
@@ -336,7 +364,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     ASSERT_TRUE(ok);
     shot = s.GrabWhen([&](const QImage& img) { return Near(objectFill(img, o), qRgb(255, 255, 255)); });
     ASSERT_TRUE(Near(objectFill(shot, o), qRgb(255, 255, 255))) << "no editor over the object";
-    // Japanese typed at the keyboard goes in after the object's text.
+    // Japanese typed at the keyboard goes in at the caret.
     const auto darkIn = [&](const QImage& img) {
         int n = 0;
         for (int yy = o.y() + 122; yy < o.y() + 218; ++yy)
@@ -345,8 +373,7 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
         return n;
     };
     const int before = darkIn(shot);
-    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("を入力")}, &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(s.Type(QStringLiteral("を入力"), 80));
     // The caret: a black bar the height of the font after the text (it
     // blinks: the picture is taken while it shows).
     const auto caretRows = [&](const QImage& img) {
@@ -363,6 +390,24 @@ TEST(SeenAsAPerson, TextObjectEditedInPlaceWithJapaneseTypedAndTheCaretShown)
     KeepInBuild(shot, "edit.png");
     EXPECT_GT(darkIn(shot), before * 3 / 2) << before;
     EXPECT_GE(caretRows(shot), 10);
+
+    // A click on the form beside the object ends the edit: the object shows
+    // again in its colour, with the longer text. Saved and read back, it
+    // holds its text and what was typed after it.
+    const int typed = darkIn(shot);
+    s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 800), QString::number(o.y() + 600),
+           QStringLiteral("click"), QStringLiteral("1")},
+          &ok);
+    ASSERT_TRUE(ok);
+    shot = s.GrabWhen([&](const QImage& img) { return Near(objectFill(img, o), qRgb(192, 255, 192)); });
+    ASSERT_TRUE(Near(objectFill(shot, o), qRgb(192, 255, 192))) << "the editor stays over the object";
+    EXPECT_GT(darkIn(shot), typed * 2 / 3) << "the typed text is not on the object";
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(CStringFromWString(saved.GetObjects().first()->m_text).toStdString(), "文字を入力");
 }
 
 TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
@@ -390,7 +435,7 @@ TEST(SeenAsAPerson, RulersFollowThePointerAndThreeObjectsAlignLeftFromTheMenu)
     EXPECT_GE(o.x(), 16);
 
     // The pointer over the picture: a red mark in the horizontal ruler above it.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
     s.XDo({QStringLiteral("mousemove"), QString::number(o.x() + 300), QString::number(o.y() + 700)});
     auto redAbove = [&](const QImage& img) {
         for (int y = std::max(0, o.y() - 20); y < o.y(); ++y)
@@ -458,9 +503,11 @@ TEST(SeenAsAPerson, TextSheetOpensOverTheLayoutWithItsJapaneseLabels)
     const QStringList shown = ShownNames(tree);
     for (const QString& label : labels)
         EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " not among " << shown.join(u'|').toStdString();
-    for (const Accessible& a : tree)
-        if (a.showing && labels.contains(a.name))
+    for (const Accessible& a : tree) {
+        if (a.showing && labels.contains(a.name)) {
             EXPECT_TRUE(tree.first().extents.contains(a.extents)) << a.name.toStdString();
+        }
+    }
 }
 
 TEST(SeenAsAPerson, TableObjectSheetShowsBothPagesOverTheLayout)
@@ -534,14 +581,15 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
 {
     ScreenSession s(QSize(kScreenW, kScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
+    const auto pictureAt = [](int x, int y) { return qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2); };
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture.setPixel(x, y, pictureAt(x, y));
     const QString sheet = OpenSheetOf(
         s,
-        [](CLayboardDoc* doc) -> CDrawObj* {
+        [&](CLayboardDoc* doc) -> CDrawObj* {
             auto* obj = new CKDrawImg(CRect(200, 150, 600, 350), doc);
-            QImage picture(300, 200, QImage::Format_RGB32);
-            for (int y = 0; y < 200; ++y)
-                for (int x = 0; x < 300; ++x)
-                    picture.setPixel(x, y, qRgb(40 + x * 2 / 3, 60 + y / 2, 220 - x / 2));
             if (!obj->m_image.CreateFromBitmap(picture, 96, 96)) {
                 delete obj;
                 return nullptr;
@@ -551,18 +599,74 @@ TEST(SeenAsAPerson, ImageSheetOpensWithThePicturePreviewedInItsHeart)
         },
         QStringLiteral("画像ｵﾌﾞｼﾞｪｸﾄ属性設定"));
     ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
-    // The preview's grey ground around the heart is on the screen.
-    auto previewShown = [](const QImage& img) {
-        int grey = 0;
-        for (int y = 0; y < img.height(); y += 2)
-            for (int x = 0; x < img.width(); x += 2)
-                if (img.pixel(x, y) == qRgb(200, 200, 200))
-                    ++grey;
-        return grey > 500;
+    // The preview: the one unnamed pane of the page as big as its least size
+    // or more.
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^画像ｵﾌﾞｼﾞｪｸﾄ属性設定$"),
+        [](const QList<Accessible>& t) { return !UnnamedPane(t, QSize(180, 160), QSize(600, 600)).isEmpty(); }, 30000,
+        &why);
+    const QRect at = UnnamedPane(tree, QSize(180, 160), QSize(600, 600));
+    ASSERT_FALSE(at.isEmpty()) << why.toStdString();
+    // The picture as the object keeps it, its proportions kept, centred in
+    // the pane on grey and clipped to the heart; the heart drawn by the
+    // objects' own clip.
+    const double scale = std::max(300.0 / at.width(), 200.0 / at.height());
+    const int across = qRound((at.width() - qRound(300 / scale)) / 2.0), down = qRound((at.height() - qRound(200 / scale)) / 2.0);
+    const QRect box = QRect(QPoint(0, 0), at.size()).adjusted(across, down, -across, -down);
+    QImage heart(at.size(), QImage::Format_RGB32);
+    heart.fill(Qt::white);
+    {
+        QImage black(300, 200, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        CImage mask;
+        ASSERT_TRUE(mask.CreateFromBitmap(black, 96, 96));
+        QPainter painter(&heart);
+        CDC dc(&painter);
+        DrawClippedImage(&dc, CRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1), mask, CRect(0, 0, 300, 200),
+                         clipHeart, 5, FALSE, RGB(255, 255, 255));
+    }
+    // Inside the heart the screen shows the picture's pixel at the preview's
+    // scale, outside it the grey; pixels on the heart's edge may be either.
+    struct Seen {
+        int inside = 0, picture = 0, outside = 0, grey = 0;
     };
-    const QImage shot = s.GrabWhen(previewShown);
-    EXPECT_TRUE(previewShown(shot));
+    const auto look = [&](const QImage& shot) {
+        Seen seen;
+        const auto nearTo = [](QRgb a, QRgb b, int d) {
+            return std::abs(qRed(a) - qRed(b)) <= d && std::abs(qGreen(a) - qGreen(b)) <= d &&
+                   std::abs(qBlue(a) - qBlue(b)) <= d;
+        };
+        for (int y = 1; y < at.height() - 1; ++y)
+            for (int x = 1; x < at.width() - 1; ++x) {
+                const bool in = heart.pixel(x, y) == qRgb(0, 0, 0);
+                bool edge = false;
+                for (int d = 0; d < 4; ++d)
+                    edge |= (heart.pixel(x + (d == 0) - (d == 1), y + (d == 2) - (d == 3)) == qRgb(0, 0, 0)) != in;
+                if (edge)
+                    continue;
+                const QRgb p = shot.pixel(at.x() + x, at.y() + y);
+                if (in) {
+                    ++seen.inside;
+                    const QPoint source(int((x - box.left() + 0.5) * scale), int((y - box.top() + 0.5) * scale));
+                    seen.picture += nearTo(p, pictureAt(std::min(source.x(), 299), std::min(source.y(), 199)), 6);
+                } else {
+                    ++seen.outside;
+                    seen.grey += p == qRgb(200, 200, 200);
+                }
+            }
+        return seen;
+    };
+    const auto likeThePicture = [&](const Seen& seen) {
+        return seen.inside > 0 && seen.picture * 50 > seen.inside * 49 && seen.grey * 50 > seen.outside * 49;
+    };
+    const QImage shot = s.GrabWhen([&](const QImage& img) { return likeThePicture(look(img)); });
     KeepInBuild(shot, "imagesheet.png");
+    const Seen seen = look(shot);
+    EXPECT_GT(seen.inside, at.width() * at.height() / 4);
+    EXPECT_GT(seen.outside, at.width() * at.height() / 10);
+    EXPECT_TRUE(likeThePicture(seen)) << seen.picture << " of " << seen.inside << " pixels in the heart show the picture, "
+                                      << seen.grey << " of " << seen.outside << " outside it the grey";
 }
 
 TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
@@ -583,14 +687,7 @@ TEST(SeenAsAPerson, ShapeSheetOpensWithThePreviewOfTheShape)
     // The preview: the one unnamed pane of the page at the top right of it,
     // as big as the preview's least size or more.
     QString why;
-    const auto preview = [](const QList<Accessible>& tree) {
-        QRect found;
-        for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("filler") && a.name.isEmpty() && a.extents.width() >= 120 &&
-                a.extents.width() < 300 && a.extents.height() >= 90 && a.extents.height() < 300)
-                found = a.extents;
-        return found;
-    };
+    const auto preview = [](const QList<Accessible>& tree) { return UnnamedPane(tree, QSize(120, 90), QSize(299, 299)); };
     const QList<Accessible> tree = s.AccessibleTreeWhen(
         QStringLiteral("^図形ｵﾌﾞｼﾞｪｸﾄ属性設定$"), [&](const QList<Accessible>& t) { return !preview(t).isEmpty(); },
         30000, &why);
@@ -675,11 +772,24 @@ TEST(SeenAsAPerson, AttributeDefaultsOpenFromTheObjectMenu)
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
     // The menu's last item: up from its first one.
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+o")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("Up")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     const QString dialog = s.WaitForWindow(QStringLiteral("^属性初期値設定$"), 15000);
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
     KeepInBuild(SettledWindow(s, dialog), "attrdefaults.png");
+    // The document's fixed words are listed in it, in their order, inside
+    // the dialog.
+    const auto listed = [](const QList<Accessible>& tree) {
+        QStringList words;
+        for (const Accessible& a : Shown(tree, QStringLiteral("list item")))
+            if (tree.first().extents.contains(a.extents))
+                words << a.name;
+        return words;
+    };
+    const QStringList words{QStringLiteral("御中"), QStringLiteral("様")};
+    QString why;
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        QStringLiteral("^属性初期値設定$"), [&](const QList<Accessible>& t) { return listed(t) == words; }, 15000, &why);
+    EXPECT_EQ(listed(tree), words) << why.toStdString() << ShownNames(tree).join(u'|').toStdString();
 }

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
@@ -121,13 +120,12 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     // The new picture shows whole; 背景画像 > 100% shows its pixels one to
     // one (the marker square 40 pixels wide).
     const auto actualSize = [](const QImage& img) { return PixelsOf(img, kMarker).width() == 40; };
-    for (int i = 0; i < 4 && !actualSize(shot); ++i) {
-        ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+i")})) << s.Output().toStdString();
-        for (int k = 0; k < 6; ++k)
-            s.Keys({QStringLiteral("Down")});
-        s.Keys({QStringLiteral("Return")});
-        shot = s.GrabWhen(actualSize, 5000);
-    }
+    ASSERT_FALSE(actualSize(shot)) << "the whole form at 100 %";
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+i")})) << s.Output().toStdString();
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(s.Keys({QStringLiteral("Down")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    shot = s.GrabWhen(actualSize, 15000);
     ASSERT_TRUE(actualSize(shot)) << "not at 100 %";
 
     // ﾃﾞｰﾀ > 表ﾃﾞｰﾀの読み込み: the CSV by its name; the table shows beside
@@ -135,7 +133,8 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     const QString files = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")},
                                     QStringLiteral("^表ﾃﾞｰﾀの読み込み$"));
     ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(LoadTableDataInDialog(s, files, csv, 60000)) << s.Output().toStdString();
+    ASSERT_TRUE(LoadTableDataInDialog(s, win, files, csv, DataSizePane(kRecords, kColumns), 60000))
+        << s.Output().toStdString();
     shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0 && FindGrid(img).Ok(); });
     KeepInBuild(shot, "wholejob-2-table.png");
     const SeenGrid grid = FindGrid(shot);
@@ -174,37 +173,32 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     // header unchecks them all, then a click on the boxes of records 2 and 4
     // checks those.
     const int rowPitch = grid.recordHeader.height() + 1;
-    const auto checkBox = [&](int record) {
-        return QRect(grid.headers[0].left() + 2, grid.recordHeader.top() + (record - 1) * rowPitch + 2,
-                     grid.headers[0].width() - 4, grid.recordHeader.height() - 4);
+    const auto checked = [&](const QImage& img) {
+        QList<int> records;
+        for (int r : TickedRows(img, grid, 0, kRecords))
+            records.append(r + 1);
+        return records;
     };
-    const int tickedInk = InkIn(shot, checkBox(1));
-    const auto checked = [&](const QImage& img, const QList<int>& want) {
-        for (int r = 1; r <= kRecords; ++r)
-            if ((InkIn(img, checkBox(r)) >= tickedInk) != want.contains(r))
-                return false;
-        return true;
-    };
-    ASSERT_TRUE(checked(shot, {1, 2, 3, 4, 5})) << "the records do not come checked";
+    ASSERT_EQ(checked(shot), (QList<int>{1, 2, 3, 4, 5})) << "the records do not come checked";
     Move(s, grid.headers[0].center());
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    shot = s.GrabWhen([&](const QImage& img) { return checked(img, {}); }, 15000);
-    ASSERT_TRUE(checked(shot, {})) << "the header's click left records checked";
+    shot = s.GrabWhen([&](const QImage& img) { return checked(img).isEmpty(); }, 15000);
+    ASSERT_EQ(checked(shot), QList<int>{}) << "the header's click left records checked";
     for (int record : {2, 4}) {
-        Move(s, checkBox(record).center());
+        Move(s, grid.Cell(1, record - 1).center());
         s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-        shot = s.GrabWhen([&](const QImage& img) { return InkIn(img, checkBox(record)) >= tickedInk; }, 15000);
+        shot = s.GrabWhen([&](const QImage& img) { return checked(img).contains(record); }, 15000);
     }
     KeepInBuild(shot, "wholejob-4-checked.png");
-    ASSERT_TRUE(checked(shot, {2, 4}));
+    ASSERT_EQ(checked(shot), (QList<int>{2, 4}));
 
     // Ctrl+P: with no queue the print dialog prints to its PDF file, by
     // default "print.pdf" in the program's working folder; Enter prints.
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
     QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    ASSERT_TRUE(s.Focus(dialog)) << s.Output().toStdString();
     KeepInBuild(s.Grab(), "wholejob-5-printdialog.png");
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
 
@@ -239,35 +233,44 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     const double a = 15 * 3.14159265358979 / 180;
     const QPoint handle = centre + QPoint(qRound(radius), 0);
     const QPoint turned = centre + QPoint(qRound(radius * std::cos(a)), -qRound(radius * std::sin(a)));
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
+    const QRect starArea = QRect(o + QPoint(kStarBox.left, kStarBox.top), QSize(kStarBox.Width(), kStarBox.Height()))
+                               .adjusted(-40, -40, 40, 40);
+    // Each step shows before the next: the handles of the selection, the
+    // star turned, the star dragged and unselected.
+    const auto changed = [&](const QImage& before) {
+        return s.GrabWhen([&](const QImage& img) { return img.copy(starArea) != before.copy(starArea); }, 15000);
+    };
+    QImage step = s.Grab();
     Move(s, centre);
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(300);
+    step = changed(step);
     Move(s, handle);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int i = 1; i <= 10; ++i)
         Move(s, handle + (turned - handle) * i / 10);
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    QThread::msleep(300);
+    step = changed(step);
     Move(s, centre);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int i = 1; i <= 20; ++i)
         Move(s, centre + kStarDrag * i / 20);
     s.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    step = changed(step);
     Move(s, empty);
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-    KeepInBuild(s.Grab(), "wholejob-6-star.png");
+    const QImage moved = changed(step);
+    KeepInBuild(moved, "wholejob-6-star.png");
 
     // Printed again (one page per checked record: the star is on each).
     dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Focus(dialog)) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
 
     // Saved with Ctrl+S, the program ended and the document opened again.
     ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
-    QThread::msleep(300);
     s.StopProgram();
     {
         CLayboardDoc back;
@@ -294,6 +297,7 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
         return at.x() >= 0 && Covered(img, fresh, around.translated(at), -at) > 0.98 &&
                Covered(fresh, img, around, at) > 0.98;
     };
+    EXPECT_TRUE(shown(moved)) << "before saving";
     shot = s.GrabWhen(shown, 20000);
     KeepInBuild(shot, "wholejob-7-reopened.png");
     EXPECT_TRUE(shown(shot)) << "after reopening";
@@ -340,16 +344,23 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
     const auto onSecond = [&](const QImage& img) {
         return PixelsOf(img, kCurrentRecord).top() == again.recordHeader.top() + rowPitch && MarkerAt(img) == at;
     };
-    shot = s.GrabWhen(onSecond, 15000);
-    QThread::msleep(300);
-    shot = s.Grab();
+    // The texts of each object: on the screen and on the first printed page.
+    const auto seenInk = [&](const QImage& img, int c) {
+        return InkBox(img, kTextBoxes[c].translated(at).adjusted(2, 2, -2, -2)).translated(-at);
+    };
+    const auto printedInk = [&](int c) { return InkBox(printed, kTextBoxes[c].translated(shift)).translated(-shift); };
+    const auto asPrinted = [&](const QImage& img) {
+        for (int c = 0; c < kColumns; ++c)
+            if (!InkStandsAsSeen(printedInk(c), seenInk(img, c)))
+                return false;
+        return true;
+    };
+    shot = s.GrabWhen([&](const QImage& img) { return onSecond(img) && asPrinted(img); }, 15000);
     KeepInBuild(shot, "wholejob-9-record2.png");
     ASSERT_TRUE(onSecond(shot)) << "record 2 did not become current";
     for (int c = 0; c < kColumns; ++c) {
         SCOPED_TRACE(Cell(1, c).toStdString());
-        const QRect seen = InkBox(shot, kTextBoxes[c].translated(at).adjusted(2, 2, -2, -2)).translated(-at);
-        const QRect ink = InkBox(printed, kTextBoxes[c].translated(shift)).translated(-shift);
-        ExpectInkAsSeen(ink, seen);
+        ExpectInkAsSeen(printedInk(c), seenInk(shot, c));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QThread>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include "tests/common/gridticks.h"
 #include "tests/common/screensession.h"
 
 inline const QRgb kCurrentRecord = qRgb(255, 214, 120);  // the current record's row header
@@ -66,10 +68,17 @@ inline void ExpectEdgesAt(const QRect& ink, const QRectF& edges)
 
 // A text's printed ink stands as its ink on the screen: the same centre and
 // size within a few pixels (both boxes in one scale and origin).
+inline bool InkStandsAsSeen(const QRect& ink, const QRect& seen, int tolerance = 2)
+{
+    return !ink.isEmpty() && !seen.isEmpty() && std::abs(ink.center().x() - seen.center().x()) <= tolerance &&
+           std::abs(ink.center().y() - seen.center().y()) <= tolerance &&
+           std::abs(ink.width() - seen.width()) <= tolerance && std::abs(ink.height() - seen.height()) <= tolerance;
+}
+
 inline void ExpectInkAsSeen(const QRect& ink, const QRect& seen, int tolerance = 2)
 {
-    ASSERT_FALSE(seen.isEmpty());
-    ASSERT_FALSE(ink.isEmpty());
+    ASSERT_FALSE(seen.isEmpty()) << "no ink where the text shows";
+    ASSERT_FALSE(ink.isEmpty()) << "no ink where the text is printed";
     EXPECT_NEAR(ink.center().x(), seen.center().x(), tolerance) << "centre across";
     EXPECT_NEAR(ink.center().y(), seen.center().y(), tolerance) << "centre down";
     EXPECT_NEAR(ink.width(), seen.width(), tolerance) << "width";
@@ -83,17 +92,40 @@ struct SeenGrid {
     QRect recordHeader;     // the current record's row header, in its colour
     QList<QRect> headers;   // grid columns 1, 2 ...: their header cells
     bool Ok() const { return recordHeader.isValid() && headers.size() >= 4; }
+    // The cell of grid column c (1 holds the check boxes) in the row so many
+    // below the current record's (above it when negative), inside its lines.
+    QRect Cell(int c, int rowsBelow) const
+    {
+        const int pitch = recordHeader.height() + 1;
+        return QRect(headers[c - 1].left(), recordHeader.top() + rowsBelow * pitch, headers[c - 1].width(),
+                     recordHeader.height());
+    }
 };
 
-// The grid lies in the right part of the screen, beside the layout.
-inline SeenGrid FindGrid(const QImage& shot)
+// The records whose boxes show a tick, of the rows from the current
+// record's so many above it on (0 the current record's row).
+inline QList<int> TickedRows(const QImage& shot, const SeenGrid& grid, int firstRow, int rows)
+{
+    QList<int> ticked;
+    for (int r = firstRow; r < firstRow + rows; ++r)
+        if (Ticked(shot, grid.Cell(1, r)))
+            ticked.append(r);
+    return ticked;
+}
+
+// The grid lies in the right part of the screen, beside the layout; the
+// current record is in the row of that number (1 the first).
+inline SeenGrid FindGrid(const QImage& shot, int currentRow = 1)
 {
     SeenGrid g;
     g.recordHeader = PixelsOf(shot, kCurrentRecord);
     if (!g.recordHeader.isValid() || g.recordHeader.left() < shot.width() / 3)
         return SeenGrid();
     // Two pixels above row 1, inside the header row below its letters.
-    const int y = g.recordHeader.top() - 3, top = g.recordHeader.top() - 19, bottom = g.recordHeader.top() - 2;
+    const int row1 = g.recordHeader.top() - (currentRow - 1) * (g.recordHeader.height() + 1);
+    const int y = row1 - 3, top = row1 - 19, bottom = row1 - 2;
+    if (top < 0)
+        return SeenGrid();
     int left = -1;
     for (int x = g.recordHeader.right() + 1; x < shot.width(); ++x) {
         const bool edge = shot.pixel(x, y) == kHeaderEdge && shot.pixel(x, y - 6) == kHeaderEdge;

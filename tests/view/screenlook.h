@@ -1,15 +1,21 @@
 #pragma once
 // What the screen checks of the real program look for on the screen: the
 // marker square of the form pictures (the layout pane's top-left corner),
-// near colours, dark pixels, and where a window lies.
-#include <QDateTime>
+// near colours, dark pixels, and where a window lies; and the gestures they
+// make through the keys. A key is sent once, to a window that has the focus:
+// a key the program loses fails the check. Each wait is on what the key
+// brings about (a window, a text of the status bar, a file saved).
+#include <sys/stat.h>
 #include <QFile>
-#include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include "programdocs.h"
@@ -57,32 +63,30 @@ inline QRect WindowGeometry(ScreenSession& s, const QString& win)
     return QRect(x, y, w, h);
 }
 
-// A key for the window, given again until the window that it opens shows.
-inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title, int tries = 6)
+// The keys, each sent once, to the window once it has the focus: the window
+// with the title that they open, empty when none showed before the deadline
+// (a key that did not arrive is a failure of the check).
+inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList& keys, const QString& title)
 {
-    QString opened;
-    for (int i = 0; i < tries && opened.isEmpty() && s.ProgramRunning(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        for (const QString& k : keys)
-            s.Keys({k});
-        opened = s.WaitForWindow(title, 8000);
-    }
-    return opened;
+    if (!s.Focus(win))
+        return QString();
+    for (const QString& k : keys)
+        if (!s.Keys({k}))
+            return QString();
+    return s.WaitForWindow(title);
 }
 
-// Types a path into the focused file dialog and accepts it.
-inline void TypePath(ScreenSession& s, const QString& dialog, const QString& path)
+// Types a path into the file dialog once it has the focus, and accepts it.
+inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& path)
 {
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-    s.Keys({QStringLiteral("ctrl+a")});
-    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
-    s.Keys({QStringLiteral("Return")});
+    return s.Focus(dialog) && s.Keys({QStringLiteral("ctrl+a")}) && s.Type(path) && s.Keys({QStringLiteral("Return")});
 }
 
 // Waits for the condition while the program runs.
 inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done, int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs && s.ProgramRunning(); waited += 100) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && s.ProgramRunning()) {
         if (done())
             return true;
         QThread::msleep(100);
@@ -90,10 +94,16 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
     return done();
 }
 
-// Waits until no window of the program has a title that matches.
-inline bool WaitForWindowGone(ScreenSession& s, const QString& titleRegex, int timeoutMs = 10000)
+// Waits until no window with a title that matches shows.
+inline bool WaitForWindowGone(ScreenSession& s, const QString& titleRegex, int timeoutMs = 30000)
 {
-    return WaitUntil(s, [&] { return s.WaitForWindow(titleRegex, 100).isEmpty(); }, timeoutMs);
+    return WaitUntil(
+        s,
+        [&] {
+            return s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titleRegex})
+                .isEmpty();
+        },
+        timeoutMs);
 }
 
 // Waits until the file is a whole PDF (the print has closed it).
@@ -108,53 +118,89 @@ inline bool WaitForPdf(const ScreenSession& s, const QString& pdf)
         60000);
 }
 
+// The texts of the status bar's panes of the background's size and of the
+// table data's size, as the program words them.
+inline QString ImageSizePane(QSize size)
+{
+    return QStringLiteral("背景画像ｻｲｽﾞ = %1 x %2").arg(size.width()).arg(size.height());
+}
+
+inline QString DataSizePane(int records, int columns)
+{
+    return QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = %1 x %2").arg(records).arg(columns);
+}
+
+// Waits until the window's status bar shows the text and the work that put
+// it there is over: the window has the keyboard focus back from the progress
+// windows of the work.
+inline bool WaitForStatus(ScreenSession& s, const QString& win, const QString& text, int timeoutMs)
+{
+    const QString title = QLatin1Char('^') + QRegularExpression::escape(s.XDo({QStringLiteral("getwindowname"), win})) +
+                          QLatin1Char('$');
+    QDeadlineTimer deadline(timeoutMs);
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        title,
+        [&](const QList<Accessible>& t) {
+            return std::any_of(t.begin(), t.end(), [&](const Accessible& a) { return a.showing && a.name == text; });
+        },
+        timeoutMs);
+    return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) { return a.showing && a.name == text; }) &&
+           s.Focus(win, int(std::max<qint64>(deadline.remainingTime(), 1000)));
+}
+
 // 背景画像 > ﾌｧｲﾙから読み込み, the picture's path typed into its dialog: TRUE
-// once the dialog has gone.
+// once the status bar shows the picture's size.
 inline bool LoadBackgroundByMenu(ScreenSession& s, const QString& win, const QString& picture)
 {
     const QString open = KeysUntil(s, win, {QStringLiteral("alt+i"), QStringLiteral("f")},
                                    QStringLiteral("背景画像の読み込み"));
-    if (open.isEmpty())
-        return false;
-    TypePath(s, open, picture);
-    return WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("背景画像の読み込み"), 100).isEmpty(); }, 60000);
+    return !open.isEmpty() && TypePath(s, open, picture) &&
+           WaitForStatus(s, win, ImageSizePane(QImageReader(picture).size()), 60000);
 }
 
-// The path typed into the table data's open dialog: TRUE once the load and
-// the cell fit after it, each with its progress window, are over.
-inline bool LoadTableDataInDialog(ScreenSession& s, const QString& files, const QString& path, int timeoutMs)
+// The path typed into the table data's open dialog: TRUE once the status bar
+// shows the size of the data and the load and the cell fits after it, each
+// with its progress window, are over.
+inline bool LoadTableDataInDialog(ScreenSession& s, const QString& win, const QString& files, const QString& path,
+                                  const QString& dataSize, int timeoutMs)
 {
-    TypePath(s, files, path);
-    return WaitUntil(
-        s,
-        [&] {
-            return s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$|表ﾃﾞｰﾀを読み込み中|ｾﾙのｻｲｽﾞ"), 100).isEmpty();
-        },
-        timeoutMs);
+    return TypePath(s, files, path) && WaitForStatus(s, win, dataSize, timeoutMs);
 }
 
-// Ctrl+S to the window, given again while the file stays as it was (a cell
-// fit posted after a load may still hold the keys): TRUE once it changed.
+// What tells a file from the one that replaces it: the program's saves
+// write a new file beside the old one and put it in its place whole.
+struct FileStamp {
+    qint64 inode = -1;
+    qint64 modified = -1;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+inline FileStamp StampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileStamp{};
+    return FileStamp{qint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Waits until the file at the path is another than the one stamped: the
+// program has saved it, whole.
+inline bool WaitForReplaced(const ScreenSession& s, const QString& path, const FileStamp& before, int timeoutMs = 30000)
+{
+    return WaitUntil(s, [&] { return StampOf(path) != before && StampOf(path) != FileStamp{}; }, timeoutMs);
+}
+
+// Ctrl+S, sent once to the window once it has the focus: TRUE once the file
+// has been saved.
 inline bool SaveByKeys(ScreenSession& s, const QString& win, const QString& path)
 {
-    const QDateTime before = QFileInfo(path).lastModified();
-    for (int i = 0; i < 6 && s.ProgramRunning(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        s.Keys({QStringLiteral("ctrl+s")});
-        if (WaitUntil(s, [&] { return QFileInfo(path).lastModified() != before; }, 10000))
-            return true;
-    }
-    return false;
+    const FileStamp before = StampOf(path);
+    return s.Focus(win) && s.Keys({QStringLiteral("ctrl+s")}) && WaitForReplaced(s, path, before);
 }
 
-// Opens the window's menu by its keys, given again while no menu shows (a
-// busy program may lose keys sent before it is ready for them).
-inline bool OpenMenuOf(ScreenSession& s, const QString& win, const QStringList& keys, int tries = 6)
+// Opens the window's menu by its keys, sent once to the window once it has
+// the focus.
+inline bool OpenMenuOf(ScreenSession& s, const QString& win, const QStringList& keys)
 {
-    for (int i = 0; i < tries && s.ProgramRunning(); ++i) {
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-        if (s.OpenMenu(keys, 5000))
-            return true;
-    }
-    return false;
+    return s.Focus(win) && s.OpenMenu(keys);
 }
