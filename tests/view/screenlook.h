@@ -89,6 +89,22 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
     return done();
 }
 
+// The program shows the layout of the document; the marker's place on the
+// screen, (-1, -1) when it did not.
+inline QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString& title, QString* pWin)
+{
+    if (!s.StartProgram({path}))
+        return QPoint(-1, -1);
+    *pWin = s.WaitForWindow(title);
+    if (pWin->isEmpty())
+        return QPoint(-1, -1);
+    const QImage shot = s.GrabWhen([](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        return o.x() >= 0 && o.x() <= 2;
+    });
+    return MarkerAt(shot);
+}
+
 // 背景画像 > ﾌｧｲﾙから読み込み, the picture's path typed into its dialog: TRUE
 // once the dialog has gone.
 inline bool LoadBackgroundByMenu(ScreenSession& s, const QString& win, const QString& picture)
