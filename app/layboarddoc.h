@@ -189,8 +189,8 @@ public:
     // --- undo group stacks (layboarddoc_undo.cpp) ---
     void ClearUndoGroups();
     void ClearRedoGroups();
-    // Ends the redo branch and pushes the finished group; the document takes
-    // the group over.
+    // Ends the redo branch and pushes the finished group, which marks the
+    // document modified; the document takes the group over.
     void AddUndoGroup(CUndoGroup* pGroup);
     void OnEditUndo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
@@ -447,6 +447,8 @@ private:
     void ReadFieldValue(FieldSheet& sheet, CDrawObj* pObj);
     BOOL SettleField(FieldSheet& sheet, CDrawObj* pObj);
     void RegisterUndoCommands();
+    // What follows every undo and redo of a group.
+    void AfterUndoStep();
     void RegisterGuideCommands();
     void RegisterTableCommands();
     void RegisterTableDataCommands();

@@ -90,6 +90,8 @@ void CLayboardDoc::AddUndoGroup(CUndoGroup* pGroup)
     ClearRedoGroups();
     m_undoGroups.prepend(pGroup);
     trimUndoGroups(m_undoGroups);
+    // A step that can be undone is a change to save, whoever recorded it.
+    SetModifiedFlag();
 }
 
 void CLayboardDoc::OnEditUndo()
@@ -100,9 +102,7 @@ void CLayboardDoc::OnEditUndo()
     for (CUndoHistory* owner : *group)
         owner->UndoStep();
     m_redoGroups.prepend(group);
-    if (m_pObjectView)
-        m_pObjectView->InvalidateAll();
-    SetModifiedFlag();
+    AfterUndoStep();
 }
 
 void CLayboardDoc::OnEditRedo()
@@ -114,6 +114,15 @@ void CLayboardDoc::OnEditRedo()
         owner->RedoStep();
     m_undoGroups.prepend(group);
     trimUndoGroups(m_undoGroups);
+    AfterUndoStep();
+}
+
+void CLayboardDoc::AfterUndoStep()
+{
+    // A bound text put back writes its cell of the current record: every
+    // object that shows the record follows, the table object too.
+    if (m_pTable)
+        ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
     if (m_pObjectView)
         m_pObjectView->InvalidateAll();
     SetModifiedFlag();

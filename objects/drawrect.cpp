@@ -511,11 +511,14 @@ CRect CDrawRect::LineBox(CDC* pDC, int i)
 
 std::vector<int> CDrawRect::LineEdges(CDC* pDC, int i, CRect* pBox)
 {
-    ScopedFont font(pDC, LineFont());
-    const CRect r = LineBox(pDC, i);
+    // Where DrawLines places the units: as the layout measured them.
+    CDC* layout = layoutContext();
+    CDC* pPlaces = layout ? layout : pDC;
+    ScopedFont font(pPlaces, LineFont());
+    const CRect r = LineBox(pPlaces, i);
     if (pBox)
         *pBox = r;
-    FontWidths& widths = fontWidths(pDC);
+    FontWidths& widths = fontWidths(pPlaces);
     const WString& line = m_lines[i];
     std::vector<int> edges;
     edges.reserve(line.size() + 1);
@@ -524,7 +527,7 @@ std::vector<int> CDrawRect::LineEdges(CDC* pDC, int i, CRect* pBox)
     int at = start;
     edges.push_back(0);
     for (char16_t c : line) {
-        int advance = widths.Width(pDC, c);
+        int advance = widths.Width(pPlaces, c);
         if (horiz && advance > m_logfont.lfHeight)
             advance = m_logfont.lfHeight;
         at = std::max(at, std::min(at + advance + m_nCharDis, limit));
@@ -538,7 +541,6 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
     if (!bDrawText)
         return;
     LOGFONT lf = LineFont();
-    CDC* layout = nullptr;
     if (bOutput) {
         const CSize we = pDC->GetWindowExt(), ve = pDC->GetViewportExt();
         if (we.cx != 0 && we.cy != 0 && ve.cy != 0) {
@@ -546,12 +548,15 @@ void CDrawRect::DrawLines(CDC* pDC, BOOL bOutput, BOOL bDrawText)
             if (rx < ry)
                 lf.lfHeight = std::max(1, RoundToInt(lf.lfHeight * rx / ry));
         }
-        // Through a printer mapping the characters stand where the layout
-        // measured them, in either writing direction: a line then runs with
-        // the scale of the axis it is written along, while the characters
-        // keep their proportions in the smaller of the two scales.
-        layout = layoutContext();
     }
+    // The characters stand where the layout measured them, on the screen at
+    // any zoom as through a printer mapping: the widths of a font made for
+    // another scale do not grow in proportion (hinting, a bold drawn
+    // thicker), and the line the layout fitted into its box would run beyond
+    // it. Through an unequal mapping a line runs with the scale of the axis it
+    // is written along, while the characters keep their proportions in the
+    // smaller of the two scales.
+    CDC* layout = layoutContext();
     ScopedFont font(pDC, lf);
     std::optional<ScopedFont> layoutFont;
     if (layout)

@@ -47,8 +47,9 @@ public:
     // The box DrawLines gives line i, in the context's font for the lines.
     CRect LineBox(CDC* pDC, int i);
     // The boundaries of the units of a line from its start along the writing
-    // direction, as DrawLine places them (length + 1 values), and the box of
-    // line i, both in the drawing font of the lines.
+    // direction, as DrawLines places them (length + 1 values), and the box of
+    // line i, both as the layout measures them (document pixels, whatever
+    // the context's mapping).
     std::vector<int> LineEdges(CDC* pDC, int i, CRect* pBox);
     // The font the lines are drawn in (turned in vertical writing).
     LOGFONT LineFont() const;

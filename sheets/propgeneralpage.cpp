@@ -164,13 +164,15 @@ void CPropGeneralPage::UpdateControlStates()
 void CPropGeneralPage::OnPositionChanged(bool bTop)
 {
     const QString text = m_pEdit[bTop ? kTop : kLeft]->text();
-    if (!text.isEmpty()) {
+    // Only the value the box shows is applied: one emptied (or holding no
+    // number, a lone sign) changes nothing, whatever it held before.
+    double v = 0.0;
+    const bool number = textValue(text, &v);
+    (bTop ? m_bTopChanged : m_bLeftChanged) = number;
+    if (number) {
         int dpiX, dpiY;
         GetResolution(&dpiX, &dpiY);
-        double v = 0.0;
-        textValue(text, &v);
         (bTop ? m_nTop : m_nLeft) = RoundToInt(UnitToPixels(m_nUnit, bTop ? dpiY : dpiX, v));
-        (bTop ? m_bTopChanged : m_bLeftChanged) = TRUE;
     }
     // Loading fills the boxes too: that is no change for the Apply button.
     if (m_bLoaded)
@@ -181,7 +183,10 @@ void CPropGeneralPage::OnSizeChanged(bool bHeight)
 {
     const int self = bHeight ? kHeight : kWidth, other = bHeight ? kWidth : kHeight;
     const QString text = m_pEdit[self]->text();
-    if (!text.isEmpty()) {
+    // An emptied box changes nothing.
+    if (text.trimmed().isEmpty()) {
+        (bHeight ? m_bHeightChanged : m_bWidthChanged) = FALSE;
+    } else {
         int dpiX, dpiY;
         GetResolution(&dpiX, &dpiY);
         double v = 0.0;

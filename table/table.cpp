@@ -346,6 +346,9 @@ void CTable::SetHeaderRow()
     SpreadSheet& g = *m_pGrid;
     m_bRow0Check = GetRowCheck(0);
     m_bHeaderRow = TRUE;
+    // The item names are no record: the current record is a data row.
+    if (m_nCurRow == 0 && GetRowCount() > 1)
+        m_nCurRow = 1;
     g.SetStartingRowNumber(0);
 
     g.SetCol(0);

@@ -128,6 +128,8 @@ void CTable::RecordAction(int nKind, std::uintptr_t dwParam)
         return;  // the table records no other kind
     }
     m_undoList.AddHead(new CUndoAction(nKind, std::move(data)));
+    // A step that can be undone is a change to save.
+    setModified();
 }
 
 void CTable::DeleteAction(CUndoAction* pAction, BOOL bUndoSide)
@@ -306,6 +308,7 @@ void CTable::UndoStep()
     }
     TrimPageBreaks();
     m_redoList.AddHead(action);
+    setModified();
     redrawLayout();
 }
 
@@ -340,5 +343,6 @@ void CTable::RedoStep()
     }
     m_bReplaying = false;
     m_undoList.AddHead(action);
+    setModified();
     redrawLayout();
 }

@@ -159,8 +159,9 @@ TEST_F(DocRecordTest, ImageAndTableRecordsFollowTheirFlags)
     x.i32(1).raw(imageRecord);
     ASSERT_EQ(imageRecord.left(4).toHex(), QByteArray("00000000"));
     x.i32(1);
-    // The table record: item-name row, current record, 2 x 2, rows.
-    x.i32(1).i32(0).i32(2).i32(2);
+    // The table record: item-name row, current record (row 1: row 0 holds
+    // the item names), 2 x 2, rows.
+    x.i32(1).i32(1).i32(2).i32(2);
     x.i32(1);
     Cell(x, QStringLiteral("品名"));
     Cell(x, QString());

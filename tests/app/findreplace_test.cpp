@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include "app/finddlg.h"
 #include "layoutframe.h"
@@ -25,6 +26,7 @@
 #include "view/layboardview.h"
 #include "view/programframe.h"
 #include "tests/common/docfixture.h"
+#include "tests/common/tableobject.h"
 
 namespace {
 
@@ -310,3 +312,61 @@ TEST_F(FindReplaceTest, OfferedWithTextObjectsOrTableAndIdleOtherwise)
 }
 
 } // namespace
+
+// Replace-all in the objects and the cells, then its undo and redo in either
+// history: the layout's undo puts the bound text back, which writes its cell
+// of the current record; the table's undo puts the cells back. After each
+// step the bound text and the table object show what the table holds.
+TEST_F(FindReplaceTest, AfterEachUndoAndRedoTheTableObjectAndBoundTextShowTheCells)
+{
+    giveTable({{u"東京都", u"1"}, {u"東京府", u"2"}, {u"大阪府", u"3"}});
+    doc->GetTable()->SetCurrentRow(1);
+    CDrawRect* bound = addText(u"");
+    bound->m_nColumn = 1;
+    CDrawBook* book = MakeTableObject(CRect(40, 200, 400, 320), doc.get(), 1, 360, 2);
+    ASSERT_TRUE(doc->AddObject(book));
+    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    const auto joined = [](std::initializer_list<WString> texts) {
+        QStringList out;
+        for (const WString& t : texts)
+            out << QString::fromStdU16String(t);
+        return out.join(u'|').toStdString();
+    };
+    // The bound text and the table object's two cells; the cells they show.
+    const auto shown = [&] {
+        return joined({bound->m_text, book->GetCell(0, 0)->m_text, book->GetCell(0, 1)->m_text});
+    };
+    const auto cells = [&] {
+        CTable* t = doc->GetTable();
+        return joined({t->GetCell(1, 0), t->GetCell(1, 0), t->GetCell(2, 0)});
+    };
+    ASSERT_EQ(shown(), "東京府|東京府|大阪府");
+
+    auto* dlg = open<CReplaceDlg>(ID_EDIT_REPLACE, QStringLiteral("府"));
+    ASSERT_TRUE(dlg);
+    dlg->m_editReplace->setText(QStringLiteral("県"));
+    click(dlg, 1337);
+    dlg->close();
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), "東京県|東京県|大阪県");
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* expected;
+    } const steps[] = {
+        {"the layout's undo", [&] { frame->SendCommand(ID_EDIT_UNDO); }, "東京府|東京府|大阪県"},
+        {"the layout's redo", [&] { frame->SendCommand(ID_EDIT_REDO); }, "東京県|東京県|大阪県"},
+        {"the table's undo", [&] { tableView->OnTableUndo(); }, "東京府|東京府|大阪府"},
+        {"the table's redo", [&] { tableView->OnTableRedo(); }, "東京県|東京県|大阪県"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        doc->SetModifiedFlag(FALSE);
+        step.run();
+        QApplication::processEvents();
+        EXPECT_EQ(cells(), step.expected);
+        EXPECT_EQ(shown(), step.expected);
+        EXPECT_TRUE(doc->IsModified());
+    }
+}

@@ -368,6 +368,64 @@ TEST_F(TextLayout, VerticalAutoSizeTextStaysInsideItsBox)
     }
 }
 
+// A text fitted by the automatic size stays whole on the screen at any zoom,
+// in every face and style the font bar gives it: the characters stand where
+// the layout measured them, though a font made for the zoom has other widths
+// (a bold one most of all). A line cut by the box leaves its strokes on the
+// box's inner edge; a whole one leaves room there.
+TEST_F(TextLayout, AutomaticSizeTextStaysWholeOnTheScreenAtEveryZoom)
+{
+    struct Style {
+        const char* face;
+        bool bold, italic;
+    } const styles[] = {{"ＭＳ Ｐゴシック", true, false}, {"ＭＳ Ｐゴシック", false, true},
+                        {"ＭＳ Ｐ明朝", true, false},     {"ＭＳ ゴシック", true, true},
+                        {"ＭＳ 明朝", false, false}};
+    const char16_t* const texts[] = {u"1-2-2-3", u"東京都港区1-2-2-3", u"abc-2-2-1234"};
+    // (Below these the characters are a few pixels high and may touch the
+    // frame whole.)
+    const int zooms[][2] = {{2, 5}, {1, 2}, {61, 100}, {3, 4}, {9, 10}, {3, 2}};
+    for (const Style& st : styles)
+        for (const char16_t* text : texts)
+            for (const auto& z : zooms) {
+                SCOPED_TRACE(testing::Message() << st.face << (st.bold ? " bold" : "") << (st.italic ? " italic" : "")
+                                                << " " << QString::fromStdU16String(text).toStdString() << " at "
+                                                << z[0] << "/" << z[1]);
+                const CRect box(40, 40, 190, 90);
+                auto o = make(box, u"");
+                SetFaceName(o->m_logfont, QString::fromUtf8(st.face));
+                o->m_logfont.lfWeight = st.bold ? FW_BOLD : FW_NORMAL;
+                o->m_logfont.lfItalic = st.italic;
+                o->m_nHor = 1;
+                o->m_nLine = 1;
+                o->m_bAutoSize = TRUE;
+                o->SetText(W(text), FALSE);
+                ASSERT_TRUE(o->m_bFits);
+                QImage img(box.right * 2, box.bottom * 2, QImage::Format_RGB32);
+                img.fill(Qt::white);
+                {
+                    CImageDC dc(&img);
+                    dc.SetMapMode(MM_ANISOTROPIC);
+                    dc.SetWindowExt(z[1], z[1]);
+                    dc.SetViewportExt(z[0], z[0]);
+                    o->Draw(&dc, FALSE);
+                }
+                // The frame's columns on the device, and the one inside each.
+                const int left = box.left * z[0] / z[1], right = (box.right * z[0] + z[1] - 1) / z[1] - 1;
+                const int top = box.top * z[0] / z[1] + 2, bottom = box.bottom * z[0] / z[1] - 2;
+                int frameLeft = left, frameRight = right;
+                while (frameLeft < right && ink(img, QRect(frameLeft, top, 1, bottom - top)) < bottom - top)
+                    ++frameLeft;
+                while (frameRight > left && ink(img, QRect(frameRight, top, 1, bottom - top)) < bottom - top)
+                    --frameRight;
+                ASSERT_LT(frameLeft, frameRight) << "no frame";
+                const QRect text(frameLeft + 2, top, frameRight - frameLeft - 3, bottom - top);
+                EXPECT_GT(ink(img, text), 10) << "no text";
+                EXPECT_EQ(ink(img, QRect(frameLeft + 1, top, 1, bottom - top)), 0) << "cut on the left";
+                EXPECT_EQ(ink(img, QRect(frameRight - 1, top, 1, bottom - top)), 0) << "cut on the right";
+            }
+}
+
 TEST_F(TextLayout, PrinterMappingKeepsTheLineBreaks)
 {
     const int cw = charWidth();

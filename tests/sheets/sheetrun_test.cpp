@@ -156,6 +156,37 @@ TEST_F(SheetRunTest, NegativeSizesKeepTheSheetOpenOnTheField)
     EXPECT_EQ(UndoCount(), 0);
 }
 
+// Only what a box shows is applied: a value typed and then emptied, or a
+// lone sign, changes nothing, and OK closes the sheet without a message.
+TEST_F(SheetRunTest, ABoxEmptiedAfterTypingChangesNothing)
+{
+    doc->m_nUnit = unitPixel;
+    struct Case {
+        int box;
+        const char* left;  // what the box holds at OK
+    } const cases[] = {{1008, ""}, {1009, ""}, {1010, ""}, {1011, ""}, {1008, "-"}, {1009, "-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box << " holding \"" << c.left << "\"");
+        CDrawRect* a = Text(CRect(10, 20, 60, 40));
+        view->Select(a, FALSE);
+        messages.clear();
+        bool open = true;
+        Run(ID_OBJECT_GENERAL_PROPERTIES, [&](CPropertySheet* s) {
+            auto* box = Find<QLineEdit>(s, c.box);
+            Type(box, QStringLiteral("500"));
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, QString::fromLatin1(c.left));
+            ASSERT_EQ(box->text(), QString::fromLatin1(c.left));
+            Click(s, 1);
+            open = s->isVisible();
+        });
+        EXPECT_FALSE(open);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(a->GetNormalizedRect(), CRect(10, 20, 60, 40));
+    }
+}
+
 // A width or height of 0 (or one that rounds to 0 pixels) is one pixel.
 TEST_F(SheetRunTest, ZeroSizeIsOnePixel)
 {

@@ -323,6 +323,24 @@ TEST(Table, ItemNameRowOnAndOff)
     EXPECT_EQ(f.grid.FormatAt(2, 1).hAlign, AlignDefault);
 }
 
+// The item names are no record: a current record on row 0 moves to the first
+// data row, any other stays, and switching the row off again moves nothing.
+TEST(Table, ItemNameRowIsNeverTheCurrentRecord)
+{
+    struct Case {
+        int rows, current, expected;
+    } const cases[] = {{3, 0, 1}, {3, 2, 2}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, current " << c.current);
+        Fixture f(c.rows, 2);
+        f.table.SetCurrentRow(c.current);
+        f.table.SetHeaderRow();
+        EXPECT_EQ(f.table.GetCurrentRow(), c.expected);
+        f.table.ClearHeaderRow();
+        EXPECT_EQ(f.table.GetCurrentRow(), c.expected);
+    }
+}
+
 TEST(Table, PageBreaksBeyondTheTableGo)
 {
     struct Case {

@@ -2,7 +2,9 @@
 // snapping, guide lines, the column dropped from the table view, and every
 // drag as one undo step.
 #include <QMouseEvent>
+#include <functional>
 #include "objects/drawbook.h"
+#include "objects/drawtemptexts.h"
 #include "objects/guideline.h"
 #include "objects/kdrawrect.h"
 #include "objects/recogobj.h"
@@ -14,6 +16,7 @@
 #include "table/columndrag.h"
 #include "table/table.h"
 #include "table/tableview.h"
+#include "tests/common/tableobject.h"
 #include "view/mousetool.h"
 #include "viewfixture.h"
 
@@ -366,6 +369,53 @@ TEST_F(MouseTest, TableColumnHandleDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, 100.0);
     doc->OnEditRedo();
     EXPECT_DOUBLE_EQ(book->m_columns[1].dWidth, moved);
+}
+
+// Every drag that leaves an undo step is a change to save: the document is
+// marked modified, whichever handle the drag took.
+TEST_F(MouseTest, EveryDragThatLeavesAnUndoStepMarksTheDocumentModified)
+{
+    doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+    ASSERT_TRUE(doc->m_pTable->NewTable(3, 2));
+    // Two columns of 150.
+    const auto book = [this](BOOL autoCells) {
+        CDrawBook* b = MakeTableObject(CRect(10, 20, 310, 120), doc.get(), 2, 150, 3);
+        b->m_bAutoCellSize = autoCells;
+        EXPECT_TRUE(doc->AddObject(b));
+        return static_cast<CDrawObj*>(b);
+    };
+    const auto grid = [this] {
+        auto* g = new CDrawTempTexts(CRect(10, 20, 310, 220), doc.get());
+        EXPECT_TRUE(doc->AddObject(g));
+        g->m_nRows = g->m_nCols = 2;
+        g->m_rowLines = {100};
+        g->m_colLines = {150};
+        return static_cast<CDrawObj*>(g);
+    };
+    struct Case {
+        const char* name;
+        std::function<CDrawObj*()> make;
+        QPoint from, to;
+    } const cases[] = {
+        {"a text object moved", [this] { return AddText(doc.get(), CRect(20, 20, 120, 80)); }, {70, 50}, {90, 70}},
+        {"a text object's corner", [this] { return AddText(doc.get(), CRect(20, 20, 120, 80)); }, {120, 80},
+         {150, 100}},
+        {"a table object's inner column boundary", [&] { return book(FALSE); }, {160, 70}, {190, 70}},
+        {"a table object's last boundary, cells fitted", [&] { return book(TRUE); }, {310, 70}, {260, 70}},
+        {"a bulk-text grid's column line", grid, {160, 60}, {200, 60}},
+        {"a bulk-text grid's row line", grid, {60, 120}, {60, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Made last, the object lies over those of the cases before.
+        CDrawObj* obj = c.make();
+        view->Select(obj, FALSE);
+        doc->SetModifiedFlag(FALSE);
+        const qsizetype steps = doc->GetUndoGroups().size();
+        Drag(c.from, c.to);
+        ASSERT_EQ(doc->GetUndoGroups().size(), steps + 1) << "no undo step";
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 // With the cells following the object, the last column's boundary stays on

@@ -71,22 +71,6 @@ QImage PrintedPage(const QString& document, const QString& pdf)
     return page.isNull() ? page : page.convertToFormat(QImage::Format_RGB32);
 }
 
-// The program shows the layout of the document; the marker's place on the
-// screen, (-1, -1) when it did not.
-QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString& title, QString* pWin)
-{
-    if (!s.StartProgram({path}))
-        return QPoint(-1, -1);
-    *pWin = s.WaitForWindow(title);
-    if (pWin->isEmpty())
-        return QPoint(-1, -1);
-    const QImage shot = s.GrabWhen([](const QImage& img) {
-        const QPoint o = MarkerAt(img);
-        return o.x() >= 0 && o.x() <= 2;
-    });
-    return MarkerAt(shot);
-}
-
 } // namespace
 
 TEST(SeenAsAPerson, TurnedStarDraggedWithTheMouseIsAFreshStarOnScreenAfterReopeningAndInPrint)

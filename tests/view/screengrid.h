@@ -143,15 +143,22 @@ inline void Move(ScreenSession& s, QPoint p)
     s.XDo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
 }
 
-// The right button down on from, moved in small steps to to, let go there:
-// over a text object, the drag from a column's header binds it.
-inline void RightDrag(ScreenSession& s, QPoint from, QPoint to)
+// The button (xdotool's number) down on from, moved in small steps to to,
+// let go there.
+inline void DragWith(ScreenSession& s, const QString& button, QPoint from, QPoint to)
 {
     Move(s, from);
-    s.XDo({QStringLiteral("mousedown"), QStringLiteral("3")});
+    s.XDo({QStringLiteral("mousedown"), button});
     for (int i = 1; i <= 12; ++i) {
         Move(s, from + (to - from) * i / 12);
         QThread::msleep(20);
     }
-    s.XDo({QStringLiteral("mouseup"), QStringLiteral("3")});
+    s.XDo({QStringLiteral("mouseup"), button});
+}
+
+// The right button's drag: over a text object, the drag from a column's
+// header binds it.
+inline void RightDrag(ScreenSession& s, QPoint from, QPoint to)
+{
+    DragWith(s, QStringLiteral("3"), from, to);
 }

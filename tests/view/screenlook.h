@@ -94,6 +94,22 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
     return done();
 }
 
+// The program shows the layout of the document; the marker's place on the
+// screen, (-1, -1) when it did not.
+inline QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString& title, QString* pWin)
+{
+    if (!s.StartProgram({path}))
+        return QPoint(-1, -1);
+    *pWin = s.WaitForWindow(title);
+    if (pWin->isEmpty())
+        return QPoint(-1, -1);
+    const QImage shot = s.GrabWhen([](const QImage& img) {
+        const QPoint o = MarkerAt(img);
+        return o.x() >= 0 && o.x() <= 2;
+    });
+    return MarkerAt(shot);
+}
+
 // Waits until no window with a title that matches shows.
 inline bool WaitForWindowGone(ScreenSession& s, const QString& titleRegex, int timeoutMs = 30000)
 {

@@ -1,0 +1,601 @@
+// Everyday edits in the real program on a real X server, driven as a person
+// drives them with xdotool, each read back from the saved file and from the
+// screen: the table object's column boundary and the bulk-text grid's lines
+// dragged with the mouse, the general page's boxes typed and emptied, a
+// replace-all undone in the layout and in the table, the font bar's bold and
+// italic on an automatically sized text, and the item-name row switched on.
+// Every key and click is sent once; the checks wait on what it brings about
+// (a window, the file written, the screen).
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+#include "app/layboarddoc.h"
+#include "objects/drawbook.h"
+#include "objects/drawrect.h"
+#include "objects/drawtemptexts.h"
+#include "objects/units.h"
+#include "platform/gdiobj.h"
+#include "programdocs.h"
+#include "screengrid.h"
+#include "screenlook.h"
+#include "table/table.h"
+#include "tests/common/keepshot.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+#include "tests/common/tableobject.h"
+
+namespace {
+
+constexpr int kScreenW = 1280, kScreenH = 1024;
+
+// The program started on the document and its window made active: the
+// place of the form's corner on the screen, (-1, -1) when it did not show.
+QPoint Open(ScreenSession& s, const QString& path, QString* pWin)
+{
+    const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
+    const QPoint o = OpenInProgram(s, path, title, pWin);
+    if (o.x() >= 0)
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *pWin});
+    return o;
+}
+
+// A form of 1200 x 1600 pixels with table data of these rows, its column
+// count their longest.
+bool FormWithTable(CLayboardDoc& doc, const std::vector<std::vector<QString>>& rows)
+{
+    if (!SetStoredBackground(doc, MarkedForm(1200, 1600)))
+        return false;
+    if (rows.empty())
+        return true;
+    size_t cols = 0;
+    for (const auto& row : rows)
+        cols = std::max(cols, row.size());
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(int(rows.size()), int(cols)))
+        return false;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            table->SetCell(int(r), int(c), WStringFromCString(rows[r][c]));
+    doc.m_pTable = table.release();
+    return true;
+}
+
+// Ctrl+S, once, to the window: TRUE once the file has been written.
+bool SaveOnce(ScreenSession& s, const QString& win, const QString& path)
+{
+    const QDateTime before = QFileInfo(path).lastModified();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.Keys({QStringLiteral("ctrl+s")});
+    return WaitUntil(s, [&] { return QFileInfo(path).lastModified() != before; }, 20000);
+}
+
+void Click(ScreenSession& s, QPoint p)
+{
+    Move(s, p);
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void LeftDrag(ScreenSession& s, QPoint from, QPoint to)
+{
+    DragWith(s, QStringLiteral("1"), from, to);
+}
+
+// A dark line down the screen at x from top to bottom (most of its pixels).
+bool LineDown(const QImage& shot, int x, int top, int bottom)
+{
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+        dark += Dark(shot.pixel(x, y));
+    return dark * 10 >= (bottom - top + 1) * 9;
+}
+
+// The same across at y from left to right.
+bool LineAcross(const QImage& shot, int y, int left, int right)
+{
+    int dark = 0;
+    for (int x = left; x <= right; ++x)
+        dark += Dark(shot.pixel(x, y));
+    return dark * 10 >= (right - left + 1) * 9;
+}
+
+// What a rectangle of the screen shows, to compare with another time.
+QImage Part(const QImage& shot, const QRect& r)
+{
+    return shot.copy(r).convertToFormat(QImage::Format_RGB32);
+}
+
+// The first showing object of the window's tree with that name.
+Accessible Named(const QList<Accessible>& tree, const QString& name)
+{
+    for (const Accessible& a : tree)
+        if (a.showing && a.name.trimmed() == name)
+            return a;
+    return Accessible();
+}
+
+// Waits until the window's tree shows an object of that name; it, or an
+// empty one after the deadline.
+Accessible WaitForNamed(ScreenSession& s, const QString& window, const QString& name)
+{
+    const QList<Accessible> tree = s.AccessibleTreeWhen(
+        window, [&](const QList<Accessible>& t) { return !Named(t, name).extents.isEmpty(); }, 20000);
+    return Named(tree, name);
+}
+
+CDrawObj* FirstOfKind(CLayboardDoc& doc, int kind)
+{
+    for (CDrawObj* obj : doc.GetObjects())
+        if (obj->m_nKind == kind)
+            return obj;
+    return nullptr;
+}
+
+} // namespace
+
+// A column boundary of the table object and the lines of the bulk-text
+// grid, each dragged with the mouse (each in a document of its own: a click
+// beside the grid asks to convert it): the screen shows the line at its new
+// place, and Ctrl+S then writes the file, which holds the new widths.
+TEST(SeenAsAPerson, ColumnDragsOfTheTableObjectAndTheBulkTextGridAreSaved)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString bookPath = s.Path(QStringLiteral("tablecolumns.ovm"));
+    const QString gridPath = s.Path(QStringLiteral("gridlines.ovm"));
+    const CRect bookBox(60, 200, 560, 360), gridBox(100, 200, 500, 440);
+    double width0 = 0, width1 = 0;
+    {
+        CLayboardDoc doc;
+        std::vector<std::vector<QString>> rows;
+        for (int r = 1; r <= 4; ++r)
+            rows.push_back(
+                {QStringLiteral("%1-1").arg(r), QStringLiteral("%1-2").arg(r), QStringLiteral("%1-3").arg(r)});
+        ASSERT_TRUE(FormWithTable(doc, rows));
+        CDrawBook* book = MakeTableObject(bookBox, &doc, 2, 250, 4);
+        ASSERT_TRUE(doc.AddObject(book));
+        width0 = book->m_columns[0].dWidth;
+        width1 = book->m_columns[1].dWidth;
+        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        ASSERT_TRUE(doc.OnSaveDocument(bookPath));
+    }
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(doc, {}));
+        auto* grid = new CDrawTempTexts(gridBox, &doc);
+        grid->m_nRows = grid->m_nCols = 2;
+        grid->m_colLines = {200};
+        grid->m_rowLines = {120};
+        ASSERT_TRUE(doc.AddObject(grid));
+        ASSERT_TRUE(doc.OnSaveDocument(gridPath));
+    }
+
+    // The table object selected by a click in its first column, its
+    // boundary dragged 60 pixels to the right, the object let go by a click
+    // beside it.
+    const int boundary = bookBox.left + int(width0);
+    QString win;
+    QPoint o = Open(s, bookPath, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const auto boundaryAt = [&](const QImage& img, int x) {
+        return LineDown(img, o.x() + x, o.y() + bookBox.top + 4, o.y() + bookBox.bottom - 4);
+    };
+    ASSERT_TRUE(boundaryAt(s.Grab(), boundary)) << "the table object's boundary is not where it was made";
+    Click(s, o + QPoint(bookBox.left + 40, bookBox.top + 60));
+    LeftDrag(s, o + QPoint(boundary, bookBox.top + 80), o + QPoint(boundary + 60, bookBox.top + 80));
+    Click(s, o + QPoint(30, 420));
+    QImage shot = s.GrabWhen([&](const QImage& img) { return boundaryAt(img, boundary + 60); }, 15000);
+    KeepInBuild(shot, "savededits-tablecolumn.png");
+    ASSERT_TRUE(boundaryAt(shot, boundary + 60)) << "the boundary is not shown at its new place";
+    EXPECT_FALSE(boundaryAt(shot, boundary)) << "the boundary is still shown at its old place";
+    EXPECT_TRUE(SaveOnce(s, win, bookPath)) << "Ctrl+S wrote nothing after the column drag";
+    s.StopProgram();
+    {
+        CLayboardDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(bookPath));
+        auto* book = dynamic_cast<CDrawBook*>(FirstOfKind(saved, kindTable));
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(book->m_columns.size(), 2u);
+        // The cells follow the object: the boundary moves between the columns.
+        EXPECT_NEAR(book->m_columns[0].dWidth, width0 + 60, 1.0);
+        EXPECT_NEAR(book->m_columns[1].dWidth, width1 - 60, 1.0);
+    }
+
+    // The bulk-text grid selected, its column line dragged 40 to the right
+    // and its row line 30 down; it stays selected.
+    o = Open(s, gridPath, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const int lineX = gridBox.left + 200, lineY = gridBox.top + 120;
+    Click(s, o + QPoint(gridBox.left + 50, gridBox.top + 50));
+    LeftDrag(s, o + QPoint(lineX, gridBox.top + 60), o + QPoint(lineX + 40, gridBox.top + 60));
+    LeftDrag(s, o + QPoint(gridBox.left + 60, lineY), o + QPoint(gridBox.left + 60, lineY + 30));
+    const auto gridShown = [&](const QImage& img) {
+        return LineDown(img, o.x() + lineX + 40, o.y() + gridBox.top + 8, o.y() + gridBox.bottom - 8) &&
+               LineAcross(img, o.y() + lineY + 30, o.x() + gridBox.left + 8, o.x() + gridBox.right - 8) &&
+               !LineDown(img, o.x() + lineX, o.y() + gridBox.top + 8, o.y() + gridBox.bottom - 8);
+    };
+    shot = s.GrabWhen(gridShown, 15000);
+    KeepInBuild(shot, "savededits-gridlines.png");
+    ASSERT_TRUE(gridShown(shot)) << "the grid's lines are not shown at their new places";
+    EXPECT_TRUE(SaveOnce(s, win, gridPath)) << "Ctrl+S wrote nothing after the grid's line drags";
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(gridPath));
+    auto* grid = dynamic_cast<CDrawTempTexts*>(FirstOfKind(saved, kindBulkText));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->m_colLines.size(), 1u);
+    ASSERT_EQ(grid->m_rowLines.size(), 1u);
+    EXPECT_EQ(grid->m_colLines[0], 240u);
+    EXPECT_EQ(grid->m_rowLines[0], 150u);
+}
+
+// In the general page a value typed into X and into the width and then
+// emptied again changes nothing, no message refuses OK, and the value left
+// typed in Y is applied: the file holds the object moved down only.
+TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("general.ovm"));
+    const CRect box(100, 100, 300, 160);
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(doc, {}));
+        doc.m_nUnit = unitPixel;
+        auto* text = new CDrawRect(box, &doc);
+        text->m_text = WString(u"全般");
+        ASSERT_TRUE(doc.AddObject(text));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = Open(s, path, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    Click(s, o + QPoint(box.left + 20, box.top + 20));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    const QString title = QStringLiteral("^全般属性設定$");
+    const QString sheet = s.WaitForWindow(title, 20000);
+    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+
+    // Each box clicked beside its label: its text selected and replaced by
+    // the typed value, which X and the width then lose again.
+    const auto typeInto = [&](const QString& label, const QString& value, bool empty) {
+        const Accessible a = WaitForNamed(s, title, label);
+        ASSERT_FALSE(a.extents.isEmpty()) << label.toStdString();
+        Click(s, QPoint(a.extents.right() + 40, a.extents.center().y()));
+        s.Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+        s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), value});
+        if (empty)
+            s.Keys({QStringLiteral("shift+Home"), QStringLiteral("BackSpace")});
+    };
+    typeInto(QStringLiteral("X-座標 :"), QStringLiteral("500"), true);
+    typeInto(QStringLiteral("Y-座標 :"), QStringLiteral("150"), false);
+    typeInto(QStringLiteral("幅 :"), QStringLiteral("500"), true);
+    KeepInBuild(s.Grab(), "savededits-generalpage.png");
+    const Accessible ok = WaitForNamed(s, title, QStringLiteral("OK"));
+    ASSERT_FALSE(ok.extents.isEmpty());
+    Click(s, ok.extents.center());
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000))
+        << "OK did not close the sheet (a message refused it?)";
+    // No message box came in its place.
+    EXPECT_TRUE(s.WaitForWindow(QStringLiteral("^Orvanta"), 1000).isEmpty());
+
+    // Shown: the object's frame stands 50 pixels lower, at its old left.
+    const auto moved = [&](const QImage& img) {
+        return LineAcross(img, o.y() + 150, o.x() + box.left + 10, o.x() + box.right - 10) &&
+               LineDown(img, o.x() + box.left, o.y() + 152, o.y() + 208);
+    };
+    const QImage shot = s.GrabWhen(moved, 15000);
+    KeepInBuild(shot, "savededits-general.png");
+    EXPECT_TRUE(moved(shot)) << "the object is not shown at (100, 150)";
+    ASSERT_TRUE(SaveOnce(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(saved.GetObjects().first()->GetNormalizedRect(), CRect(100, 150, 300, 210));
+}
+
+// すべて置換 over the bound text and the cells, then undone: by the layout's
+// Ctrl+Z (the bound text put back writes its cell of the current record)
+// and by the table's own Ctrl+Z (the other cells). After each the table
+// object shows the cells again, as the file holds them.
+TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("replace.ovm"));
+    const CRect textBox(60, 100, 460, 180), bookBox(60, 260, 460, 380);
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(
+            doc, {{"ab1", "b0", "c0"}, {"ab2", "b1", "c1"}, {"cd3", "b2", "c2"}, {"ef4", "b3", "c3"}}));
+        auto* bound = new CDrawRect(textBox, &doc);
+        bound->m_logfont.lfHeight = 40;
+        bound->m_nColumn = 1;
+        ASSERT_TRUE(doc.AddObject(bound));
+        CDrawBook* book = MakeTableObject(bookBox, &doc, 1, 400, 3);
+        ASSERT_TRUE(doc.AddObject(book));
+        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = Open(s, path, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // The table object's first two cells (the records from the current one).
+    const QRect first = QRect(o.x() + bookBox.left + 2, o.y() + bookBox.top + 2, bookBox.Width() - 4, 36);
+    const QRect second = first.translated(0, 40);
+    QImage shot = s.GrabWhen([](const QImage& img) { return FindGrid(img).Ok(); });
+    const SeenGrid grid = FindGrid(shot);
+    ASSERT_TRUE(grid.Ok()) << "the table is not on the screen";
+    const QImage firstBefore = Part(shot, first), secondBefore = Part(shot, second);
+
+    // Replaced: "ab" by "XY" in the objects and the cells.
+    Click(s, o + QPoint(30, 420));
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    s.Keys({QStringLiteral("ctrl+h")});
+    const QString dialog = s.WaitForWindow(QStringLiteral("^置換$"), 20000);
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ab")});
+    s.Keys({QStringLiteral("Tab")});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("XY")});
+    const Accessible all = WaitForNamed(s, QStringLiteral("^置換$"), QStringLiteral("すべて 置換"));
+    ASSERT_FALSE(all.extents.isEmpty());
+    Click(s, all.extents.center());
+    const auto replaced = [&](const QImage& img) {
+        return Part(img, first) != firstBefore && Part(img, second) != secondBefore;
+    };
+    shot = s.GrabWhen(replaced, 15000);
+    ASSERT_TRUE(replaced(shot)) << "the table object does not show the replaced cells";
+    const Accessible close = Named(s.AccessibleTree(QStringLiteral("^置換$")), QStringLiteral("閉じる"));
+    ASSERT_FALSE(close.extents.isEmpty());
+    Click(s, close.extents.center());
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("^置換$"), 100).isEmpty(); }, 15000));
+
+    // The layout's undo: the bound text and its cell (the first record) go
+    // back, and the table object's first cell with them.
+    Click(s, o + QPoint(30, 420));
+    s.Keys({QStringLiteral("ctrl+z")});
+    shot = s.GrabWhen([&](const QImage& img) { return Part(img, first) == firstBefore; }, 15000);
+    KeepInBuild(shot, "savededits-layoutundo.png");
+    EXPECT_EQ(Part(shot, first), firstBefore) << "after the layout's undo the table object keeps the replaced text";
+    EXPECT_NE(Part(shot, second), secondBefore) << "the second record's cell was not part of that undo";
+
+    // The table's own undo, from a cell of the current record: every cell
+    // goes back, and the table object's second cell with them.
+    Click(s, QPoint(grid.headers[2].center().x(), grid.recordHeader.center().y()));
+    s.Keys({QStringLiteral("ctrl+z")});
+    shot = s.GrabWhen([&](const QImage& img) { return Part(img, second) == secondBefore; }, 15000);
+    KeepInBuild(shot, "savededits-tableundo.png");
+    EXPECT_EQ(Part(shot, second), secondBefore) << "after the table's undo the table object keeps the replaced text";
+    EXPECT_EQ(Part(shot, first), firstBefore);
+
+    ASSERT_TRUE(SaveOnce(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_NE(saved.GetTable(), nullptr);
+    EXPECT_EQ(saved.GetTable()->GetCell(0, 0), WString(u"ab1"));
+    EXPECT_EQ(saved.GetTable()->GetCell(1, 0), WString(u"ab2"));
+    auto* bound = dynamic_cast<CDrawRect*>(FirstOfKind(saved, kindText));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->m_text, WString(u"ab1"));
+}
+
+namespace {
+
+// Whether the text of an object drawn at the zoom stands whole inside its
+// frame: no stroke on the pixel column just inside the frame's left and
+// right lines, as a line cut by the box leaves there.
+bool TextWhole(const QImage& shot, QPoint origin, const CRect& box, double zoom, QString* why)
+{
+    const int left = origin.x() + int(box.left * zoom), right = origin.x() + int(box.right * zoom);
+    const int top = origin.y() + int(box.top * zoom) + 2, bottom = origin.y() + int(box.bottom * zoom) - 2;
+    // The frame's lines: the columns near the ends that are dark all down.
+    int frameLeft = -1, frameRight = -1;
+    for (int x = left - 2; x <= left + 2 && frameLeft < 0; ++x)
+        if (LineDown(shot, x, top, bottom))
+            frameLeft = x;
+    for (int x = right + 1; x >= right - 3 && frameRight < 0; --x)
+        if (LineDown(shot, x, top, bottom))
+            frameRight = x;
+    if (frameLeft < 0 || frameRight < 0) {
+        *why = QStringLiteral("no frame");
+        return false;
+    }
+    const auto strokes = [&](int x) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            n += Dark(shot.pixel(x, y));
+        return n;
+    };
+    if (InkIn(shot, QRect(QPoint(frameLeft + 2, top), QPoint(frameRight - 2, bottom))) < 20) {
+        *why = QStringLiteral("no text");
+        return false;
+    }
+    if (strokes(frameLeft + 1) || strokes(frameRight - 1)) {
+        *why = QStringLiteral("cut: strokes on the frame's inside (%1 left, %2 right)")
+                   .arg(strokes(frameLeft + 1))
+                   .arg(strokes(frameRight - 1));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Texts of automatic size at a zoom of 61 %, all made bold by the font bar's
+// button, then italic: each stays whole in its box on the screen, and the
+// file holds the style with the size fitted for it.
+TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("autosize.ovm"));
+    const char16_t* const faces[] = {u"ＭＳ Ｐゴシック", u"ＭＳ Ｐ明朝", u"ＭＳ 明朝"};
+    // Ends that leave room beside their strokes when whole.
+    const char16_t* const texts[] = {u"1-2-2-3", u"1-2-2-3-4-5", u"abc-2-2-1234"};
+    std::vector<CRect> boxes;
+    std::vector<int> regular;  // the fitted heights before
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(doc, {}));
+        doc.m_nZoomNum = 61;
+        doc.m_nZoomDen = 100;
+        int y = 60;
+        for (const char16_t* face : faces)
+            for (const char16_t* text : texts) {
+                for (int wide = 0; wide < 2; ++wide) {
+                    const CRect box(60 + wide * 340, y, 60 + wide * 340 + (wide ? 150 : 300), y + 50);
+                    auto* o = new CDrawRect(box, &doc);
+                    SetFaceName(o->m_logfont, QString::fromStdU16String(face));
+                    o->m_nHor = 1;
+                    o->m_nLine = 1;
+                    o->m_bAutoSize = TRUE;
+                    ASSERT_TRUE(doc.AddObject(o));
+                    o->SetText(WString(text), FALSE);
+                    boxes.push_back(box);
+                    regular.push_back(o->m_logfont.lfHeight);
+                }
+                y += 70;
+            }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = Open(s, path, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const double zoom = 0.61;
+    const Accessible bold = WaitForNamed(s, QStringLiteral("^autosize\\.ovm"), QStringLiteral("太字"));
+    const Accessible italic = Named(s.AccessibleTree(QStringLiteral("^autosize\\.ovm")), QStringLiteral("斜体"));
+    ASSERT_FALSE(bold.extents.isEmpty()) << "no bold button";
+    ASSERT_FALSE(italic.extents.isEmpty()) << "no italic button";
+
+    // Every object selected, the button clicked, the selection let go by a
+    // click beside the objects; then each text on the screen.
+    const QPoint beside = o + QPoint(int(560 * zoom), int(900 * zoom));
+    const QRect objects(o, QSize(int(560 * zoom), int(700 * zoom)));
+    const auto styleAll = [&](const Accessible& button, const char* shotName) {
+        Click(s, beside);
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        const QImage before = s.Grab();
+        // The button is offered (drawn enabled) once the selection holds texts.
+        s.Keys({QStringLiteral("ctrl+a")});
+        const QImage offered = s.GrabWhen(
+            [&](const QImage& img) { return Part(img, button.extents) != Part(before, button.extents); }, 15000);
+        ASSERT_NE(Part(offered, button.extents), Part(before, button.extents)) << "the button is not offered";
+        Click(s, button.extents.center());
+        Click(s, beside);
+        // The texts drawn anew, unselected, and the screen settled.
+        QImage last;
+        const QImage shot = s.GrabWhen([&](const QImage& img) {
+            const QImage now = Part(img, objects);
+            const bool settled = now != Part(before, objects) && now == Part(last, objects);
+            last = img;
+            return settled;
+        }, 15000);
+        KeepInBuild(shot, shotName);
+        ASSERT_NE(Part(shot, objects), Part(before, objects)) << "the texts did not change";
+        QString why;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_TRUE(TextWhole(shot, o, boxes[i], zoom, &why)) << "object " << i << ": " << why.toStdString();
+    };
+    styleAll(bold, "savededits-bold.png");
+    ASSERT_TRUE(SaveOnce(s, win, path));
+    {
+        CLayboardDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(path));
+        ASSERT_EQ(saved.GetObjects().size(), qsizetype(boxes.size()));
+        for (int i = 0; i < int(boxes.size()); ++i) {
+            auto* t = static_cast<CDrawRect*>(saved.GetObjects()[i]);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(t->m_logfont.lfWeight, FW_BOLD);
+            EXPECT_LE(t->m_logfont.lfHeight, regular[size_t(i)]) << "bold is no narrower";
+            // The stored size is the fit of the bold text.
+            const LONG stored = t->m_logfont.lfHeight;
+            t->m_logfont.lfHeight = 1;
+            t->RecalcLayout();
+            EXPECT_EQ(t->m_logfont.lfHeight, stored);
+            EXPECT_TRUE(t->m_bFits);
+        }
+    }
+    styleAll(italic, "savededits-italic.png");
+    ASSERT_TRUE(SaveOnce(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    for (CDrawObj* obj : saved.GetObjects()) {
+        EXPECT_EQ(obj->m_logfont.lfWeight, FW_BOLD);
+        EXPECT_TRUE(obj->m_logfont.lfItalic);
+    }
+}
+
+// ﾃﾞｰﾀ > 一番上を項目名にする with the item names as the current record: the
+// bound text then shows the first data record, on the screen and in the file.
+TEST(SeenAsAPerson, ItemNameRowCommandLeavesTheLayoutOnADataRecord)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("header.ovm"));
+    const CRect textBox(60, 100, 460, 180);
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(doc, {{QStringLiteral("番号"), "n0", ""}, {"A-001", "n1", ""}, {"A-002", "n2", ""},
+                                         {"A-003", "n3", ""}}));
+        auto* bound = new CDrawRect(textBox, &doc);
+        bound->m_logfont.lfHeight = 40;
+        bound->m_nColumn = 1;
+        ASSERT_TRUE(doc.AddObject(bound));
+        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        ASSERT_EQ(bound->m_text, WString(u"番号"));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = Open(s, path, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const QRect inside =
+        QRect(o.x() + textBox.left + 2, o.y() + textBox.top + 2, textBox.Width() - 4, textBox.Height() - 4);
+    QImage shot = s.GrabWhen([](const QImage& img) { return FindGrid(img).Ok(); });
+    const QImage names = Part(shot, inside);
+    const QRect marked = FindGrid(shot).recordHeader;
+    ASSERT_TRUE(marked.isValid()) << "the table is not on the screen";
+    ASSERT_GT(InkIn(shot, inside), 100) << "the bound text shows nothing";
+
+    // The data menu opened by its key, its command clicked (its letter N
+    // is the first item's too).
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
+    Accessible item;
+    s.AccessibleTreeWhen(QStringLiteral("^header\\.ovm"), [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && !a.extents.isEmpty() && a.name.startsWith(QStringLiteral("一番上を項目名にする")))
+                item = a;
+        return !item.extents.isEmpty();
+    }, 15000);
+    ASSERT_FALSE(item.extents.isEmpty()) << "the menu item is not shown";
+    Click(s, item.extents.center());
+    const auto changed = [&](const QImage& img) { return Part(img, inside) != names && InkIn(img, inside) > 100; };
+    shot = s.GrabWhen(changed, 15000);
+    KeepInBuild(shot, "savededits-itemnames.png");
+    EXPECT_TRUE(changed(shot)) << "the bound text still shows the item name";
+    // The grid marks the next row, the first of the data, as the current
+    // record.
+    const QRect current = PixelsOf(shot, kCurrentRecord);
+    EXPECT_GT(current.top(), marked.bottom());
+    EXPECT_LT(current.top(), marked.bottom() + marked.height() / 2);
+
+    ASSERT_TRUE(SaveOnce(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_NE(saved.GetTable(), nullptr);
+    EXPECT_TRUE(saved.GetTable()->HasHeaderRow());
+    EXPECT_EQ(saved.GetTable()->GetCurrentRow(), 1);
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(static_cast<CDrawRect*>(saved.GetObjects().first())->m_text, WString(u"A-001"));
+}
