@@ -90,9 +90,7 @@ int runDialog(const std::function<int(Dialog&)>& hook, Dialog& dlg)
 
 QString cannotLoad(const QString& path)
 {
-    QString text = LoadResString(IDS_CANNOT_LOAD);
-    text.replace(QLatin1String("%s"), path);
-    return text;
+    return LoadResString(IDS_CANNOT_LOAD, path);
 }
 
 } // namespace

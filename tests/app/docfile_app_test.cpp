@@ -8,6 +8,7 @@
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
+#include "platform/filelock.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
 
@@ -67,21 +68,40 @@ TEST_F(RunningApp, DroppedFileIsOpenedAndJoinsTheRecentFiles)
     EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
 }
 
-TEST_F(RunningApp, DamagedFileLeavesAnEmptyUntitledDocument)
+// File > Open, No to saving the changes, a truncated file: the message names
+// the file, and the document shown stays with its changes, its name and its
+// lock.
+TEST_F(RunningApp, DamagedFileLeavesTheDocumentShownAndIsNamed)
 {
     const QString good = MakeFile("good.ovm");
     ASSERT_NE(app->OpenDocumentFile(good), nullptr);
+    doc->GetTable()->SetCell(0, 0, WString(u"変更"));
+    doc->SetModifiedFlag(TRUE);
     const QString bad = env->Path(QStringLiteral("bad.ovm"));
     WriteAll(bad, ReadAll(good).left(40));
 
-    EXPECT_EQ(app->OpenDocumentFile(bad), nullptr);
-    EXPECT_EQ(env->messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
-    EXPECT_EQ(doc->GetTable(), nullptr);
-    EXPECT_TRUE(doc->GetPathName().isEmpty());
-    EXPECT_EQ(doc->GetTitle(), QStringLiteral("無題"));
-    EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(app->m_hDocMutex, nullptr);
+    DocFileDialogs dialogs;
+    dialogs.open = [&](QWidget*, const QString&, int) { return bad; };
+    SetDocFileDialogs(dialogs);
+    env->answers = {IDNO};
+    doc->OnFileOpen();
+    SetDocFileDialogs({});
+
+    EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), bad + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")}));
+    EXPECT_EQ(doc->GetPathName(), good);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("good.ovm"));
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
+    EXPECT_EQ(doc->GetTable()->GetCell(1, 1), WString(u"中身"));
+    EXPECT_TRUE(doc->IsModified());
+    // The document's own file stays locked; the damaged one is free again.
+    DWORD err = 0;
+    EXPECT_EQ(AcquireDocLock(good, &err), nullptr);
+    HDOCLOCK probe = AcquireDocLock(bad, &err);
+    EXPECT_NE(probe, nullptr);
+    ReleaseDocLock(probe);
 }
+
 TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
 {
     const QString mine = MakeFile("mine.ovm");
@@ -122,7 +142,7 @@ TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
         ASSERT_TRUE(other.OnSaveDocument(env.Path(QStringLiteral("lite.ovm"))));
         ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
     }
-    CLayboardApp::SetCommandLineForTest(QStringList{path});
+    CLayboardApp::SetCommandLine(QStringList{path});
     CLayboardApp app;
     app.m_nUnlockDelayMs = 0;
     ASSERT_TRUE(app.InitApplication());

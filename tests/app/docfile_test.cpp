@@ -35,7 +35,7 @@ const bool s_setup = [] {
     const QByteArray hold = qgetenv("ORV_TEST_HOLD_LOCK");
     if (!hold.isEmpty()) {
         DWORD err = 0;
-        HDOCLOCK lock = AcquireDocLock(DocLockName(QString::fromUtf8(hold)), &err);
+        HDOCLOCK lock = AcquireDocLock(QString::fromUtf8(hold), &err);
         std::printf(lock ? "locked\n" : "failed\n");
         std::fflush(stdout);
         std::string line;
@@ -359,7 +359,7 @@ TEST_F(DocRecordTest, FailedSavesLeaveThePreviousFileAndTheDocumentModified)
     }
 }
 
-TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
+TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveTheDocumentAsItWas)
 {
     doc->m_guides.append(new CGuideLine(TRUE, 5.0, doc.get()));
     std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
@@ -407,14 +407,17 @@ TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
         messages.clear();
         doc = std::make_unique<CLayboardDoc>();
         doc->m_guides.append(new CGuideLine(FALSE, 1.0, doc.get()));
+        doc->m_dGridX = 7.0;
         EXPECT_FALSE(Open(bytes));
-        EXPECT_EQ(messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
+        EXPECT_EQ(messages, QStringList{Path("in.ovm") + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")});
+        // Nothing of the file, and all of what the document held.
         EXPECT_TRUE(doc->m_objects.isEmpty());
-        EXPECT_TRUE(doc->m_guides.isEmpty());
+        ASSERT_EQ(doc->m_guides.size(), 1);
+        EXPECT_EQ(doc->m_guides[0]->GetPosition(), 1.0);
+        EXPECT_EQ(doc->m_dGridX, 7.0);
         EXPECT_EQ(doc->GetTable(), nullptr);
         EXPECT_EQ(doc->GetImage(), nullptr);
         EXPECT_DOUBLE_EQ(doc->GetVersion(), kCurrentDocVersion);
-        EXPECT_EQ(doc->GetTitle(), QStringLiteral("無題"));
         EXPECT_EQ(app->m_hDocMutex, nullptr);
     }
 }
@@ -449,7 +452,7 @@ TEST_F(DocRecordTest, ImageRecordWithoutPictureFailsTheOpen)
     Tail(x);
     x.u16(0);
     EXPECT_FALSE(Open(x.b));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
+    EXPECT_EQ(messages, QStringList{Path("in.ovm") + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")});
 }
 
 // ---- commands and the lock
@@ -478,7 +481,7 @@ protected:
     bool LockedHere(const QString& path)
     {
         DWORD err = 0;
-        HDOCLOCK probe = AcquireDocLock(DocLockName(path), &err);
+        HDOCLOCK probe = AcquireDocLock(path, &err);
         if (probe)
             ReleaseDocLock(probe);
         return probe == nullptr;

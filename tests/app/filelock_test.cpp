@@ -79,7 +79,7 @@ TEST(DocLock, UnlockReleasesThenWaitsASecond)
     QList<int> waits;
     app.m_waitAfterUnlock = [&](int ms) {
         waits.append(ms);
-        HDOCLOCK other = AcquireDocLock(DocLockName(path), nullptr);
+        HDOCLOCK other = AcquireDocLock(path, nullptr);
         EXPECT_NE(other, nullptr);
         ReleaseDocLock(other);
     };
@@ -92,7 +92,7 @@ TEST(DocLock, UnlockReleasesThenWaitsASecond)
 const bool kHolderRegistered = RegisterChildProcess("hold-lock", [] {
     const QString path = qEnvironmentVariable(kChildEnv);
     DWORD err = 0;
-    HDOCLOCK lock = AcquireDocLock(DocLockName(path), &err);
+    HDOCLOCK lock = AcquireDocLock(path, &err);
     if (!lock)
         return 1;
     std::printf("locked\n");

@@ -217,8 +217,8 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         // document does.
         const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
         ASSERT_FALSE(box.isEmpty()) << s.Output().toStdString();
-        const QString reason = LoadResString(61668);
-        ASSERT_EQ(reason, QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+        ASSERT_EQ(LoadResString(61668), QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+        const QString reason = path + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。");
         QString why;
         const auto says = [](const QList<Accessible>& tree) {
             QStringList labels;
