@@ -10,6 +10,7 @@
 #include "app/layboarddoc.h"
 #include "components/recog/recog.h"
 #include "image/manualdeskewdlg.h"
+#include "objects/inputfile.h"
 #include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/imageopendialog.h"
@@ -135,6 +136,9 @@ void CLayboardDoc::OnLoadBackground()
 
 BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password)
 {
+    // A pipe or a device (a PDF too) is refused before anything reads it.
+    if (!CheckInputFile(path))
+        return FALSE;
     CLayboardApp* app = GetLayboardApp();
     const bool pdf = hasExt(path, "pdf");
     QString file = path;

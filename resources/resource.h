@@ -305,6 +305,9 @@ constexpr UINT IDS_CLEAR_TABLE = 62020;
 constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
 constexpr UINT IDS_FITTED_TO_IMAGE = 62038;
 constexpr UINT IDS_SCAN_FAILED = 32806;
+// The scanner sent a picture of another size than it announced (the scan
+// dialog's status).
+constexpr UINT IDS_SCAN_FRAME_MISMATCH = 62923;
 // The frame's bars and dialogs.
 constexpr UINT IDS_BAD_NUMBER = 61449;
 constexpr UINT IDS_IMAGE_ZOOM_RANGE = 62058;

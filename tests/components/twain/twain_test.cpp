@@ -378,6 +378,34 @@ TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResol
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
+// The file device announces a 16-bit picture as 8-bit lines and sends twice
+// the bytes: the page is refused with the reason, and no page is offered.
+TEST(TwainSourceManager, AFrameOfAnotherSizeThanTheDeviceAnnouncedIsRefused)
+{
+    SaneConfig conf("", "pnm\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.ppm"));
+    QByteArray ppm("P6\n4 3\n65535\n");
+    for (int i = 0; i < 4 * 3 * 3; ++i)
+        ppm.append(char(i * 7)).append(char(0x40));
+    ASSERT_TRUE(WriteAll(file, ppm));
+
+    App a;
+    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(a.OpenSource("pnm:0"), TWRC_SUCCESS);
+    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
+    QWidget* dlg = ScanDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->findChild<QLineEdit*>(QStringLiteral("file"))->setText(file);
+    auto* scan = dlg->findChild<QPushButton*>(QStringLiteral("scan"));
+    auto* status = dlg->findChild<QLabel*>(QStringLiteral("status"));
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled() && !status->text().isEmpty(); }, 10000));
+    EXPECT_EQ(status->text(), QStringLiteral("ｽｷｬﾅから届いた画像の大きさが、ｽｷｬﾅの知らせた大きさと合わないため、取り込みませんでした。"));
+    EXPECT_FALSE(a.WaitFor(MSG_XFERREADY, 300));
+    EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+}
+
 namespace {
 
 // Starts a feeder scan of small pages from the dialog and waits until the
