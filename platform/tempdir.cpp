@@ -187,7 +187,9 @@ bool WriteTempFile(const QString& path, const QByteArray& bytes, bool* pNoRoom)
     if (pNoRoom)
         *pNoRoom = false;
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A fresh file (the paths handed out are of none), so that a failure
+    // removes nothing but what it made.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     int err = 0;
     bool ok = fd >= 0;
     if (!ok)

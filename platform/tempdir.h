@@ -22,7 +22,8 @@ int RemoveLeftoverTempDirs();
 // no extension). The file is not created. Empty when the folder is missing.
 QString MakeUniqueTempPath(const QString& prefix, const QString& ext);
 
-// Writes a scratch file whole; on failure nothing of it stays and *pNoRoom
+// Writes a new scratch file whole (at a path no file has, as MakeUniqueTempPath
+// gives); on failure nothing of it stays and *pNoRoom
 // tells whether the folder had no room for it (its file system or the user's
 // share of it is full).
 bool WriteTempFile(const QString& path, const QByteArray& bytes, bool* pNoRoom);

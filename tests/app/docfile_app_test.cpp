@@ -1,6 +1,8 @@
 // The document file through the running application: files dropped onto
 // the main window, the recent files, a failed open.
 #include <QApplication>
+#include <QDir>
+#include <unistd.h>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -9,6 +11,7 @@
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
 #include "platform/filelock.h"
+#include "platform/filepath.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
 
@@ -129,6 +132,31 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
     EXPECT_TRUE(doc->IsModified());
 }
 
+// The open document reached again through a link to its folder or to
+// itself, or through a hard link, is the document already open: nothing is
+// read, nothing is refused.
+TEST_F(RunningApp, TheOpenDocumentUnderAnotherNameIsTheSameDocument)
+{
+    const QString real = env->Path(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString path = MakeFile("real/d.ovm");
+    ASSERT_TRUE(QFile::link(real, env->Path(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(path, real + QStringLiteral("/soft.ovm")));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(real + QStringLiteral("/hard.ovm")).constData()), 0);
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    doc->GetTable()->SetCell(0, 0, WString(u"変更"));
+    doc->SetModifiedFlag(TRUE);
+    for (const QString& name : {env->Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),
+                                real + QStringLiteral("/hard.ovm")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(app->OpenDocumentFile(name), doc);
+        EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
+        EXPECT_TRUE(doc->IsModified());
+    }
+}
+
 TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
 {
     // An earlier edition's file says so as it is prepared: once.
@@ -150,4 +178,56 @@ TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
     EXPECT_EQ(env.messages.count(LoadResString(62078)), 1) << env.messages.join(u'|').toStdString();
     app.ExitInstance();
 }
+// A document whose name is no UTF-8 (bytes FF FE), given on the command line
+// as main() has it: it opens, its lock is taken, and saving writes that very
+// file and no other.
+TEST(AppStartupOnce, ADocumentNamedInBytesThatAreNoUtf8OpensAndSavesInPlace)
+{
+    AppTestEnv env;
+    const QString plain = env.Path(QStringLiteral("plain.ovm"));
+    {
+        CLayboardDoc other;
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
+        table->NewTable(1, 1);
+        table->SetCell(0, 0, WString(u"元"));
+        other.m_pTable = table.release();
+        ASSERT_TRUE(other.OnSaveDocument(plain));
+    }
+    const QByteArray name = QFile::encodeName(env.Path(QString())) + "/\xff\xfe.ovm";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), name.constData()), 0);
+    QByteArray arg0("orvanta"), arg1(name);
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    CLayboardApp::SetCommandLine(DecodeArguments(2, argv));
+    {
+        CLayboardApp app;
+        app.m_nUnlockDelayMs = 0;
+        ASSERT_TRUE(app.InitApplication());
+        ASSERT_TRUE(app.InitInstance()) << env.messages.join(u'|').toStdString();
+        EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
+        CLayboardDoc* doc = app.GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(EncodeFileName(doc->GetPathName()), name);
+        ASSERT_NE(doc->GetTable(), nullptr);
+        EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"元"));
+        // Held under its own bytes.
+        DWORD err = 0;
+        EXPECT_EQ(AcquireDocLock(doc->GetPathName(), &err), nullptr);
+        EXPECT_EQ(err, ERROR_ALREADY_EXISTS);
+
+        doc->GetTable()->SetCell(0, 0, WString(u"新"));
+        doc->SetModifiedFlag(TRUE);
+        EXPECT_EQ(doc->DoFileSave(), 1);
+        app.ExitInstance();
+    }
+    // The file under those bytes holds the change; nothing else was written.
+    CLayboardDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(DecodeFileName(name)));
+    ASSERT_NE(back.GetTable(), nullptr);
+    EXPECT_EQ(back.GetTable()->GetCell(0, 0), WString(u"新"));
+    QStringList documents = QDir(env.Path(QString())).entryList(QDir::Files);
+    documents.removeAll(QStringLiteral("profile.ini"));
+    EXPECT_TRUE(documents.isEmpty()) << documents.join(u'|').toStdString();
+    ::unlink(name.constData());
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/recogobj.h"
+#include <unistd.h>
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "platform/filelock.h"
@@ -545,10 +546,22 @@ TEST_F(DocCommandTest, SaveAsMovesTheLockAndLaterSavesWriteInPlace)
     EXPECT_TRUE(LockedHere(saveAsAnswer));
     ASSERT_EQ(ReadAll(saveAsAnswer).left(9), QByteArray("\x08" "2.038000"));
 
+    // A hard link names the same file, and is held with it.
+    const auto hardLink = [](const QString& from, const QString& to) {
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    ASSERT_TRUE(hardLink(saveAsAnswer, Path("before.ovm")));
+    EXPECT_TRUE(LockedHere(Path("before.ovm")));
+
     proposals.clear();
     doc->SetModifiedFlag(TRUE);
     EXPECT_EQ(doc->DoFileSave(), kSaveDone);
     EXPECT_TRUE(proposals.isEmpty());
+    // Written in place, the document is a new file: the old one, still under
+    // the link made before, is free, and the lock follows the new one.
+    EXPECT_FALSE(LockedHere(Path("before.ovm")));
+    ASSERT_TRUE(hardLink(saveAsAnswer, Path("after.ovm")));
+    EXPECT_TRUE(LockedHere(Path("after.ovm")));
 }
 
 TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)
