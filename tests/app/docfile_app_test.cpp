@@ -10,10 +10,19 @@
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
 #include "platform/filelock.h"
 #include "platform/filepath.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/docfixture.h"
+#include "tests/common/needs.h"
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
 
@@ -228,6 +237,72 @@ TEST(AppStartupOnce, ADocumentNamedInBytesThatAreNoUtf8OpensAndSavesInPlace)
     documents.removeAll(QStringLiteral("profile.ini"));
     EXPECT_TRUE(documents.isEmpty()) << documents.join(u'|').toStdString();
     ::unlink(name.constData());
+}
+
+// Run by the test below inside a mount namespace of its own, where TMPDIR is
+// a file system of 64 KiB: opens the document and prints what it was told.
+const bool kFullTempRegistered = RegisterChildProcess("open-with-full-temp", [] {
+    SetMessageBoxHook([](const QString& text, UINT) {
+        std::printf("message=%s\n", text.toUtf8().replace('\n', ' ').constData());
+        return IDOK;
+    });
+    if (!LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)))
+        return 3;
+    CLayboardDoc doc;
+    const BOOL opened = doc.OnOpenDocument(qEnvironmentVariable("ORV_TEST_DOCUMENT"));
+    std::printf("opened=%d\n", int(opened));
+    std::fflush(stdout);
+    return 0;
+});
+
+// A sound document with a JPEG background while the temporary folder is full:
+// the message says the folder is full, not that the file cannot be read.
+TEST(FullTemporaryFolder, ASoundDocumentSaysTheFolderIsFull)
+{
+    ORV_NEED_TOOL("unshare");
+    AppTestEnv env;
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    const QString path = env.Path(QStringLiteral("form.ovm"));
+    {
+        // Noise keeps the JPEG large: some hundred kilobytes.
+        QImage noise(400, 400, QImage::Format_RGB32);
+        quint32 x = 12345;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int i = 0; i < noise.width(); ++i) {
+                x = x * 1103515245u + 12345u;
+                noise.setPixel(i, y, x >> 8);
+            }
+        CLayboardDoc d;
+        ASSERT_TRUE(SetBackground(d, noise));
+        d.GetImage()->SetType(imageJpeg);
+        ASSERT_TRUE(d.OnSaveDocument(path));
+        ASSERT_GT(QFileInfo(path).size(), 128 * 1024);
+        // With room it opens.
+        CLayboardDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(path));
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    ORV_NEED(probe.waitForFinished(10000) && probe.exitCode() == 0, "mount namespaces of the user (unshare -rm)");
+
+    QTemporaryDir mount;
+    QProcess child;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("ORV_TEST_CHILD"), QStringLiteral("open-with-full-temp"));
+    pe.insert(QStringLiteral("ORV_TEST_DOCUMENT"), path);
+    pe.insert(QStringLiteral("TMPDIR"), mount.path());
+    child.setProcessEnvironment(pe);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$TMPDIR\" && exec \"$0\""),
+                 QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("opened=0"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("message=一時ﾌｫﾙﾀﾞ %1 に空きがないため、ﾌｧｲﾙを読み込むことができません。").arg(mount.path())))
+        << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("message=")), 1) << out.toStdString();
+    FreeImageLibrary();
 }
 
 } // namespace
