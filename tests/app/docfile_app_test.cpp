@@ -26,6 +26,18 @@
 
 namespace {
 
+// A document file with a table of size x size, its last cell holding the
+// text, written by a document of its own.
+bool SaveTableDocument(const QString& path, int size, const char16_t* text)
+{
+    CLayboardDoc other;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
+    table->NewTable(size, size);
+    table->SetCell(size - 1, size - 1, WString(text));
+    other.m_pTable = table.release();
+    return other.OnSaveDocument(path);
+}
+
 class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,12 +60,7 @@ protected:
     QString MakeFile(const char* name)
     {
         const QString path = env->Path(QString::fromUtf8(name));
-        CLayboardDoc other;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
-        table->NewTable(2, 2);
-        table->SetCell(1, 1, WString(u"中身"));
-        other.m_pTable = table.release();
-        EXPECT_TRUE(other.OnSaveDocument(path));
+        EXPECT_TRUE(SaveTableDocument(path, 2, u"中身"));
         return path;
     }
     std::unique_ptr<AppTestEnv> env;
@@ -171,14 +178,8 @@ TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
     // An earlier edition's file says so as it is prepared: once.
     AppTestEnv env;
     const QString path = env.Path(QStringLiteral("lite.ovd"));
-    {
-        CLayboardDoc other;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
-        table->NewTable(1, 1);
-        other.m_pTable = table.release();
-        ASSERT_TRUE(other.OnSaveDocument(env.Path(QStringLiteral("lite.ovm"))));
-        ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
-    }
+    ASSERT_TRUE(SaveTableDocument(env.Path(QStringLiteral("lite.ovm")), 1, u""));
+    ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
     CLayboardApp::SetCommandLine(QStringList{path});
     CLayboardApp app;
     app.m_nUnlockDelayMs = 0;
@@ -194,14 +195,7 @@ TEST(AppStartupOnce, ADocumentNamedInBytesThatAreNoUtf8OpensAndSavesInPlace)
 {
     AppTestEnv env;
     const QString plain = env.Path(QStringLiteral("plain.ovm"));
-    {
-        CLayboardDoc other;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
-        table->NewTable(1, 1);
-        table->SetCell(0, 0, WString(u"元"));
-        other.m_pTable = table.release();
-        ASSERT_TRUE(other.OnSaveDocument(plain));
-    }
+    ASSERT_TRUE(SaveTableDocument(plain, 1, u"元"));
     const QByteArray name = QFile::encodeName(env.Path(QString())) + "/\xff\xfe.ovm";
     ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), name.constData()), 0);
     QByteArray arg0("orvanta"), arg1(name);

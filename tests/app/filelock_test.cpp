@@ -103,19 +103,26 @@ const bool kHolderRegistered = RegisterChildProcess("hold-lock", [] {
     return 0;
 });
 
+// Starts the holder of the path's lock: true once it holds it.
+bool StartHolder(QProcess& child, const QString& path)
+{
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QString::fromLatin1(kChildEnv), path);
+    StartChildProcess(child, "hold-lock", pe);
+    if (!child.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains("locked") && child.waitForReadyRead(10000))
+        out += child.readAllStandardOutput();
+    return out.contains("locked");
+}
+
 TEST(DocLock, SecondProcessIsRefusedUntilTheHolderDies)
 {
     AppTestEnv env;
     const QString path = env.Path(QStringLiteral("Shared.ovm"));
     QProcess child;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QString::fromLatin1(kChildEnv), path);
-    StartChildProcess(child, "hold-lock", pe);
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("locked") && child.waitForReadyRead(10000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("locked")) << out.toStdString();
+    ASSERT_TRUE(StartHolder(child, path));
 
     CLayboardApp app;
     EXPECT_EQ(app.LockDocumentFile(path), nullptr);
@@ -148,14 +155,7 @@ TEST(DocLock, AFileHeldElsewhereIsRefusedUnderEveryNameOfIt)
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(real + QStringLiteral("/hard.ovm")).constData()), 0);
 
     QProcess child;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QString::fromLatin1(kChildEnv), path);
-    StartChildProcess(child, "hold-lock", pe);
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("locked") && child.waitForReadyRead(10000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("locked")) << out.toStdString();
+    ASSERT_TRUE(StartHolder(child, path));
 
     CLayboardApp app;
     for (const QString& name : {env.Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),

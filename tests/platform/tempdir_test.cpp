@@ -53,35 +53,7 @@ TEST(TempDir, NameTakenByAFileIsSkipped)
     QFile::remove(taken);
 }
 
-// Run by the test below in a second process: prints its folder and leaves a file in it.
-const bool kChildRegistered = RegisterChildProcess("temp-folder", [] {
-    const QString p = MakeUniqueTempPath(QStringLiteral("orvnt2"), QStringLiteral("jpg"));
-    QFile f(p);
-    if (!f.open(QIODevice::WriteOnly))
-        return 1;
-    f.write("x");
-    f.close();
-    printf("CHILDDIR=%s\n", QFile::encodeName(GetInstanceTempDir()).constData());
-    fflush(stdout);
-    return 0;
-});
-
-TEST(TempDir, OtherProcessHasItsOwnFolderRemovedAtExit)
-{
-    QProcess child;
-    StartChildProcess(child, "temp-folder");
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitCode(), 0);
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    const int at = out.indexOf(QStringLiteral("CHILDDIR="));
-    ASSERT_GE(at, 0) << out.toStdString();
-    const QString childDir = out.mid(at + 9).section(QLatin1Char('\n'), 0, 0).trimmed();
-    ASSERT_FALSE(childDir.isEmpty());
-    EXPECT_NE(childDir, GetInstanceTempDir());
-    EXPECT_FALSE(QFileInfo::exists(childDir));
-}
-
-// Run by the test below: makes its folder under TMPDIR with a file in it,
+// Run by the tests below: makes its folder under TMPDIR with a file in it,
 // says where, and lives until its input closes or it is killed.
 const bool kLiveChildRegistered = RegisterChildProcess("temp-folder-live", [] {
     const QString p = MakeUniqueTempPath(QStringLiteral("Orvn2ForJpg"), QStringLiteral("jpg"));
@@ -109,6 +81,19 @@ QString StartLiveChild(QProcess& child, const QString& tmp)
     return at < 0 ? QString() : QString::fromLocal8Bit(out.mid(at + 9).trimmed());
 }
 } // namespace
+
+TEST(TempDir, OtherProcessHasItsOwnFolderRemovedAtExit)
+{
+    QProcess child;
+    const QString childDir = StartLiveChild(child, QDir::tempPath());
+    ASSERT_FALSE(childDir.isEmpty());
+    EXPECT_NE(childDir, GetInstanceTempDir());
+    EXPECT_TRUE(QFileInfo(childDir).isDir());
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(childDir));
+}
 
 // A killed instance leaves its folder; the next start removes it, and only
 // it: a running instance's folder, a folder without an instance lock (of no
