@@ -163,6 +163,9 @@ CLayboardApp* GetLayboardApp()
 void CCommandLineInfo::ParseCommandLine(const QStringList& args)
 {
     for (const QString& arg : args) {
+        // An empty argument names no file.
+        if (arg.isEmpty())
+            continue;
         if (arg.size() > 1 && (arg[0] == QLatin1Char('/') || arg[0] == QLatin1Char('-'))) {
             // A path may begin with a slash too: only the known switches are
             // switches.

@@ -8,6 +8,7 @@
 #include "app/docfile.h"
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
+#include "components/pdfconv/pdfconv.h"
 #include "components/recog/recog.h"
 #include "image/manualdeskewdlg.h"
 #include "objects/inputfile.h"
@@ -146,7 +147,11 @@ BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, 
         int error = 0;
         file = ConvertPdfPage(path, nPage, nDpi, password, &error);
         if (file.isEmpty()) {
-            AfxMessageBox(cannotLoad(path), MB_ICONEXCLAMATION);
+            // The page is written into the scratch folder only: a write that
+            // fails there is a folder without room, not a damaged PDF.
+            AfxMessageBox(error == kPdfConvWriteFailed ? LoadResString(IDS_TEMP_FULL, GetSystemTempDir())
+                                                       : cannotLoad(path),
+                          MB_ICONEXCLAMATION);
             return FALSE;
         }
         WriteProfileInt(kEnviron, kPdfResolution, nDpi);

@@ -10,6 +10,7 @@
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
+#include "components/pdfconv/pdfconv.h"
 #include "objects/image.h"
 #include "objects/imagelib.h"
 #include "platform/filelock.h"
@@ -245,13 +246,19 @@ const bool kFullTempRegistered = RegisterChildProcess("open-with-full-temp", [] 
     CLayboardDoc doc;
     const BOOL opened = doc.OnOpenDocument(qEnvironmentVariable("ORV_TEST_DOCUMENT"));
     std::printf("opened=%d\n", int(opened));
+    // A PDF page as the background is written into the same folder.
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+    const BOOL loaded = doc.LoadBackgroundFile(QStringLiteral(ORV_SOURCE_DIR "/tests/fuzz/corpus/pdfrender/two_pages.pdf"),
+                                               1, 96, QString());
+    std::printf("loaded=%d\n", int(loaded));
     std::fflush(stdout);
     return 0;
 });
 
-// A sound document with a JPEG background while the temporary folder is full:
-// the message says the folder is full, not that the file cannot be read.
-TEST(FullTemporaryFolder, ASoundDocumentSaysTheFolderIsFull)
+// A sound document with a JPEG background, and a PDF page as a background,
+// while the temporary folder is full: the messages say the folder is full,
+// not that the files cannot be read.
+TEST(FullTemporaryFolder, SoundFilesSayTheFolderIsFull)
 {
     ORV_NEED_TOOL("unshare");
     AppTestEnv env;
@@ -293,9 +300,10 @@ TEST(FullTemporaryFolder, ASoundDocumentSaysTheFolderIsFull)
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     EXPECT_TRUE(out.contains(QStringLiteral("opened=0"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("message=一時ﾌｫﾙﾀﾞ %1 に空きがないため、ﾌｧｲﾙを読み込むことができません。").arg(mount.path())))
-        << out.toStdString();
-    EXPECT_EQ(out.count(QStringLiteral("message=")), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("loaded=0"))) << out.toStdString();
+    const QString full = QStringLiteral("message=一時ﾌｫﾙﾀﾞ %1 に空きがないため、ﾌｧｲﾙを読み込むことができません。").arg(mount.path());
+    EXPECT_EQ(out.count(full), 2) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("message=")), 2) << out.toStdString();
     FreeImageLibrary();
 }
 

@@ -213,6 +213,8 @@ TEST(AppCommandLine, SwitchesAndPath)
         {{"/Unregister"}, CCommandLineInfo::FileUnregister, {}, false, false},
         {{"-UNREGSERVER"}, CCommandLineInfo::FileUnregister, {}, false, false},
         {{"-x", "b.ovm", "c.ovm"}, CCommandLineInfo::FileOpen, "b.ovm", false, false},
+        {{"", "d.ovm"}, CCommandLineInfo::FileOpen, "d.ovm", false, false},
+        {{""}, CCommandLineInfo::FileNew, {}, false, false},
     };
     for (const Case& c : cases) {
         CCommandLineInfo info;
