@@ -16,6 +16,7 @@
 #include "app/layboarddoc.h"
 #include "objects/image.h"
 #include "platform/archive.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "table/table.h"
@@ -134,8 +135,8 @@ bool plausibleName(const QString& name)
 // one below 2.0 or its start is damaged.
 bool readNames(const QString& path, Names& names, bool* announced)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (OpenInputFile(file, path) != InputOpen::Opened)
         return false;
     try {
         CArchive ar(&file, CArchive::load);
@@ -199,6 +200,13 @@ bool readNames(const QString& path, Names& names, bool* announced)
         return false;
     }
     return true;
+}
+// A table file that holds no table (an edition's before 1.0): the document
+// opens without table data.
+void skipEmpty(std::unique_ptr<CTable>& table, CLayboardDoc& doc)
+{
+    table.reset();
+    doc.m_bSkipPreloadTable = TRUE;
 }
 } // namespace
 
@@ -293,6 +301,8 @@ BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path)
             table = CTable::CreateDetached(&doc);
             if (!table->ReadFile(tablePath, names.worksheet))
                 table.reset();
+            else if (table->LoadedNothing())
+                skipEmpty(table, doc);
         }
         while (!table && !doc.m_bSkipPreloadTable) {
             CMissingTableDlg dlg(names.tableFolder + u'\\' + names.tableName);
@@ -316,6 +326,8 @@ BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path)
             table = CTable::CreateDetached(&doc);
             if (!table->ReadFile(picked, -1))
                 table.reset();
+            else if (table->LoadedNothing())
+                skipEmpty(table, doc);
         }
     }
     delete doc.m_pPreloadImage;

@@ -25,14 +25,17 @@
 #include "app/mainfrm.h"
 #include "app/shelltype.h"
 #include "objects/dates.h"
+#include "objects/inputfile.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
 #include "app/storedclasses.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 #include "platform/printsetupdlg.h"
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "platform/stringtable.h"
+#include "platform/tempdir.h"
 #include "objects/imagelib.h"
 
 namespace {
@@ -51,7 +54,7 @@ QString& testProgramDir()
     static QString dir;
     return dir;
 }
-std::optional<QStringList>& testCommandLine()
+std::optional<QStringList>& commandLine()
 {
     static std::optional<QStringList> args;
     return args;
@@ -65,14 +68,6 @@ CLayboardApp::FrameFactory& frameFactory()
 // The date pictures offered besides the locale's: the year, month, day and
 // weekday alone, the two era forms, and the two compact forms at the end.
 const char16_t* const kDatePictureLabels[] = {u"年のみ（", u"年のみ（", u"月のみ（", u"日のみ（", u"曜日のみ（"};
-
-// Paths name the same file (Linux file names keep their case).
-bool samePath(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
 
 // The application as the layout objects see it.
 class CAppObjectServices : public CObjectServices {
@@ -168,6 +163,9 @@ CLayboardApp* GetLayboardApp()
 void CCommandLineInfo::ParseCommandLine(const QStringList& args)
 {
     for (const QString& arg : args) {
+        // An empty argument names no file.
+        if (arg.isEmpty())
+            continue;
         if (arg.size() > 1 && (arg[0] == QLatin1Char('/') || arg[0] == QLatin1Char('-'))) {
             // A path may begin with a slash too: only the known switches are
             // switches.
@@ -243,9 +241,9 @@ void CLayboardApp::SetProgramDirForTest(const QString& dir)
     testProgramDir() = dir;
 }
 
-void CLayboardApp::SetCommandLineForTest(std::optional<QStringList> args)
+void CLayboardApp::SetCommandLine(std::optional<QStringList> args)
 {
-    testCommandLine() = std::move(args);
+    commandLine() = std::move(args);
 }
 
 void CLayboardApp::SetFrameFactory(FrameFactory factory)
@@ -329,6 +327,8 @@ BOOL CLayboardApp::InitInstance()
 
     CreateDataFolders();
     LoadInitPaths();
+    // Instances that were killed could not remove their scratch folders.
+    RemoveLeftoverTempDirs();
 
     if (!LoadWidthMaps(m_strProgramDir))
         return FALSE;
@@ -339,8 +339,8 @@ BOOL CLayboardApp::InitInstance()
 
     m_cmdInfo = CCommandLineInfo();
     QStringList args;
-    if (testCommandLine()) {
-        args = *testCommandLine();
+    if (commandLine()) {
+        args = *commandLine();
     } else {
         args = QCoreApplication::arguments();
         if (!args.isEmpty())
@@ -578,14 +578,13 @@ QString CLayboardApp::RecognitionFailureText(const QString& command, WORD failur
 
 HDOCLOCK CLayboardApp::LockDocumentFile(const QString& path)
 {
-    const QString name = DocLockName(path);
     // Only documents are locked.
-    const QString ext = name.right(3).toLower();
-    if (ext != QLatin1String("ovm") && ext != QLatin1String("ovd") && ext != QLatin1String("ovp")
-        && ext != QLatin1String("ovb"))
+    QString given = path;
+    given.remove(QLatin1Char('"'));
+    if (!CLayboardDoc::IsDocumentPath(given))
         return nullptr;
     DWORD err = ERROR_SUCCESS;
-    HDOCLOCK lock = AcquireDocLock(name, &err);
+    HDOCLOCK lock = AcquireDocLock(path, &err);
     if (!lock) {
         if (err == ERROR_ALREADY_EXISTS || err == ERROR_INVALID_HANDLE)
             AfxMessageBox(QStringLiteral("このファイルは既に開いています。"));
@@ -631,8 +630,12 @@ CDocument* CLayboardApp::OpenDocumentFile(const QString& given)
     if (!doc)
         return CWinApp::OpenDocumentFile(path);
     const QString current = doc->GetPathName();
-    if (samePath(path, current))
+    if (IsSameFile(path, current))
         return CWinApp::OpenDocumentFile(path);
+    // A pipe or a device is refused before anything reads it, and before the
+    // document is asked to go.
+    if (!CheckInputFile(path))
+        return nullptr;
 
     const BOOL wasModified = doc->IsModified();
     if (wasModified) {
@@ -663,7 +666,7 @@ CDocument* CLayboardApp::OpenDocumentFile(const QString& given)
             doc->SetModifiedFlag(TRUE);
         return nullptr;
     }
-    if (samePath(result->GetPathName(), current))
+    if (IsSameFile(result->GetPathName(), current))
         result->SetModifiedFlag(TRUE);
     return result;
 }

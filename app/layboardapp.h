@@ -134,8 +134,9 @@ public:
     // --- start-up settings that tests replace ---
     // The program folder; empty takes the executable's folder.
     static void SetProgramDirForTest(const QString& dir);
-    // The arguments after the program's name; none given takes the process's.
-    static void SetCommandLineForTest(std::optional<QStringList> args);
+    // The arguments after the program's name, as main() has them (their bytes
+    // kept, see DecodeArguments); none given takes Qt's reading of them.
+    static void SetCommandLine(std::optional<QStringList> args);
     // The frame the template makes; empty makes the program's main frame.
     using FrameFactory = std::function<CFrameWnd*()>;
     static void SetFrameFactory(FrameFactory factory);

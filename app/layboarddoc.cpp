@@ -7,6 +7,7 @@
 #include "platform/clipformat.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "platform/stringtable.h"
 
 #include "objects/drawkinds.h"
 #include "objects/drawobj.h"
@@ -261,9 +262,11 @@ BOOL CLayboardDoc::PrepareOpen(const QString& path)
     return PrepareEarlierEdition(*this, path);
 }
 
-void CLayboardDoc::ReportOpenFailure(const QString&)
+void CLayboardDoc::ReportOpenFailure(const QString& path)
 {
-    AfxMessageBox(IDS_LOAD_FAILED, MB_ICONEXCLAMATION);
+    // The file named on a line of its own above the message.
+    const QString text = LoadResString(IDS_LOAD_FAILED);
+    AfxMessageBox(path.isEmpty() ? text : path + QLatin1Char('\n') + text, MB_ICONEXCLAMATION);
 }
 
 void CLayboardDoc::ReportSaveFailure(const QString&)

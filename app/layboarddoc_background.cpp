@@ -8,8 +8,10 @@
 #include "app/docfile.h"
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
+#include "components/pdfconv/pdfconv.h"
 #include "components/recog/recog.h"
 #include "image/manualdeskewdlg.h"
+#include "objects/inputfile.h"
 #include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/imageopendialog.h"
@@ -90,9 +92,7 @@ int runDialog(const std::function<int(Dialog&)>& hook, Dialog& dlg)
 
 QString cannotLoad(const QString& path)
 {
-    QString text = LoadResString(IDS_CANNOT_LOAD);
-    text.replace(QLatin1String("%s"), path);
-    return text;
+    return LoadResString(IDS_CANNOT_LOAD, path);
 }
 
 } // namespace
@@ -137,6 +137,9 @@ void CLayboardDoc::OnLoadBackground()
 
 BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password)
 {
+    // A pipe or a device (a PDF too) is refused before anything reads it.
+    if (!CheckInputFile(path))
+        return FALSE;
     CLayboardApp* app = GetLayboardApp();
     const bool pdf = hasExt(path, "pdf");
     QString file = path;
@@ -144,7 +147,11 @@ BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, 
         int error = 0;
         file = ConvertPdfPage(path, nPage, nDpi, password, &error);
         if (file.isEmpty()) {
-            AfxMessageBox(cannotLoad(path), MB_ICONEXCLAMATION);
+            // The page is written into the scratch folder only: a write that
+            // fails there is a folder without room, not a damaged PDF.
+            AfxMessageBox(error == kPdfConvWriteFailed ? LoadResString(IDS_TEMP_FULL, GetSystemTempDir())
+                                                       : cannotLoad(path),
+                          MB_ICONEXCLAMATION);
             return FALSE;
         }
         WriteProfileInt(kEnviron, kPdfResolution, nDpi);

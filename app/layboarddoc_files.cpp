@@ -8,15 +8,18 @@
 #include <QPointer>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSaveFile>
 #include <memory>
 #include "app/layboardapp.h"
 #include "app/layboarddoc.h"
 #include "app/mainfrm.h"
 #include "objects/drawobj.h"
 #include "objects/image.h"
+#include "objects/inputfile.h"
 #include "platform/archive.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "platform/tempdir.h"
 #include "table/table.h"
 
 namespace {
@@ -63,20 +66,6 @@ QString folderOf(const QString& path)
     return QFileInfo(path).absolutePath() + QLatin1Char('/');
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
-bool isDocumentExtension(const QString& path)
-{
-    const QString ext = path.right(3).toLower();
-    return ext == QLatin1String("ovm") || ext == QLatin1String("ovd") || ext == QLatin1String("ovp")
-        || ext == QLatin1String("ovb");
-}
-
 QString defaultOpenDialog(QWidget* owner, const QString& folder, int filterIndex)
 {
     QFileDialog dlg(owner, QStringLiteral("Orvantaファイルを開く"), folder);
@@ -121,28 +110,24 @@ void SetDocWriteLimitForTest(qint64 bytes)
 
 BOOL CLayboardDoc::OnOpenDocument(const QString& path)
 {
-    if (sameFile(path, GetPathName()))
+    if (IsSameFile(path, GetPathName()))
         return TRUE;
     CLayboardApp* app = GetLayboardApp();
     HDOCLOCK lock = app ? app->LockDocumentFile(path) : nullptr;
     if (app && !lock)
         return FALSE;
-    // A file that cannot be opened at all leaves the document and its lock
-    // as they were.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Whatever fails from here on leaves the document shown, and its lock, as
+    // they were; only the lock just taken goes.
+    QFile file;
+    const InputOpen opened = OpenInputFile(file, path);
+    if (opened != InputOpen::Opened) {
         ReleaseDocLock(lock);
-        ReportOpenFailure(path);
+        if (opened == InputOpen::NotAFile)
+            ReportNotAFile(path);
+        else
+            ReportOpenFailure(path);
         return FALSE;
     }
-    if (app) {
-        app->UnlockDocumentFile();
-        app->m_hDocMutex = lock;
-    }
-    if (m_pViewLink)
-        m_pViewLink->ResetDisplayModes();
-
-    DeleteContents();
     // Read from memory (the file mapped where possible): every length in the
     // file is checked against the bytes left, which a file would ask the
     // system for each time.
@@ -152,31 +137,31 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
     else
         bytes = file.readAll();
     bool ok = true;
+    bool tempFull = false;
     try {
+        // The record is read whole before the document takes it over.
         CArchive ar(&bytes, CArchive::load);
         Serialize(ar);
-    } catch (const CArchiveException&) {
+    } catch (const CArchiveException& e) {
         ok = false;
+        tempFull = e.m_cause == CArchiveException::tempFull;
     }
     bytes = QByteArray();
     file.close();
     if (!ok) {
-        // Nothing of the file stays: an empty, untitled document without a lock.
-        DeleteContents();
-        ResetState();
-        m_strPathName.clear();
-        SetTitle(QStringLiteral("無題"));
-        CDocument::SetModifiedFlag(FALSE);
-        // The views show the empty document at once, not what they held.
-        for (CView* v : std::vector<CView*>(GetViews()))
-            v->OnInitialUpdate();
-        ReportOpenFailure(path);
-        if (app) {
-            ReleaseDocLock(app->m_hDocMutex);
-            app->m_hDocMutex = nullptr;
-        }
+        ReleaseDocLock(lock);
+        if (tempFull)
+            AfxMessageBox(LoadResString(IDS_TEMP_FULL, GetSystemTempDir()), MB_ICONEXCLAMATION);
+        else
+            ReportOpenFailure(path);
         return FALSE;
     }
+    if (app) {
+        app->UnlockDocumentFile();
+        app->m_hDocMutex = lock;
+    }
+    if (m_pViewLink)
+        m_pViewLink->ResetDisplayModes();
 
     if (m_fixWords.isEmpty())
         CLayboardApp::LoadFixWordHistory(m_fixWords);
@@ -206,16 +191,17 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
 BOOL CLayboardDoc::OnSaveDocument(const QString& path)
 {
     // Written beside the target and put in its place only when complete: a
-    // failed save leaves the previous file as it was.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // failed save leaves the previous file as it was. The name is the one the
+    // document was opened under, whatever its bytes.
+    SafeFileWriter file(path);
+    bool ok = file.open();
     bool lossy = false;
     if (ok) {
         try {
             std::unique_ptr<QIODevice> limited;
-            QIODevice* device = &file;
+            QIODevice* device = file.device();
             if (writeLimit() >= 0) {
-                limited = std::make_unique<LimitedDevice>(&file, writeLimit());
+                limited = std::make_unique<LimitedDevice>(file.device(), writeLimit());
                 device = limited.get();
             }
             CArchive ar(device, CArchive::store);
@@ -229,9 +215,12 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
     if (ok)
         ok = file.commit();
     else
-        file.cancelWriting();
+        file.cancel();
     if (!ok)
         return FALSE;
+    // A new file took the old one's place: the lock follows it.
+    if (CLayboardApp* app = GetLayboardApp(); app && app->m_hDocMutex && IsSameFile(path, GetPathName()))
+        RenewDocLock(app->m_hDocMutex, path);
     m_dLoadedVersion = kCurrentDocVersion;
     SetModifiedFlag(FALSE);
     // The file's narrow texts (fixed words, printer and font names) are in
@@ -284,9 +273,10 @@ int CLayboardDoc::DoSaveAs()
 
     // The target's lock is taken before anything is written: a file another
     // instance has open is never written over.
-    const bool samePath = sameFile(chosen, GetPathName()) && app && app->m_hDocMutex;
+    const bool samePath = !GetPathName().isEmpty() && DocLockName(chosen) == DocLockName(GetPathName()) && app
+                          && app->m_hDocMutex;
     HDOCLOCK lock = nullptr;
-    if (app && !samePath && isDocumentExtension(DocLockName(chosen))) {
+    if (app && !samePath && IsDocumentPath(chosen)) {
         lock = app->LockDocumentFile(chosen);
         if (!lock)
             return kSaveFailed;  // "このファイルは既に開いています。" was shown
@@ -300,6 +290,7 @@ int CLayboardDoc::DoSaveAs()
     if (app && !samePath) {
         app->UnlockDocumentFile();
         app->m_hDocMutex = lock;
+        RenewDocLock(lock, chosen);
     }
     SetPathName(chosen, TRUE);
     SetTitle(QFileInfo(chosen).fileName());
@@ -404,7 +395,7 @@ void CLayboardDoc::OnFileOpen()
     }
     if (app)
         app->m_strTablePath = folderOf(chosen);
-    if (!sameFile(chosen, GetPathName()) && app) {
+    if (!IsSameFile(chosen, GetPathName()) && app) {
         const int contents = m_nContentsGeneration;
         if (!app->OpenDocumentFile(chosen)) {
             // Nothing was opened and the changes are still here: they stay

@@ -223,15 +223,37 @@ void CLayboardDoc::WriteDocument(CArchive& ar)
         ar.WriteObject(pGuide);
 }
 
+namespace {
+// The printer a read selects from the file is given back when the file turns
+// out damaged: the document shown keeps its own.
+class PrinterKeeper {
+public:
+    PrinterKeeper() : m_saved(GetPrinterDeviceDefaults(&m_dm) != FALSE) {}
+    ~PrinterKeeper()
+    {
+        if (m_saved && !m_kept)
+            SelectPrinter(m_dm.strDeviceName, m_dm.nPaperSize, m_dm.nOrientation);
+    }
+    PrinterKeeper(const PrinterKeeper&) = delete;
+    PrinterKeeper& operator=(const PrinterKeeper&) = delete;
+    // The file was read whole: its printer stays.
+    void Keep() { m_kept = true; }
+
+private:
+    PrinterDeviceDefaults m_dm;
+    bool m_saved;
+    bool m_kept = false;
+};
+} // namespace
+
 void CLayboardDoc::ReadDocument(CArchive& ar)
 {
-    // A read starts from an empty document; whatever it leaves on failure is
-    // emptied by the open.
-    if (m_pImage || m_pTable || !m_objects.isEmpty() || !m_guides.isEmpty())
-        DeleteContents();
-    ResetState();
-
-    // Whatever happens, the version is the current one afterwards.
+    // Everything is read and checked before the document changes: a damaged
+    // file leaves the document as it was. The document is emptied and reset
+    // only to take the whole file over.
+    PrinterKeeper printerKeeper;
+    // The objects' records consult the version while they are read; whatever
+    // happens, it is the current one afterwards.
     struct VersionGuard {
         CLayboardDoc* doc;
         ~VersionGuard() { doc->m_dVersion = kCurrentDocVersion; }
@@ -241,10 +263,10 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     ar >> versionText;
     const double version = leadingNumber(versionText);
     m_dVersion = version;
-    m_dLoadedVersion = version;
     if (version < kVersion2_0) {
         m_strEarlierFirstString = versionText;
         SerializeEarlierEdition(ar);
+        printerKeeper.Keep();
         return;
     }
 
@@ -280,33 +302,34 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     int zoomDen, zoomNum, unitMode;
     double widthRate, heightRate, horMove, verMove;
     ar >> zoomDen >> zoomNum >> widthRate >> heightRate >> horMove >> verMove >> unitMode;
-    double confirmedHor = m_dConfirmedHorMove, confirmedVer = m_dConfirmedVerMove;
-    int confirmedUnit = m_nConfirmedUnitMode;
-    if (version >= kCurrentDocVersion)
+    // Fields that a version lacks keep the defaults of a new document.
+    const bool hasConfirmed = version >= kCurrentDocVersion;
+    double confirmedHor = 0, confirmedVer = 0;
+    int confirmedUnit = 0;
+    if (hasConfirmed)
         ar >> confirmedHor >> confirmedVer >> confirmedUnit;
-    double objWidthRate = m_dObjWidthRate, objHeightRate = m_dObjHeightRate, objHorMove = m_dObjHorMove,
-           objVerMove = m_dObjVerMove;
-    int stretchFormat = m_nStretchFormat, objUnitMode = m_nObjUnitMode;
-    if (version >= kVersion2_035) {
+    const bool hasObjectRates = version >= kVersion2_035;
+    double objWidthRate = 1, objHeightRate = 1, objHorMove = 0, objVerMove = 0;
+    int stretchFormat = 0;
+    if (hasObjectRates)
         ar >> objWidthRate >> objHeightRate >> objHorMove >> objVerMove >> stretchFormat;
-        objUnitMode = stretchFormat;
-    }
 
     OwnedList<CDrawObj> objects;
     objects.items = readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
 
+    const bool hasTableAsShown = version >= kVersion2_002;
     BOOL printTableAsShown = TRUE;
-    if (version >= kVersion2_002)
+    if (hasTableAsShown)
         printTableAsShown = readBool(ar);
 
     OwnedList<CGuideLine> guides;
-    BOOL guideLocked = m_bGuideLocked, gridShown = m_bGridShown, guidesShown = m_bGuidesShown,
-         showRulers = m_bShowRulers, snapToGrid = m_bSnapToGrid, snapToGuide = m_bSnapToGuide;
-    DWORD gridColor = m_clrGrid;
-    int reserved1 = m_nReserved1, gridPosition = m_nGridPosition, unit = m_nUnit, snapCorner = m_nSnapCorner,
-        reserved2 = m_nReserved2;
-    double gridX = m_dGridX, gridY = m_dGridY;
-    if (version >= kVersion2_02) {
+    const bool hasGuides = version >= kVersion2_02;
+    BOOL guideLocked = FALSE, gridShown = FALSE, guidesShown = FALSE, showRulers = FALSE, snapToGrid = FALSE,
+         snapToGuide = FALSE;
+    DWORD gridColor = 0;
+    int reserved1 = 0, gridPosition = 0, unit = 0, snapCorner = 0, reserved2 = 0;
+    double gridX = 0, gridY = 0;
+    if (hasGuides) {
         guideLocked = readBool(ar);
         gridShown = readBool(ar);
         guidesShown = readBool(ar);
@@ -318,6 +341,10 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     }
 
     // The whole file was read: the document takes it over.
+    printerKeeper.Keep();
+    DeleteContents();
+    ResetState();
+    m_dLoadedVersion = version;
     m_nNextNumber = nextNumber;
     if (m_pViewLink)
         m_pViewLink->SetFitPage(fitPage);
@@ -336,36 +363,43 @@ void CLayboardDoc::ReadDocument(CArchive& ar)
     m_dHorMove = horMove;
     m_dVerMove = verMove;
     m_nUnitMode = unitMode;
-    m_dConfirmedHorMove = confirmedHor;
-    m_dConfirmedVerMove = confirmedVer;
-    m_nConfirmedUnitMode = confirmedUnit;
-    m_dObjWidthRate = objWidthRate;
-    m_dObjHeightRate = objHeightRate;
-    m_dObjHorMove = objHorMove;
-    m_dObjVerMove = objVerMove;
-    m_nStretchFormat = stretchFormat;
-    m_nObjUnitMode = objUnitMode;
+    if (hasConfirmed) {
+        m_dConfirmedHorMove = confirmedHor;
+        m_dConfirmedVerMove = confirmedVer;
+        m_nConfirmedUnitMode = confirmedUnit;
+    }
+    if (hasObjectRates) {
+        m_dObjWidthRate = objWidthRate;
+        m_dObjHeightRate = objHeightRate;
+        m_dObjHorMove = objHorMove;
+        m_dObjVerMove = objVerMove;
+        m_nStretchFormat = stretchFormat;
+        m_nObjUnitMode = stretchFormat;
+    }
     // Appended as they are: no object limit, each text object keeps its
     // stored field number.
     for (CDrawObj* pObj : objects.take()) {
         pObj->m_pDocument = this;
         m_objects.append(pObj);
     }
-    m_bPrintTableAsShown = printTableAsShown;
-    m_bGuideLocked = guideLocked;
-    m_bGridShown = gridShown;
-    m_bGuidesShown = guidesShown;
-    m_bShowRulers = showRulers;
-    m_bSnapToGrid = snapToGrid;
-    m_bSnapToGuide = snapToGuide;
-    m_clrGrid = gridColor;
-    m_nReserved1 = reserved1;
-    m_dGridX = gridX;
-    m_dGridY = gridY;
-    m_nGridPosition = gridPosition;
-    m_nUnit = unit;
-    m_nSnapCorner = snapCorner;
-    m_nReserved2 = reserved2;
+    if (hasTableAsShown)
+        m_bPrintTableAsShown = printTableAsShown;
+    if (hasGuides) {
+        m_bGuideLocked = guideLocked;
+        m_bGridShown = gridShown;
+        m_bGuidesShown = guidesShown;
+        m_bShowRulers = showRulers;
+        m_bSnapToGrid = snapToGrid;
+        m_bSnapToGuide = snapToGuide;
+        m_clrGrid = gridColor;
+        m_nReserved1 = reserved1;
+        m_dGridX = gridX;
+        m_dGridY = gridY;
+        m_nGridPosition = gridPosition;
+        m_nUnit = unit;
+        m_nSnapCorner = snapCorner;
+        m_nReserved2 = reserved2;
+    }
     for (CGuideLine* pGuide : guides.take()) {
         pGuide->m_pDocument = this;
         m_guides.append(pGuide);
@@ -392,13 +426,15 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
     const BOOL skipTable = m_bSkipPreloadTable;
     m_bSkipPreloadTable = FALSE;
 
+    // Read whole before the document changes, as the current format is; what
+    // a file without a header lacks keeps the defaults of a new document.
     const bool v10 = m_dVersion == 1.0;
     QString tableFolder;
-    int nextNumber = m_nNextNumber, currentRecord = 0, stretch = m_nStretchFormat, unitMode = m_nUnitMode;
+    int nextNumber = 0, currentRecord = 0, stretch = 0, unitMode = 0;
     QList<int> rowNumbers;
-    BOOL headerRow = FALSE, fitPage = m_bFitPage, printBackground = m_bPrintBackground;
-    double widthRate = m_dWidthRate, heightRate = m_dHeightRate, horMove = m_dHorMove, verMove = m_dVerMove;
-    QStringList fixWords = m_fixWords, inputHistory = m_inputHistory;
+    BOOL headerRow = FALSE, fitPage = FALSE, printBackground = FALSE;
+    double widthRate = 1, heightRate = 1, horMove = 0, verMove = 0;
+    QStringList fixWords, inputHistory;
     if (v10) {
         int worksheet, rows;
         ar >> nextNumber >> worksheet >> currentRecord >> rows;
@@ -433,7 +469,6 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
     } else {
         // No header: the string taken for the version was the table folder.
         m_dVersion = 0;
-        m_dLoadedVersion = 0;
         tableFolder = m_strEarlierFirstString;
     }
     QString tableName, imageFolder, imageName;
@@ -446,18 +481,28 @@ void CLayboardDoc::SerializeEarlierEdition(CArchive& ar)
     objects.items = readList<CDrawObj>(ar, RUNTIME_CLASS(CDrawObj), true);
 
     // The whole file was read: the document takes it over.
-    m_nNextNumber = nextNumber;
-    m_nStretchFormat = stretch;
-    m_dWidthRate = widthRate;
-    m_dHeightRate = heightRate;
-    m_dHorMove = m_dConfirmedHorMove = horMove;
-    m_dVerMove = m_dConfirmedVerMove = verMove;
-    m_nUnitMode = unitMode;
-    TakeWordLists(fixWords, inputHistory);
-    m_bFitPage = fitPage;
+    const BOOL keptFitPage = m_bFitPage;
+    DeleteContents();
+    ResetState();
+    m_dLoadedVersion = v10 ? 1.0 : 0.0;
+    if (v10) {
+        m_nNextNumber = nextNumber;
+        m_nStretchFormat = stretch;
+        m_dWidthRate = widthRate;
+        m_dHeightRate = heightRate;
+        m_dHorMove = horMove;
+        m_dVerMove = verMove;
+        m_nUnitMode = unitMode;
+        TakeWordLists(fixWords, inputHistory);
+        m_bFitPage = fitPage;
+        m_bPrintBackground = BYTE(printBackground ? 1 : 0);
+    } else {
+        m_bFitPage = keptFitPage;
+    }
+    m_dConfirmedHorMove = m_dHorMove;
+    m_dConfirmedVerMove = m_dVerMove;
     if (m_pViewLink)
-        m_pViewLink->SetFitPage(fitPage);
-    m_bPrintBackground = BYTE(printBackground ? 1 : 0);
+        m_pViewLink->SetFitPage(m_bFitPage);
     if (!imageFolder.isEmpty() && !imageName.isEmpty())
         m_pImage = preImage.release();
     if (!tableFolder.isEmpty() && !tableName.isEmpty() && !skipTable && preTable) {

@@ -89,7 +89,8 @@ void CLayboardDoc::OnLoadTableData()
         table->SetLoadProgress(dialogs().progress());
     else if (CTableView* view = m_pTableView)
         table->SetLoadProgress([view](int percent) { return view->ShowProgress(percent); });
-    if (!table->ReadFile(path, -1))
+    // A file of an edition without a table leaves the one shown.
+    if (!table->ReadFile(path, -1) || table->LoadedNothing())
         return;
     table->SetLoadProgress(nullptr);
     ReplaceTable(table.release());

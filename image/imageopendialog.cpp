@@ -188,11 +188,16 @@ int CImageOpenDialog::exec()
 
 QString CImageOpenDialog::GetPathName() const
 {
-    // The file the selection last showed, when the name box has lost it.
+    // The file the selection last showed, when the name box has lost it. A
+    // pipe or a device named is handed on, to be refused with its reason.
+    const auto named = [](const QString& path) {
+        const QFileInfo info(path);
+        return !path.isEmpty() && info.exists() && !info.isDir();
+    };
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && QFileInfo(files.first()).isFile())
+    if (!files.isEmpty() && named(files.first()))
         return files.first();
-    return QFileInfo(m_strSelected).isFile() ? m_strSelected : QString();
+    return named(m_strSelected) ? m_strSelected : QString();
 }
 
 bool CImageOpenDialog::IsPdf(const QString& path) const

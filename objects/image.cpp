@@ -11,6 +11,7 @@
 #include "objects/imagelib.h"
 #include "platform/archive.h"
 #include "platform/dib.h"
+#include "platform/filepath.h"
 #include "platform/gdiobj.h"
 #include "platform/tempdir.h"
 
@@ -40,16 +41,6 @@ private:
 QString ScratchPath(bool jpeg)
 {
     return MakeUniqueTempPath(QStringLiteral("orvnt2_"), jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp"));
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
 }
 
 // The whole file, when it can be read and its length fits the record's count.
@@ -156,7 +147,9 @@ BOOL CImage::SetDib(HGLOBAL hDib)
 
 BOOL CImage::LoadFile(const QString& path)
 {
-    if (path.isEmpty() || !QFile::exists(path))
+    // A pipe or a device is never handed to the library: reading it would
+    // not end.
+    if (path.isEmpty() || !QFile::exists(path) || IsNonRegularFile(path))
         return FALSE;
     m_nType = path.right(3).compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0 ? imageBmp : imageJpeg;
     if (!g_pfnExpLoadImage)
@@ -283,9 +276,16 @@ BOOL CImage::LoadRecord(CArchive& ar)
     const bool jpeg = type == imageJpeg;
     const QString scratch = ScratchPath(jpeg);
     const QString kept = jpeg ? MakeKeptCopyName() : QString();
-    bool ok = !scratch.isEmpty() && WriteBytes(scratch, bytes);
+    bool noRoom = false;
+    bool ok = !scratch.isEmpty() && WriteTempFile(scratch, bytes, &noRoom);
     if (ok && jpeg)
-        ok = !kept.isEmpty() && WriteBytes(kept, bytes);
+        ok = !kept.isEmpty() && WriteTempFile(kept, bytes, &noRoom);
+    if (noRoom) {
+        // A sound picture that cannot be handed to the library: the file is
+        // not damaged, the scratch folder is full.
+        QFile::remove(scratch);
+        throw CArchiveException(CArchiveException::tempFull);
+    }
     if (ok)
         ok = LoadFile(scratch);
     if (!scratch.isEmpty())

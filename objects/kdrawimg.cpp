@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "objects/dibutil.h"
+#include "objects/inputfile.h"
 #include "objects/numtext.h"
 #include "objects/shapegeom.h"
 #include "platform/archive.h"
@@ -249,6 +250,12 @@ void CKDrawImg::OnEditProperties()
     const int slash = int(v.strPath.lastIndexOf(u'/'));
     GetObjectServices()->SetImageObjOpenPath(v.strPath.left(slash + 1), v.nFilterIndex);
     // A file that cannot be read is reported; a new object is then not made.
+    // A pipe or a device says so before anything reads it.
+    if (!CheckInputFile(v.strPath)) {
+        if (isNew)
+            RemoveCancelledCreation();
+        return;
+    }
     if (!m_image.LoadFile(v.strPath)) {
         GetObjectServices()->ShowMessage(IDS_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
         if (isNew)

@@ -21,6 +21,7 @@ const char* CArchiveException::what() const noexcept
     case badSchema: return "archive: schema mismatch";
     case writeFailed: return "archive: write failed";
     case badData: return "archive: damaged data";
+    case tempFull: return "archive: no room in the scratch folder";
     default: return "archive: error";
     }
 }

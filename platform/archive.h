@@ -15,7 +15,10 @@
 
 class CArchiveException : public std::exception {
 public:
-    enum Cause { none, generic, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema, writeFailed, badData };
+    // tempFull: a record that needs the scratch folder found no room there;
+    // the file itself may be sound.
+    enum Cause { none, generic, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema, writeFailed, badData,
+                 tempFull };
     explicit CArchiveException(Cause cause) : m_cause(cause) {}
     const char* what() const noexcept override;
     Cause m_cause;

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include "platform/archive.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -98,8 +99,8 @@ BOOL CDocument::OnNewDocument()
 
 BOOL CDocument::OnOpenDocument(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (OpenInputFile(f, path) != InputOpen::Opened) {
         ReportOpenFailure(path);
         return FALSE;
     }
@@ -481,9 +482,7 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
 {
     if (!m_pDocTemplate)
         return nullptr;
-    if (CDocument* doc = m_pDocTemplate->GetDocument(); doc && !path.isEmpty() && !doc->GetPathName().isEmpty()
-        && QDir::cleanPath(QFileInfo(doc->GetPathName()).absoluteFilePath())
-            == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+    if (CDocument* doc = m_pDocTemplate->GetDocument(); doc && IsSameFile(path, doc->GetPathName()))
         return doc;
     return m_pDocTemplate->OpenDocumentFile(path);
 }

@@ -25,3 +25,10 @@ QString LoadResString(UINT id)
     auto it = table.find(id);
     return it == table.end() ? QString() : QString::fromUtf16(it->second);
 }
+
+QString LoadResString(UINT id, const QString& arg)
+{
+    QString text = LoadResString(id);
+    text.replace(QLatin1String("%s"), arg);
+    return text;
+}

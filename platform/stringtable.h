@@ -7,3 +7,5 @@
 
 // An empty string when the id is not in the table.
 QString LoadResString(UINT id);
+// The text with its "%s" replaced by the argument (a file's or folder's name).
+QString LoadResString(UINT id, const QString& arg);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include "app/layboardapp.h"
+#include "platform/filepath.h"
 #include "platform/typeahead.h"
 #include "sheets/propsheets.h"
 #include "view/programframe.h"
@@ -8,6 +9,9 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     KeepTypeAheadForDialogs();
+    // What Qt's own options left of the arguments, with a file name's bytes
+    // kept whatever they are.
+    CLayboardApp::SetCommandLine(DecodeArguments(argc, argv));
     // The main frame with the layout view and the table pane.
     CLayboardApp::SetFrameFactory(&CreateProgramFrame);
     InstallAttributeSheets();

@@ -272,6 +272,11 @@ constexpr UINT IDS_CLIPBOARD_UNREADABLE = 62910;
 // Loaded or pasted table data: texts longer than a cell holds were cut (told
 // once a load or paste).
 constexpr UINT IDS_TABLE_CELLS_CUT = 62911;
+// A path named from outside that is there but is no regular file (a pipe, a
+// device, a folder): refused before it is opened ("%s" the path).
+constexpr UINT IDS_NOT_A_FILE = 62920;
+// A file that needs the scratch folder found no room there ("%s" the folder).
+constexpr UINT IDS_TEMP_FULL = 62922;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;
@@ -300,6 +305,9 @@ constexpr UINT IDS_CLEAR_TABLE = 62020;
 constexpr UINT IDS_TABLE_SAVE_FAILED = 61669;
 constexpr UINT IDS_FITTED_TO_IMAGE = 62038;
 constexpr UINT IDS_SCAN_FAILED = 32806;
+// The scanner sent a picture of another size than it announced (the scan
+// dialog's status).
+constexpr UINT IDS_SCAN_FRAME_MISMATCH = 62923;
 // The frame's bars and dialogs.
 constexpr UINT IDS_BAD_NUMBER = 61449;
 constexpr UINT IDS_IMAGE_ZOOM_RANGE = 62058;
@@ -314,6 +322,8 @@ constexpr UINT IDS_TABLE_TOO_MANY_COLS = 61692;
 constexpr UINT IDS_PASTE_TOO_MANY_ROWS = 61693;
 constexpr UINT IDS_PASTE_TOO_MANY_COLS = 61694;
 constexpr UINT IDS_TABLE_LOSS_WARNING = 62035;
+// A ".ovt" file whose version no edition wrote ("%s" the path).
+constexpr UINT IDS_NOT_OVT_FILE = 62921;
 constexpr UINT IDS_XLS_TOO_MANY_COLUMNS = 62900;
 constexpr UINT IDS_FIT_REFUSED = 62040;
 constexpr UINT IDS_ZOOM_RANGE = 62059;

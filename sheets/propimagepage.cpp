@@ -10,6 +10,7 @@
 #include "app/layboarddoc.h"
 #include "image/imagefitstatic.h"
 #include "image/imgdialogs.h"
+#include "objects/inputfile.h"
 #include "objects/kdrawimg.h"
 #include "objects/numtext.h"
 #include "platform/colorstatic.h"
@@ -232,7 +233,7 @@ void CPropImagePage::OnChangePicture()
     // A file that cannot be read changes nothing; the picture keeps the type
     // of its file.
     CImage loaded;
-    if (!loaded.LoadFile(path) || !m_pPreview->m_image.SetDib(loaded.GetDib()))
+    if (!CheckInputFile(path) || !loaded.LoadFile(path) || !m_pPreview->m_image.SetDib(loaded.GetDib()))
         return;
     m_pPreview->m_image.SetType(loaded.GetType());
     m_changes.picture = TRUE;

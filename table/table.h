@@ -165,8 +165,9 @@ public:
     void Serialize(CArchive& ar) override;
     // The table-data file (".ovt"): the version 1.0, then the record.
     BOOL WriteOvt(const QString& path);
-    // FALSE after a message by cause when the file cannot be opened; a
-    // damaged record throws CArchiveException.
+    // FALSE after a message by cause when the file cannot be opened or is
+    // no table-data file of any edition; a damaged record throws
+    // CArchiveException. A version before 1.0 loads nothing (LoadedNothing).
     BOOL ReadOvt(const QString& path);
 
     // --- table files, chosen by the extension: ".ovt", ".csv", ".xls".
@@ -187,6 +188,10 @@ public:
     // After a FALSE from a reader: the user cancelled (the sheet choice or the
     // progress window); nothing was reported and the old table stays.
     BOOL WasLoadCancelled() const { return m_bLoadCancelled; }
+    // After a TRUE from a reader: the file was of an edition that holds no
+    // table (a table-data file of a version before 1.0), and nothing was
+    // loaded; the table shown stays.
+    BOOL LoadedNothing() const { return m_bLoadedNothing; }
     void SetLoadProgress(TableLoadProgress progress) { m_progress = std::move(progress); }
 
     // --- cell blocks (table coordinates, both ends included) and the
@@ -294,6 +299,7 @@ private:
     std::unique_ptr<SpreadSheet> m_ownedGrid;
     TableLoadProgress m_progress;
     BOOL m_bLoadCancelled = FALSE;
+    BOOL m_bLoadedNothing = FALSE;
     // The last record loaded held a cell longer than a cell takes.
     BOOL m_bCellsCut = FALSE;
     // While undo or redo replays an operation it records nothing.

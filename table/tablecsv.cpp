@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include "components/grid/spreadsheet.h"
+#include "objects/inputfile.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "table/cp932table.h"
@@ -536,10 +538,17 @@ private:
 BOOL CTable::ReadCsv(const QString& path)
 {
     m_bLoadCancelled = FALSE;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    switch (OpenInputFile(file, path)) {
+    case InputOpen::Opened:
+        return ReadCsv(file);
+    case InputOpen::NotAFile:
+        ReportNotAFile(path);
         return FALSE;
-    return ReadCsv(file);
+    case InputOpen::Failed:
+        break;
+    }
+    return FALSE;
 }
 
 BOOL CTable::ReadCsv(QIODevice& device)

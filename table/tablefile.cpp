@@ -5,20 +5,31 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 #include "components/grid/spreadsheet.h"
+#include "objects/inputfile.h"
 #include "objects/wstring.h"
 #include "platform/archive.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
+#include "platform/stringtable.h"
 #include "resources/resource.h"
 #include "table/table.h"
 
 namespace {
 constexpr double kOvtVersion = 1.0;
 constexpr double kDefaultMargin = 25.4;
+
+// A version before 1.0 that an edition may have written (whole thousandths,
+// as the documents' versions are): such a file holds no table. Eight bytes
+// of text read as a version are a tiny number, a huge one or none.
+bool isEarlierVersion(double version)
+{
+    const double thousandths = std::round(version * 1000.0);
+    return std::isfinite(version) && thousandths >= 1.0 && thousandths <= 999.0
+           && std::fabs(version * 1000.0 - thousandths) < 1e-6;
+}
 
 [[noreturn]] void badData()
 {
@@ -200,22 +211,27 @@ BOOL CTable::WriteOvt(const QString& path)
 
 BOOL CTable::ReadOvt(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 && QFileInfo(path).isDir()) {
-        // A folder opens here but is no file to read.
-        ::close(fd);
-        fd = -1;
-        errno = EISDIR;
-    }
-    if (fd < 0) {
+    m_bLoadedNothing = FALSE;
+    QFile file;
+    switch (OpenInputFile(file, path)) {
+    case InputOpen::Opened:
+        break;
+    case InputOpen::NotAFile:
+        // A folder is refused as access to it is; a pipe or a device is
+        // named as such.
+        if (QFileInfo(path).isDir())
+            AfxMessageBox(QStringLiteral("ファイルアクセスが禁止になります。"));
+        else
+            ReportNotAFile(path);
+        return FALSE;
+    case InputOpen::Failed:
         switch (errno) {
         case ENOENT:
+        case ENOTDIR:
             AfxMessageBox(QStringLiteral("ファイルが見つかりません。"));
             break;
         case EACCES:
         case EPERM:
-        case EISDIR:
             AfxMessageBox(QStringLiteral("ファイルアクセスが禁止になります。"));
             break;
         case EBADF:
@@ -230,11 +246,6 @@ BOOL CTable::ReadOvt(const QString& path)
         }
         return FALSE;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return FALSE;
-    }
     // Read from memory (mapped where possible): the record's lengths are
     // checked against the bytes left, which a file would ask the system for
     // each time.
@@ -243,6 +254,7 @@ BOOL CTable::ReadOvt(const QString& path)
         bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
     else
         bytes = file.readAll();
+    bool known = true;
     {
         CArchive ar(&bytes, CArchive::load);
         double version = 0;
@@ -250,9 +262,19 @@ BOOL CTable::ReadOvt(const QString& path)
         m_bCellsCut = FALSE;
         if (version >= kOvtVersion)
             Serialize(ar);
+        else if (isEarlierVersion(version))
+            m_bLoadedNothing = TRUE;
+        else
+            known = false;
     }
     bytes = QByteArray();
     file.close();
+    if (!known) {
+        // Any other file named .ovt (a CSV, random bytes): its first bytes
+        // read as no version an edition wrote.
+        AfxMessageBox(LoadResString(IDS_NOT_OVT_FILE, path), MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     ApplyStandardFormat();
     if (m_bCellsCut)
         AfxMessageBox(IDS_TABLE_CELLS_CUT);

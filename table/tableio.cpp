@@ -1,6 +1,7 @@
 // Table files chosen by the extension.
 #include <QFileInfo>
 #include "components/grid/spreadsheet.h"
+#include "objects/inputfile.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
@@ -40,8 +41,14 @@ void EndImport(CTable& table, int rows)
 BOOL CTable::ReadFile(const QString& path, int nSheet)
 {
     m_bLoadCancelled = FALSE;
+    m_bLoadedNothing = FALSE;
     progress(0);
     const QString ext = extensionOf(path);
+    if (ext != u"xls" && ext != u"csv" && ext != u"ovt")
+        return FALSE;
+    // A pipe or a device is refused before any reader opens it.
+    if (!CheckInputFile(path))
+        return FALSE;
     BOOL ok = FALSE;
     if (ext == u"xls")
         ok = ReadXls(path, nSheet);
@@ -54,8 +61,7 @@ BOOL CTable::ReadFile(const QString& path, int nSheet)
             AfxMessageBox(QStringLiteral(u"表ﾃﾞｰﾀﾌｧｲﾙを読み込むことができませんでした。"));
             ok = FALSE;
         }
-    } else
-        return FALSE;
+    }
     progress(ok ? 101 : -1);
     return ok;
 }

@@ -14,6 +14,8 @@
 #include "components/twain/dialogs.h"
 #include "components/twain/sanescan.h"
 #include "components/twain/twain.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace twain {
 namespace {
@@ -273,7 +275,9 @@ private:
             m_worker.join();
         if (m_dialog) {
             m_dialog->SetBusy(false);
-            if (r.status == SANE_STATUS_NO_DOCS)
+            if (r.mismatch)
+                m_dialog->SetStatus(LoadResString(IDS_SCAN_FRAME_MISMATCH));
+            else if (r.status == SANE_STATUS_NO_DOCS)
                 m_dialog->SetStatus(QStringLiteral("原稿がありません。"));
             else if (r.status != SANE_STATUS_GOOD && r.status != SANE_STATUS_CANCELLED)
                 m_dialog->SetStatus(QStringLiteral("読み取りに失敗しました。(%1)")

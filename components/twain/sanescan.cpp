@@ -111,10 +111,12 @@ NumberChoice Choice(const SANE_Option_Descriptor* d)
 constexpr size_t kReadChunk = 64 * 1024;
 
 // Reads one frame up to EOF. The byte count is bounded by the parameters (or, for
-// an unknown line count, by the largest block we hand out).
+// an unknown line count, by the largest block we hand out); *pOver tells that the
+// device sent more than it announced, which is not kept.
 SANE_Status ReadFrame(SANE_Handle h, const SANE_Parameters& p, const std::atomic_bool& cancel,
-                      std::vector<unsigned char>* out)
+                      std::vector<unsigned char>* out, bool* pOver)
 {
+    *pOver = false;
     const std::uint64_t bpl = std::uint64_t(p.bytes_per_line);
     const std::uint64_t limit = p.lines > 0 ? bpl * std::uint64_t(p.lines) : kMaxGlobalBlock;
     if (limit > kMaxGlobalBlock)
@@ -138,6 +140,8 @@ SANE_Status ReadFrame(SANE_Handle h, const SANE_Parameters& p, const std::atomic
         const std::uint64_t room = limit - out->size();
         if (p.lines <= 0 && std::uint64_t(len) > room)
             return SANE_STATUS_NO_MEM;
+        if (std::uint64_t(len) > room)
+            *pOver = true;
         out->insert(out->end(), chunk.begin(), chunk.begin() + std::min<std::uint64_t>(len, room));
     }
 }
@@ -217,6 +221,16 @@ bool IsFeederSource(const QString& source)
     return false;
 }
 
+bool FrameMatches(const SANE_Parameters& p, std::uint64_t size)
+{
+    if (p.bytes_per_line < 1)
+        return false;
+    const std::uint64_t bpl = std::uint64_t(p.bytes_per_line);
+    if (p.lines > 0)
+        return size == bpl * std::uint64_t(p.lines);
+    return size > 0 && size % bpl == 0;
+}
+
 TW_FIX32 ToFix32(double v)
 {
     const std::int32_t x = std::int32_t(std::lround(v * 65536.0));
@@ -242,10 +256,12 @@ HGLOBAL FrameToDib(const SANE_Parameters& p, const std::vector<unsigned char>& b
     const std::uint64_t bpl = std::uint64_t(p.bytes_per_line);
     if (bpl < needed)
         return nullptr;
-    // Only whole lines count, and never more than the parameters announced.
-    std::uint64_t lines = bytes.size() / bpl;
-    if (p.lines > 0)
-        lines = std::min<std::uint64_t>(lines, std::uint64_t(p.lines));
+    // The frame is what the parameters announced, to the byte: whole lines,
+    // as many as announced when they were. Anything else (a device that sends
+    // 16-bit samples while it announces 8) would give a garbled picture.
+    if (!FrameMatches(p, bytes.size()))
+        return nullptr;
+    const std::uint64_t lines = bytes.size() / bpl;
     if (lines < 1 || lines > 1000000)
         return nullptr;
 
@@ -349,10 +365,16 @@ ScanResult RunScan(SANE_Handle h, const DeviceOptions& o, const ScanSettings& s,
         st = sane_get_parameters(h, &p);
         if (st == SANE_STATUS_GOOD && (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB))
             st = SANE_STATUS_UNSUPPORTED;   // three-pass colour
+        bool over = false;
         if (st == SANE_STATUS_GOOD)
-            st = ReadFrame(h, p, cancel, &bytes);
+            st = ReadFrame(h, p, cancel, &bytes, &over);
         if (st != SANE_STATUS_GOOD) {
             r.status = st;
+            break;
+        }
+        if (over || !FrameMatches(p, bytes.size())) {
+            r.status = SANE_STATUS_IO_ERROR;
+            r.mismatch = true;
             break;
         }
         TW_IMAGEINFO info{};

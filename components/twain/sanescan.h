@@ -4,6 +4,7 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ bool IsFeederSource(const QString& source);
 struct ScanResult {
     SANE_Status status = SANE_STATUS_GOOD;   // the error that ended the job, or GOOD
     int pages = 0;
+    // The device sent a frame of another size than it announced: the job
+    // ended with that page refused.
+    bool mismatch = false;
 };
 
 // Applies the settings and scans: one page, or pages until the feeder is empty
@@ -68,6 +72,10 @@ struct ScanResult {
 ScanResult RunScan(SANE_Handle h, const DeviceOptions& o, const ScanSettings& s,
                    const std::atomic_bool& cancel,
                    const std::function<void(HGLOBAL, const TW_IMAGEINFO&)>& onPage);
+
+// A frame of that many bytes is the one the parameters announce: whole lines of
+// bytes_per_line, exactly `lines` of them when the count was announced.
+bool FrameMatches(const SANE_Parameters& p, std::uint64_t size);
 
 // The frame that sane_read delivered, checked against its parameters, as a packed
 // DIB; NULL when parameters and bytes do not agree or memory runs out.

@@ -41,7 +41,7 @@ public:
         CopyFromBin(QStringLiteral("FtoH.map"));
         CopyFromBin(QStringLiteral("HtoF.map"));
         CLayboardApp::SetProgramDirForTest(programDir);
-        CLayboardApp::SetCommandLineForTest(QStringList());
+        CLayboardApp::SetCommandLine(QStringList());
         CLayboardApp::SetFrameFactory([] { return new CFrameWnd; });
         SetMessageBoxHook([this](const QString& text, UINT type) {
             messages.append(text);
@@ -52,7 +52,7 @@ public:
     {
         SetMessageBoxHook({});
         CLayboardApp::SetProgramDirForTest(QString());
-        CLayboardApp::SetCommandLineForTest(std::nullopt);
+        CLayboardApp::SetCommandLine(std::nullopt);
         CLayboardApp::SetFrameFactory({});
         SetProfileFile(QString());
         restore("XDG_DATA_HOME", m_oldData);

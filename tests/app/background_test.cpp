@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSignalSpy>
@@ -267,6 +268,23 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
     ASSERT_EQ(env.messages.size(), 2);
     EXPECT_EQ(env.messages[1], endless + QStringLiteral("\nを読み込むことが出来ません。"));
     EXPECT_EQ(doc.m_pImage, before);
+}
+
+// A named pipe given as a picture or a PDF is refused at once with its name;
+// the background stays.
+TEST_F(Background, APipeIsRefusedBeforeItIsRead)
+{
+    ASSERT_TRUE(doc.LoadBackgroundFile(pdf, 1, 100, QString()));
+    CImage* before = doc.m_pImage;
+    for (const char* name : {"pipe.bmp", "pipe.jpg", "pipe.pdf"}) {
+        SCOPED_TRACE(name);
+        env.messages.clear();
+        const QString pipe = env.Path(QString::fromLatin1(name));
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EXPECT_FALSE(doc.LoadBackgroundFile(pipe, 1, 100, QString()));
+        EXPECT_EQ(env.messages, QStringList{pipe + QStringLiteral("\nは通常のﾌｧｲﾙではないため、開くことができません。")});
+        EXPECT_EQ(doc.m_pImage, before);
+    }
 }
 
 // A white page at 200 dpi with a ruled table of 3 rows and 4 columns (cells of

@@ -1,6 +1,8 @@
 // The document file through the running application: files dropped onto
 // the main window, the recent files, a failed open.
 #include <QApplication>
+#include <QDir>
+#include <unistd.h>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -8,10 +10,34 @@
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "docfiletest.h"
+#include "components/pdfconv/pdfconv.h"
+#include "objects/image.h"
+#include "objects/imagelib.h"
+#include "platform/filelock.h"
+#include "platform/filepath.h"
 #include "platform/stringtable.h"
 #include "table/table.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/docfixture.h"
+#include "tests/common/needs.h"
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
+
+// A document file with a table of size x size, its last cell holding the
+// text, written by a document of its own.
+bool SaveTableDocument(const QString& path, int size, const char16_t* text)
+{
+    CLayboardDoc other;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
+    table->NewTable(size, size);
+    table->SetCell(size - 1, size - 1, WString(text));
+    other.m_pTable = table.release();
+    return other.OnSaveDocument(path);
+}
 
 class RunningApp : public ::testing::Test {
 protected:
@@ -35,12 +61,7 @@ protected:
     QString MakeFile(const char* name)
     {
         const QString path = env->Path(QString::fromUtf8(name));
-        CLayboardDoc other;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
-        table->NewTable(2, 2);
-        table->SetCell(1, 1, WString(u"中身"));
-        other.m_pTable = table.release();
-        EXPECT_TRUE(other.OnSaveDocument(path));
+        EXPECT_TRUE(SaveTableDocument(path, 2, u"中身"));
         return path;
     }
     std::unique_ptr<AppTestEnv> env;
@@ -67,21 +88,40 @@ TEST_F(RunningApp, DroppedFileIsOpenedAndJoinsTheRecentFiles)
     EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
 }
 
-TEST_F(RunningApp, DamagedFileLeavesAnEmptyUntitledDocument)
+// File > Open, No to saving the changes, a truncated file: the message names
+// the file, and the document shown stays with its changes, its name and its
+// lock.
+TEST_F(RunningApp, DamagedFileLeavesTheDocumentShownAndIsNamed)
 {
     const QString good = MakeFile("good.ovm");
     ASSERT_NE(app->OpenDocumentFile(good), nullptr);
+    doc->GetTable()->SetCell(0, 0, WString(u"変更"));
+    doc->SetModifiedFlag(TRUE);
     const QString bad = env->Path(QStringLiteral("bad.ovm"));
     WriteAll(bad, ReadAll(good).left(40));
 
-    EXPECT_EQ(app->OpenDocumentFile(bad), nullptr);
-    EXPECT_EQ(env->messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
-    EXPECT_EQ(doc->GetTable(), nullptr);
-    EXPECT_TRUE(doc->GetPathName().isEmpty());
-    EXPECT_EQ(doc->GetTitle(), QStringLiteral("無題"));
-    EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(app->m_hDocMutex, nullptr);
+    DocFileDialogs dialogs;
+    dialogs.open = [&](QWidget*, const QString&, int) { return bad; };
+    SetDocFileDialogs(dialogs);
+    env->answers = {IDNO};
+    doc->OnFileOpen();
+    SetDocFileDialogs({});
+
+    EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), bad + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")}));
+    EXPECT_EQ(doc->GetPathName(), good);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("good.ovm"));
+    ASSERT_NE(doc->GetTable(), nullptr);
+    EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
+    EXPECT_EQ(doc->GetTable()->GetCell(1, 1), WString(u"中身"));
+    EXPECT_TRUE(doc->IsModified());
+    // The document's own file stays locked; the damaged one is free again.
+    DWORD err = 0;
+    EXPECT_EQ(AcquireDocLock(good, &err), nullptr);
+    HDOCLOCK probe = AcquireDocLock(bad, &err);
+    EXPECT_NE(probe, nullptr);
+    ReleaseDocLock(probe);
 }
+
 TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
 {
     const QString mine = MakeFile("mine.ovm");
@@ -109,20 +149,39 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
     EXPECT_TRUE(doc->IsModified());
 }
 
+// The open document reached again through a link to its folder or to
+// itself, or through a hard link, is the document already open: nothing is
+// read, nothing is refused.
+TEST_F(RunningApp, TheOpenDocumentUnderAnotherNameIsTheSameDocument)
+{
+    const QString real = env->Path(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString path = MakeFile("real/d.ovm");
+    ASSERT_TRUE(QFile::link(real, env->Path(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(path, real + QStringLiteral("/soft.ovm")));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(real + QStringLiteral("/hard.ovm")).constData()), 0);
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    doc->GetTable()->SetCell(0, 0, WString(u"変更"));
+    doc->SetModifiedFlag(TRUE);
+    for (const QString& name : {env->Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),
+                                real + QStringLiteral("/hard.ovm")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(app->OpenDocumentFile(name), doc);
+        EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
+        EXPECT_TRUE(doc->IsModified());
+    }
+}
+
 TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
 {
     // An earlier edition's file says so as it is prepared: once.
     AppTestEnv env;
     const QString path = env.Path(QStringLiteral("lite.ovd"));
-    {
-        CLayboardDoc other;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(&other);
-        table->NewTable(1, 1);
-        other.m_pTable = table.release();
-        ASSERT_TRUE(other.OnSaveDocument(env.Path(QStringLiteral("lite.ovm"))));
-        ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
-    }
-    CLayboardApp::SetCommandLineForTest(QStringList{path});
+    ASSERT_TRUE(SaveTableDocument(env.Path(QStringLiteral("lite.ovm")), 1, u""));
+    ASSERT_TRUE(QFile::copy(env.Path(QStringLiteral("lite.ovm")), path));
+    CLayboardApp::SetCommandLine(QStringList{path});
     CLayboardApp app;
     app.m_nUnlockDelayMs = 0;
     ASSERT_TRUE(app.InitApplication());
@@ -130,4 +189,122 @@ TEST(AppStartupOnce, FileOnTheCommandLineIsPreparedOnce)
     EXPECT_EQ(env.messages.count(LoadResString(62078)), 1) << env.messages.join(u'|').toStdString();
     app.ExitInstance();
 }
+// A document whose name is no UTF-8 (bytes FF FE), given on the command line
+// as main() has it: it opens, its lock is taken, and saving writes that very
+// file and no other.
+TEST(AppStartupOnce, ADocumentNamedInBytesThatAreNoUtf8OpensAndSavesInPlace)
+{
+    AppTestEnv env;
+    const QString plain = env.Path(QStringLiteral("plain.ovm"));
+    ASSERT_TRUE(SaveTableDocument(plain, 1, u"元"));
+    const QByteArray name = QFile::encodeName(env.Path(QString())) + "/\xff\xfe.ovm";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), name.constData()), 0);
+    QByteArray arg0("orvanta"), arg1(name);
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    CLayboardApp::SetCommandLine(DecodeArguments(2, argv));
+    {
+        CLayboardApp app;
+        app.m_nUnlockDelayMs = 0;
+        ASSERT_TRUE(app.InitApplication());
+        ASSERT_TRUE(app.InitInstance()) << env.messages.join(u'|').toStdString();
+        EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
+        CLayboardDoc* doc = app.GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(EncodeFileName(doc->GetPathName()), name);
+        ASSERT_NE(doc->GetTable(), nullptr);
+        EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"元"));
+        // Held under its own bytes.
+        DWORD err = 0;
+        EXPECT_EQ(AcquireDocLock(doc->GetPathName(), &err), nullptr);
+        EXPECT_EQ(err, ERROR_ALREADY_EXISTS);
+
+        doc->GetTable()->SetCell(0, 0, WString(u"新"));
+        doc->SetModifiedFlag(TRUE);
+        EXPECT_EQ(doc->DoFileSave(), 1);
+        app.ExitInstance();
+    }
+    // The file under those bytes holds the change; nothing else was written.
+    CLayboardDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(DecodeFileName(name)));
+    ASSERT_NE(back.GetTable(), nullptr);
+    EXPECT_EQ(back.GetTable()->GetCell(0, 0), WString(u"新"));
+    QStringList documents = QDir(env.Path(QString())).entryList(QDir::Files);
+    documents.removeAll(QStringLiteral("profile.ini"));
+    EXPECT_TRUE(documents.isEmpty()) << documents.join(u'|').toStdString();
+    ::unlink(name.constData());
+}
+
+// Run by the test below inside a mount namespace of its own, where TMPDIR is
+// a file system of 64 KiB: opens the document and prints what it was told.
+const bool kFullTempRegistered = RegisterChildProcess("open-with-full-temp", [] {
+    SetMessageBoxHook([](const QString& text, UINT) {
+        std::printf("message=%s\n", text.toUtf8().replace('\n', ' ').constData());
+        return IDOK;
+    });
+    if (!LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)))
+        return 3;
+    CLayboardDoc doc;
+    const BOOL opened = doc.OnOpenDocument(qEnvironmentVariable("ORV_TEST_DOCUMENT"));
+    std::printf("opened=%d\n", int(opened));
+    // A PDF page as the background is written into the same folder.
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+    const BOOL loaded = doc.LoadBackgroundFile(QStringLiteral(ORV_SOURCE_DIR "/tests/fuzz/corpus/pdfrender/two_pages.pdf"),
+                                               1, 96, QString());
+    std::printf("loaded=%d\n", int(loaded));
+    std::fflush(stdout);
+    return 0;
+});
+
+// A sound document with a JPEG background, and a PDF page as a background,
+// while the temporary folder is full: the messages say the folder is full,
+// not that the files cannot be read.
+TEST(FullTemporaryFolder, SoundFilesSayTheFolderIsFull)
+{
+    ORV_NEED_TOOL("unshare");
+    AppTestEnv env;
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    const QString path = env.Path(QStringLiteral("form.ovm"));
+    {
+        // Noise keeps the JPEG large: some hundred kilobytes.
+        QImage noise(400, 400, QImage::Format_RGB32);
+        quint32 x = 12345;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int i = 0; i < noise.width(); ++i) {
+                x = x * 1103515245u + 12345u;
+                noise.setPixel(i, y, x >> 8);
+            }
+        CLayboardDoc d;
+        ASSERT_TRUE(SetBackground(d, noise));
+        d.GetImage()->SetType(imageJpeg);
+        ASSERT_TRUE(d.OnSaveDocument(path));
+        ASSERT_GT(QFileInfo(path).size(), 128 * 1024);
+        // With room it opens.
+        CLayboardDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(path));
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    ORV_NEED(probe.waitForFinished(10000) && probe.exitCode() == 0, "mount namespaces of the user (unshare -rm)");
+
+    QTemporaryDir mount;
+    QProcess child;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("ORV_TEST_CHILD"), QStringLiteral("open-with-full-temp"));
+    pe.insert(QStringLiteral("ORV_TEST_DOCUMENT"), path);
+    pe.insert(QStringLiteral("TMPDIR"), mount.path());
+    child.setProcessEnvironment(pe);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$TMPDIR\" && exec \"$0\""),
+                 QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("opened=0"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("loaded=0"))) << out.toStdString();
+    const QString full = QStringLiteral("message=一時ﾌｫﾙﾀﾞ %1 に空きがないため、ﾌｧｲﾙを読み込むことができません。").arg(mount.path());
+    EXPECT_EQ(out.count(full), 2) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("message=")), 2) << out.toStdString();
+    FreeImageLibrary();
+}
+
 } // namespace

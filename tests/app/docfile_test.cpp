@@ -18,6 +18,7 @@
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/recogobj.h"
+#include <unistd.h>
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "platform/filelock.h"
@@ -35,7 +36,7 @@ const bool s_setup = [] {
     const QByteArray hold = qgetenv("ORV_TEST_HOLD_LOCK");
     if (!hold.isEmpty()) {
         DWORD err = 0;
-        HDOCLOCK lock = AcquireDocLock(DocLockName(QString::fromUtf8(hold)), &err);
+        HDOCLOCK lock = AcquireDocLock(QString::fromUtf8(hold), &err);
         std::printf(lock ? "locked\n" : "failed\n");
         std::fflush(stdout);
         std::string line;
@@ -360,7 +361,7 @@ TEST_F(DocRecordTest, FailedSavesLeaveThePreviousFileAndTheDocumentModified)
     }
 }
 
-TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
+TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveTheDocumentAsItWas)
 {
     doc->m_guides.append(new CGuideLine(TRUE, 5.0, doc.get()));
     std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
@@ -408,14 +409,17 @@ TEST_F(DocRecordTest, DamagedFilesFailTheOpenAndLeaveAnEmptyDocument)
         messages.clear();
         doc = std::make_unique<CLayboardDoc>();
         doc->m_guides.append(new CGuideLine(FALSE, 1.0, doc.get()));
+        doc->m_dGridX = 7.0;
         EXPECT_FALSE(Open(bytes));
-        EXPECT_EQ(messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
+        EXPECT_EQ(messages, QStringList{Path("in.ovm") + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")});
+        // Nothing of the file, and all of what the document held.
         EXPECT_TRUE(doc->m_objects.isEmpty());
-        EXPECT_TRUE(doc->m_guides.isEmpty());
+        ASSERT_EQ(doc->m_guides.size(), 1);
+        EXPECT_EQ(doc->m_guides[0]->GetPosition(), 1.0);
+        EXPECT_EQ(doc->m_dGridX, 7.0);
         EXPECT_EQ(doc->GetTable(), nullptr);
         EXPECT_EQ(doc->GetImage(), nullptr);
         EXPECT_DOUBLE_EQ(doc->GetVersion(), kCurrentDocVersion);
-        EXPECT_EQ(doc->GetTitle(), QStringLiteral("無題"));
         EXPECT_EQ(app->m_hDocMutex, nullptr);
     }
 }
@@ -450,7 +454,7 @@ TEST_F(DocRecordTest, ImageRecordWithoutPictureFailsTheOpen)
     Tail(x);
     x.u16(0);
     EXPECT_FALSE(Open(x.b));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("ﾌｧｲﾙを読み込むことができません。")});
+    EXPECT_EQ(messages, QStringList{Path("in.ovm") + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")});
 }
 
 // ---- commands and the lock
@@ -479,7 +483,7 @@ protected:
     bool LockedHere(const QString& path)
     {
         DWORD err = 0;
-        HDOCLOCK probe = AcquireDocLock(DocLockName(path), &err);
+        HDOCLOCK probe = AcquireDocLock(path, &err);
         if (probe)
             ReleaseDocLock(probe);
         return probe == nullptr;
@@ -543,10 +547,22 @@ TEST_F(DocCommandTest, SaveAsMovesTheLockAndLaterSavesWriteInPlace)
     EXPECT_TRUE(LockedHere(saveAsAnswer));
     ASSERT_EQ(ReadAll(saveAsAnswer).left(9), QByteArray("\x08" "2.038000"));
 
+    // A hard link names the same file, and is held with it.
+    const auto hardLink = [](const QString& from, const QString& to) {
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    ASSERT_TRUE(hardLink(saveAsAnswer, Path("before.ovm")));
+    EXPECT_TRUE(LockedHere(Path("before.ovm")));
+
     proposals.clear();
     doc->SetModifiedFlag(TRUE);
     EXPECT_EQ(doc->DoFileSave(), kSaveDone);
     EXPECT_TRUE(proposals.isEmpty());
+    // Written in place, the document is a new file: the old one, still under
+    // the link made before, is free, and the lock follows the new one.
+    EXPECT_FALSE(LockedHere(Path("before.ovm")));
+    ASSERT_TRUE(hardLink(saveAsAnswer, Path("after.ovm")));
+    EXPECT_TRUE(LockedHere(Path("after.ovm")));
 }
 
 TEST_F(DocCommandTest, AnotherInstanceHoldingTheFileRefusesOpenAndSaveAs)

@@ -238,7 +238,7 @@ TEST_F(EarlierTest, FilesThatAreNoEarlierEditionAreOnlyRefused)
         EXPECT_FALSE(Open("noise.ovm", c.bytes));
         closer.stop();
         EXPECT_EQ(questions, 0);
-        EXPECT_EQ(messages, QStringList{LoadResString(IDS_LOAD_FAILED)});
+        EXPECT_EQ(messages, QStringList{Path("noise.ovm") + u'\n' + LoadResString(IDS_LOAD_FAILED)});
         EXPECT_EQ(doc->GetImage(), nullptr);
         EXPECT_EQ(doc->m_pPreloadImage, nullptr);
     }

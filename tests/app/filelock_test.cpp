@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include "tests/common/childprocess.h"
 #include <cstdio>
+#include <unistd.h>
 #include "app/layboardapp.h"
 #include "apptestenv.h"
 #include "platform/filelock.h"
@@ -79,7 +80,7 @@ TEST(DocLock, UnlockReleasesThenWaitsASecond)
     QList<int> waits;
     app.m_waitAfterUnlock = [&](int ms) {
         waits.append(ms);
-        HDOCLOCK other = AcquireDocLock(DocLockName(path), nullptr);
+        HDOCLOCK other = AcquireDocLock(path, nullptr);
         EXPECT_NE(other, nullptr);
         ReleaseDocLock(other);
     };
@@ -92,7 +93,7 @@ TEST(DocLock, UnlockReleasesThenWaitsASecond)
 const bool kHolderRegistered = RegisterChildProcess("hold-lock", [] {
     const QString path = qEnvironmentVariable(kChildEnv);
     DWORD err = 0;
-    HDOCLOCK lock = AcquireDocLock(DocLockName(path), &err);
+    HDOCLOCK lock = AcquireDocLock(path, &err);
     if (!lock)
         return 1;
     std::printf("locked\n");
@@ -102,19 +103,26 @@ const bool kHolderRegistered = RegisterChildProcess("hold-lock", [] {
     return 0;
 });
 
+// Starts the holder of the path's lock: true once it holds it.
+bool StartHolder(QProcess& child, const QString& path)
+{
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QString::fromLatin1(kChildEnv), path);
+    StartChildProcess(child, "hold-lock", pe);
+    if (!child.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains("locked") && child.waitForReadyRead(10000))
+        out += child.readAllStandardOutput();
+    return out.contains("locked");
+}
+
 TEST(DocLock, SecondProcessIsRefusedUntilTheHolderDies)
 {
     AppTestEnv env;
     const QString path = env.Path(QStringLiteral("Shared.ovm"));
     QProcess child;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QString::fromLatin1(kChildEnv), path);
-    StartChildProcess(child, "hold-lock", pe);
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("locked") && child.waitForReadyRead(10000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("locked")) << out.toStdString();
+    ASSERT_TRUE(StartHolder(child, path));
 
     CLayboardApp app;
     EXPECT_EQ(app.LockDocumentFile(path), nullptr);
@@ -127,6 +135,41 @@ TEST(DocLock, SecondProcessIsRefusedUntilTheHolderDies)
     HDOCLOCK lock = app.LockDocumentFile(path);
     EXPECT_NE(lock, nullptr);
     ReleaseDocLock(lock);
+}
+
+// Another instance holds a document: under any name of that file (a link to
+// it, a link to its folder, a hard link) it is refused, and under the name of
+// another file not.
+TEST(DocLock, AFileHeldElsewhereIsRefusedUnderEveryNameOfIt)
+{
+    AppTestEnv env;
+    const QString real = env.Path(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString path = real + QStringLiteral("/d.ovm");
+    for (const char* name : {"/d.ovm", "/other.ovm"}) {
+        QFile f(real + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(real, env.Path(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(path, real + QStringLiteral("/soft.ovm")));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(real + QStringLiteral("/hard.ovm")).constData()), 0);
+
+    QProcess child;
+    ASSERT_TRUE(StartHolder(child, path));
+
+    CLayboardApp app;
+    for (const QString& name : {env.Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),
+                                real + QStringLiteral("/hard.ovm"), env.Path(QStringLiteral("link/hard.ovm"))}) {
+        SCOPED_TRACE(name.toStdString());
+        env.messages.clear();
+        EXPECT_EQ(app.LockDocumentFile(name), nullptr);
+        EXPECT_EQ(env.messages, QStringList{QStringLiteral("このファイルは既に開いています。")});
+    }
+    HDOCLOCK other = app.LockDocumentFile(real + QStringLiteral("/other.ovm"));
+    EXPECT_NE(other, nullptr);
+    ReleaseDocLock(other);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
 }
 
 } // namespace

@@ -166,7 +166,7 @@ TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
     EXPECT_TRUE(xml.contains(QStringLiteral("<comment>Orvanta Vista対応版 Document</comment>")));
 
     // The unregistration switch removes both and ends start-up.
-    CLayboardApp::SetCommandLineForTest(QStringList{QStringLiteral("-Unregserver")});
+    CLayboardApp::SetCommandLine(QStringList{QStringLiteral("-Unregserver")});
     CLayboardApp app;
     EXPECT_FALSE(startUp(app));
     EXPECT_FALSE(QFileInfo::exists(ShellDesktopEntryPath(type)));
@@ -176,7 +176,7 @@ TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
 TEST(AppStartup, DocumentOnTheCommandLineThatCannotBeOpenedEndsStartUp)
 {
     AppTestEnv env;
-    CLayboardApp::SetCommandLineForTest(QStringList{env.Path(QStringLiteral("missing.ovm"))});
+    CLayboardApp::SetCommandLine(QStringList{env.Path(QStringLiteral("missing.ovm"))});
     CLayboardApp app;
     EXPECT_FALSE(startUp(app));
     // The frame was shown before the open was tried.
@@ -187,7 +187,7 @@ TEST(AppStartup, DocumentOnTheCommandLineThatCannotBeOpenedEndsStartUp)
 TEST(AppStartup, EmbeddingSwitchShowsTheFrameAndSkipsTheFile)
 {
     AppTestEnv env;
-    CLayboardApp::SetCommandLineForTest(
+    CLayboardApp::SetCommandLine(
         QStringList{QStringLiteral("/Embedding"), env.Path(QStringLiteral("missing.ovm"))});
     CLayboardApp app;
     EXPECT_TRUE(startUp(app));
@@ -213,6 +213,8 @@ TEST(AppCommandLine, SwitchesAndPath)
         {{"/Unregister"}, CCommandLineInfo::FileUnregister, {}, false, false},
         {{"-UNREGSERVER"}, CCommandLineInfo::FileUnregister, {}, false, false},
         {{"-x", "b.ovm", "c.ovm"}, CCommandLineInfo::FileOpen, "b.ovm", false, false},
+        {{"", "d.ovm"}, CCommandLineInfo::FileOpen, "d.ovm", false, false},
+        {{""}, CCommandLineInfo::FileNew, {}, false, false},
     };
     for (const Case& c : cases) {
         CCommandLineInfo info;

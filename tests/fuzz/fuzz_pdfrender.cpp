@@ -1,9 +1,14 @@
 // fuzz-libs: orv_pdfrender
+// fuzz-timeout: 30
 // The helper's own page work in this process, where the sanitizers see it:
 // the page count with and without passwords, and the first page at a small
 // resolution the input chooses. A page written is a 24-bit BMP of the page's
 // size at exactly that resolution; a page refused leaves no file; a page past
 // the end is refused as such.
+// Qt PDF never returns on some damaged files (a page tree that lists itself):
+// the program ends its helper after its time limit, and so the work runs
+// first in a child of this process under the same limit; only an input the
+// child finished is worked here, so a long run goes on past such a file.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "components/pdfconv/pdfconv.h"
 #include "components/pdfconv/render.h"
@@ -46,27 +55,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+// The checks on the page work; abort() is a finding.
+void WorkOn(const QString& pdf, const QString& bmp, double dpi)
 {
-    if (size < 1)
-        return 0;
-    // The first byte: the resolution, 5 to 36 dpi (a huge page stays cheap).
-    const double dpi = 5 + data[0] % 32;
-    const QString pdf = g_dir->filePath(QStringLiteral("in.pdf"));
-    const QString bmp = g_dir->filePath(QStringLiteral("out.bmp"));
-    {
-        QFile f(pdf);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
-    }
     QFile::remove(bmp);
     const int count = PdfRenderCountPages(pdf, "", "");
     const int withPasswords = PdfRenderCountPages(pdf, "user", "owner");
     if (count < -1 || withPasswords < -1)
         abort();
     if (count <= 0)
-        return 0;
+        return;
     const int rc = PdfRenderPage(pdf, bmp, 1, dpi, "", "");
     if (rc != kPdfConvOk) {
         if (QFile::exists(bmp) || (rc != kPdfConvPageTooLarge && rc != kPdfConvRenderFailed))
@@ -90,5 +89,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile::remove(bmp);
     if (PdfRenderPage(pdf, bmp, count + 1, dpi, "", "") != kPdfConvBadPage || QFile::exists(bmp))
         abort();
+}
+
+// The work in a child process, ended when it outlasts the program's limit:
+// false then. A child that crashed or found a fault is no reason to skip the
+// input: the work here shows it.
+bool FinishesInTime(const QString& pdf, const QString& bmp, double dpi)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return true;
+    if (child == 0) {
+        WorkOn(pdf, bmp, dpi);
+        _exit(0);
+    }
+    const timespec step{0, 2'000'000};
+    for (int waited = 0; waited < kPdfConvDefaultTimeLimit * 1000; waited += 2000) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return true;
+        nanosleep(&step, nullptr);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte: the resolution, 5 to 36 dpi (a huge page stays cheap).
+    const double dpi = 5 + data[0] % 32;
+    const QString pdf = g_dir->filePath(QStringLiteral("in.pdf"));
+    const QString bmp = g_dir->filePath(QStringLiteral("out.bmp"));
+    {
+        QFile f(pdf);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
+    }
+    if (FinishesInTime(pdf, bmp, dpi))
+        WorkOn(pdf, bmp, dpi);
     return 0;
 }

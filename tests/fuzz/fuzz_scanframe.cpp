@@ -2,9 +2,9 @@
 // The scanner's frame check on arbitrary parameters and bytes, as a scanner
 // (or a broken driver) may deliver them after sane_read: the first 24 bytes
 // are the parameters and the resolution, the rest the frame. A frame taken
-// is a packed DIB that the program's own check accepts, of the announced
-// width, of no more whole lines than were delivered, and pixel for pixel the
-// delivered samples.
+// is one of exactly the announced size, a packed DIB that the program's own
+// check accepts, of the announced width, of the delivered lines, and pixel
+// for pixel the delivered samples.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ValidatePackedDib(h, &layout))
         abort();
     const bool rgb = p.format == SANE_FRAME_RGB;
+    if (!twain::FrameMatches(p, bytes.size()))
+        abort();
     const std::uint64_t lines = bytes.size() / std::uint64_t(p.bytes_per_line);
-    if (layout.width != p.pixels_per_line || layout.height < 1 || std::uint64_t(layout.height) > lines ||
-        (p.lines > 0 && layout.height > p.lines) || layout.bitCount != (rgb ? 24 : p.depth == 1 ? 1 : 8))
+    if (layout.width != p.pixels_per_line || std::uint64_t(layout.height) != lines ||
+        layout.bitCount != (rgb ? 24 : p.depth == 1 ? 1 : 8))
         abort();
     if (info.ImageWidth != layout.width || info.ImageLength != layout.height)
         abort();

@@ -45,7 +45,10 @@ run_one() {
   local short=$1
   mkdir -p "$work/$short" "$bdir/findings"
   # A finding's input is kept in build-fuzz/findings/ to be replayed.
-  if (cd "$work" && "$bdir/fuzz/fuzz_$short" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+  # A target may ask for a longer time per input ("// fuzz-timeout: <seconds>").
+  local timeout
+  timeout=$(sed -n 's|^// fuzz-timeout: *\([0-9]*\).*|\1|p' "$top/tests/fuzz/fuzz_$short.cpp")
+  if (cd "$work" && "$bdir/fuzz/fuzz_$short" -max_total_time="$secs" -timeout="${timeout:-10}" -rss_limit_mb=2048 \
         -print_final_stats=0 -artifact_prefix="$bdir/findings/$short-" "$work/$short" \
         "$top/tests/fuzz/corpus/$short" >"$work/$short.log" 2>&1); then
     echo "fuzz $short: no findings in ${secs}s"; touch "$work/$short.clean"

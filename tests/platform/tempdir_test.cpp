@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "tests/common/childprocess.h"
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include "platform/tempdir.h"
 
 TEST(TempDir, PrivateFolderAndUniqueNames)
@@ -50,30 +53,95 @@ TEST(TempDir, NameTakenByAFileIsSkipped)
     QFile::remove(taken);
 }
 
-// Run by the test below in a second process: prints its folder and leaves a file in it.
-const bool kChildRegistered = RegisterChildProcess("temp-folder", [] {
-    const QString p = MakeUniqueTempPath(QStringLiteral("orvnt2"), QStringLiteral("jpg"));
+// Run by the tests below: makes its folder under TMPDIR with a file in it,
+// says where, and lives until its input closes or it is killed.
+const bool kLiveChildRegistered = RegisterChildProcess("temp-folder-live", [] {
+    const QString p = MakeUniqueTempPath(QStringLiteral("Orvn2ForJpg"), QStringLiteral("jpg"));
     QFile f(p);
     if (!f.open(QIODevice::WriteOnly))
         return 1;
-    f.write("x");
+    f.write("jpeg");
     f.close();
     printf("CHILDDIR=%s\n", QFile::encodeName(GetInstanceTempDir()).constData());
     fflush(stdout);
+    getchar();
     return 0;
 });
+
+namespace {
+QString StartLiveChild(QProcess& child, const QString& tmp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    StartChildProcess(child, "temp-folder-live", env);
+    QByteArray out;
+    while (!out.contains('\n') && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    const int at = out.indexOf("CHILDDIR=");
+    return at < 0 ? QString() : QString::fromLocal8Bit(out.mid(at + 9).trimmed());
+}
+} // namespace
 
 TEST(TempDir, OtherProcessHasItsOwnFolderRemovedAtExit)
 {
     QProcess child;
-    StartChildProcess(child, "temp-folder");
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitCode(), 0);
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    const int at = out.indexOf(QStringLiteral("CHILDDIR="));
-    ASSERT_GE(at, 0) << out.toStdString();
-    const QString childDir = out.mid(at + 9).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString childDir = StartLiveChild(child, QDir::tempPath());
     ASSERT_FALSE(childDir.isEmpty());
     EXPECT_NE(childDir, GetInstanceTempDir());
+    EXPECT_TRUE(QFileInfo(childDir).isDir());
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(childDir));
+}
+
+// A killed instance leaves its folder; the next start removes it, and only
+// it: a running instance's folder, a folder without an instance lock (of no
+// instance this program can tell about), one of another user, and a link
+// of the name stay.
+TEST(TempDir, FoldersOfInstancesThatNoLongerRunAreRemovedAtTheNextStart)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcess killed, running;
+    const QString dead = StartLiveChild(killed, tmp.path());
+    const QString alive = StartLiveChild(running, tmp.path());
+    ASSERT_FALSE(dead.isEmpty());
+    ASSERT_FALSE(alive.isEmpty());
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo(dead).isDir());
+    EXPECT_EQ(QDir(dead).entryList(QDir::Files).filter(QStringLiteral("Orvn2ForJpg")).size(), 1);
+
+    QStringList kept = {alive};
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("orvanta-nolock")));
+    kept << tmp.filePath(QStringLiteral("orvanta-nolock"));
+    // A link of the name to a folder whose lock is free is not followed.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("target")));
+    ASSERT_TRUE(QFile(tmp.filePath(QStringLiteral("target/instance.lock"))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("target")), tmp.filePath(QStringLiteral("orvanta-linked"))));
+    kept << tmp.filePath(QStringLiteral("orvanta-linked")) << tmp.filePath(QStringLiteral("target/instance.lock"));
+    if (geteuid() == 0) {
+        // Another user's folder with a free lock (only root can make one here).
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("orvanta-others")));
+        const QString lock = tmp.filePath(QStringLiteral("orvanta-others/instance.lock"));
+        ASSERT_TRUE(QFile(lock).open(QIODevice::WriteOnly));
+        ASSERT_EQ(chown(QFile::encodeName(tmp.filePath(QStringLiteral("orvanta-others"))).constData(), 65534, 65534), 0);
+        ASSERT_EQ(chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+        kept << lock;
+    }
+
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const int removed = RemoveLeftoverTempDirs();
+    qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    for (const QString& k : kept)
+        EXPECT_TRUE(QFileInfo::exists(k)) << k.toStdString();
+
+    running.closeWriteChannel();
+    ASSERT_TRUE(running.waitForFinished(10000));
+    // An instance that ends removes its own.
+    EXPECT_FALSE(QFileInfo::exists(alive));
 }

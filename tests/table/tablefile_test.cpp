@@ -237,16 +237,44 @@ TEST_F(OvtFileTest, CurrentRecordPastTheRowsOpensAndLongCellsAreCutAndToldOnce)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(OvtFileTest, OlderVersionsLoadNothingAndOpenFailuresSayWhy)
+// The first eight bytes as a version: an earlier edition's (below 1.0, in
+// whole thousandths) loads nothing and is no failure; anything else, a CSV
+// or random bytes named .ovt, is said to be no table-data file.
+TEST_F(OvtFileTest, VersionsOfNoEditionAreRefusedAndEarlierOnesLoadNothing)
 {
-    for (double version : {0.5, std::nan("")}) {
-        ASSERT_TRUE(WriteAll(Path("old.ovt"), Bytes().f64(version).i32(1).b));
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool earlier;
+    } cases[] = {
+        {"an earlier edition's 0.5", Bytes().f64(0.5).i32(1).b, true},
+        {"an earlier edition's 0.001", Bytes().f64(0.001).b, true},
+        {"a CSV", QByteArray("a,b,c\r\n1,2,3\r\n"), false},
+        {"not a number", Bytes().f64(std::nan("")).i32(1).b, false},
+        {"zero", Bytes().f64(0.0).i32(1).b, false},
+        {"below zero", Bytes().f64(-0.5).i32(1).b, false},
+        {"a tiny number", Bytes().f64(1e-200).i32(1).b, false},
+        {"between thousandths", Bytes().f64(0.5004).i32(1).b, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        ASSERT_TRUE(WriteAll(Path("old.ovt"), c.bytes));
         std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
-        EXPECT_TRUE(t->ReadOvt(Path("old.ovt")));
-        EXPECT_EQ(t->GetRowCount(), 0);
+        ASSERT_TRUE(t->NewTable(10, 20));
+        EXPECT_EQ(bool(t->ReadFile(Path("old.ovt"), -1)), c.earlier);
+        EXPECT_EQ(bool(t->LoadedNothing()), c.earlier);
+        EXPECT_EQ(t->GetRowCount(), 10);
+        EXPECT_EQ(t->GetColCount(), 20);
+        if (c.earlier)
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        else
+            EXPECT_EQ(messages, QStringList{Path("old.ovt") + QStringLiteral("\nはOrvantaﾃﾞｰﾀﾌｧｲﾙではありません。")});
     }
-    EXPECT_TRUE(messages.isEmpty());
+}
 
+TEST_F(OvtFileTest, OpenFailuresSayWhy)
+{
     std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
     EXPECT_FALSE(t->ReadOvt(Path("missing.ovt")));
     QDir(dir.path()).mkdir(QStringLiteral("folder.ovt"));

@@ -12,6 +12,9 @@
 #include "tests/common/keepshot.h"
 #include "platform/stringtable.h"
 #include <QImage>
+#include <QThread>
+#include <sys/stat.h>
+#include "screenlook.h"
 
 namespace {
 
@@ -217,8 +220,8 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         // document does.
         const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
         ASSERT_FALSE(box.isEmpty()) << s.Output().toStdString();
-        const QString reason = LoadResString(61668);
-        ASSERT_EQ(reason, QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+        ASSERT_EQ(LoadResString(61668), QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
+        const QString reason = path + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。");
         QString why;
         const auto says = [](const QList<Accessible>& tree) {
             QStringList labels;
@@ -236,5 +239,94 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
         ASSERT_TRUE(s.WaitForProgramEnd());
         EXPECT_NE(s.ExitCode(), 0);
+    }
+}
+
+// A named pipe given for a document on the command line, typed into File >
+// Open, or typed into the table-data dialog: each is refused at once with a
+// message that names it (an open would wait for a writer for ever), and the
+// window goes on painting what it showed.
+TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
+{
+    ScreenSession& s = *s_session;
+    const QString form = s.Path(QStringLiteral("pipes.ovm"));
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(900, 700)));
+        ASSERT_TRUE(doc.OnSaveDocument(form));
+    }
+    const QString pipeDoc = s.Path(QStringLiteral("pipe.ovm"));
+    const QString pipeCsv = s.Path(QStringLiteral("pipe.csv"));
+    for (const QString& p : {pipeDoc, pipeCsv}) {
+        QFile::remove(p);
+        ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    }
+    // The message box that names the pipe, answered.
+    const auto refused = [&](const QString& pipe) {
+        const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
+        if (box.isEmpty())
+            return ::testing::AssertionFailure() << "no message box " << s.Output().toStdString();
+        const QString text = pipe + QStringLiteral("\nは通常のﾌｧｲﾙではないため、開くことができません。");
+        const auto says = [&](const QList<Accessible>& tree) {
+            for (const Accessible& a : tree)
+                if (a.showing && a.role == QLatin1String("label") && a.name == text)
+                    return true;
+            return false;
+        };
+        QString why;
+        if (!says(s.AccessibleTreeWhen(QStringLiteral("^Orvanta"), says, 30000, &why)))
+            return ::testing::AssertionFailure() << "the box does not name the pipe " << why.toStdString();
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        s.Keys({QStringLiteral("Return")});
+        for (int waited = 0; waited < 20000; waited += 100) {
+            if (s.WaitForWindow(QStringLiteral("^Orvanta"), 100).isEmpty())
+                return ::testing::AssertionSuccess();
+            QThread::msleep(100);
+        }
+        return ::testing::AssertionFailure() << "the box stayed";
+    };
+
+    // On the command line: refused, and start-up ends as for a damaged file.
+    ASSERT_TRUE(s.StartProgram({pipeDoc}));
+    EXPECT_TRUE(refused(pipeDoc));
+    ASSERT_TRUE(s.WaitForProgramEnd());
+    EXPECT_NE(s.ExitCode(), 0);
+
+    ASSERT_TRUE(s.StartProgram({form}));
+    const QString win = s.WaitForWindow(QStringLiteral("^pipes\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    const QImage before = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    ASSERT_GE(MarkerAt(before).x(), 0);
+    // The layout pane, from the form's corner down to above the status bar.
+    const QRect layout(MarkerAt(before), QPoint(before.width() - 1, before.height() - 60));
+    const struct Route {
+        QStringList keys;
+        QString dialog;
+        QString pipe;
+    } routes[] = {
+        {{QStringLiteral("ctrl+o")}, QStringLiteral("Orvantaファイルを開く"), pipeDoc},
+        {{QStringLiteral("alt+d"), QStringLiteral("t")}, QStringLiteral("表ﾃﾞｰﾀの読み込み"), pipeCsv},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.dialog.toStdString());
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        if (r.keys.size() > 1) {
+            ASSERT_TRUE(s.OpenMenu({r.keys[0]}));
+            ASSERT_TRUE(s.Keys({r.keys[1]}));
+        } else {
+            ASSERT_TRUE(s.Keys(r.keys));
+        }
+        const QString dlg = s.WaitForWindow(r.dialog);
+        ASSERT_FALSE(dlg.isEmpty()) << s.Output().toStdString();
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dlg});
+        s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), r.pipe});
+        s.Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(refused(r.pipe));
+        // The layout paints again what it showed where the dialogs were, and
+        // the window keeps its document.
+        const QImage after = s.GrabWhen([&](const QImage& img) { return Changed(before, img, layout).isEmpty(); }, 15000);
+        EXPECT_TRUE(Changed(before, after, layout).isEmpty()) << "the window was not painted again";
+        EXPECT_FALSE(s.WaitForWindow(QStringLiteral("^pipes\\.ovm"), 2000).isEmpty());
+        EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
     }
 }

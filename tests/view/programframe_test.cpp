@@ -161,16 +161,17 @@ TEST_F(ProgramFrame, LoadedTableDataAndTheLayoutCommandsKeepTheirCheckMarksAndTh
     }
 }
 
-TEST_F(ProgramFrame, AFailedOpenShowsTheEmptyDocumentAtOnce)
+TEST_F(ProgramFrame, AFailedOpenLeavesTheDocumentOnTheScreen)
 {
     ASSERT_TRUE(app->OpenDocumentFile(WriteFormWithTable("form.ovm")));
     auto* view = dynamic_cast<CLayboardView*>(frame->GetLayoutView());
     ASSERT_NE(view, nullptr);
     QApplication::processEvents();
-    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    const int scroll = view->verticalScrollBar()->maximum();
+    ASSERT_GT(scroll, 0);
     const QString damaged = env.Path(QStringLiteral("damaged.ovm"));
     ASSERT_TRUE(WriteAll(damaged, "\x08" "2.038000" "garbage"));
-    // While the message is up, the screen already shows the empty document.
+    // While the message is up, and after it, the screen shows the form.
     int scrollWhileAsked = -1;
     SetMessageBoxHook([&](const QString& text, UINT) {
         env.messages.append(text);
@@ -178,10 +179,16 @@ TEST_F(ProgramFrame, AFailedOpenShowsTheEmptyDocumentAtOnce)
         return IDOK;
     });
     EXPECT_FALSE(app->OpenDocumentFile(damaged));
+    SetMessageBoxHook([&messages = env.messages](const QString& text, UINT) {
+        messages.append(text);
+        return IDOK;
+    });
     ASSERT_EQ(env.messages.size(), 1) << env.messages.join(u'|').toStdString();
-    EXPECT_EQ(env.messages[0], QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
-    EXPECT_EQ(scrollWhileAsked, 0);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("無題"));
+    EXPECT_EQ(env.messages[0], damaged + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。"));
+    EXPECT_EQ(scrollWhileAsked, scroll);
+    QApplication::processEvents();
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), scroll);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("form.ovm"));
 }
 
 TEST_F(ProgramFrame, ARelativePathIsKeptAbsoluteInTheRecentFiles)

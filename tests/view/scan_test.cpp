@@ -3,6 +3,8 @@
 // background with its resolution; closing the dialog keeps the old one; no
 // device gives the scanner message.
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +12,8 @@
 #include "objects/imagelib.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "view/printjob.h"
 #include "scanning.h"
 #include "viewfixture.h"
@@ -91,6 +95,34 @@ TEST_F(Scan, ClosingTheDialogKeepsTheBackground)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() <= twainDsmOpen; }));
     EXPECT_EQ(doc->m_pImage, before);
     EXPECT_FALSE(view->m_bTestSheet);  // a close request ends the test-sheet flow
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A 16-bit picture through SANE's file device, which announces half the bytes
+// it sends: the dialog says why, and the background stays.
+TEST_F(Scan, AFrameOfAnotherSizeThanAnnouncedKeepsTheBackground)
+{
+    ConfigureSane("pnm\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.ppm"));
+    QByteArray ppm("P6\n4 3\n65535\n");
+    ppm.append(QByteArray(4 * 3 * 3 * 2, char(0x40)));
+    ASSERT_TRUE(WriteAll(file, ppm));
+    GiveImage(doc.get(), 100, 80);
+    CImage* before = doc->m_pImage;
+    doc->OnScanImage();
+    QWidget* dlg = VisibleScanDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->findChild<QLineEdit*>(QStringLiteral("file"))->setText(file);
+    auto* status = dlg->findChild<QLabel*>(QStringLiteral("status"));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    auto* scan = dlg->findChild<QPushButton*>(QStringLiteral("scan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled() && !status->text().isEmpty(); }, 10000));
+    EXPECT_EQ(status->text(), LoadResString(IDS_SCAN_FRAME_MISMATCH));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() <= twainDsmOpen; }));
+    EXPECT_EQ(doc->m_pImage, before);
+    EXPECT_EQ(doc->m_pImage->GetWidth(), 100);
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -72,19 +72,39 @@ TEST(ScannedFrame, ParametersThatDoNotMatchTheBytesAreRefused)
     }
 }
 
-TEST(ScannedFrame, OnlyWholeAnnouncedLinesAreTaken)
+// A frame is taken only at the size the device announced: whole lines, as
+// many as it said when it said. A device that sends twice the bytes (16-bit
+// samples announced as 8) or stops short gives no picture.
+TEST(ScannedFrame, AFrameOfAnotherSizeThanAnnouncedIsRefused)
 {
-    const std::vector<unsigned char> bytes(55, 7);
-    // Five and a half lines read: five are taken.
-    Dib a(twain::FrameToDib(Params(SANE_FRAME_GRAY, 8, 10, 10, -1), bytes, 100, nullptr));
-    ASSERT_NE(a.h, nullptr);
-    EXPECT_EQ(a.layout.height, 5);
-    // More bytes than the three lines announced: three.
-    TW_IMAGEINFO info{};
-    Dib b(twain::FrameToDib(Params(SANE_FRAME_GRAY, 8, 10, 10, 3), bytes, 100, &info));
-    ASSERT_NE(b.h, nullptr);
-    EXPECT_EQ(b.layout.height, 3);
-    EXPECT_EQ(info.ImageLength, 3);
+    const struct Case {
+        const char* what;
+        int lines;  // announced, -1 unknown
+        size_t size;
+        int height;  // 0: refused
+    } cases[] = {
+        {"three lines announced and sent", 3, 30, 3},
+        {"five lines of an unknown count", -1, 50, 5},
+        {"twice the bytes announced", 3, 60, 0},
+        {"more than announced, not whole lines", 3, 55, 0},
+        {"fewer lines than announced", 3, 20, 0},
+        {"half a line more of an unknown count", -1, 55, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> bytes(c.size, 7);
+        const SANE_Parameters p = Params(SANE_FRAME_GRAY, 8, 10, 10, c.lines);
+        EXPECT_EQ(twain::FrameMatches(p, c.size), c.height > 0);
+        TW_IMAGEINFO info{};
+        Dib d(twain::FrameToDib(p, bytes, 100, &info));
+        if (c.height == 0) {
+            EXPECT_EQ(d.h, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.h, nullptr);
+        EXPECT_EQ(d.layout.height, c.height);
+        EXPECT_EQ(info.ImageLength, c.height);
+    }
 }
 
 TEST(ScannedFrame, PixelsKeepTheirPlaceAndColour)

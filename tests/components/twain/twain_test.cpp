@@ -108,6 +108,10 @@ public:
         return CloseDsm();
     }
 
+    // Opens the manager and the source with its dialog: the dialog, null when
+    // a step failed.
+    QWidget* OpenWithDialog(const char* name);
+
     // The user closes the scan dialog; the application closes the source and
     // the manager, as a session does after a scan, and opens them again with
     // the dialog: the new dialog, null when it did not open.
@@ -170,6 +174,13 @@ QWidget* ScanDialog()
         if (w->objectName() == QLatin1String("scanDialog") && w->isVisible())
             return w;
     return nullptr;
+}
+
+QWidget* App::OpenWithDialog(const char* name)
+{
+    if (OpenDsm() != TWRC_SUCCESS || OpenSource(name) != TWRC_SUCCESS || Enable(true) != TWRC_SUCCESS)
+        return nullptr;
+    return ScanDialog();
 }
 
 QWidget* App::CloseAndReopen(QWidget* dlg, const char* name)
@@ -273,10 +284,7 @@ TEST(TwainSourceManager, ScanDialogScansColourAndGreyAndAsksToClose)
 {
     SaneConfig conf("resolution 50.0\nmode Gray\n");
     App a;
-    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
-    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    QWidget* dlg = ScanDialog();
+    QWidget* dlg = a.OpenWithDialog("test:0");
     ASSERT_NE(dlg, nullptr);
     auto* resolution = dlg->findChild<QSpinBox*>(QStringLiteral("resolution"));
     auto* mode = dlg->findChild<QComboBox*>(QStringLiteral("mode"));
@@ -340,10 +348,7 @@ TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResol
     ASSERT_TRUE(picture.save(file, "PGM"));
 
     App a;
-    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("pnm:0"), TWRC_SUCCESS);
-    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    QWidget* dlg = ScanDialog();
+    QWidget* dlg = a.OpenWithDialog("pnm:0");
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->findChild<QDoubleSpinBox*>(QStringLiteral("left")), nullptr);
     auto* resolution = dlg->findChild<QComboBox*>(QStringLiteral("resolution"));
@@ -378,16 +383,38 @@ TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResol
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
 }
 
+// The file device announces a 16-bit picture as 8-bit lines and sends twice
+// the bytes: the page is refused with the reason, and no page is offered.
+TEST(TwainSourceManager, AFrameOfAnotherSizeThanTheDeviceAnnouncedIsRefused)
+{
+    SaneConfig conf("", "pnm\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.ppm"));
+    QByteArray ppm("P6\n4 3\n65535\n");
+    for (int i = 0; i < 4 * 3 * 3; ++i)
+        ppm.append(char(i * 7)).append(char(0x40));
+    ASSERT_TRUE(WriteAll(file, ppm));
+
+    App a;
+    QWidget* dlg = a.OpenWithDialog("pnm:0");
+    ASSERT_NE(dlg, nullptr);
+    dlg->findChild<QLineEdit*>(QStringLiteral("file"))->setText(file);
+    auto* scan = dlg->findChild<QPushButton*>(QStringLiteral("scan"));
+    auto* status = dlg->findChild<QLabel*>(QStringLiteral("status"));
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled() && !status->text().isEmpty(); }, 10000));
+    EXPECT_EQ(status->text(), QStringLiteral("ｽｷｬﾅから届いた画像の大きさが、ｽｷｬﾅの知らせた大きさと合わないため、取り込みませんでした。"));
+    EXPECT_FALSE(a.WaitFor(MSG_XFERREADY, 300));
+    EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+}
+
 namespace {
 
 // Starts a feeder scan of small pages from the dialog and waits until the
 // source has read them all.
 void StartFeeder(App& a, const char* mode, QPushButton** scanOut)
 {
-    ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
-    ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
-    ASSERT_EQ(a.Enable(true), TWRC_SUCCESS);
-    QWidget* dlg = ScanDialog();
+    QWidget* dlg = a.OpenWithDialog("test:0");
     ASSERT_NE(dlg, nullptr);
     auto* source = dlg->findChild<QComboBox*>(QStringLiteral("source"));
     ASSERT_NE(source, nullptr);

@@ -1,0 +1,18 @@
+#include "objects/inputfile.h"
+#include "platform/filepath.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
+
+BOOL CheckInputFile(const QString& path)
+{
+    if (!IsNonRegularFile(path))
+        return TRUE;
+    ReportNotAFile(path);
+    return FALSE;
+}
+
+void ReportNotAFile(const QString& path)
+{
+    AfxMessageBox(LoadResString(IDS_NOT_A_FILE, path), MB_ICONEXCLAMATION);
+}
