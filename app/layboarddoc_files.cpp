@@ -18,6 +18,7 @@
 #include "platform/archive.h"
 #include "platform/msgbox.h"
 #include "table/table.h"
+#include "table/tableview.h"
 
 namespace {
 const QString kOpenFilter = QStringLiteral(
@@ -315,7 +316,9 @@ void CLayboardDoc::RegisterFileCommands()
         ui->Enable(TRUE);
         OnUpdateStatusPanes();
     });
-    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) { ui->Enable(IsModified()); });
+    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) {
+        ui->Enable(IsModified() || (m_pTableView && m_pTableView->GetGrid()->EditChanged()));
+    });
     AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); },
                [this](CCmdUI* ui) { ui->Enable(m_pImage != nullptr || m_pTable != nullptr); });
 }
@@ -353,6 +356,13 @@ void CLayboardDoc::EndDirectEdit()
         m_pViewLink->EndDirectEdit();
 }
 
+void CLayboardDoc::EndEdits()
+{
+    EndDirectEdit();
+    if (m_pTableView)
+        m_pTableView->GetGrid()->EndEditing(true);
+}
+
 BOOL CLayboardDoc::AskSaveChanges(BOOL* pAnsweredNo)
 {
     if (pAnsweredNo)
@@ -375,7 +385,7 @@ BOOL CLayboardDoc::AskSaveChanges(BOOL* pAnsweredNo)
 
 void CLayboardDoc::OnFileNew()
 {
-    EndDirectEdit();
+    EndEdits();
     if (!AskSaveChanges(nullptr))
         return;
     if (m_pViewLink)
@@ -387,7 +397,7 @@ void CLayboardDoc::OnFileNew()
 
 void CLayboardDoc::OnFileOpen()
 {
-    EndDirectEdit();
+    EndEdits();
     BOOL answeredNo = FALSE;
     if (!AskSaveChanges(&answeredNo))
         return;
@@ -419,19 +429,19 @@ void CLayboardDoc::OnFileOpen()
 
 void CLayboardDoc::OnFileSave()
 {
-    EndDirectEdit();
+    EndEdits();
     DoFileSave();
 }
 
 void CLayboardDoc::OnFileSaveAs()
 {
-    EndDirectEdit();
+    EndEdits();
     DoSaveAs();
 }
 
 BOOL CLayboardDoc::CanCloseFrame(CFrameWnd*)
 {
-    EndDirectEdit();
+    EndEdits();
     CLayboardApp* app = GetLayboardApp();
     if (IsModified()) {
         switch (AfxMessageBox(IDS_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION)) {

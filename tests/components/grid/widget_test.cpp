@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <functional>
@@ -368,4 +369,57 @@ TEST_F(GridWidget, ACompositionStartedInACellKeepsItsLettersAndShowsOverTheCell)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("日本語"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(sheet.CellText(3, 4), QStringLiteral("日本語"));
+}
+
+// While a cell is edited, every key reaches the editor once, whether the
+// editor or the grid has the focus (the grid keeps it while a composition
+// runs), and a key the editor leaves (a modifier, a function key) goes on up
+// to the grid's parent once, never back down into the editor.
+TEST_F(GridWidget, AKeyReachesTheCellEditorOnceAndWhatItLeavesGoesUp)
+{
+    struct Counter : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent*>(e)->key());
+            return false;
+        }
+    };
+    struct Parent : QWidget {
+        QList<int> keys;
+        void keyPressEvent(QKeyEvent* e) override { keys.append(e->key()); }
+    };
+    Parent parent;
+    grid.setParent(&parent);
+    parent.resize(640, 400);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    parent.activateWindow();
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    struct Case {
+        const char* name;
+        bool toGrid;  // the grid has the focus, else the editor
+    };
+    for (const Case c : {Case{"editor focused", false}, Case{"grid focused", true}}) {
+        SCOPED_TRACE(c.name);
+        click(2, 2 + int(c.toGrid));
+        const QString a = QStringLiteral("a");
+        grid.StartEditing(&a, !c.toGrid);
+        ASSERT_TRUE(grid.GetEditMode());
+        Counter seen;
+        editor()->installEventFilter(&seen);
+        parent.keys.clear();
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_EQ(target, c.toGrid ? static_cast<QWidget*>(&grid) : editor());
+        QTest::keyClick(target, 'B', Qt::ShiftModifier);  // Shift down, B, Shift up
+        QTest::keyClick(target, Qt::Key_F5);
+        EXPECT_EQ(seen.keys, QList<int>({Qt::Key_Shift, Qt::Key_B, Qt::Key_F5}));
+        EXPECT_EQ(parent.keys, QList<int>({Qt::Key_Shift, Qt::Key_F5}));
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("aB"));
+        editor()->removeEventFilter(&seen);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(sheet.CellText(2, 2 + int(c.toGrid)), QStringLiteral("aB"));
+    }
+    grid.setParent(nullptr);
 }
