@@ -1,0 +1,148 @@
+#pragma once
+// What the typing checks of the real program share: their form (a text
+// object and a table beside it), where its cells and its text object show,
+// the in-place editor opened by a double click, the text sheet's OK pressed
+// with the pointer, and the wait for a save.
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "objects/drawrect.h"
+#include "programdocs.h"
+#include "screengrid.h"
+#include "screenlook.h"
+#include "table/table.h"
+#include "tests/common/screensession.h"
+
+inline constexpr int kTypingScreenW = 1280, kTypingScreenH = 1024;
+// The text object, in the layout's pixels from its corner at 100 %.
+inline const CRect kTypingText(150, 150, 550, 250);
+
+// The form: a background, the text "文字" in a fixed 40-unit face, one line,
+// centred; a table of rows x cols, empty but its first record, which is the
+// current one.
+inline bool WriteTypingForm(const QString& path, int rows, int cols)
+{
+    CLayboardDoc doc;
+    if (!SetStoredBackground(doc, MarkedForm(1654, 2339)))
+        return false;
+    auto* t = new CDrawRect(kTypingText, &doc);
+    t->m_text = WString(u"文字");
+    t->m_bAutoSize = FALSE;
+    t->m_bSame = FALSE;
+    t->m_nCharDis = 0;
+    t->m_nLineDis = 0;
+    t->m_nLine = 1;
+    t->m_nHor = 1;
+    t->m_nVer = 1;
+    t->m_bHoriz = 0;
+    t->m_color = RGB(0, 0, 0);
+    t->m_logfont.lfHeight = 40;
+    if (!doc.AddObject(t))
+        return false;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(rows, cols))
+        return false;
+    // The first record fills its cells: the fit after the open keeps the
+    // columns wide enough to click and to read.
+    for (int c = 0; c < cols; ++c)
+        table->SetCell(0, c, WString(u"ああああああ"));
+    table->SetCurrentRow(0);
+    doc.m_pTable = table.release();
+    return doc.OnSaveDocument(path);
+}
+
+// The grid's cells as the screen shows them, from the current record's row
+// header (row 1) and the column headers.
+struct ShownCells {
+    SeenGrid grid;
+    bool Ok() const { return grid.Ok(); }
+    int RowPitch() const { return grid.recordHeader.height() + 1; }
+    // The centre of a cell in grid coordinates (column 1 the check marks).
+    QPoint Centre(int col, int row) const
+    {
+        const QRect& h = grid.headers[col - 1];
+        return QPoint(h.center().x(), grid.recordHeader.center().y() + (row - 1) * RowPitch());
+    }
+    // The cell's rectangle, inside its grid lines.
+    QRect Cell(int col, int row) const
+    {
+        const QRect& h = grid.headers[col - 1];
+        const int top = grid.recordHeader.top() + (row - 1) * RowPitch();
+        return QRect(h.left(), top, h.width(), grid.recordHeader.height());
+    }
+};
+
+// The grid once it stands still (the cell fit after an open moves it).
+inline ShownCells SettledCells(ScreenSession& s)
+{
+    ShownCells last;
+    s.GrabWhen([&](const QImage& img) {
+        const SeenGrid g = FindGrid(img);
+        const bool same = g.Ok() && last.Ok() && g.recordHeader == last.grid.recordHeader &&
+                          g.headers == last.grid.headers;
+        last.grid = g;
+        return same;
+    });
+    return last;
+}
+
+// The text object of the form on the screen, from the layout's corner.
+inline QRect TextObjectOnScreen(ScreenSession& s)
+{
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    if (o.x() < 0)
+        return QRect();
+    return QRect(o + QPoint(kTypingText.left, kTypingText.top),
+                 o + QPoint(kTypingText.right - 1, kTypingText.bottom - 1));
+}
+
+inline void ClickAt(ScreenSession& s, QPoint p, int clicks = 1)
+{
+    s.XDo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+           QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("100"),
+           QStringLiteral("1")});
+}
+
+// The in-place editor opened by a double click at a point of the object:
+// TRUE once it shows (the object's box turns white).
+inline bool OpenTextEditor(ScreenSession& s, const QRect& box, QPoint at)
+{
+    ClickAt(s, at, 2);
+    const QPoint corner(box.left() + 5, box.bottom() - 5);
+    const QImage img = s.GrabWhen([&](const QImage& i) { return Near(i.pixel(corner), qRgb(255, 255, 255)); }, 15000);
+    return Near(img.pixel(corner), qRgb(255, 255, 255));
+}
+
+inline const QString kTextSheetTitle = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$");
+
+// The text object's sheet, once it shows, closed with its OK button as the
+// pointer presses it: TRUE once it has gone.
+inline bool PressSheetOk(ScreenSession& s)
+{
+    const QString& title = kTextSheetTitle;
+    if (s.WaitForWindow(title).isEmpty())
+        return false;
+    QRect ok;
+    s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("push button") && a.name == QLatin1String("OK"))
+                ok = a.extents;
+        return !ok.isEmpty();
+    });
+    if (ok.isEmpty())
+        return false;
+    ClickAt(s, ok.center());
+    return WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000);
+}
+
+// The file has been written since it was as before.
+inline bool WaitForSave(ScreenSession& s, const QString& path, const QDateTime& before, int timeoutMs = 15000)
+{
+    return WaitUntil(s, [&] { return QFileInfo(path).lastModified() != before; }, timeoutMs);
+}
