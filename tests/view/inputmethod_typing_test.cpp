@@ -143,9 +143,15 @@ TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCell
     const int B = 3, D = 5;  // grid columns: the check marks are column 1
 
     ClickAt(s, cells.Centre(B, 28));
+    const QRect b28 = cells.Cell(B, 28), d30 = cells.Cell(D, 30);
+    const QImage unedited = s.GrabWhen([&](const QImage& img) { return PixelsOf(img, kActiveFrame).intersects(b28); });
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
     ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("ka"), QStringLiteral("か")));
-    QImage shot = s.GrabWhen([&](const QImage& img) { return !Bounds(img, cells.Cell(B, 28), Dark).isEmpty(); });
+    QRect window;
+    QImage shot = s.GrabWhen([&](const QImage& img) {
+        window = im.CandidateWindow();
+        return !Bounds(img, b28, Dark).isEmpty() && !window.isEmpty();
+    });
     KeepInBuild(shot, "ime-cell-b28.png");
 
     const int mark = im.Seen();
@@ -153,10 +159,23 @@ TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCell
     EXPECT_TRUE(im.WaitForComposition(QString(), mark)) << "the composition goes on after the click";
     EXPECT_TRUE(WaitUntil(s, [&] { return im.CandidateWindow().isEmpty(); }, 10000))
         << "the input method's window stays after the click";
+    // Where the window stood, the screen shows again what it showed before
+    // the composition, but for the two cells whose look changed.
+    const auto changed = [&](const QImage& img) {
+        int n = 0;
+        const QRect area = window & img.rect() & unedited.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += !b28.adjusted(-3, -3, 3, 3).contains(x, y) && !d30.adjusted(-3, -3, 3, 3).contains(x, y) &&
+                     !Near(img.pixel(x, y), unedited.pixel(x, y));
+        return n;
+    };
+    shot = s.GrabWhen([&](const QImage& img) { return changed(img) == 0; }, 5000);
+    KeepInBuild(shot, "ime-cell-clicked.png");
+    EXPECT_EQ(changed(shot), 0) << "where the input method's window stood is not painted again";
 
     ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("inu"), QStringLiteral("いぬ")));
-    const QRect d30 = cells.Cell(D, 30);
-    QRect window, glyphs;
+    QRect glyphs;
     shot = s.GrabWhen([&](const QImage& img) {
         window = im.CandidateWindow();
         glyphs = Bounds(img, d30, Dark, nullptr, window);

@@ -56,6 +56,9 @@ inline bool WriteTypingForm(const QString& path, int rows, int cols)
     return doc.OnSaveDocument(path);
 }
 
+// The frame of the grid's active cell.
+inline const QRgb kActiveFrame = qRgb(20, 60, 140);
+
 // The grid's cells as the screen shows them, from the current record's row
 // header (row 1) and the column headers.
 struct ShownCells {

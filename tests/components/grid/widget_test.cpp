@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <functional>
@@ -421,5 +423,78 @@ TEST_F(GridWidget, AKeyReachesTheCellEditorOnceAndWhatItLeavesGoesUp)
         QTest::keyClick(editor(), Qt::Key_Return);
         EXPECT_EQ(sheet.CellText(2, 2 + int(c.toGrid)), QStringLiteral("aB"));
     }
+    grid.setParent(nullptr);
+}
+
+// A click on another cell while a composition shows in the cell being edited
+// puts the composition into that cell and ends it there, whether the grid
+// (the composition started the edit) or the editor (it went on after a
+// commit) has the focus. What the input method sends in answer to the end
+// (the letters once more, an empty composition) starts no edit of the cell
+// clicked; the next composition does.
+TEST_F(GridWidget, ACompositionEndsInItsOwnCellWhenAnotherCellIsClicked)
+{
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    const auto compose = [](QObject* to, const QString& preedit, const QString& commit = QString()) {
+        QInputMethodEvent e(preedit, {});
+        e.setCommitString(commit);
+        QApplication::sendEvent(to, &e);
+    };
+    struct Case {
+        const char* name;
+        bool editorFocused;
+    };
+    for (const Case c : {Case{"grid focused", false}, Case{"editor focused", true}}) {
+        SCOPED_TRACE(c.name);
+        click(3, 4);
+        if (c.editorFocused) {
+            compose(&grid, QString(), QStringLiteral("日本"));
+            ASSERT_TRUE(editor()->hasFocus());
+            compose(editor(), QStringLiteral("か"));
+        } else {
+            compose(&grid, QStringLiteral("か"));
+            ASSERT_TRUE(grid.hasFocus());
+        }
+        ASSERT_TRUE(grid.GetEditMode());
+        EXPECT_TRUE(grid.EditChanged());
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(5, 6));
+        compose(QGuiApplication::focusObject(), QString(), QStringLiteral("か"));
+        compose(QGuiApplication::focusObject(), QString());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(5, 6));
+        EXPECT_EQ(sheet.CellText(3, 4), c.editorFocused ? QStringLiteral("日本か") : QStringLiteral("か"));
+        EXPECT_FALSE(grid.GetEditMode());
+        EXPECT_EQ(sheet.GetActiveCol(), 5);
+        EXPECT_EQ(sheet.GetActiveRow(), 6);
+        QCoreApplication::processEvents();
+        compose(QGuiApplication::focusObject(), QString());
+        EXPECT_FALSE(grid.GetEditMode()) << "an empty composition started an edit";
+        compose(QGuiApplication::focusObject(), QStringLiteral("い"));
+        ASSERT_TRUE(grid.GetEditMode());
+        compose(QGuiApplication::focusObject(), QString(), QStringLiteral("い"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(sheet.CellText(5, 6), QStringLiteral("い"));
+        sheet.SetCellText(3, 4, QString());
+        sheet.SetCellText(5, 6, QString());
+    }
+}
+
+// The focus going elsewhere in the window while a cell is edited keeps what
+// was typed in the cell, and the focus stays where it went.
+TEST_F(GridWidget, TheFocusLeavingTheEditorKeepsTheTextAndGoesWhereItWent)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    grid.setParent(&window);
+    window.resize(700, 450);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    click(2, 2);
+    QTest::keyClicks(&grid, "ab");
+    ASSERT_TRUE(grid.GetEditMode());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(grid.GetEditMode());
+    EXPECT_EQ(sheet.CellText(2, 2), QStringLiteral("ab"));
+    EXPECT_TRUE(other->hasFocus());
     grid.setParent(nullptr);
 }
