@@ -48,14 +48,20 @@ public:
     TestApp() { AddCommand(11, [] { g_trail.push_back("app11"); }); AddCommand(14, [] { g_trail.push_back("app14"); }); }
 };
 
+// The application's document opened in its frame; NULL when it was not.
+TestFrame* OpenFrame(TestApp& app)
+{
+    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
+    return app.OpenDocumentFile(QString()) ? static_cast<TestFrame*>(app.m_pMainWnd) : nullptr;
+}
+
 } // namespace
 
 TEST(CommandRouting, ViewBeforeDocumentBeforeApplication)
 {
     TestApp app;
-    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
-    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
-    auto* frame = static_cast<TestFrame*>(app.m_pMainWnd);
+    auto* frame = OpenFrame(app);
+    ASSERT_NE(frame, nullptr);
     auto* doc = static_cast<TestDoc*>(frame->GetActiveDocument());
     g_trail.clear();
     EXPECT_TRUE(frame->SendCommand(10));
@@ -85,9 +91,8 @@ TEST(CommandRouting, ViewBeforeDocumentBeforeApplication)
 TEST(CommandRouting, AnAcceleratorKeyFindsItsCommandsStateAsItIsNow)
 {
     TestApp app;
-    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
-    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
-    auto* frame = static_cast<TestFrame*>(app.m_pMainWnd);
+    auto* frame = OpenFrame(app);
+    ASSERT_NE(frame, nullptr);
     auto* doc = static_cast<TestDoc*>(frame->GetActiveDocument());
     QAction* a = frame->CommandAction(12);
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -14,6 +14,7 @@
 #include "inputmethodsession.h"
 #include "programdocs.h"
 #include "screenlook.h"
+#include "screentyping.h"
 #include "table/table.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/needs.h"
@@ -39,26 +40,10 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
-        // Plain one-line texts in a fixed 40-unit face.
-        auto plain = [&doc](const CRect& r, const char16_t* what, BOOL vertical) {
-            auto* t = new CDrawRect(r, &doc);
-            t->m_text = WString(what);
-            t->m_bAutoSize = FALSE;
-            t->m_bSame = FALSE;
-            t->m_nCharDis = 0;
-            t->m_nLineDis = 0;
-            t->m_nLine = 1;
-            t->m_nHor = 1;
-            t->m_nVer = vertical ? 0 : 1;
-            t->m_bHoriz = vertical ? 1 : 0;
-            t->m_color = RGB(0, 0, 0);
-            t->m_logfont.lfHeight = 40;
-            return t;
-        };
-        auto* text = plain(object, u"文字", FALSE);
+        auto* text = PlainText(doc, object, u"文字");
         ASSERT_TRUE(doc.AddObject(text));
         // The same, written vertically.
-        auto* column = plain(columnObject, u"縦", TRUE);
+        auto* column = PlainText(doc, columnObject, u"縦", TRUE);
         column->m_logfont = text->m_logfont;
         SetFaceName(column->m_logfont, QStringLiteral("@") + GetFaceName(text->m_logfont));
         ASSERT_TRUE(doc.AddObject(column));
@@ -70,17 +55,13 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     const QDateTime saved = QFileInfo(path).lastModified();
-    s.SetProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
-    s.SetProgramVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), im.BusAddress());
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^ime\\.ovm"));
+    const QString win = StartOnDocument(s, path, im.BusAddress());
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
     const QPoint o = MarkerAt(shot);
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
     const QRect box(o + QPoint(object.left, object.top), o + QPoint(object.right - 1, object.bottom - 1));
     const QRect inside = box.adjusted(2, 2, -2, -2);
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
 
     // Opens the editor on an object with a double click at a point of it;
     // the editor's picture.

@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include "app/layboarddoc.h"
 #include "inputmethodsession.h"
 #include "objects/drawrect.h"
@@ -22,19 +25,6 @@
 
 namespace {
 
-// The program started on the form with the input method; its window.
-QString StartWithInputMethod(ScreenSession& s, InputMethodSession& im, const QString& path, const QString& title)
-{
-    s.SetProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
-    s.SetProgramVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), im.BusAddress());
-    if (!s.StartProgram({path}))
-        return QString();
-    const QString win = s.WaitForWindow(QStringLiteral("^") + title);
-    if (!win.isEmpty())
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    return win;
-}
-
 bool Type(ScreenSession& s, const QString& letters)
 {
     bool ok = false;
@@ -42,12 +32,12 @@ bool Type(ScreenSession& s, const QString& letters)
     return ok;
 }
 
-// A key to the input method, and its answer: the composition it shows after.
-::testing::AssertionResult KeyComposes(ScreenSession& s, InputMethodSession& im, const QStringList& keys,
-                                       const QString& composition)
+// Keys to the input method, and its answer: the composition it shows after.
+::testing::AssertionResult Composes(InputMethodSession& im, const std::function<bool()>& send,
+                                    const QString& composition)
 {
     const int mark = im.Seen();
-    if (!s.Keys(keys))
+    if (!send())
         return ::testing::AssertionFailure() << "xdotool failed";
     if (!im.WaitForComposition(composition, mark))
         return ::testing::AssertionFailure() << "not composed: " << composition.toStdString()
@@ -56,17 +46,16 @@ bool Type(ScreenSession& s, const QString& letters)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult KeyComposes(ScreenSession& s, InputMethodSession& im, const QStringList& keys,
+                                       const QString& composition)
+{
+    return Composes(im, [&] { return s.Keys(keys); }, composition);
+}
+
 ::testing::AssertionResult TypeComposes(ScreenSession& s, InputMethodSession& im, const QString& letters,
                                         const QString& composition)
 {
-    const int mark = im.Seen();
-    if (!Type(s, letters))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    if (!im.WaitForComposition(composition, mark))
-        return ::testing::AssertionFailure() << "not composed: " << composition.toStdString()
-                                             << "; the input method sent: "
-                                             << im.Compositions().join(QLatin1Char('|')).toStdString();
-    return ::testing::AssertionSuccess();
+    return Composes(im, [&] { return Type(s, letters); }, composition);
 }
 
 // Where parts of the window show, read as a screen reader reads them in a
@@ -79,8 +68,9 @@ struct WindowPlaces {
     QRect objectMenu, propertiesItem, sheetOk, faceBox, faceText;
 };
 
-WindowPlaces ReadPlaces(ScreenSession& s, const QString& path, const QString& title)
+WindowPlaces ReadPlaces(ScreenSession& s, const QString& path)
 {
+    const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
     WindowPlaces p;
     if (!s.StartProgram({path}) || s.WaitForWindow(title).isEmpty())
         return p;
@@ -112,32 +102,58 @@ WindowPlaces ReadPlaces(ScreenSession& s, const QString& path, const QString& ti
     }
     if (!p.propertiesItem.isEmpty()) {
         ClickAt(s, p.propertiesItem.center());
-        s.AccessibleTreeWhen(kTextSheetTitle, [&](const QList<Accessible>& tree) {
-            for (const Accessible& a : tree)
-                if (a.showing && a.role == QLatin1String("push button") && a.name == QLatin1String("OK"))
-                    p.sheetOk = a.extents;
-            return !p.sheetOk.isEmpty();
-        });
+        p.sheetOk = ButtonOn(s, kTextSheetTitle, QStringLiteral("OK"));
     }
     s.StopProgram();
     return p;
 }
+
+// The real program with the input method on a typing form of its own.
+class InputMethodTyping : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        im = std::make_unique<InputMethodSession>(s);
+        ORV_NEED(im->Ok(), im->Why().toStdString());
+    }
+    // With places, where parts of the window show is read first.
+    void Start(const char* name, int rows, int cols, bool withPlaces)
+    {
+        path = s.Path(QString::fromLatin1(name));
+        ASSERT_TRUE(WriteTypingForm(path, rows, cols));
+        if (withPlaces) {
+            places = ReadPlaces(s, path);
+            ASSERT_FALSE(places.sheetOk.isEmpty() || places.faceText.isEmpty())
+                << "the places of the menu, the sheet and the face box were not read";
+        }
+        win = StartOnDocument(s, path, im->BusAddress());
+        ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    }
+    // Ctrl+S, the program ended once the file has changed, the file read.
+    void SaveAndRead(CLayboardDoc& doc)
+    {
+        const QDateTime before = QFileInfo(path).lastModified();
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
+        ASSERT_TRUE(WaitForSave(s, path, before)) << "not saved";
+        s.StopProgram();
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+    }
+
+    ScreenSession s{QSize(kTypingScreenW, kTypingScreenH)};
+    std::unique_ptr<InputMethodSession> im;
+    QString path, win;
+    WindowPlaces places;
+};
 
 } // namespace
 
 // "ka" composed in B28, then a click on D30: the composition goes into B28
 // and ends there (the input method is reset, its window goes); "inu" typed
 // next is D30's alone, with the window beside D30.
-TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCellIsClicked)
+TEST_F(InputMethodTyping, ACompositionInACellStaysInItsCellWhenAnotherCellIsClicked)
 {
-    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
-    ORV_NEED(s.Ok(), s.Why().toStdString());
-    InputMethodSession im(s);
-    ORV_NEED(im.Ok(), im.Why().toStdString());
-    const QString path = s.Path(QStringLiteral("cells.ovm"));
-    ASSERT_TRUE(WriteTypingForm(path, 30, 4));
-    const QString win = StartWithInputMethod(s, im, path, QStringLiteral("cells\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Start("cells.ovm", 30, 4, false));
     const ShownCells cells = SettledCells(s);
     ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
     const int B = 3, D = 5;  // grid columns: the check marks are column 1
@@ -146,18 +162,18 @@ TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCell
     const QRect b28 = cells.Cell(B, 28), d30 = cells.Cell(D, 30);
     const QImage unedited = s.GrabWhen([&](const QImage& img) { return PixelsOf(img, kActiveFrame).intersects(b28); });
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
-    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("ka"), QStringLiteral("か")));
+    ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("ka"), QStringLiteral("か")));
     QRect window;
     QImage shot = s.GrabWhen([&](const QImage& img) {
-        window = im.CandidateWindow();
+        window = im->CandidateWindow();
         return !Bounds(img, b28, Dark).isEmpty() && !window.isEmpty();
     });
     KeepInBuild(shot, "ime-cell-b28.png");
 
-    const int mark = im.Seen();
+    const int mark = im->Seen();
     ClickAt(s, cells.Centre(D, 30));
-    EXPECT_TRUE(im.WaitForComposition(QString(), mark)) << "the composition goes on after the click";
-    EXPECT_TRUE(WaitUntil(s, [&] { return im.CandidateWindow().isEmpty(); }, 10000))
+    EXPECT_TRUE(im->WaitForComposition(QString(), mark)) << "the composition goes on after the click";
+    EXPECT_TRUE(WaitUntil(s, [&] { return im->CandidateWindow().isEmpty(); }, 10000))
         << "the input method's window stays after the click";
     // Where the window stood, the screen shows again what it showed before
     // the composition, but for the two cells whose look changed.
@@ -174,28 +190,25 @@ TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCell
     KeepInBuild(shot, "ime-cell-clicked.png");
     EXPECT_EQ(changed(shot), 0) << "where the input method's window stood is not painted again";
 
-    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("inu"), QStringLiteral("いぬ")));
+    ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("inu"), QStringLiteral("いぬ")));
     QRect glyphs;
     shot = s.GrabWhen([&](const QImage& img) {
-        window = im.CandidateWindow();
+        window = im->CandidateWindow();
         glyphs = Bounds(img, d30, Dark, nullptr, window);
-        return !window.isEmpty() && !glyphs.isEmpty() && !im.CursorRects().isEmpty() &&
-               d30.adjusted(-2, -2, 2, 2).contains(im.CursorRects().last().center());
+        return !window.isEmpty() && !glyphs.isEmpty() && !im->CursorRects().isEmpty() &&
+               d30.adjusted(-2, -2, 2, 2).contains(im->CursorRects().last().center());
     });
     KeepInBuild(shot, "ime-cell-d30.png");
-    ASSERT_FALSE(im.CursorRects().isEmpty());
-    const QRect cursor = im.CursorRects().last();
+    ASSERT_FALSE(im->CursorRects().isEmpty());
+    const QRect cursor = im->CursorRects().last();
     EXPECT_TRUE(d30.adjusted(-2, -2, 2, 2).contains(cursor.center()))
         << "the cursor told is not in D30: " << cursor.x() << "," << cursor.y();
     ExpectBeside(window, cursor, glyphs);
 
-    ASSERT_TRUE(KeyComposes(s, im, {QStringLiteral("Return")}, QString()));
-    const QDateTime before = QFileInfo(path).lastModified();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return"), QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(WaitForSave(s, path, before)) << "not saved";
-    s.StopProgram();
+    ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("Return")}, QString()));
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_NO_FATAL_FAILURE(SaveAndRead(doc));
     ASSERT_NE(doc.m_pTable, nullptr);
     EXPECT_EQ(doc.m_pTable->GetCell(27, B - 2), WString(u"か"));
     EXPECT_EQ(doc.m_pTable->GetCell(29, D - 2), WString(u"いぬ"));
@@ -204,26 +217,17 @@ TEST(TypedThroughAnInputMethod, ACompositionInACellStaysInItsCellWhenAnotherCell
 // "nihongo", Space and Enter in the in-place editor; the edit ended with a
 // click, the object's sheet opened from the menu with the pointer and closed
 // with OK: the object keeps the converted text, the romaji go nowhere.
-TEST(TypedThroughAnInputMethod, TheKeysOfACompositionAreNotTypedAgainIntoTheNextSheet)
+TEST_F(InputMethodTyping, TheKeysOfACompositionAreNotTypedAgainIntoTheNextSheet)
 {
-    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
-    ORV_NEED(s.Ok(), s.Why().toStdString());
-    InputMethodSession im(s);
-    ORV_NEED(im.Ok(), im.Why().toStdString());
-    const QString path = s.Path(QStringLiteral("text.ovm"));
-    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
-    const WindowPlaces places = ReadPlaces(s, path, QStringLiteral("^text\\.ovm"));
-    ASSERT_FALSE(places.sheetOk.isEmpty()) << "the places of the menu and the sheet were not read";
-    const QString win = StartWithInputMethod(s, im, path, QStringLiteral("text\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Start("text.ovm", 6, 3, true));
     const QRect box = TextObjectOnScreen(s);
     ASSERT_FALSE(box.isEmpty());
 
     ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 20, box.center().y())));
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
-    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("nihongo"), QStringLiteral("にほんご")));
-    ASSERT_TRUE(KeyComposes(s, im, {QStringLiteral("space")}, QStringLiteral("日本語")));
-    ASSERT_TRUE(KeyComposes(s, im, {QStringLiteral("Return")}, QString()));
+    ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("nihongo"), QStringLiteral("にほんご")));
+    ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("space")}, QStringLiteral("日本語")));
+    ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("Return")}, QString()));
     ClickAt(s, box.bottomLeft() + QPoint(0, 200));
     ClickAt(s, box.center());
     ClickAt(s, places.objectMenu.center());
@@ -231,12 +235,8 @@ TEST(TypedThroughAnInputMethod, TheKeysOfACompositionAreNotTypedAgainIntoTheNext
     ASSERT_FALSE(s.WaitForWindow(kTextSheetTitle).isEmpty()) << s.Output().toStdString();
     ClickAt(s, places.sheetOk.center());
     ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(kTextSheetTitle, 100).isEmpty(); }, 15000));
-    const QDateTime before = QFileInfo(path).lastModified();
-    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(WaitForSave(s, path, before)) << "not saved";
-    s.StopProgram();
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_NO_FATAL_FAILURE(SaveAndRead(doc));
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字日本語"));
 }
@@ -245,18 +245,9 @@ TEST(TypedThroughAnInputMethod, TheKeysOfACompositionAreNotTypedAgainIntoTheNext
 // input method is told of the cursor at the composition's end, where the box
 // draws it, and its window opens there; Space, Enter and the box's Enter give
 // the object the face "ＭＳ Ｐ明朝".
-TEST(TypedThroughAnInputMethod, TheFaceBoxTellsTheInputMethodWhereItsCompositionEnds)
+TEST_F(InputMethodTyping, TheFaceBoxTellsTheInputMethodWhereItsCompositionEnds)
 {
-    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
-    ORV_NEED(s.Ok(), s.Why().toStdString());
-    InputMethodSession im(s);
-    ORV_NEED(im.Ok(), im.Why().toStdString());
-    const QString path = s.Path(QStringLiteral("face.ovm"));
-    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
-    const WindowPlaces places = ReadPlaces(s, path, QStringLiteral("^face\\.ovm"));
-    ASSERT_FALSE(places.faceText.isEmpty()) << "the face box's place was not read";
-    const QString win = StartWithInputMethod(s, im, path, QStringLiteral("face\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Start("face.ovm", 6, 3, true));
     const QRect box = TextObjectOnScreen(s);
     ASSERT_FALSE(box.isEmpty());
 
@@ -268,32 +259,28 @@ TEST(TypedThroughAnInputMethod, TheFaceBoxTellsTheInputMethodWhereItsComposition
     ASSERT_TRUE(s.Keys({QStringLiteral("End"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
                         QStringLiteral("BackSpace"), QStringLiteral("BackSpace")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
-    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("minchou"), QStringLiteral("みんちょう")));
+    ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("minchou"), QStringLiteral("みんちょう")));
     QRect window, glyphs;
     shot = s.GrabWhen([&](const QImage& img) {
-        window = im.CandidateWindow();
+        window = im->CandidateWindow();
         glyphs = Bounds(img, places.faceText, Dark, nullptr, window);
-        return !window.isEmpty() && glyphs.right() > named.right() - 20 && !im.CursorRects().isEmpty() &&
-               std::abs(im.CursorRects().last().left() - glyphs.right()) <= 3;
+        return !window.isEmpty() && glyphs.right() > named.right() - 20 && !im->CursorRects().isEmpty() &&
+               std::abs(im->CursorRects().last().left() - glyphs.right()) <= 3;
     });
     KeepInBuild(shot, "ime-facebox.png");
-    ASSERT_FALSE(im.CursorRects().isEmpty());
-    const QRect cursor = im.CursorRects().last();
+    ASSERT_FALSE(im->CursorRects().isEmpty());
+    const QRect cursor = im->CursorRects().last();
     EXPECT_NEAR(cursor.left(), glyphs.right() + 1, 3) << "the cursor told is not at the composition's end";
     EXPECT_LE(cursor.top(), glyphs.top());
     EXPECT_GE(cursor.bottom() + 1, glyphs.bottom());
     ExpectBeside(window, cursor, glyphs);
     EXPECT_NEAR(window.left(), glyphs.right(), 12) << "the window does not open at the composition's end";
 
-    ASSERT_TRUE(KeyComposes(s, im, {QStringLiteral("space")}, QStringLiteral("明朝")));
-    ASSERT_TRUE(KeyComposes(s, im, {QStringLiteral("Return")}, QString()));
-    const QDateTime before = QFileInfo(path).lastModified();
+    ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("space")}, QStringLiteral("明朝")));
+    ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("Return")}, QString()));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(WaitForSave(s, path, before)) << "not saved";
-    s.StopProgram();
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_NO_FATAL_FAILURE(SaveAndRead(doc));
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(GetFaceName(doc.GetObjects().first()->m_logfont), QStringLiteral("ＭＳ Ｐ明朝"));
 }

@@ -54,13 +54,7 @@ TEST(SeenAsAPerson, TheRightClickThatEndsTheBulkTextGridOpensNoContextMenu)
            QStringLiteral("3")});
     const QString title = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ作成$");
     ASSERT_FALSE(s.WaitForWindow(title).isEmpty()) << "no question after the right click";
-    QRect yes;
-    s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("push button") && a.name == QStringLiteral("はい"))
-                yes = a.extents;
-        return !yes.isEmpty();
-    });
+    const QRect yes = ButtonOn(s, title, QStringLiteral("はい"));
     ASSERT_FALSE(yes.isEmpty()) << "no はい button";
     ClickAt(s, yes.center());
     ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000));

@@ -25,13 +25,9 @@ TEST(SeenAsAPerson, KeysTypedIntoCellsGoInOnceAndASaveAtOnceKeepsThem)
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("cells.ovm"));
-    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^cells\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_FALSE(StartOnTypingForm(s, path, 6, 3).isEmpty()) << s.Output().toStdString();
     const ShownCells cells = SettledCells(s);
     ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
 
     // However the edit starts, capitals (each with its Shift) and small
     // letters go in once; Enter with Ctrl+S right after it, or Ctrl+S alone
@@ -86,13 +82,9 @@ TEST(SeenAsAPerson, TextTypedInPlaceAndIntoASheetWhileItOpensByItsKey)
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("text.ovm"));
-    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^text\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_FALSE(StartOnTypingForm(s, path, 6, 3).isEmpty()) << s.Output().toStdString();
     const QRect box = TextObjectOnScreen(s);
     ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
 
     // In place: a double click right of the text puts the caret after it;
     // a click on the form beside it ends the edit.

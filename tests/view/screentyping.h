@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <memory>
 #include "app/layboarddoc.h"
@@ -22,27 +23,31 @@ inline constexpr int kTypingScreenW = 1280, kTypingScreenH = 1024;
 // The text object, in the layout's pixels from its corner at 100 %.
 inline const CRect kTypingText(150, 150, 550, 250);
 
-// The form: a background, the text "文字" in a fixed 40-unit face, one line,
-// centred; a table of rows x cols, empty but its first record, which is the
-// current one.
-inline bool WriteTypingForm(const QString& path, int rows, int cols)
+// A one-line text in a fixed 40-unit face, centred, black; written down the
+// column when vertical.
+inline CDrawRect* PlainText(CLayboardDoc& doc, const CRect& r, const char16_t* what, BOOL vertical = FALSE)
 {
-    CLayboardDoc doc;
-    if (!SetStoredBackground(doc, MarkedForm(1654, 2339)))
-        return false;
-    auto* t = new CDrawRect(kTypingText, &doc);
-    t->m_text = WString(u"文字");
+    auto* t = new CDrawRect(r, &doc);
+    t->m_text = WString(what);
     t->m_bAutoSize = FALSE;
     t->m_bSame = FALSE;
     t->m_nCharDis = 0;
     t->m_nLineDis = 0;
     t->m_nLine = 1;
     t->m_nHor = 1;
-    t->m_nVer = 1;
-    t->m_bHoriz = 0;
+    t->m_nVer = vertical ? 0 : 1;
+    t->m_bHoriz = vertical ? 1 : 0;
     t->m_color = RGB(0, 0, 0);
     t->m_logfont.lfHeight = 40;
-    if (!doc.AddObject(t))
+    return t;
+}
+
+// The form: a background, the plain text "文字"; a table of rows x cols,
+// empty but its first record, which is the current one.
+inline bool WriteTypingForm(const QString& path, int rows, int cols)
+{
+    CLayboardDoc doc;
+    if (!SetStoredBackground(doc, MarkedForm(1654, 2339)) || !doc.AddObject(PlainText(doc, kTypingText, u"文字")))
         return false;
     std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
     if (!table->NewTable(rows, cols))
@@ -79,6 +84,30 @@ struct ShownCells {
         return QRect(h.left(), top, h.width(), grid.recordHeader.height());
     }
 };
+
+// The program started on a document, its window activated; the window's id,
+// empty when it did not show. Given the bus of an input method session, the
+// program runs with that input method.
+inline QString StartOnDocument(ScreenSession& s, const QString& path, const QString& inputMethodBus = QString())
+{
+    if (!inputMethodBus.isEmpty()) {
+        s.SetProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
+        s.SetProgramVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), inputMethodBus);
+    }
+    if (!s.StartProgram({path}))
+        return QString();
+    const QString win =
+        s.WaitForWindow(QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName()));
+    if (!win.isEmpty())
+        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    return win;
+}
+
+// The same on a typing form of its own.
+inline QString StartOnTypingForm(ScreenSession& s, const QString& path, int rows, int cols)
+{
+    return WriteTypingForm(path, rows, cols) ? StartOnDocument(s, path) : QString();
+}
 
 // The grid once it stands still (the cell fit after an open moves it).
 inline ShownCells SettledCells(ScreenSession& s)
@@ -122,26 +151,33 @@ inline bool OpenTextEditor(ScreenSession& s, const QRect& box, QPoint at)
     return Near(img.pixel(corner), qRgb(255, 255, 255));
 }
 
+// Where a push button of a window shows, as a screen reader finds it; empty
+// when it does not show in time.
+inline QRect ButtonOn(ScreenSession& s, const QString& window, const QString& name)
+{
+    QRect at;
+    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("push button") && a.name == name)
+                at = a.extents;
+        return !at.isEmpty();
+    });
+    return at;
+}
+
 inline const QString kTextSheetTitle = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$");
 
 // The text object's sheet, once it shows, closed with its OK button as the
 // pointer presses it: TRUE once it has gone.
 inline bool PressSheetOk(ScreenSession& s)
 {
-    const QString& title = kTextSheetTitle;
-    if (s.WaitForWindow(title).isEmpty())
+    if (s.WaitForWindow(kTextSheetTitle).isEmpty())
         return false;
-    QRect ok;
-    s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("push button") && a.name == QLatin1String("OK"))
-                ok = a.extents;
-        return !ok.isEmpty();
-    });
+    const QRect ok = ButtonOn(s, kTextSheetTitle, QStringLiteral("OK"));
     if (ok.isEmpty())
         return false;
     ClickAt(s, ok.center());
-    return WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000);
+    return WaitUntil(s, [&] { return s.WaitForWindow(kTextSheetTitle, 100).isEmpty(); }, 15000);
 }
 
 // The file has been written since it was as before.
