@@ -80,8 +80,6 @@ WindowPlaces ReadPlaces(ScreenSession& s, const QString& path)
     s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
         for (int i = 0; i < tree.size(); ++i) {
             const Accessible& a = tree[i];
-            if (a.showing && a.role == QLatin1String("menu item") && a.name == QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ(O)"))
-                p.objectMenu = a.extents;
             if (a.showing && a.role == QLatin1String("combo box") && a.name == face) {
                 p.faceBox = a.extents;
                 for (int j = i + 1; j < tree.size() && tree[j].depth > a.depth; ++j)
@@ -89,16 +87,12 @@ WindowPlaces ReadPlaces(ScreenSession& s, const QString& path)
                         p.faceText = tree[j].extents;
             }
         }
-        return !p.objectMenu.isEmpty() && !p.faceBox.isEmpty();
+        return !p.faceBox.isEmpty();
     });
+    p.objectMenu = ShownMenuItem(s, title, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ(O)"));
     if (!p.objectMenu.isEmpty()) {
         ClickAt(s, p.objectMenu.center());
-        s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
-            for (const Accessible& a : tree)
-                if (a.showing && a.role == QLatin1String("menu item") && a.name.startsWith(QStringLiteral("属性設定(P)")))
-                    p.propertiesItem = a.extents;
-            return !p.propertiesItem.isEmpty();
-        });
+        p.propertiesItem = ShownMenuItem(s, title, QStringLiteral("属性設定(P)"));
     }
     if (!p.propertiesItem.isEmpty()) {
         ClickAt(s, p.propertiesItem.center());

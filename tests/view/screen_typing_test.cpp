@@ -77,6 +77,54 @@ TEST(SeenAsAPerson, KeysTypedIntoCellsGoInOnceAndASaveAtOnceKeepsThem)
         EXPECT_EQ(doc.m_pTable->GetCell(w.row - 1, w.col - 2), WStringFromCString(QString::fromLatin1(w.typed))) << w.name;
 }
 
+// The gesture as a new user makes it: a new 2 x 2 table from the data menu
+// with the pointer, a click on A1, A, then B, Enter; Ctrl+S names the file in
+// its dialog.
+TEST(SeenAsAPerson, TwoKeysTypedIntoACellOfANewTableGoIn)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ASSERT_TRUE(s.StartProgram());
+    const QString win = s.WaitForWindow(QStringLiteral("^無題"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    const QRect menu = ShownMenuItem(s, QStringLiteral("^無題"), QStringLiteral("ﾃﾞｰﾀ(D)"));
+    ASSERT_FALSE(menu.isEmpty());
+    ClickAt(s, menu.center());
+    const QRect item = ShownMenuItem(s, QStringLiteral("^無題"), QStringLiteral("新規作成(N)..."));
+    ASSERT_FALSE(item.isEmpty());
+    ClickAt(s, item.center());
+    const QString dialog = s.WaitForWindow(QStringLiteral("^新規ﾃﾞｰﾀ$"));
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    // Two data columns: the headers of the check marks, A and B.
+    SeenGrid grid;
+    s.GrabWhen([&](const QImage& img) {
+        grid = FindGrid(img);
+        return grid.recordHeader.isValid() && grid.headers.size() >= 3;
+    });
+    ASSERT_GE(grid.headers.size(), 3) << "no new table on the screen";
+    ClickAt(s, QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y()));
+    bool ok = false;
+    for (const char* key : {"A", "B"}) {
+        s.XDo({QStringLiteral("type"), QString::fromLatin1(key)}, &ok);
+        ASSERT_TRUE(ok);
+    }
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return"), QStringLiteral("ctrl+s")}));
+    const QString save = s.WaitForWindow(QStringLiteral("^名前を付けて保存$"));
+    ASSERT_FALSE(save.isEmpty()) << "no save dialog; " << s.Output().toStdString();
+    const QString path = s.Path(QStringLiteral("new.ovm"));
+    TypePath(s, save, path);
+    ASSERT_TRUE(WaitUntil(s, [&] { return QFileInfo::exists(path); }, 15000)) << "not saved";
+    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    s.StopProgram();
+    CLayboardDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_NE(doc.m_pTable, nullptr);
+    EXPECT_EQ(doc.m_pTable->GetCell(0, 0), WString(u"AB"));
+}
+
 TEST(SeenAsAPerson, TextTypedInPlaceAndIntoASheetWhileItOpensByItsKey)
 {
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
