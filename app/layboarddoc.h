@@ -473,6 +473,10 @@ private:
     // The save question before New and Open: FALSE ends the command.
     BOOL AskSaveChanges(BOOL* pAnsweredNo);
     void EndDirectEdit();
+    // Before a save or the question whether to save: the text the screen
+    // shows in the layout's editor and in a cell being edited goes into the
+    // document.
+    void EndEdits();
     void ReadDocument(CArchive& ar);
     void WriteDocument(CArchive& ar);
     // Deletes the image and table data (both may be of a type not complete

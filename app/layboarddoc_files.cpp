@@ -21,6 +21,7 @@
 #include "platform/stringtable.h"
 #include "platform/tempdir.h"
 #include "table/table.h"
+#include "table/tableview.h"
 
 namespace {
 const QString kOpenFilter = QStringLiteral(
@@ -306,7 +307,9 @@ void CLayboardDoc::RegisterFileCommands()
         ui->Enable(TRUE);
         OnUpdateStatusPanes();
     });
-    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) { ui->Enable(IsModified()); });
+    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) {
+        ui->Enable(IsModified() || (m_pTableView && m_pTableView->GetGrid()->EditChanged()));
+    });
     AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); },
                [this](CCmdUI* ui) { ui->Enable(m_pImage != nullptr || m_pTable != nullptr); });
 }
@@ -344,6 +347,13 @@ void CLayboardDoc::EndDirectEdit()
         m_pViewLink->EndDirectEdit();
 }
 
+void CLayboardDoc::EndEdits()
+{
+    EndDirectEdit();
+    if (m_pTableView)
+        m_pTableView->GetGrid()->EndEditing(true);
+}
+
 BOOL CLayboardDoc::AskSaveChanges(BOOL* pAnsweredNo)
 {
     if (pAnsweredNo)
@@ -366,7 +376,7 @@ BOOL CLayboardDoc::AskSaveChanges(BOOL* pAnsweredNo)
 
 void CLayboardDoc::OnFileNew()
 {
-    EndDirectEdit();
+    EndEdits();
     if (!AskSaveChanges(nullptr))
         return;
     if (m_pViewLink)
@@ -378,7 +388,7 @@ void CLayboardDoc::OnFileNew()
 
 void CLayboardDoc::OnFileOpen()
 {
-    EndDirectEdit();
+    EndEdits();
     BOOL answeredNo = FALSE;
     if (!AskSaveChanges(&answeredNo))
         return;
@@ -410,19 +420,19 @@ void CLayboardDoc::OnFileOpen()
 
 void CLayboardDoc::OnFileSave()
 {
-    EndDirectEdit();
+    EndEdits();
     DoFileSave();
 }
 
 void CLayboardDoc::OnFileSaveAs()
 {
-    EndDirectEdit();
+    EndEdits();
     DoSaveAs();
 }
 
 BOOL CLayboardDoc::CanCloseFrame(CFrameWnd*)
 {
-    EndDirectEdit();
+    EndEdits();
     CLayboardApp* app = GetLayboardApp();
     if (IsModified()) {
         switch (AfxMessageBox(IDS_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION)) {

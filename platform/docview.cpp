@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QFile>
@@ -361,6 +362,21 @@ void CFrameWnd::dropEvent(QDropEvent* event)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             app->OpenDocumentFile(url.toLocalFile());
+}
+
+bool CFrameWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // An accelerator's command is enabled as it is when its key comes, not
+        // as the last idle update found it: Ctrl+S right after an edit saves it.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(
+            QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        for (const auto& [id, action] : m_actions)
+            if (action->shortcuts().contains(pressed))
+                updateAction(action);
+    }
+    return QMainWindow::event(event);
 }
 
 void CFrameWnd::closeEvent(QCloseEvent* event)

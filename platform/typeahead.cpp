@@ -2,6 +2,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
+#include <QInputEvent>
 #include <QKeyEvent>
 #include <QList>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +95,14 @@ public:
             // A key that may run a shortcut has arrived as well.
             Delivered(*static_cast<QKeyEvent*>(e));
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            // The toolkit delivers in order: a key passed on before the
+            // button that is still undelivered never will be. An input method
+            // took it (its letters were composed); it is nobody's to resend.
+            if (e->spontaneous())
+                DeliveredUpTo(static_cast<QInputEvent*>(e)->timestamp());
+            break;
         case QEvent::WindowBlocked:
             // The keys not delivered yet go to the window being blocked:
             // those typed just now are the dialog's.
@@ -141,6 +151,13 @@ private:
                 return;
             }
         }
+    }
+
+    // Every key passed on at or before the server time has arrived.
+    void DeliveredUpTo(quint64 time)
+    {
+        const auto before = [time](const KeyEvent& k) { return int32_t(xcb_timestamp_t(time) - k.time) >= 0; };
+        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(), before), m_passed.end());
     }
 
     // Sends what is held to the window that has the focus now, once that is

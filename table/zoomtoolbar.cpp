@@ -109,6 +109,22 @@ void CBarComboBox::focusOutEvent(QFocusEvent* event)
         m_onKillFocus();
 }
 
+QVariant CBarComboBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant v = QComboBox::inputMethodQuery(query);
+    const QLineEdit* edit = lineEdit();
+    if (!edit)
+        return v;
+    switch (query) {
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+    case Qt::ImInputItemClipRectangle:
+        return v.toRect().translated(edit->pos());
+    default:
+        return v;
+    }
+}
+
 void CBarComboBox::hidePopup()
 {
     QComboBox::hidePopup();

@@ -41,6 +41,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The composition's rectangles in the box's own pixels (Qt answers in
+    // those of its text field, which stands right of an entry's icon): the
+    // input method's window opens at the composition.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public:
     void hidePopup() override;

@@ -790,6 +790,13 @@ void CLayboardView::wheelEvent(QWheelEvent* event)
 
 void CLayboardView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // On X the event comes with the press, here after the question that the
+    // press asked about the bulk-text grid has been answered.
+    if (event->reason() == QContextMenuEvent::Mouse && m_bRightPressTaken) {
+        m_bRightPressTaken = false;
+        event->accept();
+        return;
+    }
     if (IsDirectEditing())
         EndDirectEdit();
     CLayboardDoc* doc = GetDocument();

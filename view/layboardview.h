@@ -377,6 +377,9 @@ public:
     // The Shift key is down (its auto-repeat does not start the tool's
     // constraint again; the rotations turn by 15 degrees).
     BOOL m_bShiftDown = FALSE;
+    // The right button's press ended the bulk-text grid: the context menu
+    // that the same click brings is not shown.
+    bool m_bRightPressTaken = false;
 
 protected:
     void OnCloseRequest() override;

@@ -144,6 +144,7 @@ void CLayboardView::SendViewCommand(UINT id)
 void CLayboardView::mousePressEvent(QMouseEvent* event)
 {
     const UINT flags = keyFlags(event->modifiers(), event->buttons());
+    m_bRightPressTaken = false;
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(flags, clientPoint(event));
     else if (event->button() == Qt::RightButton)
@@ -411,6 +412,7 @@ void CLayboardView::OnRButtonDown(UINT, CPoint point)
     CPoint local = point;
     ClientToDoc(local);
     if (CDrawObj* grid = doc->GetTextGrid()) {
+        m_bRightPressTaken = true;
         doc->ConvertTextGrid(doc->ObjectAt(local) == grid);
         Invalidate(TRUE);
         return;

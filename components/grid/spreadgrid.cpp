@@ -1,5 +1,6 @@
 #include "components/grid/spreadgrid.h"
 #include "components/grid/cellpaint.h"
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -700,15 +702,46 @@ void SpreadGrid::EndEditing(bool commit)
     if (!GetEditMode())
         return;
     int col = m_editCol, row = m_editRow;
+    endComposition(commit);
     QString text = m_editor->toPlainText();
+    const bool hadFocus = m_editor->hasFocus();
     m_editor->hide();
-    setFocus();
+    // The focus stays in the grid, unless it went elsewhere (which ended the
+    // edit).
+    if (hadFocus)
+        setFocus();
     bool changed = commit && m_sheet && text != m_editOriginal;
     if (changed)
         m_sheet->SetCellText(col, row, text);
     emit EditMode(col, row, 0, changed ? TRUE : FALSE);
     if (changed)
         emit Change(col, row);
+}
+
+bool SpreadGrid::EditChanged() const
+{
+    return GetEditMode() && (!m_composition.isEmpty() || m_editor->toPlainText() != m_editOriginal);
+}
+
+void SpreadGrid::endComposition(bool keep)
+{
+    if (m_composition.isEmpty())
+        return;
+    // What the cell shows goes into it as typed, where it was typed, as when
+    // the focus leaves a text box; the input method then forgets it. What it
+    // sends in answer (the same letters committed to whichever widget has the
+    // focus, an empty composition) is dropped until the event loop runs
+    // again: it would start an edit of the cell clicked.
+    QInputMethodEvent taken;
+    if (keep)
+        taken.setCommitString(m_composition);
+    QCoreApplication::sendEvent(m_editor, &taken);
+    m_composition.clear();
+    m_dropInput = true;
+    QTimer::singleShot(0, this, [this] { m_dropInput = false; });
+    const QObject* focus = QGuiApplication::focusObject();
+    if (focus == this || focus == m_editor)
+        QGuiApplication::inputMethod()->reset();
 }
 
 void SpreadGrid::positionEditor()
@@ -735,7 +768,12 @@ void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
     // A composition starts editing as typing does. The grid keeps the focus
     // until it ends: moving the focus resets the input method, which would
     // drop the letters composed so far.
-    if (!GetEditMode() && m_sheet) {
+    if (m_dropInput) {
+        e->accept();
+        return;
+    }
+    const bool letters = !e->preeditString().isEmpty() || !e->commitString().isEmpty();
+    if (!GetEditMode() && m_sheet && letters) {
         QString none;
         StartEditing(&none, false);
     }
@@ -744,7 +782,7 @@ void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
         return;
     }
     QCoreApplication::sendEvent(m_editor, e);
-    if (e->preeditString().isEmpty())
+    if (e->preeditString().isEmpty() && hasFocus())
         m_editor->setFocus();
     // Where the input method's window goes: beside the composition, in the
     // editor over the cell.
@@ -772,6 +810,13 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event), true);
+    if (watched == m_editor && event->type() == QEvent::InputMethod) {
+        // The editor's composition, whether the grid handed it on or the
+        // editor had the focus.
+        if (m_dropInput)
+            return true;
+        m_composition = static_cast<QInputMethodEvent*>(event)->preeditString();
+    }
     if (watched == m_editor && event->type() == QEvent::FocusOut && GetEditMode()) {
         // Focus moving elsewhere in the program keeps what was typed.
         auto* fe = static_cast<QFocusEvent*>(event);
@@ -827,14 +872,34 @@ void SpreadGrid::enterStep(bool tab, bool back)
 
 void SpreadGrid::keyPressEvent(QKeyEvent* e)
 {
+    // A key the editor left (Shift, say) comes up from it through the
+    // viewport: it goes on up, never back into the editor.
+    const bool fromEditor = e == m_keyFromEditor;
+    m_keyFromEditor = nullptr;
+    if (fromEditor) {
+        e->ignore();
+        return;
+    }
     if (GetEditMode()) {
-        // Keys that reach the grid while a cell is edited belong to the editor
-        // (its filter reports them to the handlers first).
+        // Keys that reach the grid while a cell is edited (the grid keeps the
+        // focus while a composition runs) belong to the editor; its filter
+        // reports them to the handlers first. What the editor leaves has gone
+        // up from it.
         QCoreApplication::sendEvent(m_editor, e);
+        e->accept();
         return;
     }
     if (!handleKey(e, false))
         QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool SpreadGrid::viewportEvent(QEvent* e)
+{
+    // The viewport never has the focus: a key reaches it only up from the
+    // editor.
+    if (e->type() == QEvent::KeyPress)
+        m_keyFromEditor = e;
+    return QAbstractScrollArea::viewportEvent(e);
 }
 
 bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)

@@ -50,6 +50,8 @@ public:
     // the focus unless told not to.
     void StartEditing(const QString* initialText = nullptr, bool takeFocus = true);
     void EndEditing(bool commit);
+    // Whether the cell being edited shows other text than it holds.
+    bool EditChanged() const;
     // Scrolls so that the cell is on screen.
     void ShowCell(int col, int row);
 
@@ -82,6 +84,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    bool viewportEvent(QEvent*) override;
     void inputMethodEvent(QInputMethodEvent*) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void wheelEvent(QWheelEvent*) override;
@@ -108,6 +111,8 @@ private:
     // The editor's cell rectangle and font at the zoom, whether it shows yet
     // or not.
     void placeEditor();
+    // Ends a composition in the editor, its letters kept in the cell or not.
+    void endComposition(bool keep);
     void sheetLayoutChanged();
 
     QPointer<SpreadSheet> m_sheet;
@@ -133,4 +138,10 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     int m_editCol = 0, m_editRow = 0;
     QString m_editOriginal;
+    // The key that came up from the editor to the viewport.
+    const QEvent* m_keyFromEditor = nullptr;
+    // The composition the editor shows; the input method's answers to its
+    // end by the grid are being dropped.
+    QString m_composition;
+    bool m_dropInput = false;
 };

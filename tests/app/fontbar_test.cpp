@@ -2,6 +2,8 @@
 // objects (one face, mixed faces, the vertical form), applies a face or a
 // size as one undo step, refuses bad sizes with their messages, and Enter
 // hands the focus to the layout view.
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include "app/fontbar.h"
@@ -169,6 +171,36 @@ TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
     EXPECT_TRUE(layout->hasFocus());
     EXPECT_TRUE(frame->m_bComboEnterPressed);
     EXPECT_EQ(a->m_logfont.lfHeight, 16);
+}
+
+// A composition typed into a box of the bar: the input method is told of
+// its cursor where the box's text field draws it (the face box's field
+// stands right of the entry's icon), so that its window opens there.
+TEST_F(FontBarTest, TheInputMethodIsToldOfTheCursorWhereTheBoxDrawsIt)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
+    layout->Select(a, FALSE);
+    bar->OnUpdateCmdUI();
+    for (CBarComboBox* box : {static_cast<CBarComboBox*>(bar->m_wndFontName), static_cast<CBarComboBox*>(bar->m_wndFontSize)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        ASSERT_TRUE(box->HasFocus());
+        QObject* focus = QGuiApplication::focusObject();
+        ASSERT_NE(focus, nullptr);
+        QInputMethodEvent compose(QStringLiteral("みんちょう"), {});
+        QApplication::sendEvent(focus, &compose);
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+        QApplication::sendEvent(focus, &query);
+        const QRect told = query.value(Qt::ImCursorRectangle).toRect();
+        QLineEdit* edit = box->lineEdit();
+        const QRect drawn = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        auto* widget = qobject_cast<QWidget*>(focus);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->mapToGlobal(told.topLeft()), edit->mapToGlobal(drawn.topLeft()));
+        EXPECT_EQ(told.size(), drawn.size());
+        QInputMethodEvent cancel;
+        QApplication::sendEvent(focus, &cancel);
+    }
 }
 
 class ImageBarTest : public LayoutFrameTest {

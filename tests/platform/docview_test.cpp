@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include "platform/docview.h"
@@ -47,14 +48,20 @@ public:
     TestApp() { AddCommand(11, [] { g_trail.push_back("app11"); }); AddCommand(14, [] { g_trail.push_back("app14"); }); }
 };
 
+// The application's document opened in its frame; NULL when it was not.
+TestFrame* OpenFrame(TestApp& app)
+{
+    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
+    return app.OpenDocumentFile(QString()) ? static_cast<TestFrame*>(app.m_pMainWnd) : nullptr;
+}
+
 } // namespace
 
 TEST(CommandRouting, ViewBeforeDocumentBeforeApplication)
 {
     TestApp app;
-    app.AddDocTemplate(new CSingleDocTemplate(128, [] { return new TestDoc; }, [] { return new TestFrame; }));
-    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
-    auto* frame = static_cast<TestFrame*>(app.m_pMainWnd);
+    auto* frame = OpenFrame(app);
+    ASSERT_NE(frame, nullptr);
     auto* doc = static_cast<TestDoc*>(frame->GetActiveDocument());
     g_trail.clear();
     EXPECT_TRUE(frame->SendCommand(10));
@@ -75,4 +82,36 @@ TEST(CommandRouting, ViewBeforeDocumentBeforeApplication)
     EXPECT_FALSE(frame->CommandAction(12)->isEnabled());
     EXPECT_TRUE(frame->CommandAction(13)->isChecked());
     EXPECT_FALSE(frame->CommandAction(99)->isEnabled());
+}
+
+// An accelerator's command is as enabled as its update handler says when the
+// key comes, not as the idle update last found it: the key right after the
+// change that enables the command runs it, and a key after the change that
+// disables it does not.
+TEST(CommandRouting, AnAcceleratorKeyFindsItsCommandsStateAsItIsNow)
+{
+    TestApp app;
+    auto* frame = OpenFrame(app);
+    ASSERT_NE(frame, nullptr);
+    auto* doc = static_cast<TestDoc*>(frame->GetActiveDocument());
+    QAction* a = frame->CommandAction(12);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    a->setShortcutContext(Qt::WindowShortcut);
+    frame->addAction(a);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    frame->m_view->setFocus();
+    doc->m_enable12 = FALSE;
+    QMenu menu;
+    menu.addAction(a);
+    frame->UpdateMenu(&menu);
+    ASSERT_FALSE(a->isEnabled());
+    g_trail.clear();
+    doc->m_enable12 = TRUE;
+    QTest::keyClick(frame->m_view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(g_trail, std::vector<std::string>{"doc12"});
+    doc->m_enable12 = FALSE;
+    QTest::keyClick(frame->m_view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(g_trail, std::vector<std::string>{"doc12"});
 }

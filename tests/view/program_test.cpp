@@ -218,7 +218,7 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
         // The message box carries the program's title and says why, as a
         // screen reader reads it; answering it ends the program as a damaged
         // document does.
-        const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
+        const QString box = s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"));
         ASSERT_FALSE(box.isEmpty()) << s.Output().toStdString();
         ASSERT_EQ(LoadResString(61668), QStringLiteral("ﾌｧｲﾙを読み込むことができません。"));
         const QString reason = path + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。");
@@ -231,7 +231,7 @@ TEST_F(ProgramRun, AFileThatIsNotADocumentIsRefusedWithTheReason)
             return labels;
         };
         const QList<Accessible> tree = s.AccessibleTreeWhen(
-            QStringLiteral("^Orvanta"), [&](const QList<Accessible>& t) { return says(t).contains(reason); }, 30000, &why);
+            QStringLiteral("^Orvanta Vista対応版$"), [&](const QList<Accessible>& t) { return says(t).contains(reason); }, 30000, &why);
         ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
         EXPECT_EQ(tree.first().role, QStringLiteral("alert message"));
         EXPECT_EQ(says(tree), QStringList{reason});
@@ -263,7 +263,7 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
     }
     // The message box that names the pipe, answered.
     const auto refused = [&](const QString& pipe) {
-        const QString box = s.WaitForWindow(QStringLiteral("^Orvanta"));
+        const QString box = s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"));
         if (box.isEmpty())
             return ::testing::AssertionFailure() << "no message box " << s.Output().toStdString();
         const QString text = pipe + QStringLiteral("\nは通常のﾌｧｲﾙではないため、開くことができません。");
@@ -274,12 +274,13 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
             return false;
         };
         QString why;
-        if (!says(s.AccessibleTreeWhen(QStringLiteral("^Orvanta"), says, 30000, &why)))
+        if (!says(s.AccessibleTreeWhen(QStringLiteral("^Orvanta Vista対応版$"), says, 30000, &why)))
             return ::testing::AssertionFailure() << "the box does not name the pipe " << why.toStdString();
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        if (!s.Focus(box))
+            return ::testing::AssertionFailure() << "the box never took the focus";
         s.Keys({QStringLiteral("Return")});
         for (int waited = 0; waited < 20000; waited += 100) {
-            if (s.WaitForWindow(QStringLiteral("^Orvanta"), 100).isEmpty())
+            if (s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"), 100).isEmpty())
                 return ::testing::AssertionSuccess();
             QThread::msleep(100);
         }
@@ -295,7 +296,14 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
     ASSERT_TRUE(s.StartProgram({form}));
     const QString win = s.WaitForWindow(QStringLiteral("^pipes\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    const QImage before = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    // The window as it settles after the open (the cells fitted), shown twice
+    // alike.
+    QImage last;
+    const QImage before = s.GrabWhen([&](const QImage& img) {
+        const bool settled = MarkerAt(img).x() >= 0 && img == last;
+        last = img;
+        return settled;
+    });
     ASSERT_GE(MarkerAt(before).x(), 0);
     // The layout pane, from the form's corner down to above the status bar.
     const QRect layout(MarkerAt(before), QPoint(before.width() - 1, before.height() - 60));
@@ -309,7 +317,7 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.dialog.toStdString());
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        ASSERT_TRUE(s.Focus(win));
         if (r.keys.size() > 1) {
             ASSERT_TRUE(s.OpenMenu({r.keys[0]}));
             ASSERT_TRUE(s.Keys({r.keys[1]}));
@@ -318,7 +326,7 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
         }
         const QString dlg = s.WaitForWindow(r.dialog);
         ASSERT_FALSE(dlg.isEmpty()) << s.Output().toStdString();
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dlg});
+        ASSERT_TRUE(s.Focus(dlg));
         s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), r.pipe});
         s.Keys({QStringLiteral("Return")});
         EXPECT_TRUE(refused(r.pipe));

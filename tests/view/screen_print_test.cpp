@@ -185,10 +185,10 @@ TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     const QString question = QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？");
     const auto asked = [&](int timeoutMs) {
-        if (s.WaitForWindow(QStringLiteral("^Orvanta"), timeoutMs).isEmpty())
+        if (s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"), timeoutMs).isEmpty())
             return false;
         const QList<Accessible> tree = s.AccessibleTreeWhen(
-            QStringLiteral("^Orvanta"),
+            QStringLiteral("^Orvanta Vista対応版$"),
             [&](const QList<Accessible>& t) {
                 return std::any_of(t.begin(), t.end(), [&](const Accessible& a) { return a.name == question; });
             },
@@ -196,9 +196,9 @@ TEST(SeenAsAPerson, CalibrationQuestionFollowsEveryPrintCommandUntilAnswered)
         return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) { return a.name == question; });
     };
     const auto answer = [&](const QString& key) {
-        if (s.Focus(s.WaitForWindow(QStringLiteral("^Orvanta"))))
+        if (s.Focus(s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"))))
             s.Keys({key});
-        WaitForWindowGone(s, QStringLiteral("^Orvanta"));
+        WaitForWindowGone(s, QStringLiteral("^Orvanta Vista対応版$"));
     };
     // The print command, its dialog answered with the key.
     const auto print = [&](const QString& key) {

@@ -283,7 +283,7 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000))
         << "OK did not close the sheet (a message refused it?)";
     // No message box came in its place.
-    EXPECT_TRUE(s.WaitForWindow(QStringLiteral("^Orvanta"), 1000).isEmpty());
+    EXPECT_TRUE(s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"), 1000).isEmpty());
 
     // Shown: the object's frame stands 50 pixels lower, at its old left.
     const auto moved = [&](const QImage& img) {

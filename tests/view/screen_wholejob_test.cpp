@@ -298,7 +298,8 @@ TEST(SeenAsAPerson, WholeJobFromPictureAndCsvToPrintedRecordsThenATurnedStarMove
                Covered(fresh, img, around, at) > 0.98;
     };
     EXPECT_TRUE(shown(moved)) << "before saving";
-    shot = s.GrabWhen(shown, 20000);
+    // The table pane comes up with the layout, or just after it.
+    shot = s.GrabWhen([&](const QImage& img) { return shown(img) && FindGrid(img).Ok(); }, 20000);
     KeepInBuild(shot, "wholejob-7-reopened.png");
     EXPECT_TRUE(shown(shot)) << "after reopening";
     // And that is the star turned by 15 degrees as the rotate command turns

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <functional>
@@ -368,4 +371,130 @@ TEST_F(GridWidget, ACompositionStartedInACellKeepsItsLettersAndShowsOverTheCell)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("日本語"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(sheet.CellText(3, 4), QStringLiteral("日本語"));
+}
+
+// While a cell is edited, every key reaches the editor once, whether the
+// editor or the grid has the focus (the grid keeps it while a composition
+// runs), and a key the editor leaves (a modifier, a function key) goes on up
+// to the grid's parent once, never back down into the editor.
+TEST_F(GridWidget, AKeyReachesTheCellEditorOnceAndWhatItLeavesGoesUp)
+{
+    struct Counter : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent*>(e)->key());
+            return false;
+        }
+    };
+    struct Parent : QWidget {
+        QList<int> keys;
+        void keyPressEvent(QKeyEvent* e) override { keys.append(e->key()); }
+    };
+    Parent parent;
+    grid.setParent(&parent);
+    parent.resize(640, 400);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    parent.activateWindow();
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    struct Case {
+        const char* name;
+        bool toGrid;  // the grid has the focus, else the editor
+    };
+    for (const Case c : {Case{"editor focused", false}, Case{"grid focused", true}}) {
+        SCOPED_TRACE(c.name);
+        click(2, 2 + int(c.toGrid));
+        const QString a = QStringLiteral("a");
+        grid.StartEditing(&a, !c.toGrid);
+        ASSERT_TRUE(grid.GetEditMode());
+        Counter seen;
+        editor()->installEventFilter(&seen);
+        parent.keys.clear();
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_EQ(target, c.toGrid ? static_cast<QWidget*>(&grid) : editor());
+        QTest::keyClick(target, 'B', Qt::ShiftModifier);  // Shift down, B, Shift up
+        QTest::keyClick(target, Qt::Key_F5);
+        EXPECT_EQ(seen.keys, QList<int>({Qt::Key_Shift, Qt::Key_B, Qt::Key_F5}));
+        EXPECT_EQ(parent.keys, QList<int>({Qt::Key_Shift, Qt::Key_F5}));
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("aB"));
+        editor()->removeEventFilter(&seen);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(sheet.CellText(2, 2 + int(c.toGrid)), QStringLiteral("aB"));
+    }
+    grid.setParent(nullptr);
+}
+
+// A click on another cell while a composition shows in the cell being edited
+// puts the composition into that cell and ends it there, whether the grid
+// (the composition started the edit) or the editor (it went on after a
+// commit) has the focus. What the input method sends in answer to the end
+// (the letters once more, an empty composition) starts no edit of the cell
+// clicked; the next composition does.
+TEST_F(GridWidget, ACompositionEndsInItsOwnCellWhenAnotherCellIsClicked)
+{
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    const auto compose = [](QObject* to, const QString& preedit, const QString& commit = QString()) {
+        QInputMethodEvent e(preedit, {});
+        e.setCommitString(commit);
+        QApplication::sendEvent(to, &e);
+    };
+    struct Case {
+        const char* name;
+        bool editorFocused;
+    };
+    for (const Case c : {Case{"grid focused", false}, Case{"editor focused", true}}) {
+        SCOPED_TRACE(c.name);
+        click(3, 4);
+        if (c.editorFocused) {
+            compose(&grid, QString(), QStringLiteral("日本"));
+            ASSERT_TRUE(editor()->hasFocus());
+            compose(editor(), QStringLiteral("か"));
+        } else {
+            compose(&grid, QStringLiteral("か"));
+            ASSERT_TRUE(grid.hasFocus());
+        }
+        ASSERT_TRUE(grid.GetEditMode());
+        EXPECT_TRUE(grid.EditChanged());
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(5, 6));
+        compose(QGuiApplication::focusObject(), QString(), QStringLiteral("か"));
+        compose(QGuiApplication::focusObject(), QString());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(5, 6));
+        EXPECT_EQ(sheet.CellText(3, 4), c.editorFocused ? QStringLiteral("日本か") : QStringLiteral("か"));
+        EXPECT_FALSE(grid.GetEditMode());
+        EXPECT_EQ(sheet.GetActiveCol(), 5);
+        EXPECT_EQ(sheet.GetActiveRow(), 6);
+        QCoreApplication::processEvents();
+        compose(QGuiApplication::focusObject(), QString());
+        EXPECT_FALSE(grid.GetEditMode()) << "an empty composition started an edit";
+        compose(QGuiApplication::focusObject(), QStringLiteral("い"));
+        ASSERT_TRUE(grid.GetEditMode());
+        compose(QGuiApplication::focusObject(), QString(), QStringLiteral("い"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(sheet.CellText(5, 6), QStringLiteral("い"));
+        sheet.SetCellText(3, 4, QString());
+        sheet.SetCellText(5, 6, QString());
+    }
+}
+
+// The focus going elsewhere in the window while a cell is edited keeps what
+// was typed in the cell, and the focus stays where it went.
+TEST_F(GridWidget, TheFocusLeavingTheEditorKeepsTheTextAndGoesWhereItWent)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    grid.setParent(&window);
+    window.resize(700, 450);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    click(2, 2);
+    QTest::keyClicks(&grid, "ab");
+    ASSERT_TRUE(grid.GetEditMode());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(grid.GetEditMode());
+    EXPECT_EQ(sheet.CellText(2, 2), QStringLiteral("ab"));
+    EXPECT_TRUE(other->hasFocus());
+    grid.setParent(nullptr);
 }

@@ -1,0 +1,194 @@
+#pragma once
+// What the typing checks of the real program share: their form (a text
+// object and a table beside it), where its cells and its text object show,
+// the in-place editor opened by a double click, the text sheet's OK pressed
+// with the pointer, and the wait for a save.
+#include <QFileInfo>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <memory>
+#include "app/layboarddoc.h"
+#include "objects/drawrect.h"
+#include "programdocs.h"
+#include "screengrid.h"
+#include "screenlook.h"
+#include "table/table.h"
+#include "tests/common/screensession.h"
+
+inline constexpr int kTypingScreenW = 1280, kTypingScreenH = 1024;
+// The text object, in the layout's pixels from its corner at 100 %.
+inline const CRect kTypingText(150, 150, 550, 250);
+
+// A one-line text in a fixed 40-unit face, centred, black; written down the
+// column when vertical.
+inline CDrawRect* PlainText(CLayboardDoc& doc, const CRect& r, const char16_t* what, BOOL vertical = FALSE)
+{
+    auto* t = new CDrawRect(r, &doc);
+    t->m_text = WString(what);
+    t->m_bAutoSize = FALSE;
+    t->m_bSame = FALSE;
+    t->m_nCharDis = 0;
+    t->m_nLineDis = 0;
+    t->m_nLine = 1;
+    t->m_nHor = 1;
+    t->m_nVer = vertical ? 0 : 1;
+    t->m_bHoriz = vertical ? 1 : 0;
+    t->m_color = RGB(0, 0, 0);
+    t->m_logfont.lfHeight = 40;
+    return t;
+}
+
+// The form: a background, the plain text "文字"; a table of rows x cols,
+// empty but its first record, which is the current one.
+inline bool WriteTypingForm(const QString& path, int rows, int cols)
+{
+    CLayboardDoc doc;
+    if (!SetStoredBackground(doc, MarkedForm(1654, 2339)) || !doc.AddObject(PlainText(doc, kTypingText, u"文字")))
+        return false;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(rows, cols))
+        return false;
+    // The first record fills its cells: the fit after the open keeps the
+    // columns wide enough to click and to read.
+    for (int c = 0; c < cols; ++c)
+        table->SetCell(0, c, WString(u"ああああああ"));
+    table->SetCurrentRow(0);
+    doc.m_pTable = table.release();
+    return doc.OnSaveDocument(path);
+}
+
+// The frame of the grid's active cell.
+inline const QRgb kActiveFrame = qRgb(20, 60, 140);
+
+// The grid's cells as the screen shows them, from the current record's row
+// header (row 1) and the column headers.
+struct ShownCells {
+    SeenGrid grid;
+    bool Ok() const { return grid.Ok(); }
+    int RowPitch() const { return grid.recordHeader.height() + 1; }
+    // The centre of a cell in grid coordinates (column 1 the check marks).
+    QPoint Centre(int col, int row) const
+    {
+        const QRect& h = grid.headers[col - 1];
+        return QPoint(h.center().x(), grid.recordHeader.center().y() + (row - 1) * RowPitch());
+    }
+    // The cell's rectangle, inside its grid lines.
+    QRect Cell(int col, int row) const
+    {
+        const QRect& h = grid.headers[col - 1];
+        const int top = grid.recordHeader.top() + (row - 1) * RowPitch();
+        return QRect(h.left(), top, h.width(), grid.recordHeader.height());
+    }
+};
+
+// The program started on a document, its window activated; the window's id,
+// empty when it did not show. Given the bus of an input method session, the
+// program runs with that input method.
+inline QString StartOnDocument(ScreenSession& s, const QString& path, const QString& inputMethodBus = QString())
+{
+    if (!inputMethodBus.isEmpty()) {
+        s.SetProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
+        s.SetProgramVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), inputMethodBus);
+    }
+    if (!s.StartProgram({path}))
+        return QString();
+    const QString win =
+        s.WaitForWindow(QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName()));
+    return !win.isEmpty() && s.Focus(win) ? win : QString();
+}
+
+// The same on a typing form of its own.
+inline QString StartOnTypingForm(ScreenSession& s, const QString& path, int rows, int cols)
+{
+    return WriteTypingForm(path, rows, cols) ? StartOnDocument(s, path) : QString();
+}
+
+// The grid once it stands still (the cell fit after an open moves it).
+inline ShownCells SettledCells(ScreenSession& s)
+{
+    ShownCells last;
+    s.GrabWhen([&](const QImage& img) {
+        const SeenGrid g = FindGrid(img);
+        const bool same = g.Ok() && last.Ok() && g.recordHeader == last.grid.recordHeader &&
+                          g.headers == last.grid.headers;
+        last.grid = g;
+        return same;
+    });
+    return last;
+}
+
+// The text object of the form on the screen, from the layout's corner.
+inline QRect TextObjectOnScreen(ScreenSession& s)
+{
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    if (o.x() < 0)
+        return QRect();
+    return QRect(o + QPoint(kTypingText.left, kTypingText.top),
+                 o + QPoint(kTypingText.right - 1, kTypingText.bottom - 1));
+}
+
+inline void ClickAt(ScreenSession& s, QPoint p, int clicks = 1)
+{
+    s.XDo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+           QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("100"),
+           QStringLiteral("1")});
+}
+
+// The in-place editor opened by a double click at a point of the object:
+// TRUE once it shows (the object's box turns white).
+inline bool OpenTextEditor(ScreenSession& s, const QRect& box, QPoint at)
+{
+    ClickAt(s, at, 2);
+    const QPoint corner(box.left() + 5, box.bottom() - 5);
+    const QImage img = s.GrabWhen([&](const QImage& i) { return Near(i.pixel(corner), qRgb(255, 255, 255)); }, 15000);
+    return Near(img.pixel(corner), qRgb(255, 255, 255));
+}
+
+// Where a menu item shows (an open menu's, or the menu bar's), found by the
+// start of its text as a screen reader reads it; empty when none shows in
+// time.
+inline QRect ShownMenuItem(ScreenSession& s, const QString& window, const QString& start)
+{
+    QRect at;
+    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("menu item") && !a.extents.isEmpty() && a.name.startsWith(start))
+                at = a.extents;
+        return !at.isEmpty();
+    }, 15000);
+    return at;
+}
+
+// Where a push button of a window shows, as a screen reader finds it; empty
+// when it does not show in time.
+inline QRect ButtonOn(ScreenSession& s, const QString& window, const QString& name)
+{
+    QRect at;
+    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("push button") && a.name == name)
+                at = a.extents;
+        return !at.isEmpty();
+    });
+    return at;
+}
+
+inline const QString kTextSheetTitle = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$");
+
+// The text object's sheet, once it shows, closed with its OK button as the
+// pointer presses it: TRUE once it has gone.
+inline bool PressSheetOk(ScreenSession& s)
+{
+    if (s.WaitForWindow(kTextSheetTitle).isEmpty())
+        return false;
+    const QRect ok = ButtonOn(s, kTextSheetTitle, QStringLiteral("OK"));
+    if (ok.isEmpty())
+        return false;
+    ClickAt(s, ok.center());
+    return WaitUntil(s, [&] { return s.WaitForWindow(kTextSheetTitle, 100).isEmpty(); }, 15000);
+}
+
