@@ -201,6 +201,7 @@ public:
         changed();
     }
     bool HasFormula(int col, int row) const;
+    bool HasFormulas() const { return !m_formulas.empty(); }
     // The value of a formula cell; nullopt when it fails.
     std::optional<double> FormulaResult(int col, int row);
 
