@@ -390,6 +390,46 @@ TEST(TableView, AutoFitRefusesMoreThanSixHundredThousandCells)
     EXPECT_TRUE(f.view.GetGrid()->isVisible());
 }
 
+// A load fits the table and posts the automatic cell size command, which
+// finds the table as the fitting left it: nothing is fitted again and no
+// progress window shows. A changed size, text or zoom is fitted anew.
+TEST(TableView, FittingATableAsTheLastFittingLeftItDoesNothingAgain)
+{
+    ViewFixture f(3, 2);
+    struct Shown : QObject {
+        int windows = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("239"))
+                ++windows;
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    f.host.table->SetCell(0, 0, WStringFromCString(QStringLiteral("とても長い項目の名前")));
+    ASSERT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 1);
+    const double fitted = f.sheet()->GetColWidth(2), other = f.sheet()->GetColWidth(3);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 1);
+
+    f.sheet()->SetColWidth(2, 1.0);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 2);
+    EXPECT_EQ(f.sheet()->GetColWidth(2), fitted);
+
+    f.host.table->SetCell(1, 1, WStringFromCString(QStringLiteral("これも長い項目の名前です")));
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 3);
+    EXPECT_GT(f.sheet()->GetColWidth(3), other);
+
+    f.view.SetZoomPercent(150);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 4);
+    EXPECT_EQ(f.sheet()->GetColWidth(1), 9.0);
+    qApp->removeEventFilter(&shown);
+}
+
 TEST(TableView, LoadProgressShowsAndCancelLeavesTheBuiltTableUnused)
 {
     ViewFixture f(2, 2);
