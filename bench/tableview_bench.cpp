@@ -38,6 +38,15 @@ public:
     std::unique_ptr<CTable> table;
 };
 
+// The view at a screen's size, shown, its table attached.
+void showView(CTableView& view)
+{
+    view.resize(1200, 800);
+    view.OnInitialUpdate();
+    view.show();
+    QApplication::processEvents();
+}
+
 std::unique_ptr<CTable> filledTable(int rows, int cols)
 {
     auto table = CTable::CreateDetached(nullptr);
@@ -56,10 +65,7 @@ void BM_ScrollFullTableByAPage(benchmark::State& state)
     Host host;
     host.table = filledTable(kTableMaxRows, kTableMaxCols);
     CTableView view(nullptr, &host);
-    view.resize(1200, 800);
-    view.OnInitialUpdate();
-    view.show();
-    QApplication::processEvents();
+    showView(view);
     QScrollBar* bar = view.GetGrid()->verticalScrollBar();
     for (auto _ : state) {
         int next = bar->value() + bar->pageStep();
@@ -88,10 +94,7 @@ void fitCells(benchmark::State& state, std::unique_ptr<CTable> table)
     Host host;
     host.table = std::move(table);
     CTableView view(nullptr, &host);
-    view.resize(1200, 800);
-    view.OnInitialUpdate();
-    view.show();
-    QApplication::processEvents();
+    showView(view);
     for (auto _ : state) {
         // A cell changed: a table fitted as it stands is not fitted again.
         state.PauseTiming();
@@ -150,10 +153,7 @@ void loadAndFit(benchmark::State& state, int lines)
     host.table = CTable::CreateDetached(nullptr);
     host.table->NewTable(2, 2);
     CTableView view(nullptr, &host);
-    view.resize(1200, 800);
-    view.OnInitialUpdate();
-    view.show();
-    QApplication::processEvents();
+    showView(view);
     for (auto _ : state) {
         auto table = CTable::CreateDetached(nullptr);
         table->SetLoadProgress([&view](int percent) { return view.ShowProgress(percent); });
