@@ -1,4 +1,5 @@
 #include "app/shelltype.h"
+#include <QFile>
 #include "platform/stringtable.h"
 #include "resources/resource.h"
 
@@ -14,5 +15,8 @@ ShellFileType DocumentShellType(const QString& executable)
     type.appName = LoadResString(IDS_APP_TITLE);
     type.executable = executable;
     type.icon = QString::fromLatin1(kProgramIconName);
+    QFile icon(QStringLiteral(":/icons/%1.svg").arg(type.icon));
+    if (icon.open(QIODevice::ReadOnly))
+        type.iconSvg = icon.readAll();
     return type;
 }

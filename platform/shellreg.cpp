@@ -48,11 +48,19 @@ QString desktopValue(const QString& s)
     return r;
 }
 
-// The program as the first word of the Exec key: quoted, with the characters
-// the format reserves inside quotes escaped (and "%" doubled), then escaped
-// again as a string value.
+// The program as the first word of the Exec key, "%" doubled, then escaped
+// as a string value. Quoted only when it holds a character the format
+// reserves, and then with those the quotes reserve escaped: launchers that
+// split the key at spaces (xdg-open with no desktop named) run a plain path
+// but not a quoted one.
 QString execProgram(const QString& path)
 {
+    const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool quote = false;
+    for (QChar c : path)
+        quote = quote || reserved.contains(c);
+    if (!quote)
+        return desktopValue(QString(path).replace(QLatin1Char('%'), QStringLiteral("%%")));
     QString q;
     for (QChar c : path) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -75,17 +83,24 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.commit();
 }
 
-void updateMimeDatabase()
+// Runs an installed tool on the arguments and waits for it; nothing when
+// it is not installed.
+void runTool(const char* name, const QStringList& args)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    const QString tool = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (tool.isEmpty())
         return;
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(tool, {dataHome() + QStringLiteral("/mime")});
+    p.start(tool, args);
     if (p.waitForStarted(3000) && !p.waitForFinished(10000))
         p.kill();
+}
+
+QString iconPath(const ShellFileType& type, const QString& dataDir)
+{
+    return dataDir + QStringLiteral("/icons/hicolor/scalable/apps/") + type.icon + QStringLiteral(".svg");
 }
 } // namespace
 
@@ -104,8 +119,22 @@ QString ShellMimePackagePath(const ShellFileType& type, const QString& dataDir)
 BOOL RegisterShellFileType(const ShellFileType& type)
 {
     const BOOL ok = WriteShellFileType(type, dataHome());
-    updateMimeDatabase();
+    UpdateShellCaches(dataHome());
     return ok;
+}
+
+void UpdateShellCaches(const QString& dataDir)
+{
+    if (QFileInfo::exists(dataDir + QStringLiteral("/mime/packages")))
+        runTool("update-mime-database", {dataDir + QStringLiteral("/mime")});
+    if (QFileInfo::exists(dataDir + QStringLiteral("/applications")))
+        runTool("update-desktop-database", {dataDir + QStringLiteral("/applications")});
+    // An icon cache, where there is one, must know the icon; none is made
+    // where there is none, as one that others do not keep would hide their
+    // icons.
+    const QString theme = dataDir + QStringLiteral("/icons/hicolor");
+    if (QFileInfo::exists(theme + QStringLiteral("/icon-theme.cache")))
+        runTool("gtk-update-icon-cache", {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-f"), theme});
 }
 
 BOOL WriteShellFileType(const ShellFileType& type, const QString& dataDir)
@@ -135,7 +164,8 @@ BOOL WriteShellFileType(const ShellFileType& type, const QString& dataDir)
     entry += QStringLiteral("Terminal=false\n");
 
     const bool ok = writeFile(ShellMimePackagePath(type, dataDir), xml.toUtf8())
-        && writeFile(ShellDesktopEntryPath(type, dataDir), entry.toUtf8());
+        && writeFile(ShellDesktopEntryPath(type, dataDir), entry.toUtf8())
+        && (type.icon.isEmpty() || type.iconSvg.isEmpty() || writeFile(iconPath(type, dataDir), type.iconSvg));
     return ok ? TRUE : FALSE;
 }
 
@@ -143,6 +173,8 @@ BOOL UnregisterShellFileType(const ShellFileType& type)
 {
     QFile::remove(ShellDesktopEntryPath(type));
     QFile::remove(ShellMimePackagePath(type));
-    updateMimeDatabase();
+    if (!type.icon.isEmpty() && !type.iconSvg.isEmpty())
+        QFile::remove(iconPath(type, dataHome()));
+    UpdateShellCaches(dataHome());
     return !QFileInfo::exists(ShellDesktopEntryPath(type)) && !QFileInfo::exists(ShellMimePackagePath(type));
 }

@@ -95,9 +95,10 @@ void CNewDataDlg::showEvent(QShowEvent* event)
 
 void CNewDataDlg::accept()
 {
-    // The table's own limits: a new table may be as large as any table.
+    // Below the table's own limits (259 x 65535): a new table fits a
+    // workbook's 256 columns.
     int cols = 0, rows = 0;
-    if (!ExchangeInt(m_editCols, 1, 259, &cols) || !ExchangeInt(m_editRows, 1, 65535, &rows))
+    if (!ExchangeInt(m_editCols, 1, 256, &cols) || !ExchangeInt(m_editRows, 1, 65000, &rows))
         return;
     m_nCols = cols;
     m_nRows = rows;

@@ -623,6 +623,10 @@ int CTableView::AutoFitCells()
     SpreadSheet* s = Sheet();
     if (!t || qint64(t->GetRowCount()) * t->GetColCount() > kMaxFitCells)
         return -1;
+    // The load fits the table and then posts the automatic cell size
+    // command, which finds it as the fitting left it.
+    if (s->Revision() == m_fittedRevision && m_nZoom == m_fittedZoom)
+        return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int cols = s->GetMaxCols(), rows = s->GetMaxRows();
     CCellFitProgressDlg dlg(this);
@@ -649,6 +653,10 @@ int CTableView::AutoFitCells()
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
         s->SetColWidth(c, widths[size_t(c)]);
         dlg.SetPos(cols + rows + c);
+    }
+    if (!dlg.IsCancelled()) {
+        m_fittedRevision = s->Revision();
+        m_fittedZoom = m_nZoom;
     }
     m_wndGrid->setVisible(shown || Sheet() == s);
     QApplication::restoreOverrideCursor();

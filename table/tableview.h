@@ -167,6 +167,10 @@ private:
 
     CTableViewHost* m_pHost = nullptr;
     std::unique_ptr<CTableViewHost> m_ownedHost;
+    // The sheet as the last fitting left it, at its zoom: fitting it again
+    // would give the same sizes.
+    std::uint64_t m_fittedRevision = 0;
+    int m_fittedZoom = 0;
     QPointer<QMenu> m_pLastMenu;
     // While the check column's header checks or unchecks every row: the
     // document applies the record once, after the last row.

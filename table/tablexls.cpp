@@ -46,7 +46,7 @@ public:
         BeginImport(m_table, m_rows, m_cols);
         m_started = true;
     }
-    void SetCell(int nRow, int nCol, const QString& text, bool, double) override
+    void SetCell(int nRow, int nCol, QStringView text, bool, double) override
     {
         if (!m_started || cancelled || nRow >= m_rows || nCol >= m_cols)
             return;
@@ -54,7 +54,7 @@ public:
             cancelled = true;
             return;
         }
-        QStringView v(text);
+        QStringView v = text;
         if (v.size() > kTableCellMaxLen) {
             v.truncate(kTableCellMaxLen);
             cut = true;
@@ -93,16 +93,47 @@ public:
             *scratch = m_grid.CellText(nCol + 2, nRow + 1);
             return *scratch;
         }
+        return PlainView(m_grid.Store(), nRow, nCol);
+    }
+    // Row by row as the workbook wants them, gathered a block of rows at a
+    // time column by column, as the table keeps its cells.
+    void ForEachCell(const CellVisit& visit) const override
+    {
+        if (m_grid.HasFormulas()) {
+            xls::CellSource::ForEachCell(visit);
+            return;
+        }
         const CellStore& cells = m_grid.Store();
-        if (!cells.contains(nCol + 2, nRow + 1))
-            return {};
-        // A cell ends at its first zero unit, as everywhere in the table.
-        QStringView v = cells.textView(nCol + 2, nRow + 1);
-        const qsizetype zero = v.indexOf(QChar(0));
-        return zero >= 0 ? v.left(zero) : v;
+        const int rows = GetUsedRows(), cols = GetUsedCols();
+        constexpr int kBlock = 64;
+        std::vector<QStringView> views(size_t(kBlock) * size_t(std::max(cols, 0)));
+        for (int top = 0; top < rows; top += kBlock) {
+            const int n = std::min(kBlock, rows - top);
+            for (int c = 0; c < cols; ++c)
+                for (int i = 0; i < n; ++i)
+                    views[size_t(i) * size_t(cols) + size_t(c)] = PlainView(cells, top + i, c);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < cols; ++c) {
+                    const QStringView v = views[size_t(i) * size_t(cols) + size_t(c)];
+                    if (!v.isEmpty() && !visit(top + i, c, v, false))
+                        return;
+                }
+        }
     }
 
 private:
+    // A cell ends at its first zero unit, as everywhere in the table.
+    static QStringView PlainView(const CellStore& cells, int nRow, int nCol)
+    {
+        if (!cells.contains(nCol + 2, nRow + 1))
+            return {};
+        const QStringView v = cells.textView(nCol + 2, nRow + 1);
+        const char16_t* p = v.utf16();
+        for (qsizetype i = 0; i < v.size(); ++i)
+            if (!p[i])
+                return v.left(i);
+        return v;
+    }
     const CTable& m_table;
     const SpreadSheet& m_grid;
 };

@@ -19,7 +19,7 @@ public:
         m_store.setColCount(std::max(nCols, m_store.colCount()));
         m_store.setRowCount(std::max(nRows, m_store.rowCount()));
     }
-    void SetCell(int nRow, int nCol, const QString& text, bool bNumeric, double) override
+    void SetCell(int nRow, int nCol, QStringView text, bool bNumeric, double) override
     {
         if (!m_store.contains(nCol + 1, nRow + 1))
             return;
@@ -41,14 +41,19 @@ public:
     int GetUsedRows() const override { return m_store.usedRowCount(); }
     QString GetCellText(int nRow, int nCol, bool* pNumeric) const override
     {
+        QString scratch;
+        return GetCellView(nRow, nCol, pNumeric, &scratch).toString();
+    }
+    QStringView GetCellView(int nRow, int nCol, bool* pNumeric, QString*) const override
+    {
         const int col = nCol + 1, row = nRow + 1;
         if (!m_store.contains(col, row)) {
             *pNumeric = false;
-            return QString();
+            return {};
         }
         const int type = m_formats.get(m_store.format(col, row)).type;
         *pNumeric = type == CellTypeNumber || type == CellTypeNumberFloat;
-        return m_store.text(col, row);
+        return m_store.textView(col, row);
     }
 
 private:

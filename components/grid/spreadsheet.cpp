@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include "components/grid/gridfonts.h"
 
@@ -11,12 +12,17 @@ SpreadSheet::SpreadSheet(QObject* parent) : QObject(parent)
     m_colWidths.assign(1, kDefaultColWidth);
     m_rowHeights.assign(1, kDefaultRowHeight);
     m_colWidths[0] = 4.0;
+    changed();
 }
 
 SpreadSheet::~SpreadSheet() = default;
 
 void SpreadSheet::changed()
 {
+    // One count for every sheet, so that no two states of any sheets share a
+    // revision.
+    static std::atomic<std::uint64_t> revisions{0};
+    m_revision = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
     // Bulk writes change many cells at a time: the widget hears of them once,
     // when control returns to the event loop.
     if (m_changePending)

@@ -201,6 +201,11 @@ public:
         changed();
     }
     bool HasFormula(int col, int row) const;
+    bool HasFormulas() const { return !m_formulas.empty(); }
+    // Changes with every change of the sheet (texts, formats, sizes, counts)
+    // and differs between sheets: what a reader derives from the sheet holds
+    // as long as the number stays the same.
+    std::uint64_t Revision() const { return m_revision; }
     // The value of a formula cell; nullopt when it fails.
     std::optional<double> FormulaResult(int col, int row);
 
@@ -264,6 +269,7 @@ private:
     int m_startColNumber = 1;
     bool m_eventsEnabled = true;
     bool m_changePending = false;
+    std::uint64_t m_revision = 0;
     SpreadPrintSettings m_print;
     // Fonts the fitting measures with, kept so that each row or column
     // measured does not look its fonts up anew.

@@ -5,6 +5,7 @@
 // (row 0 is the workbook's first row); the grid adds its own header offset.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
     // A numeric cell's text is its value written plainly (2.5, 1234, -0.001,
     // 120000), the shortest form that reads back to the same double. Dates
     // and times arrive as text: "2010/05/18", "13:05:00", "2010/05/18 13:05:00".
-    virtual void SetCell(int nRow, int nCol, const QString& text, bool bNumeric, double value) = 0;
+    // The text is valid during the call.
+    virtual void SetCell(int nRow, int nCol, QStringView text, bool bNumeric, double value) = 0;
 };
 
 // Gives the cells to export.
@@ -61,6 +63,14 @@ public:
         *scratch = GetCellText(nRow, nCol, pNumeric);
         return *scratch;
     }
+    // Gives visit(row, column, text, numeric) every cell that holds a text,
+    // row by row and each row from the left, the text valid during the call;
+    // stops when visit returns false. A walk gives the same cells each time
+    // while the source stays the same. This one asks GetCellView about every
+    // cell of the used size; a source that knows where its cells are walks
+    // only those.
+    using CellVisit = std::function<bool(int nRow, int nCol, QStringView text, bool bNumeric)>;
+    virtual void ForEachCell(const CellVisit& visit) const;
 };
 
 // Non-zero in the grid's terms: a compound file holding a BIFF8 workbook.

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFile>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -138,6 +139,8 @@ public:
         m_pos += 4 + size_t(*len);
         return true;
     }
+    // Bytes of the stream after the record last read.
+    uint64_t Left() const { return uint64_t(m_size) - (m_next - (m_end - m_pos)); }
     // The first n bytes at offset, without moving on.
     bool Peek(uint64_t offset, size_t n, std::string* out)
     {
@@ -185,88 +188,124 @@ void AppendChars(QString& s, const unsigned char* p, size_t n, bool wide)
     }
 }
 
-// The shared strings of the SST record and its CONTINUE records (segs): each
-// string the table counts, with its formatting runs and its extra data,
-// must lie within them. A string's characters go on in the next record after
-// a fresh flags byte; its header never splits.
-bool ParseSst(const std::vector<std::string>& segs, std::vector<QString>* out)
-{
-    if (segs.empty() || segs[0].size() < 8)
-        return false;
-    const auto* first = reinterpret_cast<const unsigned char*>(segs[0].data());
-    const uint32_t unique = Le32(first + 4);
-    size_t seg = 0, p = 8;
-    auto base = [&] { return reinterpret_cast<const unsigned char*>(segs[seg].data()); };
-    auto avail = [&] { return segs[seg].size() - p; };
-    auto next = [&] {
-        if (++seg >= segs.size())
-            return false;
-        p = 0;
-        return true;
-    };
-    auto skip = [&](uint64_t n) {
-        while (n > 0) {
-            if (avail() == 0 && !next())
-                return false;
-            const size_t k = size_t(std::min<uint64_t>(n, avail()));
-            p += k;
-            n -= k;
-        }
-        return true;
-    };
-    // Every string takes at least 3 bytes: a count beyond the records is damage.
-    size_t total = 0;
-    for (const std::string& s : segs)
-        total += s.size();
-    if (unique > total / 3)
-        return false;
-    out->clear();
-    out->reserve(unique);
-    for (uint32_t i = 0; i < unique; ++i) {
-        if (avail() == 0 && !next())
-            return false;
-        if (avail() < 3)
-            return false;
-        uint32_t cch = Le16(base() + p);
-        unsigned flags = base()[p + 2];
-        p += 3;
-        if (flags & ~0x0Du)
-            return false;
-        uint32_t runs = 0, ext = 0;
-        if (flags & 0x08) {
-            if (avail() < 2)
-                return false;
-            runs = Le16(base() + p);
-            p += 2;
-        }
-        if (flags & 0x04) {
-            if (avail() < 4)
-                return false;
-            ext = Le32(base() + p);
-            p += 4;
-        }
-        QString s;
-        s.reserve(cch);
-        while (cch > 0) {
-            if (avail() == 0) {
-                if (!next() || avail() < 1 || (base()[p] & ~1u))
-                    return false;
-                flags = base()[p++];
-            }
-            const bool wide = flags & 1;
-            const size_t k = std::min<size_t>(cch, avail() / (wide ? 2 : 1));
-            if (k == 0)
-                return false;
-            AppendChars(s, base() + p, k, wide);
-            p += k * (wide ? 2 : 1);
-            cch -= uint32_t(k);
-        }
-        if (!skip(uint64_t(runs) * 4) || !skip(ext))
-            return false;
-        out->push_back(std::move(s));
+// The shared strings, all in one block of characters: string i is
+// chars[starts[i]] up to chars[starts[i + 1]].
+struct SharedStrings {
+    GrowBuffer<char16_t> chars;
+    GrowBuffer<uint32_t> starts;
+    size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+    QStringView at(size_t i) const
+    {
+        return QStringView(chars.data() + starts[i], qsizetype(starts[i + 1] - starts[i]));
     }
-    return true;
-}
+};
+
+// Reads the shared strings out of the SST record and its CONTINUE records
+// as they come: each string the table counts, with its formatting runs and
+// its extra data, must lie within them. A string's characters go on in the
+// next record after a fresh flags byte; its header never splits.
+class SstParser {
+public:
+    explicit SstParser(SharedStrings* out) : m_out(out) {}
+    // The SST record; left: the bytes of the stream after it, which bound
+    // the strings it can count (each takes at least 3 bytes).
+    bool First(const unsigned char* b, size_t n, uint64_t left)
+    {
+        if (n < 8)
+            return false;
+        m_unique = Le32(b + 4);
+        if (m_unique > (left + n - 8) / 3)
+            return false;
+        m_out->starts.reserve(size_t(m_unique) + 1);
+        m_out->starts.push_back(0);
+        return Feed(b + 8, n - 8, false);
+    }
+    bool Continue(const unsigned char* b, size_t n) { return Feed(b, n, true); }
+    // Every string counted was there.
+    bool Finish() const { return m_done == m_unique && m_state == State::Head; }
+
+private:
+    enum class State { Head, Chars, Skip };
+    bool Feed(const unsigned char* b, size_t n, bool fresh)
+    {
+        size_t p = 0;
+        if (fresh && m_state == State::Chars) {
+            if (n < 1 || (b[0] & ~1u))
+                return false;
+            m_wide = b[0] & 1;
+            p = 1;
+        }
+        while (m_done < m_unique) {
+            if (m_state == State::Skip) {
+                const size_t k = size_t(std::min<uint64_t>(m_skip, n - p));
+                p += k;
+                m_skip -= k;
+                if (m_skip)
+                    return true; // goes on in the next record
+                End();
+                continue;
+            }
+            if (m_state == State::Head) {
+                if (p == n)
+                    return true;
+                if (n - p < 3)
+                    return false;
+                m_cch = Le16(b + p);
+                const unsigned flags = b[p + 2];
+                p += 3;
+                if (flags & ~0x0Du)
+                    return false;
+                m_wide = flags & 1;
+                uint32_t runs = 0, ext = 0;
+                if (flags & 0x08) {
+                    if (n - p < 2)
+                        return false;
+                    runs = Le16(b + p);
+                    p += 2;
+                }
+                if (flags & 0x04) {
+                    if (n - p < 4)
+                        return false;
+                    ext = Le32(b + p);
+                    p += 4;
+                }
+                m_skip = uint64_t(runs) * 4 + ext;
+                m_state = State::Chars;
+            }
+            // The characters, as far as this record holds them.
+            const size_t k = std::min<size_t>(m_cch, (n - p) / (m_wide ? 2 : 1));
+            if (m_cch && k == 0)
+                return p == n; // the rest in the next record; half a character is damage
+            char16_t* d = m_out->chars.grow(k);
+            if (m_wide) {
+                for (size_t i = 0; i < k; ++i)
+                    d[i] = Le16(b + p + 2 * i);
+            } else {
+                for (size_t i = 0; i < k; ++i)
+                    d[i] = b[p + i];
+            }
+            p += k * (m_wide ? 2 : 1);
+            m_cch -= uint32_t(k);
+            if (m_cch)
+                return p == n;
+            if (m_out->chars.size() > UINT32_MAX)
+                return false;
+            m_state = State::Skip;
+        }
+        return true;
+    }
+    void End()
+    {
+        m_out->starts.push_back(uint32_t(m_out->chars.size()));
+        ++m_done;
+        m_state = State::Head;
+    }
+    SharedStrings* m_out;
+    uint32_t m_unique = 0, m_done = 0, m_cch = 0;
+    uint64_t m_skip = 0;
+    bool m_wide = false;
+    State m_state = State::Head;
+};
 
 // What a number format shows: a plain number, a date, a time or both.
 enum class Shown : uint8_t { Number, Date, Time, DateTime };
@@ -381,7 +420,7 @@ struct WorkbookData {
     GPtr<GsfInfile> ole;
     GPtr<GsfInput> stream;
     std::vector<uint32_t> sheetOffsets;
-    std::vector<QString> sst;
+    SharedStrings sst;
     std::vector<Shown> xfShown; // per XF
     bool date1904 = false;
     // Per worksheet, the used size found when the workbook was checked.
@@ -402,8 +441,8 @@ Result ReadGlobals(WorkbookData& wb, QStringList* names)
         return Result::Damaged;
     std::unordered_map<unsigned, QString> formats;
     std::vector<unsigned> xfFormat;
-    std::vector<std::string> sst;
-    bool inSst = false;
+    SstParser sst(&wb.sst);
+    bool seenSst = false, inSst = false;
     int depth = 0;
     uint16_t id, len;
     const unsigned char* b;
@@ -411,7 +450,8 @@ Result ReadGlobals(WorkbookData& wb, QStringList* names)
         if (!rd.Next(&id, &len, &b) || len > kMaxRecordData)
             return Result::Damaged;
         if (inSst && id == kContinue) {
-            sst.emplace_back(reinterpret_cast<const char*>(b), len);
+            if (!sst.Continue(b, len))
+                return Result::Damaged;
             continue;
         }
         inSst = false;
@@ -438,10 +478,9 @@ Result ReadGlobals(WorkbookData& wb, QStringList* names)
                 wb.sheetOffsets.push_back(Le32(b));
             }
         } else if (id == kSst) {
-            if (!sst.empty())
+            if (seenSst || !sst.First(b, len, rd.Left()))
                 return Result::Damaged;
-            sst.emplace_back(reinterpret_cast<const char*>(b), len);
-            inSst = true;
+            seenSst = inSst = true;
         } else if (id == kFormat || id == kFont) {
             // FORMAT: index, then a string with a 16-bit count; FONT: 14
             // bytes, then a string with an 8-bit count.
@@ -469,7 +508,7 @@ Result ReadGlobals(WorkbookData& wb, QStringList* names)
             wb.date1904 = Le16(b) != 0;
         }
     }
-    if (!sst.empty() && !ParseSst(sst, &wb.sst))
+    if (seenSst && !sst.Finish())
         return Result::Damaged;
     wb.xfShown.reserve(xfFormat.size());
     for (unsigned f : xfFormat) {
@@ -623,13 +662,13 @@ public:
     explicit CellConverter(const WorkbookData& wb) : m_wb(wb) {}
     // The text of a cell, empty for one that holds nothing to import; valid
     // until the next call.
-    const QString& Convert(const RawCell& c, bool* numeric, double* value)
+    QStringView Convert(const RawCell& c, bool* numeric, double* value)
     {
         *numeric = false;
         *value = 0;
         switch (c.kind) {
         case CellKind::Sst:
-            return m_wb.sst[c.index];
+            return m_wb.sst.at(c.index);
         case CellKind::Text:
         case CellKind::FormulaText:
             m_other.clear();
@@ -663,7 +702,7 @@ public:
     bool HasValue(const RawCell& c) const
     {
         switch (c.kind) {
-        case CellKind::Sst: return !m_wb.sst[c.index].isEmpty();
+        case CellKind::Sst: return !m_wb.sst.at(c.index).isEmpty();
         case CellKind::Text:
         case CellKind::FormulaText: return c.cch > 0;
         case CellKind::Error: return !ErrorText(c.index).isEmpty();
@@ -775,7 +814,7 @@ Result Workbook::ImportSheet(int nIndex, CellSink& sink)
     return WalkSheet(wb, size_t(nIndex), [&](const RawCell& c) {
         if (int(c.row) >= rows || int(c.col) >= cols)
             return;
-        const QString& text = conv.Convert(c, &numeric, &value);
+        const QStringView text = conv.Convert(c, &numeric, &value);
         if (!text.isEmpty())
             sink.SetCell(int(c.row), int(c.col), text, numeric, value);
     });

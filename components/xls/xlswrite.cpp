@@ -5,14 +5,16 @@
 #include <QSaveFile>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -68,12 +70,14 @@ struct Bytes {
     // otherwise UTF-16LE.
     void chars(const QChar* p, qsizetype n, bool wide)
     {
+        const size_t at = b.size();
+        b.resize(at + size_t(n) * (wide ? 2 : 1));
+        char* d = b.data() + at;
         if (wide) {
-            for (qsizetype i = 0; i < n; ++i)
-                u16(p[i].unicode());
+            std::memcpy(d, p, size_t(n) * 2); // UTF-16LE as it is in memory
         } else {
             for (qsizetype i = 0; i < n; ++i)
-                u8(p[i].unicode());
+                d[i] = char(p[i].unicode());
         }
     }
     // A record whose body is body.
@@ -142,97 +146,143 @@ public:
         }
     }
     // The finished records, with the totals in the first one.
-    std::string Finish(uint32_t total)
+    const GrowBuffer<char>& Finish(uint32_t total)
     {
         Flush();
-        std::string& out = m_out.b;
         for (int k = 0; k < 4; ++k) {
-            out[4 + k] = char((total >> (8 * k)) & 0xFF);
-            out[8 + k] = char((m_unique >> (8 * k)) & 0xFF);
+            m_out[4 + k] = char((total >> (8 * k)) & 0xFF);
+            m_out[8 + k] = char((m_unique >> (8 * k)) & 0xFF);
         }
-        return std::move(out);
+        return m_out;
     }
 
 private:
     int Room() const { return kMaxRecordData - int(m_cur.b.size()) - (m_first ? 8 : 0); }
     void Flush()
     {
-        if (m_first) {
-            Bytes body;
-            body.u32(0); // totals, patched by Finish
-            body.u32(0);
-            body.b += m_cur.b;
-            m_out.record(kSst, body.b);
-            m_first = false;
-        } else {
-            m_out.record(kContinue, m_cur.b);
-        }
+        const size_t body = m_cur.b.size() + (m_first ? 8 : 0);
+        char head[12] = {};
+        Put16(head, m_first ? kSst : kContinue);
+        Put16(head + 2, unsigned(body));
+        m_out.append(head, m_first ? 12 : 4); // the totals, patched by Finish
+        m_out.append(m_cur.b.data(), m_cur.b.size());
+        m_first = false;
         m_cur.b.clear();
     }
-    Bytes m_out;
+    GrowBuffer<char> m_out;
     Bytes m_cur;
     bool m_first = true;
     uint32_t m_unique = 0;
 };
 
-// The index of each distinct text, in one open-addressed array of
-// (hash, index) pairs: a lookup touches one slot and one stored text.
+// A text's hash: eight bytes at a time, mixed at the end.
+uint32_t HashText(QStringView text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.utf16());
+    size_t n = size_t(text.size()) * 2;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (n) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < n; ++i)
+            w |= uint64_t(p[i]) << (8 * i);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return uint32_t(h);
+}
+
+// Zeroed memory straight from the system, in large pages where it allows:
+// a table looked up at random all over wants as few page lookups as it can.
+class ZeroedPages {
+public:
+    explicit ZeroedPages(size_t bytes)
+    {
+        constexpr size_t kLarge = size_t(2) << 20;
+        m_size = std::max(kLarge, (bytes + kLarge - 1) / kLarge * kLarge);
+        void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, m_size, MADV_HUGEPAGE);
+        m_p = p;
+    }
+    ~ZeroedPages() { munmap(m_p, m_size); }
+    ZeroedPages(const ZeroedPages&) = delete;
+    ZeroedPages& operator=(const ZeroedPages&) = delete;
+    void* data() const { return m_p; }
+
+private:
+    void* m_p = nullptr;
+    size_t m_size = 0;
+};
+
+// The index of each distinct text in one open-addressed table of (hash,
+// index) pairs. The texts stay where they are, in the source: each index
+// keeps the place it was first seen at, and a text with the same hash is
+// compared with the source's text there. So the index costs about 16 bytes
+// a distinct text, whatever the texts are.
 class TextIndex {
 public:
-    // The index of text, and whether it is new (then it takes the next one).
-    uint32_t Find(QStringView text, bool* isNew)
+    TextIndex() { Resize(size_t(1) << 12); }
+    // The index of text, first seen at place (a new text takes the next
+    // index); textAt(place) gives the text at a place given before.
+    template <class TextAt>
+    uint32_t Find(QStringView text, uint32_t hash, uint32_t place, const TextAt& textAt, bool* isNew)
     {
-        const std::u16string_view key(text.utf16(), size_t(text.size()));
-        const uint64_t h = std::hash<std::u16string_view>()(key) | (uint64_t(1) << 63); // 0 marks a free slot
-        size_t at = size_t(h) & m_mask;
-        while (m_slots[at].hash) {
+        size_t at = hash & m_mask;
+        while (m_slots[at].index) {
             const Slot& s = m_slots[at];
-            if (s.hash == h && m_texts[s.index] == key) {
+            if (s.hash == hash && textAt(m_places[s.index - 1]) == text) {
                 *isNew = false;
-                return s.index;
+                return s.index - 1;
             }
             at = (at + 1) & m_mask;
         }
         *isNew = true;
-        const uint32_t index = uint32_t(m_texts.size());
-        m_texts.emplace_back(key);
-        m_slots[at] = Slot{h, index};
-        if (m_texts.size() * 2 > m_slots.size())
-            Grow();
+        const uint32_t index = uint32_t(m_places.size());
+        m_places.push_back(place);
+        m_slots[at] = Slot{hash, index + 1};
+        if (m_places.size() * 4 > (m_mask + 1) * 3)
+            Resize((m_mask + 1) * 2);
         return index;
     }
-
-    // Frees the memory; the index is empty after.
-    void Clear()
-    {
-        m_slots.assign(1024, Slot{});
-        m_mask = 1023;
-        m_texts.clear();
-        m_texts.shrink_to_fit();
-    }
+    // Where the slot of a hash lies, to ask for it ahead of time.
+    const void* SlotOf(uint32_t hash) const { return &m_slots[hash & m_mask]; }
 
 private:
     struct Slot {
-        uint64_t hash = 0;
-        uint32_t index = 0;
+        uint32_t hash;
+        uint32_t index; // index + 1; 0 marks a free slot
     };
-    void Grow()
+    void Resize(size_t count)
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.hash)
+        auto fresh = std::make_unique<ZeroedPages>(count * sizeof(Slot));
+        auto* to = static_cast<Slot*>(fresh->data());
+        const size_t mask = count - 1;
+        for (size_t i = 0; m_memory && i <= m_mask; ++i) {
+            const Slot& s = m_slots[i];
+            if (!s.index)
                 continue;
-            size_t at = size_t(s.hash) & m_mask;
-            while (m_slots[at].hash)
-                at = (at + 1) & m_mask;
-            m_slots[at] = s;
+            size_t at = s.hash & mask;
+            while (to[at].index)
+                at = (at + 1) & mask;
+            to[at] = s;
         }
+        m_memory = std::move(fresh);
+        m_slots = to;
+        m_mask = mask;
     }
-    std::vector<Slot> m_slots = std::vector<Slot>(1024);
-    size_t m_mask = 1023;
-    std::deque<std::u16string> m_texts; // each text once; deque keeps them in place
+    std::unique_ptr<ZeroedPages> m_memory;
+    Slot* m_slots = nullptr;
+    size_t m_mask = 0;
+    GrowBuffer<uint32_t> m_places; // per index: row << 8 | column
 };
 
 // A numeric cell's text as a double: the whole text must be a finite number.
@@ -345,10 +395,9 @@ bool ValidSheetName(const QString& s)
 
 } // namespace
 
-// Writes the pieces of the workbook stream into a compound file over an open
-// descriptor; false on any failure.
-bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts, bool sync,
-                     bool bigSectors)
+// Writes the workbook stream into a compound file over an open descriptor;
+// false on any failure.
+bool WriteCompoundFd(int fd, const char* name, const StreamProducer& produce, bool sync, bool bigSectors)
 {
     EnsureGsf();
     FILE* f = fdopen(fd, "wb");
@@ -364,13 +413,16 @@ bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[],
     GsfOutfile* ole = gsf_outfile_msole_new_full(sink, bigSectors ? 4096 : 512, 64);
     GsfOutput* child = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;
     bool ok = child != nullptr;
-    for (int i = 0; ok && i < nParts; ++i) {
-        const std::string& p = *parts[i];
-        for (size_t at = 0; ok && at < p.size();) {
-            const size_t n = std::min<size_t>(p.size() - at, size_t(1) << 20);
-            ok = gsf_output_write(child, n, reinterpret_cast<const guint8*>(p.data() + at));
-            at += n;
-        }
+    if (ok) {
+        ok = produce([child](const char* p, size_t n) {
+            for (size_t at = 0; at < n;) {
+                const size_t k = std::min<size_t>(n - at, size_t(1) << 20);
+                if (!gsf_output_write(child, k, reinterpret_cast<const guint8*>(p + at)))
+                    return false;
+                at += k;
+            }
+            return true;
+        });
     }
     if (child) {
         ok = gsf_output_close(child) && ok;
@@ -391,11 +443,25 @@ bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[],
     return ok;
 }
 
+bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[], int nParts, bool sync,
+                     bool bigSectors)
+{
+    return WriteCompoundFd(
+        fd, name,
+        [&](const StreamWrite& write) {
+            for (int i = 0; i < nParts; ++i)
+                if (!write(parts[i]->data(), parts[i]->size()))
+                    return false;
+            return true;
+        },
+        sync, bigSectors);
+}
+
 namespace {
 
 // Writes the workbook into a temporary file beside the target and renames it
 // over the target once complete.
-bool WriteCompound(const QString& target, const std::string* const parts[], int nParts)
+bool WriteCompound(const QString& target, const StreamProducer& produce)
 {
     // The same way as the program's other saves: a file without a name
     // beside the target (where the file system allows), given the target's
@@ -405,7 +471,7 @@ bool WriteCompound(const QString& target, const std::string* const parts[], int 
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0 || !WriteCompoundFd(fd, "Workbook", parts, nParts, true)) {
+    if (fd < 0 || !WriteCompoundFd(fd, "Workbook", produce, true)) {
         file.cancelWriting();
         return false;
     }
@@ -440,75 +506,25 @@ QString FormatNumber(double value)
     return s;
 }
 
-Result ExportWorkbook(const QString& path, const CellSource& source, const QString& sheetName)
+void CellSource::ForEachCell(const CellVisit& visit) const
 {
-    const int nCols = source.GetUsedCols();
-    const int nRows = source.GetUsedRows();
-    if (nCols > kMaxColumns)
-        return Result::TooManyColumns;
-    if (nRows > kMaxRows)
-        return Result::TooManyRows;
-    if (!ValidSheetName(sheetName))
-        return Result::BadSheetName;
-
-    SstWriter sst;
-    TextIndex index;
-    uint32_t nLabels = 0;
+    const int nRows = GetUsedRows(), nCols = GetUsedCols();
     QString scratch;
-    Bytes cells;
-    // Dense sheets fill most of this; the pages of a sparse one stay untouched.
-    cells.b.reserve(size_t(std::min<qint64>(qint64(nRows) * nCols * 18, qint64(1) << 29)));
-    int minRow = INT_MAX, maxRow = -1, minCol = INT_MAX, maxCol = -1;
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
             bool numeric = false;
-            const QStringView text = source.GetCellView(r, c, &numeric, &scratch);
-            if (text.isEmpty())
-                continue;
-            if (text.size() > kMaxCellText)
-                return Result::TextTooLong;
-            minRow = std::min(minRow, r);
-            maxRow = std::max(maxRow, r);
-            minCol = std::min(minCol, c);
-            maxCol = std::max(maxCol, c);
-            // Both cell records start with their type, length, place and format.
-            const auto cellHead = [r, c](char* rec, unsigned type, unsigned length) {
-                Put16(rec, type);
-                Put16(rec + 2, length);
-                Put16(rec + 4, unsigned(r));
-                Put16(rec + 6, unsigned(c));
-                Put16(rec + 8, kCellXf);
-            };
-            double v;
-            if (numeric && ParseNumber(text, &v)) {
-                char rec[18];
-                cellHead(rec, kNumber, 14);
-                std::memcpy(rec + 10, &v, 8); // little-endian like the format
-                cells.b.append(rec, sizeof rec);
-                continue;
-            }
-            bool isNew = false;
-            const uint32_t isst = index.Find(text, &isNew);
-            if (isNew)
-                sst.Add(text);
-            ++nLabels;
-            char rec[14];
-            cellHead(rec, kLabelSst, 10);
-            Put16(rec + 10, isst & 0xFFFF);
-            Put16(rec + 12, isst >> 16);
-            cells.b.append(rec, sizeof rec);
+            const QStringView text = GetCellView(r, c, &numeric, &scratch);
+            if (!text.isEmpty() && !visit(r, c, text, numeric))
+                return;
         }
     }
-    index.Clear();
+}
 
-    size_t boundSheetPos = 0;
-    std::string globals = Globals(sheetName, &boundSheetPos);
-    globals += sst.Finish(nLabels);
-    globals.append("\x0A\x00\x00\x00", 4); // EOF
-    const uint32_t sheetPos = uint32_t(globals.size());
-    for (int k = 0; k < 4; ++k)
-        globals[boundSheetPos + k] = char((sheetPos >> (8 * k)) & 0xFF);
+namespace {
 
+// The worksheet's opening records: BOF, the cells' extent, WINDOW2.
+std::string SheetHead(int minRow, int maxRow, int minCol, int maxCol)
+{
     Bytes head;
     {
         Bytes b;
@@ -548,9 +564,143 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
         b.u32(0);
         head.record(kWindow2, b.b);
     }
-    static const std::string tail("\x0A\x00\x00\x00", 4);
-    const std::string* parts[] = {&globals, &head.b, &cells.b, &tail};
-    return WriteCompound(path, parts, 4) ? Result::Ok : Result::WriteFailed;
+    return std::move(head.b);
+}
+
+} // namespace
+
+Result ExportWorkbook(const QString& path, const CellSource& source, const QString& sheetName)
+{
+    const int nCols = source.GetUsedCols();
+    const int nRows = source.GetUsedRows();
+    if (nCols > kMaxColumns)
+        return Result::TooManyColumns;
+    if (nRows > kMaxRows)
+        return Result::TooManyRows;
+    if (!ValidSheetName(sheetName))
+        return Result::BadSheetName;
+
+    // One walk over the cells: each text cell's string is found or added to
+    // the shared strings, which the globals hold ahead of the sheet; the
+    // cells are kept in walking order with their strings or numbers, and
+    // their records go into the file once the strings are complete.
+    const auto inside = [nRows, nCols](int r, int c) { return r >= 0 && r < nRows && c >= 0 && c < nCols; };
+    constexpr uint32_t kIsNumber = 0x80000000u;
+    SstWriter sst;
+    TextIndex index;
+    GrowBuffer<uint64_t> cells; // place << 32 | string, or kIsNumber | index in numbers
+    GrowBuffer<double> numbers;
+    uint32_t nLabels = 0;
+    QString scratch;
+    const auto textAt = [&source, &scratch](uint32_t place) {
+        bool numeric;
+        return source.GetCellView(int(place >> 8), int(place & 0xFF), &numeric, &scratch);
+    };
+    // A text is looked up some cells after its slot was asked for, so that
+    // the lookups of many cells wait for the memory together.
+    struct Ahead {
+        std::u16string text;
+        uint32_t hash = 0;
+        size_t cell = 0;
+    };
+    constexpr size_t kAhead = 16;
+    Ahead ahead[kAhead];
+    size_t first = 0, waiting = 0;
+    const auto lookUp = [&] {
+        const Ahead& a = ahead[first];
+        const QStringView text(a.text.data(), qsizetype(a.text.size()));
+        bool isNew = false;
+        const uint32_t isst = index.Find(text, a.hash, uint32_t(cells[a.cell] >> 32), textAt, &isNew);
+        if (isNew)
+            sst.Add(text);
+        cells[a.cell] |= isst;
+        first = (first + 1) % kAhead;
+        --waiting;
+    };
+    bool tooLong = false;
+    int minRow = INT_MAX, maxRow = -1, minCol = INT_MAX, maxCol = -1;
+    source.ForEachCell([&](int r, int c, QStringView text, bool numeric) {
+        if (!inside(r, c) || text.isEmpty())
+            return true;
+        if (text.size() > kMaxCellText) {
+            tooLong = true;
+            return false;
+        }
+        minRow = std::min(minRow, r);
+        maxRow = std::max(maxRow, r);
+        minCol = std::min(minCol, c);
+        maxCol = std::max(maxCol, c);
+        const uint64_t place = uint64_t(uint32_t(r) << 8 | uint32_t(c)) << 32;
+        double v;
+        if (numeric && ParseNumber(text, &v)) {
+            cells.push_back(place | kIsNumber | uint32_t(numbers.size()));
+            numbers.push_back(v);
+            return true;
+        }
+        if (waiting == kAhead)
+            lookUp();
+        Ahead& a = ahead[(first + waiting++) % kAhead];
+        a.text.assign(text.utf16(), size_t(text.size()));
+        a.hash = HashText(text);
+        a.cell = cells.size();
+        cells.push_back(place);
+        ++nLabels;
+        __builtin_prefetch(index.SlotOf(a.hash));
+        return true;
+    });
+    if (tooLong)
+        return Result::TextTooLong;
+    while (waiting)
+        lookUp();
+    index = TextIndex();
+
+    size_t boundSheetPos = 0;
+    std::string globals = Globals(sheetName, &boundSheetPos);
+    const GrowBuffer<char>& strings = sst.Finish(nLabels);
+    static const std::string eof("\x0A\x00\x00\x00", 4);
+    // The sheet's place in the stream has 32 bits.
+    if (globals.size() + strings.size() + eof.size() > UINT32_MAX)
+        return Result::WriteFailed;
+    const uint32_t sheetPos = uint32_t(globals.size() + strings.size() + eof.size());
+    for (int k = 0; k < 4; ++k)
+        globals[boundSheetPos + k] = char((sheetPos >> (8 * k)) & 0xFF);
+    const std::string head = SheetHead(minRow, maxRow, minCol, maxCol);
+
+    const bool ok = WriteCompound(path, [&](const StreamWrite& write) {
+        if (!write(globals.data(), globals.size()) || !write(strings.data(), strings.size()) ||
+            !write(eof.data(), eof.size()) || !write(head.data(), head.size()))
+            return false;
+        constexpr size_t kPiece = size_t(1) << 18;
+        std::string buf(kPiece, '\0');
+        size_t used = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const uint64_t cell = cells[i];
+            const uint32_t place = uint32_t(cell >> 32), what = uint32_t(cell);
+            char* rec = buf.data() + used;
+            // Both cell records start with their type, length, place and format.
+            const bool number = what & kIsNumber;
+            Put16(rec, number ? kNumber : kLabelSst);
+            Put16(rec + 2, number ? 14 : 10);
+            Put16(rec + 4, place >> 8);
+            Put16(rec + 6, place & 0xFF);
+            Put16(rec + 8, kCellXf);
+            if (number) {
+                std::memcpy(rec + 10, &numbers[what & ~kIsNumber], 8); // little-endian like the format
+                used += 18;
+            } else {
+                Put16(rec + 10, what & 0xFFFF);
+                Put16(rec + 12, what >> 16);
+                used += 14;
+            }
+            if (used > kPiece - 18) {
+                if (!write(buf.data(), used))
+                    return false;
+                used = 0;
+            }
+        }
+        return write(buf.data(), used) && write(eof.data(), eof.size());
+    });
+    return ok ? Result::Ok : Result::WriteFailed;
 }
 
 QString ResultMessage(Result r)

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QScreen>
 #include <cstdio>
@@ -154,7 +155,9 @@ TEST(AppStartup, DesktopEntryAndMimePackageWrittenAtEveryStart)
     const QString desktop = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(desktop.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=application/x-orvanta2-document;\n")));
-    EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" %f\n").arg(QCoreApplication::applicationFilePath())));
+    EXPECT_TRUE(desktop.contains(QRegularExpression(
+        QStringLiteral("\nExec=\"?%1\"? %f\n").arg(QRegularExpression::escape(QCoreApplication::applicationFilePath())))))
+        << desktop.toStdString();
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nName=Orvanta Vista対応版\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nIcon=orvanta\n")));
 

@@ -25,7 +25,7 @@ public:
         if (cols < 0 || cols > 0x10000 || rows < 0 || rows > xls::kMaxRows)
             abort();
     }
-    void SetCell(int row, int col, const QString& text, bool, double) override
+    void SetCell(int row, int col, QStringView text, bool, double) override
     {
         if (row < 0 || col < 0 || text.isEmpty())
             abort();

@@ -45,6 +45,13 @@ public:
         *numeric = it != m_cells.end() && it->second.numeric;
         return it == m_cells.end() ? QString() : it->second.text;
     }
+    // The cells there are, as the table walks its own.
+    void ForEachCell(const CellVisit& visit) const override
+    {
+        for (const auto& [at, cell] : m_cells)
+            if (!cell.text.isEmpty() && !visit(at.first, at.second, cell.text, cell.numeric))
+                return;
+    }
 
 private:
     const Cells& m_cells;
@@ -64,9 +71,9 @@ public:
         this->cols = cols;
         this->rows = rows;
     }
-    void SetCell(int row, int col, const QString& text, bool numeric, double value) override
+    void SetCell(int row, int col, QStringView text, bool numeric, double value) override
     {
-        if (!cells.emplace(std::pair{row, col}, Read{text, numeric, value}).second)
+        if (!cells.emplace(std::pair{row, col}, Read{text.toString(), numeric, value}).second)
             abort();  // a cell given twice
     }
     int cols = -1, rows = -1;

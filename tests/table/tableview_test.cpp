@@ -82,9 +82,11 @@ struct ViewFixture {
 };
 
 // Types into the dialog's fields by id and presses OK; the dialog's result.
-int RunDialog(QDialog& dlg, const QList<std::pair<QString, QString>>& fields)
+// A refused value keeps the dialog open: *refused is then the id of the
+// field that has the focus with its whole text selected.
+int RunDialog(QDialog& dlg, const QList<std::pair<QString, QString>>& fields, QString* refused = nullptr)
 {
-    QTimer::singleShot(0, &dlg, [&dlg, fields] {
+    QTimer::singleShot(0, &dlg, [&dlg, fields, refused] {
         for (const auto& [id, text] : fields) {
             auto* edit = dlg.findChild<QLineEdit*>(id);
             EXPECT_NE(edit, nullptr) << id.toStdString();
@@ -92,9 +94,12 @@ int RunDialog(QDialog& dlg, const QList<std::pair<QString, QString>>& fields)
             QTest::keyClicks(edit, text);
         }
         QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-        // A refused value keeps the dialog open: cancel it then.
-        if (dlg.isVisible())
+        if (dlg.isVisible()) {
+            auto* focus = qobject_cast<QLineEdit*>(dlg.focusWidget());
+            if (refused && focus && focus->selectedText() == focus->text())
+                *refused = focus->objectName();
             dlg.reject();
+        }
     });
     return dlg.exec();
 }
@@ -116,30 +121,38 @@ TEST(NewDataDlg, OpensWithTwoByTwoAndTheRowsFieldSelected)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("新規ﾃﾞｰﾀ"));
 }
 
-TEST(NewDataDlg, SizesWithinTheTableLimits)
+// Up to 256 columns, which a workbook holds, and 65000 rows; the columns
+// are checked first.
+TEST(NewDataDlg, SizesWithinTheDialogsLimits)
 {
     struct Case {
         const char* rows;
         const char* cols;
-        bool accepted;
+        const char* refused;  // the field that keeps the focus; none when accepted
         const char* message;  // why the field was refused
     };
     const Case cases[] = {
-        {"3", "5", true, ""},
-        {"65535", "259", true, ""},
-        {"0", "5", false, "1 から 65535 までの整数を入力してください。"},
-        {"65536", "5", false, "1 から 65535 までの整数を入力してください。"},
-        {"3", "260", false, "1 から 259 までの整数を入力してください。"},
-        {"3", "0", false, "1 から 259 までの整数を入力してください。"},
-        {"x", "5", false, "整数を入力してください。"},
+        {"3", "5", "", ""},
+        {"65000", "256", "", ""},
+        {"1", "1", "", ""},
+        {"0", "5", "1010", "1 から 65000 までの整数を入力してください。"},
+        {"65001", "5", "1010", "1 から 65000 までの整数を入力してください。"},
+        {"3", "257", "1009", "1 から 256 までの整数を入力してください。"},
+        {"3", "0", "1009", "1 から 256 までの整数を入力してください。"},
+        {"65535", "259", "1009", "1 から 256 までの整数を入力してください。"},
+        {"x", "5", "1010", "整数を入力してください。"},
     };
     for (const Case& c : cases) {
         Messages box;
         CNewDataDlg dlg;
+        QString refused;
         const int result = RunDialog(dlg, {{QStringLiteral("1010"), QString::fromUtf8(c.rows)},
-                                           {QStringLiteral("1009"), QString::fromUtf8(c.cols)}});
-        EXPECT_EQ(result == QDialog::Accepted, c.accepted) << c.rows << " x " << c.cols;
-        if (c.accepted) {
+                                           {QStringLiteral("1009"), QString::fromUtf8(c.cols)}},
+                                     &refused);
+        const bool accepted = !*c.refused;
+        EXPECT_EQ(result == QDialog::Accepted, accepted) << c.rows << " x " << c.cols;
+        EXPECT_EQ(refused.toStdString(), c.refused) << c.rows << " x " << c.cols;
+        if (accepted) {
             EXPECT_EQ(dlg.m_nRows, QString::fromUtf8(c.rows).toInt());
             EXPECT_EQ(dlg.m_nCols, QString::fromUtf8(c.cols).toInt());
             EXPECT_TRUE(box.texts.isEmpty());
@@ -375,6 +388,46 @@ TEST(TableView, AutoFitRefusesMoreThanSixHundredThousandCells)
     EXPECT_EQ(f.view.AutoFitCells(), 0);
     EXPECT_GT(f.sheet()->GetColWidth(2), before);
     EXPECT_TRUE(f.view.GetGrid()->isVisible());
+}
+
+// A load fits the table and posts the automatic cell size command, which
+// finds the table as the fitting left it: nothing is fitted again and no
+// progress window shows. A changed size, text or zoom is fitted anew.
+TEST(TableView, FittingATableAsTheLastFittingLeftItDoesNothingAgain)
+{
+    ViewFixture f(3, 2);
+    struct Shown : QObject {
+        int windows = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("239"))
+                ++windows;
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    f.host.table->SetCell(0, 0, WStringFromCString(QStringLiteral("とても長い項目の名前")));
+    ASSERT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 1);
+    const double fitted = f.sheet()->GetColWidth(2), other = f.sheet()->GetColWidth(3);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 1);
+
+    f.sheet()->SetColWidth(2, 1.0);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 2);
+    EXPECT_EQ(f.sheet()->GetColWidth(2), fitted);
+
+    f.host.table->SetCell(1, 1, WStringFromCString(QStringLiteral("これも長い項目の名前です")));
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 3);
+    EXPECT_GT(f.sheet()->GetColWidth(3), other);
+
+    f.view.SetZoomPercent(150);
+    EXPECT_EQ(f.view.AutoFitCells(), 0);
+    EXPECT_EQ(shown.windows, 4);
+    EXPECT_EQ(f.sheet()->GetColWidth(1), 9.0);
+    qApp->removeEventFilter(&shown);
 }
 
 TEST(TableView, LoadProgressShowsAndCancelLeavesTheBuiltTableUnused)

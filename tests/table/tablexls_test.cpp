@@ -72,13 +72,35 @@ TEST_F(XlsTableTest, CancelledSheetChoiceLeavesTheTable)
 
 TEST_F(XlsTableTest, ExportThenImportGivesTheSameCells)
 {
-    const Rows cells = {{u"品名"_s, u"単価"_s, ""}, {u"ﾘﾝｺﾞ"_s, "120", "l1\r\nl2"}, {"", "", "end"}};
-    Fill(*m_table, cells);
-    ASSERT_TRUE(m_table->WriteFile(Path("out.xls")));
-    EXPECT_EQ(m_messages, QStringList{LoadResString(62035)});
-    auto back = CTable::CreateDetached(nullptr);
-    ASSERT_TRUE(back->ReadFile(Path("out.xls"), -1));  // one sheet: no question
-    EXPECT_EQ(Cells(*back), cells);
+    // Rows past those the export gathers at a time, too.
+    Rows tall;
+    for (int r = 0; r < 150; ++r)
+        tall.push_back({QString::number(r), r % 7 ? u"同じ"_s : QString(), u"行%1"_s.arg(r * 31 % 150), ""});
+    tall[149][3] = u"端"_s;
+    const Rows cells = {{u"品名"_s, u"単価"_s, ""}, {u"ﾘﾝｺﾞ"_s, "120", "l1\r\nl2"}, {"", "12345678", "end"}};
+    for (const Rows& rows : {tall, cells}) {
+        m_messages.clear();
+        Fill(*m_table, rows);
+        ASSERT_TRUE(m_table->WriteFile(Path("out.xls")));
+        EXPECT_EQ(m_messages, QStringList{LoadResString(62035)});
+        auto back = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(back->ReadFile(Path("out.xls"), -1));  // one sheet: no question
+        EXPECT_EQ(Cells(*back), rows);
+    }
+
+    // Every cell is written as text, numbers too, as the table holds them.
+    class Kinds : public xls::CellSink {
+    public:
+        void SetUsedSize(int, int) override {}
+        void SetCell(int, int, QStringView text, bool numeric, double) override
+        {
+            (numeric ? numbers : texts) << text.toString();
+        }
+        QStringList texts, numbers;
+    } kinds;
+    ASSERT_EQ(xls::ImportSheet(Path("out.xls"), 0, kinds), xls::Result::Ok);
+    EXPECT_EQ(kinds.texts, (QStringList{u"品名"_s, u"単価"_s, u"ﾘﾝｺﾞ"_s, u"120"_s, u"l1\r\nl2"_s, u"12345678"_s, u"end"_s}));
+    EXPECT_TRUE(kinds.numbers.isEmpty());
 }
 
 TEST_F(XlsTableTest, FilesThatAreNoWorkbookAreRefused)

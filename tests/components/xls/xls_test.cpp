@@ -164,6 +164,34 @@ TEST_F(XlsTest, RepeatedTextsShareOneString)
               ReadCompoundStream(Path("same.xls"), "Workbook").size() + 199 * 10);
 }
 
+// The export goes over the cells there are: a few cells in a full-size sheet
+// are not looked for in every row and column. Asking every cell instead
+// gives the same workbook.
+TEST_F(XlsTest, ExportWalksOnlyTheCellsThereAre)
+{
+    const CellMap in = {{{0, 0}, T(u"同じ"_s)},   {{7, 3}, N("42")},         {{300, 255}, T(u"同じ"_s)},
+                        {{65534, 1}, T(u"末尾"_s)}, {{65534, 200}, T(u"同じ"_s)}, {{20000, 9}, N("x")}};
+    const MapSource walked(256, 65535, in);
+    ASSERT_EQ(xls::ExportWorkbook(Path("walked.xls"), walked), Result::Ok);
+    // Only the repeated text is looked at again, to compare it.
+    EXPECT_LE(walked.asked, 2);
+
+    class AskEveryCell : public MapSource {
+    public:
+        using MapSource::MapSource;
+        void ForEachCell(const CellVisit& visit) const override { xls::CellSource::ForEachCell(visit); }
+    };
+    const AskEveryCell asking(256, 65535, in);
+    ASSERT_EQ(xls::ExportWorkbook(Path("asked.xls"), asking), Result::Ok);
+    EXPECT_GE(asking.asked, 65535 * 256);
+    EXPECT_EQ(ReadCompoundStream(Path("walked.xls"), "Workbook"), ReadCompoundStream(Path("asked.xls"), "Workbook"));
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(Path("walked.xls"), 0, out), Result::Ok);
+    CellMap want = in;
+    want[{20000, 9}] = T(u"x"_s);
+    EXPECT_EQ(out.cells, want);
+}
+
 TEST_F(XlsTest, FullHeightSheet)
 {
     CellMap in;
@@ -469,6 +497,49 @@ TEST_F(XlsTest, DamagedRecordsAreRefused)
         MapSink out;
         EXPECT_EQ(xls::ImportSheet(p, 0, out), Result::Damaged);
         EXPECT_EQ(out.sizeCalls, 0);
+    }
+}
+
+// Shared strings as other writers split them: formatting runs and extra
+// data that go on in the next record, characters that go on wide after
+// narrow ones, a wide character on each side of a boundary.
+TEST_F(XlsTest, SharedStringsSplitAnywhereTheFormatAllows)
+{
+    const auto wide = [](const QString& s) {
+        QByteArray b;
+        for (QChar c : s)
+            b += Le(c.unicode(), 2);
+        return b;
+    };
+    const QByteArray sst = Rec(0x00FC, Le(4, 4) + Le(4, 4) + Le(3, 2) + Le(0x08, 1) + Le(2, 2) + "abc" + QByteArray(5, '\1')) +
+                           Rec(0x003C, QByteArray(3, '\1') + Le(2, 2) + Le(0x01, 1) + wide(u"日"_s)) +
+                           Rec(0x003C, Le(0x01, 1) + wide(u"本"_s) + Le(4, 2) + Le(0x00, 1) + "ab") +
+                           Rec(0x003C, Le(0x01, 1) + wide(u"漢字"_s) + Le(3, 2) + Le(0x04, 1) + Le(5, 4) + "end" + "xx") +
+                           Rec(0x003C, "xxx");
+    const QByteArray eof = Rec(0x000A, {});
+    auto sheetRec = [](uint32_t off) { return Rec(0x0085, Le(off, 4) + Le(0, 2) + Le(1, 1) + Le(0, 1) + "S"); };
+    const int globals = int((Bof(5) + sst + sheetRec(0) + eof).size());
+    QByteArray cells;
+    for (int i = 0; i < 4; ++i)
+        cells += Rec(0x00FD, Le(i, 2) + Le(0, 2) + Le(15, 2) + Le(i, 4));
+    const QString path = Path("split.xls");
+    ASSERT_TRUE(WriteCompoundFile(path, {{"Workbook", Bof(5) + sst + sheetRec(globals) + eof + Bof(0x10) + cells + eof}}));
+    MapSink out;
+    ASSERT_EQ(xls::ImportSheet(path, 0, out), Result::Ok);
+    EXPECT_EQ(out.cells, (CellMap{{{0, 0}, T(u"abc"_s)}, {{1, 0}, T(u"日本"_s)}, {{2, 0}, T(u"ab漢字"_s)}, {{3, 0}, T(u"end"_s)}}));
+
+    // Strings the table counts that its records do not hold, or half a
+    // wide character before a boundary, are damage.
+    const QByteArray damaged[] = {
+        Rec(0x00FC, Le(2, 4) + Le(2, 4) + Le(1, 2) + Le(0, 1) + "a"),
+        Rec(0x00FC, Le(1, 4) + Le(1, 4) + Le(2, 2) + Le(1, 1) + "x") + Rec(0x003C, Le(1, 1) + "yz"),
+    };
+    for (const QByteArray& bad : damaged) {
+        const int at = int((Bof(5) + bad + sheetRec(0) + eof).size());
+        ASSERT_TRUE(WriteCompoundFile(path, {{"Workbook", Bof(5) + bad + sheetRec(at) + eof + Bof(0x10) + eof}}));
+        MapSink none;
+        EXPECT_EQ(xls::ImportSheet(path, 0, none), Result::Damaged);
+        EXPECT_EQ(none.sizeCalls, 0);
     }
 }
 

@@ -22,6 +22,7 @@ public:
     int GetUsedRows() const override { return m_rows; }
     QString GetCellText(int r, int c, bool* numeric) const override
     {
+        ++asked;
         auto it = m_cells.find({r, c});
         if (it == m_cells.end()) {
             *numeric = false;
@@ -30,6 +31,15 @@ public:
         *numeric = it->second.numeric;
         return it->second.text;
     }
+    void ForEachCell(const CellVisit& visit) const override
+    {
+        for (const auto& [at, cell] : m_cells)
+            if (!cell.text.isEmpty() && !visit(at.first, at.second, cell.text, cell.numeric))
+                return;
+    }
+
+    // Cells asked for one by one.
+    mutable qint64 asked = 0;
 
 private:
     int m_cols, m_rows;
@@ -47,9 +57,9 @@ public:
         rows = r;
         ++sizeCalls;
     }
-    void SetCell(int r, int c, const QString& text, bool numeric, double value) override
+    void SetCell(int r, int c, QStringView text, bool numeric, double value) override
     {
-        cells[{r, c}] = TestCell{text, numeric};
+        cells[{r, c}] = TestCell{text.toString(), numeric};
         if (numeric)
             values.push_back(value);
     }
