@@ -2,13 +2,12 @@
 // pane is active, and are enabled only where a page can be printed.
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 #include "objects/imagelib.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 #include "platform/printutil.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
@@ -125,9 +124,8 @@ TEST_P(NoQueueTest, PrintPreviewAndPrintToImageGoToThePdfFileOutput)
 
     // The preview opens on the same two pages.
     int previewed = -1;
-    WhenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
-        if (auto* pages = dlg->findChild<QPrintPreviewWidget*>())
-            previewed = pages->pageCount();
+    WhenShown<CPrintPreviewDialog>([&](CPrintPreviewDialog* dlg) {
+        previewed = dlg->Pane()->PageCount();
         dlg->reject();
     });
     view->PrintPreview();
