@@ -394,7 +394,7 @@ public:
     // The context's drawing area on the paper, in the printer's pixels from
     // the paper's top-left corner: its (0, 0) is the area's corner. A preview
     // of the pages places them on the paper by it.
-    static QRect PrintableRect(const QPrinter* printer);
+    QRect PrintableRect() const { return m_area; }
     // The document and its pages; StartDoc begins painting (false when the
     // printer cannot be opened).
     int StartDoc(const QString& name);
@@ -405,6 +405,7 @@ public:
 private:
     QPrinter* m_printer;
     QPainter m_ownPainter;
+    QRect m_area;
     int m_pages = 0;
     bool m_pageOpen = false;
 };

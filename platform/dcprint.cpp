@@ -9,15 +9,11 @@ CPrinterDC::CPrinterDC(QPrinter* printer) : CDC(nullptr), m_printer(printer)
     m_printing = true;
     if (printer) {
         m_caps.dpiX = m_caps.dpiY = printer->resolution();
-        const QRect page = PrintableRect(printer);
+        const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+        m_area = page;
         m_caps.width = page.width();
         m_caps.height = page.height();
     }
-}
-
-QRect CPrinterDC::PrintableRect(const QPrinter* printer)
-{
-    return printer ? printer->pageLayout().paintRectPixels(printer->resolution()) : QRect();
 }
 
 CPrinterDC::~CPrinterDC()

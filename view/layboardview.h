@@ -226,9 +226,6 @@ public:
     // The framework's print command: dialog, pages, end. TRUE when at least
     // one page was printed.
     BOOL RunPrintJob();
-    // The printer of a print or preview job: the program's printer, its
-    // pages placed as the job's printer context places them.
-    BOOL PrepareJobPrinter(QPrinter* printer);
     // Draws the job's pages on the printer; the preview draws each page as
     // it shows it, through PrintPage as this does.
     void PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo);

@@ -142,19 +142,12 @@ void CLayboardView::PrintLayout()
     }
 }
 
-BOOL CLayboardView::PrepareJobPrinter(QPrinter* printer)
-{
-    if (!CreatePrinterFromDefaults(printer))
-        return FALSE;
-    printer->setFullPage(false);
-    return TRUE;
-}
-
 BOOL CLayboardView::RunPrintJob()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!PrepareJobPrinter(&printer))
+    if (!CreatePrinterFromDefaults(&printer))
         return FALSE;
+    printer.setFullPage(false);
     CPrintInfo info;
     info.pPrinter = &printer;
     if (!OnPreparePrinting(&info))
@@ -281,16 +274,16 @@ void CLayboardView::PrintPreview()
     ShowRulerBars(FALSE);
     m_bTestSheet = FALSE;
     QPrinter printer(QPrinter::HighResolution);
-    if (!PrepareJobPrinter(&printer))
+    if (!CreatePrinterFromDefaults(&printer))
         return;
     CPrintInfo info;
     info.bPreview = TRUE;
     info.pPrinter = &printer;
     OnPreparePrinting(&info);
     // Each page is drawn when it is shown, through the page drawing of the
-    // print loop, placed on the paper where the printer's context puts it.
+    // print loop, placed on the paper where a context of the printer puts it.
     const double resolution = printer.resolution();
-    const QRect area = CPrinterDC::PrintableRect(&printer);
+    const QRect area = CPrinterDC(&printer).PrintableRect();
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Inch).size();
     const auto drawPage = [this, &info, area, resolution](QPainter& p, int page, int dpi) {
         p.translate(RoundToInt(area.left() * dpi / resolution), RoundToInt(area.top() * dpi / resolution));

@@ -1,6 +1,8 @@
 // The print commands reach the layout view through the document, whichever
 // pane is active, and are enabled only where a page can be printed.
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -122,14 +124,27 @@ TEST_P(NoQueueTest, PrintPreviewAndPrintToImageGoToThePdfFileOutput)
     for (const QList<Word>& page : pages)
         EXPECT_FALSE(Find(page, QStringLiteral("Record2")));
 
-    // The preview opens on the same two pages.
+    // The preview opens on the same two pages; its "印刷" closes it and
+    // prints them through the print dialog.
     int previewed = -1;
+    bool closed = false;
     WhenShown<CPrintPreviewDialog>([&](CPrintPreviewDialog* dlg) {
         previewed = dlg->Pane()->PageCount();
-        dlg->reject();
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("印刷(&P)..."))
+                b->click();
+        WhenShown<QPrintDialog>([&, dlg](QPrintDialog* print) {
+            closed = !dlg->isVisible();
+            if (auto* name = print->findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(pdf);
+            print->accept();
+        });
     });
+    QFile::remove(pdf);
     view->PrintPreview();
     EXPECT_EQ(previewed, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadWords(pdf).size(), 2);
 
     // Print to image: an A4 page at the picture's resolution.
     const QString bmp = dir.filePath(QStringLiteral("page.bmp"));

@@ -809,7 +809,8 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(pdf);
         p->setResolution(kPageDpi);
-        paint = p->pageLayout().paintRectPixels(kPageDpi);
+        // Where the job's context draws from, as its pages will.
+        paint = CPrinterDC(p).PrintableRect();
         return TRUE;
     };
     SetPrintDialogs(d);
