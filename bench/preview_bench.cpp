@@ -1,37 +1,35 @@
 // The print previews at the table's limit, run as their menu commands run
-// them: the layout's preview of 65535 checked records (20 bound texts over
-// an A4 form at 200 dpi, printed with it) and the table's preview of
-// 65535 x 20 cells. Each opens its dialog; the time to the first page shown,
-// the time from the last-page key to the last page shown, and the process's
-// resident memory then (and its peak, the table's making included) are the
-// counters. The printer is the PDF file output: no queue is installed.
+// them in the program's main frame: the layout's preview of 65535 checked
+// records (20 bound texts over an A4 form at 200 dpi, printed with it) and
+// the table's preview of the same 65535 x 20 cells. Each opens its dialog;
+// the time to the first page shown, the time from the End key to the last
+// page shown, and the process's resident memory then (and its peak, the
+// table's making included) are the counters, with the page pane's size and
+// resolution. The printer is the PDF file output: no queue is installed.
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
+#include "bench/printdoc.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <functional>
 #include <memory>
 #include "app/layboarddoc.h"
-#include "objects/drawrect.h"
-#include "objects/image.h"
+#include "app/mainfrm.h"
 #include "platform/previewpane.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
 #include "resources/resource.h"
 #include "table/table.h"
-#include "app/mainfrm.h"
-#include "view/programframe.h"
 #include "tests/common/privatecups.h"
+#include "view/programframe.h"
 
 namespace {
 
@@ -67,9 +65,9 @@ public:
     }
 };
 
-// Runs the command; once its modal dialog shows, waits for its first page,
-// then sends the key that goes to the last page and waits for that page;
-// then closes the dialog. Times in milliseconds.
+// What one run of a preview measured: milliseconds from the command to the
+// first page shown and from the key to the last page shown, the resident
+// memory then, the resolution and size of the page pane.
 struct PreviewRun {
     double firstMs = -1, lastMs = -1, residentMb = 0;
     int dpi = 0;
@@ -88,6 +86,9 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// Runs the command; once its modal dialog shows, waits for its first page,
+// zooms in as far as it goes when told, then sends the key that goes to the
+// last page and waits for that page; then closes the dialog.
 PreviewRun runPreview(const std::function<void()>& command, int lastPageKey, bool zoomed)
 {
     PreviewRun run;
@@ -147,7 +148,6 @@ PreviewRun runPreview(const std::function<void()>& command, int lastPageKey, boo
 
 void report(benchmark::State& state, const PreviewRun& run)
 {
-    fprintf(stderr, "first %.1f ms, last %.1f ms, resident %.0f MB, peak %.0f MB\n", run.firstMs, run.lastMs, run.residentMb, peakMb());
     if (run.firstMs < 0 || run.lastMs < 0)
         state.SkipWithError("the preview did not show its pages");
     state.SetIterationTime((run.firstMs + run.lastMs) / 1000.0);
@@ -178,33 +178,17 @@ struct Program {
         doc = std::make_unique<CLayboardDoc>();
         frame.reset(static_cast<CMainFrame*>(CreateProgramFrame()));
         frame->LoadFrame(doc.get());
-        QImage form(1654, 2339, QImage::Format_RGB32);
-        form.fill(Qt::white);
-        {
-            QPainter p(&form);
-            for (int y = 100; y < 2300; y += 90)
-                p.drawLine(80, y, 1570, y);
-        }
-        auto* image = new CImage;
-        image->CreateFromBitmap(form, 200, 200);
-        doc->m_pImage = image;
-        doc->m_bPrintBackground = 1;
-        std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
-        table->NewTable(kRecords, kColumns);
-        for (int r = 0; r < kRecords; ++r) {
-            table->SetRowCheck(r, TRUE);
-            for (int c = 0; c < kColumns; ++c)
-                table->SetCell(r, c, WString(kTexts[(r + c) % 5]));
-        }
-        table->m_bPrintDataOnly = TRUE;
-        doc->ReplaceTable(table.release());
-        for (int c = 0; c < kColumns; ++c) {
-            const int x = c + 1 == kColumns ? 1500 : 100;
-            auto* obj = new CDrawRect(CRect(x, 110 + 100 * c, x + 800, 180 + 100 * c), doc.get());
-            doc->AddObject(obj);
-            obj->m_logfont.lfHeight = 40;
-            obj->m_nColumn = c + 1;
-        }
+        // Every cell's text its own, as a customer list's are.
+        FillMergeDocument(
+            *doc, kRecords, kColumns,
+            [](int r, int c) {
+                return QStringLiteral("%1 %2").arg(QString::fromUtf16(kTexts[c % 5])).arg(r + 1).toStdU16String();
+            },
+            [](int c) {
+                const int x = c + 1 == kColumns ? 1500 : 100;
+                return CRect(x, 110 + 100 * c, x + 800, 180 + 100 * c);
+            });
+        doc->GetTable()->m_bPrintDataOnly = TRUE;
         frame->resize(1280, 1000);
         frame->show();
         frame->InitialUpdateFrame(doc.get(), TRUE);

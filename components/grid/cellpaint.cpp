@@ -39,7 +39,8 @@ void SpreadCellPainter::SetScale(double scale)
     m_lastFont = nullptr;
 }
 
-const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, const QString& t)
+const SpreadCellPainter::Shaped& SpreadCellPainter::kept(const QFont& font, const QString& t,
+                                                         const std::function<Shaped()>& make)
 {
     QHash<QString, Shaped>& known = m_shaped[&font];
     auto it = known.constFind(t);
@@ -48,6 +49,16 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, co
     // Texts that do not repeat are not worth keeping without end.
     if (known.size() >= 16384)
         known.clear();
+    return *known.insert(t, make());
+}
+
+const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, const QString& t)
+{
+    return kept(font, t, [&] { return laidOut(font, t); });
+}
+
+SpreadCellPainter::Shaped SpreadCellPainter::laidOut(const QFont& font, const QString& t)
+{
     QTextLayout layout(t, font);
     layout.setCacheEnabled(true);
     QTextOption option;
@@ -75,7 +86,7 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, co
     } else {
         layout.endLayout();
     }
-    return *known.insert(t, std::move(s));
+    return s;
 }
 
 void SpreadCellPainter::gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip, double slack)
@@ -180,12 +191,11 @@ const QRawFont& SpreadCellPainter::scaledRaw(const QRawFont& screen)
 const SpreadCellPainter::Shaped& SpreadCellPainter::shapedAsOnScreen(const CellFormat& f, const QFont& font,
                                                                      const QString& t)
 {
-    QHash<QString, Shaped>& known = m_shaped[&font];
-    auto it = known.constFind(t);
-    if (it != known.cend())
-        return *it;
-    if (known.size() >= 16384)
-        known.clear();
+    return kept(font, t, [&] { return asOnScreen(f, font, t); });
+}
+
+SpreadCellPainter::Shaped SpreadCellPainter::asOnScreen(const CellFormat& f, const QFont& font, const QString& t)
+{
     const QFont& screenFont = m_screenFonts.font(f, 1.0);
     Shaped s;
     // As the screen draws it: plain text glyph by glyph from the font's
@@ -207,7 +217,7 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shapedAsOnScreen(const CellF
         s.runs = {run};
         s.advance = w;
     } else {
-        const Shaped& screen = shaped(screenFont, t);
+        const Shaped screen = laidOut(screenFont, t);
         s.runs = screen.runs;
         s.advance = screen.advance;
     }
@@ -222,7 +232,7 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shapedAsOnScreen(const CellF
     const QFontMetricsF fm(font);
     s.ascent = fm.ascent();
     s.height = fm.ascent() + fm.descent();
-    return *known.insert(t, std::move(s));
+    return s;
 }
 
 bool SpreadCellPainter::paintAsOnScreen(QPainter& p, const CellFormat& f, const QFont& font, const QRect& inner,

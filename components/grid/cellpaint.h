@@ -12,6 +12,7 @@
 #include <QLine>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include "components/grid/gridfonts.h"
@@ -100,9 +101,13 @@ private:
         double ascent = 0, height = 0, advance = 0;
     };
     const Shaped& shaped(const QFont& font, const QString& t);
+    Shaped laidOut(const QFont& font, const QString& t);
     // The text as the screen lays it out in the format's font at 100 %,
     // scaled to this painter's font (kept by that font).
     const Shaped& shapedAsOnScreen(const CellFormat& f, const QFont& font, const QString& t);
+    Shaped asOnScreen(const CellFormat& f, const QFont& font, const QString& t);
+    // The text's shape kept for the font, made once.
+    const Shaped& kept(const QFont& font, const QString& t, const std::function<Shaped()>& make);
     // The screen font's glyphs at this painter's scale.
     const QRawFont& scaledRaw(const QRawFont& screen);
     // Draws a text laid out as on the screen; false when it is not a single

@@ -32,6 +32,7 @@
 #include "tests/common/needs.h"
 #include "tests/common/pdfwords.h"
 #include "tests/common/pdfpage.h"
+#include "tests/common/render.h"
 #include "components/grid/spreadgrid.h"
 
 namespace {
@@ -560,25 +561,6 @@ TEST_F(TablePrintTest, RowNumbersFromAThousandUpPrintWholeInTheirHeaders)
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
 }
 
-namespace {
-
-// The first and last columns of dark ink in the rectangle of a picture.
-std::pair<int, int> InkSpan(const QImage& img, const QRect& area)
-{
-    const QRect r = area.intersected(img.rect());
-    int first = -1, last = -1;
-    for (int x = r.left(); x <= r.right(); ++x)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            if (qGray(img.pixel(x, y)) < 128) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
-
-}  // namespace
 
 // A text the screen shows whole in its column prints whole: each text in a
 // column as narrow as the screen allows it, and again in a wide column; the
@@ -607,7 +589,7 @@ TEST_F(TablePrintTest, TextsWholeInTheirColumnsOnTheScreenPrintWhole)
     const auto shownInk = [&](int col, int row) {
         QApplication::processEvents();
         const QImage shot = screen.viewport()->grab().toImage();
-        const auto [a, b] = InkSpan(shot, screen.CellRect(col, row).adjusted(0, 0, -1, -1));
+        const auto [a, b] = InkColumns(shot, screen.CellRect(col, row).adjusted(0, 0, -1, -1));
         return b - a;
     };
     // Each narrow column: the fewest pixels at which the screen still shows
@@ -665,7 +647,7 @@ TEST_F(TablePrintTest, TextsWholeInTheirColumnsOnTheScreenPrintWhole)
         const QRect cells[2] = {QRect(QPoint(narrow - 6, top), QPoint(wide - 12, bottom)),
                                 QRect(QPoint(wide - 6, top), QPoint(wide + 24 * int(kPixelsPerWidthUnit) * kDpi / 96 - 12, bottom))};
         for (int j = 0; j < 2; ++j) {
-            const auto [a, z] = InkSpan(page, cells[j]);
+            const auto [a, z] = InkColumns(page, cells[j]);
             spans[j] = z - a;
         }
         EXPECT_NEAR(spans[0], spans[1], 2) << "narrow " << spans[0] << " wide " << spans[1];
