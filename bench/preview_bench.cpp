@@ -236,10 +236,5 @@ BENCHMARK(BM_TablePrintPreview)->ArgName("zoomed")->Arg(0)->Arg(1)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    // Before anything asks for printers: a scheduler of our own that is never
-    // started, so that the PDF file output is the printer.
-    PreparePrivateCups();
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    return RunAllBenchmarks(argc, argv);
+    return RunPrintBenchmarks(argc, argv);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The merge-print document of the print benchmarks: an A4 form at 200 dpi,
-// ruled, printed with the objects; a table of checked records; a text object
-// bound to each column.
+// What the print benchmarks share: the merge-print document (an A4 form at
+// 200 dpi, ruled, printed with the objects; a table of checked records; a
+// text object bound to each column) and their main().
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -10,6 +10,9 @@
 #include "objects/drawrect.h"
 #include "objects/image.h"
 #include "table/table.h"
+#include "bench/benchmain.h"
+#include "tests/common/privatecups.h"
+#include <QApplication>
 
 // cell gives each cell's text, place each column's object.
 inline void FillMergeDocument(CLayboardDoc& doc, int records, int columns, const std::function<WString(int, int)>& cell,
@@ -40,4 +43,15 @@ inline void FillMergeDocument(CLayboardDoc& doc, int records, int columns, const
         obj->m_logfont.lfHeight = 40;
         obj->m_nColumn = c + 1;
     }
+}
+
+// The benchmarks' run with a print scheduler of the process's own, prepared
+// before anything asks for printers: until a benchmark starts it there is
+// no queue, and the PDF file output is the printer.
+inline int RunPrintBenchmarks(int argc, char** argv)
+{
+    PreparePrivateCups();
+    UseOffscreenPlatform();
+    QApplication app(argc, argv);
+    return RunAllBenchmarks(argc, argv);
 }
