@@ -7,6 +7,7 @@
 // per page).
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
+#include "bench/printdoc.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -37,29 +38,10 @@ struct Job {
         doc = std::make_unique<CLayboardDoc>();
         view = std::make_unique<CLayboardView>();
         doc->AddView(view.get());
-        QImage form(1654, 2339, QImage::Format_RGB32);
-        form.fill(Qt::white);
-        QPainter p(&form);
-        for (int y = 100; y < 2300; y += 90)
-            p.drawLine(80, y, 1570, y);
-        p.end();
-        auto* image = new CImage;
-        image->CreateFromBitmap(form, 200, 200);
-        doc->m_pImage = image;
-        doc->m_bPrintBackground = 1;
-        doc->m_pTable = CTable::CreateDetached(doc.get()).release();
-        doc->m_pTable->NewTable(records, kObjects);
-        for (int r = 0; r < records; ++r) {
-            doc->m_pTable->SetRowCheck(r, TRUE);
-            for (int c = 0; c < kObjects; ++c)
-                doc->m_pTable->SetCell(r, c, QStringLiteral("顧客%1様 項目%2").arg(r + 1).arg(c + 1).toStdU16String());
-        }
-        for (int c = 0; c < kObjects; ++c) {
-            auto* obj = new CDrawRect(CRect(100, 110 + 100 * c, 900, 180 + 100 * c), doc.get());
-            doc->AddObject(obj);
-            obj->m_logfont.lfHeight = 40;
-            obj->m_nColumn = c + 1;
-        }
+        FillMergeDocument(
+            *doc, records, kObjects,
+            [](int r, int c) { return QStringLiteral("顧客%1様 項目%2").arg(r + 1).arg(c + 1).toStdU16String(); },
+            [](int c) { return CRect(100, 110 + 100 * c, 900, 180 + 100 * c); });
         view->OnInitialUpdate();
     }
     ~Job()

@@ -6,6 +6,7 @@
 // print scheduler with one queue.
 #include <benchmark/benchmark.h>
 #include "bench/benchmain.h"
+#include "bench/printdoc.h"
 #include <sys/resource.h>
 #include <QApplication>
 #include <QFileInfo>
@@ -117,9 +118,5 @@ BENCHMARK(BM_TablePrintCommandToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    // Before anything asks for printers: the scheduler the command prints through.
-    PreparePrivateCups();
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    return RunAllBenchmarks(argc, argv);
+    return RunPrintBenchmarks(argc, argv);
 }

@@ -391,6 +391,10 @@ class CPrinterDC : public CDC {
 public:
     explicit CPrinterDC(QPrinter* printer);
     ~CPrinterDC() override;
+    // The context's drawing area on the paper, in the printer's pixels from
+    // the paper's top-left corner: its (0, 0) is the area's corner. A preview
+    // of the pages places them on the paper by it.
+    QRect PrintableRect() const { return m_area; }
     // The document and its pages; StartDoc begins painting (false when the
     // printer cannot be opened).
     int StartDoc(const QString& name);
@@ -401,6 +405,7 @@ public:
 private:
     QPrinter* m_printer;
     QPainter m_ownPainter;
+    QRect m_area;
     int m_pages = 0;
     bool m_pageOpen = false;
 };

@@ -14,6 +14,7 @@ CPrinterDC::CPrinterDC(QPrinter* printer) : CDC(nullptr), m_printer(printer)
         UseDevicePrintableArea(printer);
         m_caps.dpiX = m_caps.dpiY = printer->resolution();
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+        m_area = page;
         m_caps.width = page.width();
         m_caps.height = page.height();
     }

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -675,6 +676,7 @@ CTablePreviewDialog::CTablePreviewDialog(CTable* table, int zoom, QWidget* paren
     connect(m_btnZoomOut, &QPushButton::clicked, this, [this] { OnZoomOut(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_wndPreview, &SpreadPreview::ZoomStateChanged, this, [this](int s) { OnZoomStateChanged(s); });
+    connect(m_wndPreview, &CPreviewPane::PageChanged, this, [this] { UpdatePageButtons(); });
     setWindowState(windowState() | Qt::WindowMaximized);
     if (m_pTable)
         SetupPreview();
@@ -759,6 +761,13 @@ void CTablePreviewDialog::OnZoomStateChanged(int state)
 {
     m_btnZoomIn->setEnabled(state != SpreadPreview::Zoomed);
     m_btnZoomOut->setEnabled(state == SpreadPreview::Zoomed);
+}
+
+void CTablePreviewDialog::keyPressEvent(QKeyEvent* e)
+{
+    // The preview control's page keys, also while a button has the focus.
+    if (!m_wndPreview->GoByKey(e->key()))
+        QDialog::keyPressEvent(e);
 }
 
 void CTablePreviewDialog::closeEvent(QCloseEvent* e)

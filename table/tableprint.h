@@ -192,6 +192,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int m_zoom;

@@ -229,7 +229,8 @@ public:
     // The framework's print command: dialog, pages, end. TRUE when at least
     // one page was printed.
     BOOL RunPrintJob();
-    // Draws the job's pages on the printer (printing and preview alike).
+    // Draws the job's pages on the printer; the preview draws each page as
+    // it shows it, through PrintPage as this does.
     void PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo);
     void OnAutoPrintPos();
     // The scan of a printed test sheet; clears the test-sheet state.

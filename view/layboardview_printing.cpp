@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <vector>
 #include "app/docfile.h"
@@ -17,6 +16,7 @@
 #include "objects/numtext.h"
 #include "platform/dc.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
 #include "table/table.h"
@@ -275,26 +275,29 @@ void CLayboardView::PrintPreview()
     QPrinter printer(QPrinter::HighResolution);
     if (!CreatePrinterFromDefaults(&printer))
         return;
-    printer.setFullPage(false);
     CPrintInfo info;
     info.bPreview = TRUE;
     info.pPrinter = &printer;
     OnPreparePrinting(&info);
-    const auto paint = [this, &info](QPrinter* p) {
-        info.nPagesDone = 0;
-        PrintPages(p, &info);
+    // Each page is drawn when it is shown, through the page drawing of the
+    // print loop, placed on the paper where a context of the printer puts it.
+    const double resolution = printer.resolution();
+    const QRect area = CPrinterDC(&printer).PrintableRect();
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Inch).size();
+    const auto drawPage = [this, &info, area, resolution](QPainter& p, int page, int dpi) {
+        p.translate(RoundToInt(area.left() * dpi / resolution), RoundToInt(area.top() * dpi / resolution));
+        CDC dc(&p);
+        info.nCurPage = info.nFromPage + page - 1;
+        PrintPage(&dc, &info);
     };
-    if (dialogs().preview) {
-        dialogs().preview(&printer, paint, this);
-    } else {
-        QPrintPreviewDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
-        connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, paint);
-        dlg.exec();
-    }
+    CPrintPreviewDialog dlg(info.nToPage - info.nFromPage + 1, paper, drawPage, this);
+    const bool print = dlg.exec() == CPrintPreviewDialog::kPrintRequested;
     OnEndPrinting(nullptr, &info);
     if (CLayboardDoc* doc = GetDocument())
         ShowRulerBars(doc->IsRulerShown());
+    // "印刷" of the preview is the print command.
+    if (print)
+        PrintLayout();
 }
 
 // ---- print to image

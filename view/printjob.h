@@ -22,13 +22,11 @@ struct CPrintInfo {
 };
 
 // The dialogs of printing and calibration. Empty members use the program's
-// own: Qt's print dialog and print preview, a file dialog, a modal run.
+// own: Qt's print dialog, a file dialog, a modal run.
 struct PrintDialogs {
     // The print dialog on the job's printer with the page range: TRUE to print
     // (the printer then holds the chosen range, copies and output).
     std::function<BOOL(QPrinter*, int nMinPage, int nMaxPage, QWidget* parent)> print;
-    // The preview of the pages that paint draws on the printer it is given.
-    std::function<void(QPrinter*, const std::function<void(QPrinter*)>& paint, QWidget* parent)> preview;
     // The save dialog of print to image: the chosen path, empty on cancel;
     // *pFilter is the filter index counted from 1, in and out.
     std::function<QString(QWidget* parent, const QString& folder, int* pFilter)> saveImage;

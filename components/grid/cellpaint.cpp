@@ -35,10 +35,12 @@ void SpreadCellPainter::SetScale(double scale)
     m_shaped.clear();
     m_fonts.clear();
     m_widths.clear();
+    m_scaledRaws.clear();
     m_lastFont = nullptr;
 }
 
-const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, const QString& t)
+const SpreadCellPainter::Shaped& SpreadCellPainter::kept(const QFont& font, const QString& t,
+                                                         const std::function<Shaped()>& make)
 {
     QHash<QString, Shaped>& known = m_shaped[&font];
     auto it = known.constFind(t);
@@ -47,6 +49,16 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, co
     // Texts that do not repeat are not worth keeping without end.
     if (known.size() >= 16384)
         known.clear();
+    return *known.insert(t, make());
+}
+
+const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, const QString& t)
+{
+    return kept(font, t, [&] { return laidOut(font, t); });
+}
+
+SpreadCellPainter::Shaped SpreadCellPainter::laidOut(const QFont& font, const QString& t)
+{
     QTextLayout layout(t, font);
     layout.setCacheEnabled(true);
     QTextOption option;
@@ -74,7 +86,7 @@ const SpreadCellPainter::Shaped& SpreadCellPainter::shaped(const QFont& font, co
     } else {
         layout.endLayout();
     }
-    return *known.insert(t, std::move(s));
+    return s;
 }
 
 void SpreadCellPainter::gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip, double slack)
@@ -165,6 +177,92 @@ bool plainScript(const QString& t)
 }
 }  // namespace
 
+const QRawFont& SpreadCellPainter::scaledRaw(const QRawFont& screen)
+{
+    for (const auto& [from, to] : m_scaledRaws)
+        if (from == screen)
+            return to;
+    QRawFont to = screen;
+    to.setPixelSize(screen.pixelSize() * m_scale);
+    m_scaledRaws.emplace_back(screen, to);
+    return m_scaledRaws.back().second;
+}
+
+const SpreadCellPainter::Shaped& SpreadCellPainter::shapedAsOnScreen(const CellFormat& f, const QFont& font,
+                                                                     const QString& t)
+{
+    return kept(font, t, [&] { return asOnScreen(f, font, t); });
+}
+
+SpreadCellPainter::Shaped SpreadCellPainter::asOnScreen(const CellFormat& f, const QFont& font, const QString& t)
+{
+    const QFont& screenFont = m_screenFonts.font(f, 1.0);
+    Shaped s;
+    // As the screen draws it: plain text glyph by glyph from the font's
+    // advances, other text by a text layout.
+    const QRawFont raw = plainScript(t) ? QRawFont::fromFont(screenFont) : QRawFont();
+    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(t) : QList<quint32>();
+    if (raw.isValid() && glyphs.size() == t.size() && !glyphs.contains(0u)) {
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions(advances.size());
+        double w = 0;
+        for (qsizetype i = 0; i < advances.size(); ++i) {
+            positions[i] = QPointF(w, 0);
+            w += advances[i].x();
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        s.runs = {run};
+        s.advance = w;
+    } else {
+        const Shaped screen = laidOut(screenFont, t);
+        s.runs = screen.runs;
+        s.advance = screen.advance;
+    }
+    for (QGlyphRun& run : s.runs) {
+        run.setRawFont(scaledRaw(run.rawFont()));
+        QList<QPointF> pos = run.positions();
+        for (QPointF& q : pos)
+            q = QPointF(q.x() * m_scale, 0);
+        run.setPositions(pos);
+    }
+    s.advance *= m_scale;
+    const QFontMetricsF fm(font);
+    s.ascent = fm.ascent();
+    s.height = fm.ascent() + fm.descent();
+    return s;
+}
+
+bool SpreadCellPainter::paintAsOnScreen(QPainter& p, const CellFormat& f, const QFont& font, const QRect& inner,
+                                        int flags, const QString& t, double slack)
+{
+    if ((flags & Qt::TextWordWrap) || t.contains(u'\n'))
+        return false;
+    const Shaped& s = shapedAsOnScreen(f, font, t);
+    // The cell's edges round to the paper's pixels: a pixel of room more.
+    const bool fits = s.advance <= inner.width() + 1;
+    const QRectF r(inner);
+    const double x = flags & Qt::AlignRight ? r.width() - s.advance
+                     : flags & Qt::AlignHCenter ? (r.width() - s.advance) / 2 : 0;
+    const double y = flags & Qt::AlignBottom ? r.height() - s.height
+                     : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
+    const QPointF origin(r.x() + x, r.y() + y + s.ascent);
+    const double top = r.y() + y;
+    if (m_gather && (fits || (slack >= 0 && top >= r.top() - slack && top + s.height <= r.bottom() + slack))) {
+        gather(p, s, origin, fits ? QRect() : inner, fits ? 0 : slack);
+        return true;
+    }
+    p.save();
+    if (!fits)
+        p.setClipRect(inner);
+    for (const QGlyphRun& run : s.runs)
+        p.drawGlyphRun(origin, run);
+    p.restore();
+    return true;
+}
+
 void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect& inner, int flags, const QString& t,
                                   double slack)
 {
@@ -175,6 +273,8 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
         m_lastMetrics = QFontMetricsF(font);
         m_lastRaw = m_glyphRuns ? QRawFont::fromFont(font) : QRawFont();
     }
+    if (m_screenLayout && paintAsOnScreen(p, f, font, inner, flags, t, slack))
+        return;
     const QFontMetricsF& fm = *m_lastMetrics;
     // A wrapped text that fits on one line is drawn as one line.
     if (m_lastRaw.isValid() && plainScript(t)

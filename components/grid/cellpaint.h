@@ -12,6 +12,7 @@
 #include <QLine>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include "components/grid/gridfonts.h"
@@ -50,6 +51,10 @@ public:
     // per page instead of one per cell, each with its own graphics state.
     void SetGathering(bool on) { m_gather = on; }
     void Flush(QPainter& p);
+    // Paper: single-line texts keep the glyph places the screen gives them
+    // at 100 %, scaled, so a text whole in its column on the screen is whole
+    // on paper (the paper's own font sizes round and hint otherwise).
+    void SetScreenLayout(bool on) { m_screenLayout = on; }
 
     void SetScale(double scale);
     double Scale() const { return m_scale; }
@@ -96,6 +101,19 @@ private:
         double ascent = 0, height = 0, advance = 0;
     };
     const Shaped& shaped(const QFont& font, const QString& t);
+    Shaped laidOut(const QFont& font, const QString& t);
+    // The text as the screen lays it out in the format's font at 100 %,
+    // scaled to this painter's font (kept by that font).
+    const Shaped& shapedAsOnScreen(const CellFormat& f, const QFont& font, const QString& t);
+    Shaped asOnScreen(const CellFormat& f, const QFont& font, const QString& t);
+    // The text's shape kept for the font, made once.
+    const Shaped& kept(const QFont& font, const QString& t, const std::function<Shaped()>& make);
+    // The screen font's glyphs at this painter's scale.
+    const QRawFont& scaledRaw(const QRawFont& screen);
+    // Draws a text laid out as on the screen; false when it is not a single
+    // line (then the caller draws it).
+    bool paintAsOnScreen(QPainter& p, const CellFormat& f, const QFont& font, const QRect& inner, int flags,
+                         const QString& t, double slack);
     // clip: the cell that cuts the text, slack its distance to the cells
     // above and below; clip is null when the text fits.
     void gather(QPainter& p, const Shaped& s, QPointF origin, const QRect& clip = QRect(), double slack = 0);
@@ -115,4 +133,7 @@ private:
     };
     std::vector<Batch> m_batches;
     bool m_gather = false;
+    bool m_screenLayout = false;
+    GridFontCache m_screenFonts;
+    std::vector<std::pair<QRawFont, QRawFont>> m_scaledRaws;
 };

@@ -3,15 +3,14 @@
 // whole page fitted into the window or the page at its real size with
 // scroll bars. A click on the page switches between the two and reports the
 // new state (event 2).
-#include <QAbstractScrollArea>
-#include <QImage>
 #include <QPointer>
 #include <memory>
 #include "components/grid/spreadsheet.h"
+#include "platform/previewpane.h"
 
 class SpreadPrintLayout;
 
-class SpreadPreview : public QAbstractScrollArea {
+class SpreadPreview : public CPreviewPane {
     Q_OBJECT
 public:
     enum ZoomState { Zoomed = 1, WholePage = 2 };
@@ -25,33 +24,20 @@ public:
     // Lays the pages out again after the sheet's settings changed.
     void Refresh();
 
-    int GetPageNumber() const { return m_page; }  // 22 (1-based)
-    void SetPageNumber(int page);
-    int GetPageCount() const;
+    int GetPageNumber() const { return Page(); }  // 22 (1-based)
+    void SetPageNumber(int page) { SetPage(page); }
+    int GetPageCount() const { return PageCount(); }
     int GetZoomState() const { return m_zoom; }   // 21
     void SetZoomState(int state);
-
-    // The page drawn at the given resolution, as the printer gets it.
-    QImage RenderPage(int page, double dpi) const;
 
 signals:
     void ZoomStateChanged(int state);  // event 2
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:
-    double screenDpi() const;
-    QRect pageRect() const;  // in viewport pixels
-    void updateScrollBars();
-
     QPointer<SpreadSheet> m_sheet;
     std::unique_ptr<SpreadPrintLayout> m_layout;
-    int m_page = 1;
     int m_zoom = WholePage;
-    mutable QImage m_cache;
-    mutable int m_cachePage = 0;
-    mutable double m_cacheDpi = 0;
 };

@@ -148,6 +148,7 @@ void SpreadPrintLayout::Render(QPainter& p, SpreadSheet& sheet, int index, doubl
     if (!m_cells || m_cells->Scale() != scale) {
         m_cells = std::make_unique<SpreadCellPainter>(scale, scale, false);
         m_cells->SetGathering(true);
+        m_cells->SetScreenLayout(true);
     }
     SpreadCellPainter& cells = *m_cells;
     cells.Begin();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QString>
 #include <functional>
+#include <utility>
 #include "platform/dc.h"
 
 inline QImage Render(int w, int h, const std::function<void(CDC&)>& draw)
@@ -43,4 +44,21 @@ inline QString FirstDifference(const QImage& a, const QImage& b)
             if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
                 first = QPoint(x, y);
     return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(count).arg(first.x()).arg(first.y());
+}
+
+// The first and last columns of dark ink within the rectangle of a picture
+// (-1 and -1 without ink).
+inline std::pair<int, int> InkColumns(const QImage& img, const QRect& area)
+{
+    const QRect r = area.intersected(img.rect());
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
 }

@@ -18,6 +18,7 @@ constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 // AT-SPI's state bit of an object on the screen now.
 constexpr int kStateShowing = 25;
 constexpr int kStateChecked = 4;
+constexpr int kStateEnabled = 8;
 // A tree larger than any window of the program means a loop.
 constexpr int kMaxNodes = 5000;
 
@@ -100,6 +101,7 @@ public:
             arg.endArray();
             a.showing = !words.isEmpty() && (words[0] >> kStateShowing & 1);
             a.checked = !words.isEmpty() && (words[0] >> kStateChecked & 1);
+            a.enabled = !words.isEmpty() && (words[0] >> kStateEnabled & 1);
         }
         if (a.role == QLatin1String("text") || a.role == QLatin1String("spin button")) {
             QDBusMessage text = QDBusMessage::createMethodCall(r.service, r.path, QStringLiteral("org.a11y.atspi.Text"),

@@ -27,6 +27,7 @@ struct Accessible {
     QRect extents;  // on the screen
     bool showing = false;
     bool checked = false;  // a check box, a checked menu item or tool button
+    bool enabled = false;
     QString text;   // the text of an edit box ("text" or "spin button")
     int depth = 0;  // 0 for the window
 };

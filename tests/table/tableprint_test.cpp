@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <set>
 #include "components/grid/cellpaint.h"
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadprint.h"
@@ -30,6 +31,9 @@
 #include "tests/common/privatecups.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfwords.h"
+#include "tests/common/pdfpage.h"
+#include "tests/common/render.h"
+#include "components/grid/spreadgrid.h"
 
 namespace {
 
@@ -555,4 +559,97 @@ TEST_F(TablePrintTest, RowNumbersFromAThousandUpPrintWholeInTheirHeaders)
         ExpectRowNumbersInsideTheirHeaders(PdfWords(shownPdf), rows, margin);
     }
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
+}
+
+
+// A text the screen shows whole in its column prints whole: each text in a
+// column as narrow as the screen allows it, and again in a wide column; the
+// printed page, read back from the PDF, carries the same ink for both.
+TEST_F(TablePrintTest, TextsWholeInTheirColumnsOnTheScreenPrintWhole)
+{
+    ORV_NEED_TOOL("pdftotext");
+    ORV_NEED_TOOL("pdftoppm");
+    const QStringList texts{QStringLiteral("03-1234-5678"), QStringLiteral("①号室"), QStringLiteral("090-9876-5432"),
+                            QStringLiteral("山田 太郎様"), QStringLiteral("ABC-123 Bldg.")};
+    const int n = int(texts.size());
+    // Row i holds text i in table column i (narrow) and in the last (wide).
+    ASSERT_TRUE(m_table.NewTable(n, n + 1));
+    for (int i = 0; i < n; ++i) {
+        m_table.SetCell(i, i, WStringFromCString(texts[i]));
+        m_table.SetCell(i, n, WStringFromCString(texts[i]));
+    }
+    m_grid.SetColWidth(n + 2, 24);
+    // All columns on one page.
+    m_table.m_dMarginLeft = m_table.m_dMarginRight = 5;
+    SpreadGrid screen;
+    screen.SetSheet(&m_grid);
+    screen.resize(1200, 300);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    const auto shownInk = [&](int col, int row) {
+        QApplication::processEvents();
+        const QImage shot = screen.viewport()->grab().toImage();
+        const auto [a, b] = InkColumns(shot, screen.CellRect(col, row).adjusted(0, 0, -1, -1));
+        return b - a;
+    };
+    // Each narrow column: the fewest pixels at which the screen still shows
+    // its text as whole as the wide column does.
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        const int whole = shownInk(n + 2, i + 1);
+        ASSERT_GT(whole, 10);
+        int px = 200;
+        while (px > 10) {
+            m_grid.SetColWidth(i + 2, (px - 1) / kPixelsPerWidthUnit);
+            if (shownInk(i + 2, i + 1) < whole)
+                break;
+            --px;
+        }
+        m_grid.SetColWidth(i + 2, px / kPixelsPerWidthUnit);
+        ASSERT_EQ(shownInk(i + 2, i + 1), whole);
+    }
+
+    const QString pdf = m_dir.filePath(QStringLiteral("widths.pdf"));
+    CTablePrinting printing;
+    answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
+    printing.TablePrint(&m_table, 100, {});
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    constexpr int kDpi = 288;
+    const QImage page = ReadPdfPage(pdf, kDpi, m_dir.filePath(QStringLiteral("widths")));
+    ASSERT_FALSE(page.isNull());
+    const double k = kDpi / 72.0;
+    // Row i's band is that of its row number; its words start at two places,
+    // the narrow column's and the wide column's, which all rows share.
+    std::vector<QRectF> bands;
+    std::vector<std::set<int>> starts;
+    for (int i = 0; i < n; ++i) {
+        auto number = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) {
+            return w.page == 1 && w.text == QString::number(i + 1);
+        });
+        ASSERT_NE(number, words.end());
+        bands.push_back(number->box);
+        std::set<int> lefts;
+        for (const PdfWord& w : words)
+            if (w.page == 1 && &w != &*number && std::abs(w.box.center().y() - number->box.center().y()) < 2)
+                lefts.insert(int(std::lround(w.box.left())));
+        starts.push_back(lefts);
+    }
+    std::set<int> shared = starts[0];
+    for (const std::set<int>& s : starts)
+        std::erase_if(shared, [&](int x) { return !s.contains(x); });
+    ASSERT_EQ(shared.size(), 1u);
+    const int wide = int(*shared.begin() * k);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        const int narrow = int(*starts[size_t(i)].begin() * k);
+        const int top = int(bands[size_t(i)].top() * k), bottom = int(bands[size_t(i)].bottom() * k);
+        int spans[2];
+        const QRect cells[2] = {QRect(QPoint(narrow - 6, top), QPoint(wide - 12, bottom)),
+                                QRect(QPoint(wide - 6, top), QPoint(wide + 24 * int(kPixelsPerWidthUnit) * kDpi / 96 - 12, bottom))};
+        for (int j = 0; j < 2; ++j) {
+            const auto [a, z] = InkColumns(page, cells[j]);
+            spans[j] = z - a;
+        }
+        EXPECT_NEAR(spans[0], spans[1], 2) << "narrow " << spans[0] << " wide " << spans[1];
+    }
 }

@@ -21,6 +21,7 @@
 #include "table/tabledlgs.h"
 #include "table/tableview.h"
 #include "table/zoomtoolbar.h"
+#include "tests/common/render.h"
 
 namespace {
 
@@ -245,22 +246,6 @@ TEST(TableView, HeaderLettersNameTheDataColumnsAsTheColumnListsDo)
         ASSERT_EQ(SpreadCellPainter::HeaderText(g, c + 2, 0), GetColumnName(c + 1)) << c;
 }
 
-namespace {
-// The columns of dark ink in the rectangle of a picture: first and last.
-std::pair<int, int> InkColumns(const QImage& img, const QRect& r)
-{
-    int first = -1, last = -1;
-    for (int x = r.left(); x <= r.right(); ++x)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            if (qGray(img.pixel(x, y)) < 128) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
-}  // namespace
 
 TEST(TableView, RowHeadersShowFiveDigitRowNumbersWhole)
 {

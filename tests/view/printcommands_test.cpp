@@ -1,14 +1,15 @@
 // The print commands reach the layout view through the document, whichever
 // pane is active, and are enabled only where a page can be printed.
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 #include "objects/imagelib.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 #include "platform/printutil.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
@@ -123,15 +124,27 @@ TEST_P(NoQueueTest, PrintPreviewAndPrintToImageGoToThePdfFileOutput)
     for (const QList<Word>& page : pages)
         EXPECT_FALSE(Find(page, QStringLiteral("Record2")));
 
-    // The preview opens on the same two pages.
+    // The preview opens on the same two pages; its "印刷" closes it and
+    // prints them through the print dialog.
     int previewed = -1;
-    WhenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
-        if (auto* pages = dlg->findChild<QPrintPreviewWidget*>())
-            previewed = pages->pageCount();
-        dlg->reject();
+    bool closed = false;
+    WhenShown<CPrintPreviewDialog>([&](CPrintPreviewDialog* dlg) {
+        previewed = dlg->Pane()->PageCount();
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("印刷(&P)..."))
+                b->click();
+        WhenShown<QPrintDialog>([&, dlg](QPrintDialog* print) {
+            closed = !dlg->isVisible();
+            if (auto* name = print->findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(pdf);
+            print->accept();
+        });
     });
+    QFile::remove(pdf);
     view->PrintPreview();
     EXPECT_EQ(previewed, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadWords(pdf).size(), 2);
 
     // Print to image: an A4 page at the picture's resolution.
     const QString bmp = dir.filePath(QStringLiteral("page.bmp"));

@@ -8,17 +8,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include "tests/common/modal.h"
 #include "tests/common/privatecups.h"
 #include "app/layboardapp.h"
 #include "components/grid/spreadsheet.h"
 #include "components/recog/recog.h"
 #include "platform/library.h"
 #include "platform/msgbox.h"
+#include "platform/printpreview.h"
 #include "platform/printutil.h"
 #include "objects/numtext.h"
 #include "objects/imagelib.h"
@@ -767,26 +768,53 @@ TEST_F(PrintJobTest, PrintPositionPreviewShowsTheImageAndObjectsWhereTheyPrint)
 
 namespace {
 
-TEST_F(PrintJobTest, PreviewDrawsThePagesOfThePrintAndRestoresTheTexts)
+// The preview's own dialog: a page per checked record, each page shown as
+// Page Down reaches it carrying its record's texts, also when the preview is
+// opened a second time; no test sheet and no calibration question after it,
+// the texts as they were.
+TEST_F(PrintJobTest, PreviewShowsEachRecordOnItsPageAndRestoresTheTexts)
 {
     const QStringList before = Texts();
-    const QString pdf = m_dir.filePath(QStringLiteral("preview.pdf"));
     doc->m_bPrintPosPending = TRUE;
-    view->m_bTestSheet = TRUE;
-    PrintDialogs d;
-    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(pdf);
-        paint(p);
-    };
-    SetPrintDialogs(d);
-    view->PrintPreview();
-    const Pages pages = ReadWords(pdf);
-    ASSERT_EQ(pages.size(), 3);
-    EXPECT_NE(Find(pages[2], Record(3, 1)), nullptr);
-    EXPECT_FALSE(view->m_bTestSheet);
-    EXPECT_EQ(Texts(), before);
-    // No calibration question after a preview.
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        view->m_bTestSheet = TRUE;
+        QList<QImage> pages;
+        int count = 0;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CPrintPreviewDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
+            CPreviewPane* pane = dlg->Pane();
+            count = pane->PageCount();
+            for (int i = 1; i <= count; ++i) {
+                if (i > 1)
+                    QTest::keyClick(pane, Qt::Key_PageDown);
+                EXPECT_EQ(pane->Page(), i);
+                QApplication::processEvents();
+                pages << pane->viewport()->grab().toImage().copy(pane->PageRect());
+            }
+            dlg->reject();
+        });
+        view->PrintPreview();
+        ASSERT_EQ(count, 3);  // the three checked records
+        ASSERT_EQ(pages.size(), 3);
+        const auto ink = [](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += qGray(img.pixel(x, y)) < 100;
+            return n;
+        };
+        const int first = ink(pages[0]);
+        EXPECT_GT(first, 100);
+        for (int i = 1; i < pages.size(); ++i) {
+            EXPECT_GT(ink(pages[i]), first * 8 / 10) << "page " << i + 1;
+            EXPECT_NE(pages[i], pages[i - 1]) << "page " << i + 1 << " shows the record of page " << i;
+        }
+        EXPECT_FALSE(view->m_bTestSheet);
+        EXPECT_EQ(Texts(), before);
+    }
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -810,17 +838,19 @@ QImage DrawnPage(CLayboardView* view, CPrintInfo* info, int page, QSize size)
     return img;
 }
 
-// The pages of the preview, as its loop draws them, at kPageDpi.
-QList<QImage> PreviewPages(CLayboardView* view, QSize size)
+// The pages of the preview as its dialog draws them: the whole paper at
+// kPageDpi.
+QList<QImage> PreviewPages(CLayboardView* view)
 {
-    CPrintInfo info;
-    info.bPreview = TRUE;
     QList<QImage> pages;
-    if (!view->OnPreparePrinting(&info))
-        return pages;
-    for (int page = info.nFromPage; page <= info.nToPage; ++page)
-        pages << DrawnPage(view, &info, page, size);
-    view->OnEndPrinting(nullptr, &info);
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CPrintPreviewDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        for (int page = 1; page <= dlg->Pane()->PageCount(); ++page)
+            pages << dlg->Pane()->RenderPage(page, kPageDpi);
+        dlg->reject();
+    });
+    view->PrintPreview();
     return pages;
 }
 
@@ -886,7 +916,9 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
     SetPrintDialogs({});
     ASSERT_EQ(paint.topLeft(), QPoint(0, 0));
 
-    const QList<QImage> preview = PreviewPages(view.get(), paint.size());
+    // The preview's pages, whole, and the printed sheets, both from the
+    // corner of the printable area.
+    const QList<QImage> preview = PreviewPages(view.get());
     ASSERT_EQ(preview.size(), 3);
     // 5 mm at 200 dpi and rate 1: the window origin moves everything 39 pixels.
     const int shift = RoundToInt(kPageDpi * 5 / 25.4);
@@ -902,8 +934,11 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
                  pdf, base});
         const QImage sheet(base + QStringLiteral(".png"));
         ASSERT_FALSE(sheet.isNull());
+        // The same paper, to the rounding of its edges.
+        EXPECT_LE(std::abs(sheet.width() - preview[page - 1].width()), 1);
+        EXPECT_LE(std::abs(sheet.height() - preview[page - 1].height()), 1);
         const QImage printed = sheet.copy(paint).convertToFormat(QImage::Format_RGB32);
-        const QImage& shown = preview[page - 1];
+        const QImage shown = preview[page - 1].copy(paint);
         // Every pixel of the known set is the same on both: the pixels 2 or
         // more away from any edge of colour on the preview's page, outside
         // the texts. At the edges poppler averages neighbouring picture rows
@@ -1062,61 +1097,6 @@ TEST_F(PrintJobTest, PrintPositionPreviewScalesTheTextsAsThePrintDoes)
 
 } // namespace
 
-namespace {
-
-// The pages as the print preview's own engine records and shows them (not a
-// PDF): every page carries its record's texts, also when the preview asks
-// for its pages again and when it is opened a second time.
-TEST_F(PrintJobTest, PreviewEngineShowsTheBoundTextsOnEveryPage)
-{
-    QList<QImage> pages;
-    PrintDialogs d;
-    d.preview = [&](QPrinter* p, const std::function<void(QPrinter*)>& paint, QWidget*) {
-        QPrintPreviewWidget preview(p);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, paint);
-        preview.resize(600, 800);
-        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
-        preview.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-        preview.updatePreview();
-        preview.updatePreview();
-        preview.fitInView();
-        pages.clear();
-        for (int i = 1; i <= preview.pageCount(); ++i) {
-            preview.setCurrentPage(i);
-            QApplication::processEvents();
-            pages << preview.grab().toImage();
-        }
-    };
-    SetPrintDialogs(d);
-    for (int opening = 1; opening <= 2; ++opening) {
-        SCOPED_TRACE(opening);
-        view->PrintPreview();
-        ASSERT_EQ(pages.size(), 3);  // the three checked records
-        // The dark pixels on the page itself (white, within the grey
-        // around it and its shadow).
-        const auto ink = [](const QImage& img) {
-            QRect paper;
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    if (img.pixel(x, y) == qRgb(255, 255, 255))
-                        paper |= QRect(x, y, 1, 1);
-            int n = 0;
-            for (int y = paper.top() + 2; y < paper.bottom() - 2; ++y)
-                for (int x = paper.left() + 2; x < paper.right() - 2; ++x)
-                    n += qGray(img.pixel(x, y)) < 100;
-            return n;
-        };
-        const int first = ink(pages[0]);
-        EXPECT_GT(first, 200);
-        for (int i = 1; i < pages.size(); ++i) {
-            EXPECT_GT(ink(pages[i]), first * 8 / 10) << "page " << i + 1;
-            EXPECT_NE(pages[i], pages[i - 1]) << "page " << i + 1 << " shows the record of page " << i;
-        }
-    }
-}
-
-} // namespace
 
 // Printed through an unequal calibration, a line of text runs with the scale
 // of the axis it is written along, in either writing direction, and starts

@@ -74,7 +74,7 @@ QString Seen(const QList<Word>& words)
 }
 
 // The page the print preview shows and the number of its pages, as its
-// tool bar reads: the page's box, then "/ 80" beside it; -1 while unread.
+// label reads them ("ﾍﾟｰｼﾞ 3 / 80"); -1 while unread.
 struct PreviewPlace {
     int page = -1, pages = -1;
     bool operator==(const PreviewPlace&) const = default;
@@ -82,11 +82,11 @@ struct PreviewPlace {
 
 PreviewPlace PlaceOf(const QList<Accessible>& tree)
 {
-    static const QRegularExpression of(QStringLiteral("^/\\s*(\\d+)$"));
-    for (qsizetype i = 1; i < tree.size(); ++i) {
-        const QRegularExpressionMatch m = of.match(tree[i].name.trimmed());
-        if (tree[i].showing && m.hasMatch() && tree[i - 1].role == QLatin1String("text"))
-            return PreviewPlace{tree[i - 1].text.toInt(), m.captured(1).toInt()};
+    static const QRegularExpression of(QStringLiteral("^ﾍﾟｰｼﾞ (\\d+) / (\\d+)$"));
+    for (const Accessible& a : tree) {
+        const QRegularExpressionMatch m = of.match(a.name.trimmed());
+        if (a.showing && m.hasMatch())
+            return PreviewPlace{m.captured(1).toInt(), m.captured(2).toInt()};
     }
     return PreviewPlace{};
 }
@@ -214,21 +214,34 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
         const PreviewPlace first = shows(1);
         ASSERT_EQ(first.page, 1) << why.toStdString();
         ASSERT_EQ(first.pages, 80);
-        // The buttons of its tool bar, clicked.
+        // Its page buttons clicked, and its keys for the last and the first
+        // page.
         const auto click = [&](const char16_t* button) {
             for (const Accessible& a : s.AccessibleTree(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")))
                 if (a.showing && a.role == QLatin1String("push button") && a.name == QStringView(button)) {
                     Move(s, a.extents.center());
-                    s.XDo({QStringLiteral("click"), QStringLiteral("1")});
-                    return true;
+                    return s.XDo({QStringLiteral("click"), QStringLiteral("1")}), true;
                 }
             return false;
         };
-        const std::pair<const char16_t*, int> moves[] = {{u"次のページ", 2},   {u"次のページ", 3}, {u"次のページ", 4},
-                                                         {u"最後のページ", 80}, {u"前のページ", 79}, {u"最初のページ", 1}};
-        for (const auto& [button, page] : moves) {
-            ASSERT_TRUE(click(button)) << "no button " << QString::fromUtf16(button).toStdString();
-            EXPECT_EQ(shows(page).page, page) << "after " << QString::fromUtf16(button).toStdString();
+        const struct {
+            const char16_t* button;
+            const char* key;
+            int page;
+        } moves[] = {{u"次ﾍﾟｰｼﾞ(N)", nullptr, 2}, {u"次ﾍﾟｰｼﾞ(N)", nullptr, 3}, {u"次ﾍﾟｰｼﾞ(N)", nullptr, 4},
+                     {nullptr, "End", 80}, {u"前ﾍﾟｰｼﾞ(V)", nullptr, 79}, {nullptr, "Home", 1}};
+        for (const auto& m : moves) {
+            const std::string what = m.button ? QString::fromUtf16(m.button).toStdString() : m.key;
+            if (m.button)
+                ASSERT_TRUE(click(m.button)) << "no button " << what << " among " << [&] {
+                    QStringList names;
+                    for (const Accessible& a : s.AccessibleTree(QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")))
+                        names << a.role + QLatin1Char(':') + a.name;
+                    return names.join(u'|').toStdString();
+                }();
+            else
+                ASSERT_TRUE(s.Focus(preview) && s.Keys({QString::fromLatin1(m.key)}));
+            EXPECT_EQ(shows(m.page).page, m.page) << "after " << what;
         }
         ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
         ASSERT_TRUE(WaitForWindowGone(s, QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$")));

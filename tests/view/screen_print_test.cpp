@@ -4,6 +4,7 @@
 // CUPS queue that keeps the job as the program sent it, and is read back.
 #include <sys/stat.h>
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,8 @@
 #include "tests/common/screensession.h"
 #include "tests/common/privatecups.h"
 #include "tests/common/needs.h"
+#include "tests/common/keepshot.h"
+#include "screenlook.h"
 
 namespace {
 
@@ -301,5 +304,202 @@ TEST(SeenAsAPerson, TablePrintCommandsWithoutAQueueUseThePdfFileOutput)
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_TRUE(text.contains(Record(r, c))) << r << "," << c << "\n" << text.toStdString();
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
+
+namespace {
+
+// The paper of the preview on the screen, found along the screen's middle
+// row: the grey ground (a run of one grey) ends at the paper's left edge;
+// up and down that edge the paper ends at the ground; the right edge follows
+// from the paper's proportions (A4 portrait), the pane's right edge from the
+// page's place in the middle of it.
+struct ShownPaper {
+    QRect paper;
+    QRgb ground = 0;
+    int groundRight = -1;  // the last column of the pane's ground right of the paper
+};
+
+ShownPaper FindPaper(const QImage& shot)
+{
+    ShownPaper found;
+    const int y = shot.height() / 2;
+    int x = 0, run = 0;
+    for (; x < shot.width() && run < 20; ++x) {
+        const QRgb c = shot.pixel(x, y);
+        const bool grey = qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qGray(c) > 100 && qGray(c) < 160;
+        run = grey && (run == 0 || c == found.ground) ? run + 1 : 0;
+        if (run == 1)
+            found.ground = c;
+    }
+    if (run < 20)
+        return found;
+    const int groundLeft = x - run;
+    while (x < shot.width() && shot.pixel(x, y) == found.ground)
+        ++x;
+    const int left = x, edge = std::min(shot.width() - 1, left + 2);
+    int top = y, bottom = y;
+    while (top > 0 && shot.pixel(edge, top - 1) != found.ground)
+        --top;
+    while (bottom + 1 < shot.height() && shot.pixel(edge, bottom + 1) != found.ground)
+        ++bottom;
+    const int height = bottom - top + 1;
+    found.paper = QRect(left, top, int(std::lround(height * 210.0 / 297.0)), height);
+    // The whole page is centred in its pane: as much ground on the right.
+    found.groundRight = std::min(shot.width() - 1, found.paper.right() + (left - groundLeft) - 2);
+    return found;
+}
+
+// The pixels beside the paper on its right, past its shadow, that are not
+// the ground: what was drawn outside the paper.
+int DrawnBesideThePaper(const QImage& shot, const ShownPaper& p)
+{
+    int drawn = 0;
+    for (int y = p.paper.top(); y <= p.paper.bottom(); ++y)
+        for (int x = p.paper.right() + 6; x <= p.groundRight; ++x)
+            drawn += shot.pixel(x, y) != p.ground;
+    return drawn;
+}
+
+}  // namespace
+
+// The layout's preview of the largest table: 65535 checked records, a text
+// bound to a column inside the paper and one lying past its right edge, a
+// form wider than the paper. The preview opens on its first page, Page Down
+// shows the second record, End the last; with the background printed or
+// not, nothing shows on the grey beside the paper. The table's own preview
+// of the records opens and goes to its last page too.
+TEST(SeenAsAPerson, PreviewOfTheLargestTableShowsItsPagesAndNothingBesideThePaper)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("large.ovm"));
+    constexpr int kRecords = 65535;
+    const QColor frame(0, 60, 200);
+    {
+        CLayboardDoc doc;
+        QImage form(1900, 2339, QImage::Format_RGB32);
+        form.fill(Qt::white);
+        {
+            QPainter p(&form);
+            p.setPen(QPen(frame, 8));
+            p.drawRect(60, 60, 1780, 2200);
+        }
+        ASSERT_TRUE(SetStoredBackground(doc, form));
+        std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+        ASSERT_TRUE(table->NewTable(kRecords, 2));
+        for (int r = 0; r < kRecords; ++r) {
+            table->SetRowCheck(r, TRUE);
+            table->SetCell(r, 0, QStringLiteral("記録%1").arg(r + 1).toStdU16String());
+            table->SetCell(r, 1, QStringLiteral("右端の外まで続く記録%1の文字列").arg(r + 1).toStdU16String());
+        }
+        doc.m_pTable = table.release();
+        const CRect rects[] = {CRect(100, 200, 900, 300), CRect(1450, 400, 2250, 500)};
+        for (int c = 0; c < 2; ++c) {
+            auto* text = new CDrawRect(rects[c], &doc);
+            text->m_logfont.lfHeight = 60;
+            text->m_nHor = 0;
+            text->m_nColumn = c + 1;
+            ASSERT_TRUE(doc.AddObject(text));
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ASSERT_TRUE(s.StartProgram({path}));
+    const QString win = s.WaitForWindow(QStringLiteral("^large\\.ovm"));
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+
+    const QString title = QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$");
+    const auto pageLabel = [](int page) { return QStringLiteral("ﾍﾟｰｼﾞ %1 / %2").arg(page).arg(kRecords); };
+    const auto labelShown = [&](const QString& text) {
+        const QList<Accessible> tree = s.AccessibleTreeWhen(title, [&](const QList<Accessible>& t) {
+            return std::any_of(t.begin(), t.end(), [&](const Accessible& a) { return a.showing && a.name == text; });
+        });
+        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) { return a.showing && a.name == text; });
+    };
+    // The paper as shown once it carries ink of a page (its texts, and the
+    // form's frame when the background is printed).
+    const auto shownPage = [&](bool background, const QImage& other) {
+        ShownPaper found;
+        const QImage shot = s.GrabWhen([&](const QImage& img) {
+            found = FindPaper(img);
+            if (found.paper.width() < 200 || found.groundRight < found.paper.right() + 40)
+                return false;
+            const QImage paper = img.copy(found.paper);
+            int ink = 0, blue = 0;
+            for (int y = 0; y < paper.height(); ++y)
+                for (int x = 0; x < paper.width(); ++x) {
+                    ink += Dark(paper.pixel(x, y));
+                    blue += qBlue(paper.pixel(x, y)) > 150 && qRed(paper.pixel(x, y)) < 60;
+                }
+            return ink > 50 && (blue > 50) == background && (other.isNull() || paper != other);
+        });
+        return std::make_pair(shot, found);
+    };
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        if (background) {
+            // 背景画像 > 背景画像も印刷.
+            ASSERT_TRUE(s.Focus(win));
+            ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
+            ASSERT_TRUE(s.Keys({QStringLiteral("i")}));
+        }
+        ASSERT_TRUE(s.Focus(win));
+        ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+f")}));
+        ASSERT_TRUE(s.Keys({QStringLiteral("v")}));
+        const QString preview = s.WaitForWindow(title);
+        ASSERT_FALSE(preview.isEmpty()) << s.Output().toStdString();
+        ASSERT_TRUE(labelShown(pageLabel(1)));
+        QImage last;
+        for (const char* key : {"", "Next", "End"}) {
+            SCOPED_TRACE(key);
+            if (*key)
+                ASSERT_TRUE(s.Keys({QString::fromLatin1(key)}));
+            const int page = !*key ? 1 : QByteArray(key) == "Next" ? 2 : kRecords;
+            ASSERT_TRUE(labelShown(pageLabel(page))) << s.Output().toStdString();
+            const auto [shot, found] = shownPage(background, last);
+            KeepInBuild(shot, QStringLiteral("preview-%1-%2.png").arg(background).arg(page).toStdString().c_str());
+            ASSERT_GE(found.groundRight, found.paper.right() + 40) << "no paper in its pane";
+            EXPECT_EQ(DrawnBesideThePaper(shot, found), 0);
+            last = shot.copy(found.paper);
+        }
+        ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 30000));
+    }
+
+    // The table's own preview of the same records: its first page, then End
+    // to the last, where only "前ﾍﾟｰｼﾞ" goes on.
+    const auto buttons = [&](bool nextEnabled) {
+        const auto is = [](const QList<Accessible>& t, const QString& name, bool enabled) {
+            return std::any_of(t.begin(), t.end(), [&](const Accessible& a) {
+                return a.showing && a.role == QLatin1String("push button") && a.name == name && a.enabled == enabled;
+            });
+        };
+        const auto want = [&](const QList<Accessible>& t) {
+            return is(t, QStringLiteral("次ﾍﾟｰｼﾞ"), nextEnabled) && is(t, QStringLiteral("前ﾍﾟｰｼﾞ"), !nextEnabled);
+        };
+        return want(s.AccessibleTreeWhen(title, want));
+    };
+    ASSERT_TRUE(s.Focus(win));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("v")}));
+    ASSERT_FALSE(s.WaitForWindow(title).isEmpty()) << s.Output().toStdString();
+    ASSERT_TRUE(buttons(true));
+    QImage first;
+    {
+        const auto [shot, found] = shownPage(false, QImage());
+        KeepInBuild(shot, "tablepreview-1.png");
+        ASSERT_GE(found.groundRight, found.paper.right() + 40) << "no paper in its pane";
+        first = shot.copy(found.paper);
+    }
+    ASSERT_TRUE(s.Keys({QStringLiteral("End")}));
+    ASSERT_TRUE(buttons(false));
+    {
+        const auto [shot, found] = shownPage(false, first);
+        KeepInBuild(shot, "tablepreview-last.png");
+        EXPECT_NE(shot.copy(found.paper), first);
+        EXPECT_EQ(DrawnBesideThePaper(shot, found), 0);
+    }
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 30000));
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }

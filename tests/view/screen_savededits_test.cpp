@@ -6,7 +6,6 @@
 // italic on an automatically sized text, and the item-name row switched on.
 // Every key and click is sent once; the checks wait on what it brings about
 // (a window, the file written, the screen).
-#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -40,9 +39,7 @@ QPoint Open(ScreenSession& s, const QString& path, QString* pWin)
 {
     const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
     const QPoint o = OpenInProgram(s, path, title, pWin);
-    if (o.x() >= 0)
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *pWin});
-    return o;
+    return o.x() >= 0 && s.Focus(*pWin) ? o : QPoint(-1, -1);
 }
 
 // A form of 1200 x 1600 pixels with table data of these rows, its column
@@ -64,15 +61,6 @@ bool FormWithTable(CLayboardDoc& doc, const std::vector<std::vector<QString>>& r
             table->SetCell(int(r), int(c), WStringFromCString(rows[r][c]));
     doc.m_pTable = table.release();
     return true;
-}
-
-// Ctrl+S, once, to the window: TRUE once the file has been written.
-bool SaveOnce(ScreenSession& s, const QString& win, const QString& path)
-{
-    const QDateTime before = QFileInfo(path).lastModified();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    s.Keys({QStringLiteral("ctrl+s")});
-    return WaitUntil(s, [&] { return QFileInfo(path).lastModified() != before; }, 20000);
 }
 
 void Click(ScreenSession& s, QPoint p)
@@ -193,7 +181,7 @@ TEST(SeenAsAPerson, ColumnDragsOfTheTableObjectAndTheBulkTextGridAreSaved)
     KeepInBuild(shot, "savededits-tablecolumn.png");
     ASSERT_TRUE(boundaryAt(shot, boundary + 60)) << "the boundary is not shown at its new place";
     EXPECT_FALSE(boundaryAt(shot, boundary)) << "the boundary is still shown at its old place";
-    EXPECT_TRUE(SaveOnce(s, win, bookPath)) << "Ctrl+S wrote nothing after the column drag";
+    EXPECT_TRUE(SaveByKeys(s, win, bookPath)) << "Ctrl+S wrote nothing after the column drag";
     s.StopProgram();
     {
         CLayboardDoc saved;
@@ -222,7 +210,7 @@ TEST(SeenAsAPerson, ColumnDragsOfTheTableObjectAndTheBulkTextGridAreSaved)
     shot = s.GrabWhen(gridShown, 15000);
     KeepInBuild(shot, "savededits-gridlines.png");
     ASSERT_TRUE(gridShown(shot)) << "the grid's lines are not shown at their new places";
-    EXPECT_TRUE(SaveOnce(s, win, gridPath)) << "Ctrl+S wrote nothing after the grid's line drags";
+    EXPECT_TRUE(SaveByKeys(s, win, gridPath)) << "Ctrl+S wrote nothing after the grid's line drags";
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(gridPath));
@@ -293,7 +281,7 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     const QImage shot = s.GrabWhen(moved, 15000);
     KeepInBuild(shot, "savededits-general.png");
     EXPECT_TRUE(moved(shot)) << "the object is not shown at (100, 150)";
-    ASSERT_TRUE(SaveOnce(s, win, path));
+    ASSERT_TRUE(SaveByKeys(s, win, path));
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(path));
@@ -337,11 +325,11 @@ TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
 
     // Replaced: "ab" by "XY" in the objects and the cells.
     Click(s, o + QPoint(30, 420));
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win));
     s.Keys({QStringLiteral("ctrl+h")});
     const QString dialog = s.WaitForWindow(QStringLiteral("^置換$"), 20000);
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Focus(dialog));
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ab")});
     s.Keys({QStringLiteral("Tab")});
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("XY")});
@@ -376,7 +364,7 @@ TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
     EXPECT_EQ(Part(shot, second), secondBefore) << "after the table's undo the table object keeps the replaced text";
     EXPECT_EQ(Part(shot, first), firstBefore);
 
-    ASSERT_TRUE(SaveOnce(s, win, path));
+    ASSERT_TRUE(SaveByKeys(s, win, path));
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(path));
@@ -482,7 +470,7 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
     const QRect objects(o, QSize(int(560 * zoom), int(700 * zoom)));
     const auto styleAll = [&](const Accessible& button, const char* shotName) {
         Click(s, beside);
-        s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+        ASSERT_TRUE(s.Focus(win));
         const QImage before = s.Grab();
         // The button is offered (drawn enabled) once the selection holds texts.
         s.Keys({QStringLiteral("ctrl+a")});
@@ -506,7 +494,7 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
             EXPECT_TRUE(TextWhole(shot, o, boxes[i], zoom, &why)) << "object " << i << ": " << why.toStdString();
     };
     styleAll(bold, "savededits-bold.png");
-    ASSERT_TRUE(SaveOnce(s, win, path));
+    ASSERT_TRUE(SaveByKeys(s, win, path));
     {
         CLayboardDoc saved;
         ASSERT_TRUE(saved.OnOpenDocument(path));
@@ -525,7 +513,7 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
         }
     }
     styleAll(italic, "savededits-italic.png");
-    ASSERT_TRUE(SaveOnce(s, win, path));
+    ASSERT_TRUE(SaveByKeys(s, win, path));
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(path));
@@ -568,7 +556,7 @@ TEST(SeenAsAPerson, ItemNameRowCommandLeavesTheLayoutOnADataRecord)
 
     // The data menu opened by its key, its command clicked (its letter N
     // is the first item's too).
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    ASSERT_TRUE(s.Focus(win));
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
     Accessible item;
     s.AccessibleTreeWhen(QStringLiteral("^header\\.ovm"), [&](const QList<Accessible>& tree) {
@@ -589,7 +577,7 @@ TEST(SeenAsAPerson, ItemNameRowCommandLeavesTheLayoutOnADataRecord)
     EXPECT_GT(current.top(), marked.bottom());
     EXPECT_LT(current.top(), marked.bottom() + marked.height() / 2);
 
-    ASSERT_TRUE(SaveOnce(s, win, path));
+    ASSERT_TRUE(SaveByKeys(s, win, path));
     s.StopProgram();
     CLayboardDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(path));

@@ -95,7 +95,7 @@ TEST(SeenAsAPerson, TwoKeysTypedIntoACellOfANewTableGoIn)
     ClickAt(s, item.center());
     const QString dialog = s.WaitForWindow(QStringLiteral("^新規ﾃﾞｰﾀ$"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    s.XDo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    ASSERT_TRUE(s.Focus(dialog));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     // Two data columns: the headers of the check marks, A and B.
     SeenGrid grid;

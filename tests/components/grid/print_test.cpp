@@ -266,12 +266,15 @@ TEST(SpreadCellPainter, GatheredTextsDrawAsEachCellDrawnAlone)
     // One column of cells: texts that fit and texts cut at the cell's edges,
     // in each alignment, in fonts up to taller than the row, Latin, kana and
     // mixed. Drawn cell by cell, and gathered into a few runs per page: the
-    // same pixels.
+    // same pixels, with the texts laid out at the painter's scale and as the
+    // screen lays them out (as paper does).
     const char16_t* texts[] = {u"山田", u"山田 太郎 長い名前です", u"Overflowing text here", u"12345",
                                u"ｶﾀｶﾅ ﾃｷｽﾄ", u"A", u"東京都千代田区丸の内一丁目", u"N80"};
     const int aligns[] = {AlignDefault, AlignEnd, AlignCentre};
     const float sizes[] = {10.0f, 12.0f, 16.0f};
+    for (const bool asOnScreen : {false, true})
     for (double scale : {1.0, 2.5}) {
+        SCOPED_TRACE(asOnScreen);
         SpreadSheet s;
         const int rows = int(std::size(texts) * std::size(aligns) * std::size(sizes));
         s.SetMaxCols(1);
@@ -294,6 +297,7 @@ TEST(SpreadCellPainter, GatheredTextsDrawAsEachCellDrawnAlone)
             QPainter p(&img);
             SpreadCellPainter cells(scale, scale, false);
             cells.SetGathering(gather);
+            cells.SetScreenLayout(asOnScreen);
             cells.Begin();
             const int cw = int(std::lround(56 * scale)), rh = int(std::lround(17 * scale));
             for (int row = 1; row <= rows; ++row)
@@ -360,6 +364,7 @@ TEST(SpreadPrintLayout, HeadersDrawnTogetherAsEachDrawnAlone)
             for (int r = 1; r <= 12; ++r)
                 ys.push_back(px(1) + px(y += s.GetRowHeight(r) * kPixelsPerHeightUnit / 96.0));
             SpreadCellPainter alone(dpi / 96.0, dpi / 96.0, false);
+            alone.SetScreenLayout(true);  // as a page's
             const QColor ground = colour ? kSpreadHeaderBack : QColor(Qt::white);
             for (int c = 1; c <= 5; ++c)
                 alone.PaintHeader(p, s, c, 0, QRect(QPoint(xs[size_t(c)], ys[0]), QPoint(xs[size_t(c) + 1] - 1, ys[1] - 1)),
