@@ -308,7 +308,9 @@ void CLayboardDoc::RegisterFileCommands()
         OnUpdateStatusPanes();
     });
     AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); }, [this](CCmdUI* ui) {
-        ui->Enable(IsModified() || (m_pTableView && m_pTableView->GetGrid()->EditChanged()));
+        // An edit still open counts as the change it shows: the save takes it.
+        ui->Enable(IsModified() || (m_pTableView && m_pTableView->GetGrid()->EditChanged()) ||
+                   (m_pViewLink && m_pViewLink->DirectEditChanged()));
     });
     AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); },
                [this](CCmdUI* ui) { ui->Enable(m_pImage != nullptr || m_pTable != nullptr); });

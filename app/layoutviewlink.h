@@ -13,5 +13,7 @@ public:
     virtual void SetZoom(int nNum, int nDen) = 0;
     virtual void ResetDisplayModes() = 0;
     virtual BOOL IsDirectEditing() const = 0;
+    // The in-place editor shows a text other than its object's.
+    virtual BOOL DirectEditChanged() const = 0;
     virtual void EndDirectEdit() = 0;
 };

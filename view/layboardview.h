@@ -150,6 +150,8 @@ public:
     // Writes the edited text to the object it was opened on (one undo step)
     // and closes the editor.
     void EndDirectEdit() override;
+    // While editing: the editor shows a text other than its object's.
+    BOOL DirectEditChanged();
     void RefreshDirectEdit() override;
     void MoveDirectEdit(CDrawObj* pObj);
     // While editing: the caret at a client point of the view.
@@ -413,6 +415,7 @@ private:
         void SetZoom(int nNum, int nDen) override { m_view.SetZoom(nNum, nDen, m_view.m_bFitPage); }
         void ResetDisplayModes() override { m_view.ResetDisplayModes(); }
         BOOL IsDirectEditing() const override { return m_view.m_wndEdit != nullptr; }
+        BOOL DirectEditChanged() const override { return m_view.DirectEditChanged(); }
         void EndDirectEdit() override { m_view.EndDirectEdit(); }
 
     private:

@@ -121,6 +121,14 @@ void CLayboardView::StartDirectEdit(CDrawObj* pObj)
     InvalidateObject(text);
 }
 
+BOOL CLayboardView::DirectEditChanged()
+{
+    CDrawRect* text = m_wndEdit ? m_wndEdit->GetObject() : nullptr;
+    CLayboardDoc* doc = GetDocument();
+    // As the end of the edit sees it: an object gone meanwhile takes nothing.
+    return text && doc && doc->GetObjects().contains(text) && m_wndEdit->GetText() != text->FormatValue();
+}
+
 void CLayboardView::EndDirectEdit()
 {
     if (!m_wndEdit)

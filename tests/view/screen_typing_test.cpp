@@ -163,3 +163,31 @@ TEST(SeenAsAPerson, TextTypedInPlaceAndIntoASheetWhileItOpensByItsKey)
 }
 
 
+
+// Ctrl+S while the in-place editor is still open on an unchanged document:
+// the save takes what the editor shows.
+TEST(SeenAsAPerson, CtrlSWhileTheTextIsEditedInPlaceSavesWhatTheEditorShows)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("inplace.ovm"));
+    ASSERT_FALSE(StartOnTypingForm(s, path, 6, 3).isEmpty()) << s.Output().toStdString();
+    const QRect box = TextObjectOnScreen(s);
+    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+
+    ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 20, box.center().y())));
+    const FileStamp before = StampOf(path);
+    bool ok = false;
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Qr")}, &ok);
+    ASSERT_TRUE(ok);
+    s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+s")}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(WaitForReplaced(s, path, before)) << "not saved";
+    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    s.StopProgram();
+
+    CLayboardDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.GetObjects().size(), 1);
+    EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字Qr"));
+}
