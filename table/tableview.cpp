@@ -190,6 +190,10 @@ bool CTableView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_wndGrid) {
         switch (event->type()) {
         case QEvent::FocusIn:
+            // The keys now come to the grid, wherever in it the click fell:
+            // an edit left open on the layout would take none of them.
+            if (m_pHost && m_pHost->IsDirectEditing())
+                m_pHost->EndDirectEdit();
             if (CFrameWnd* frame = GetParentFrame())
                 frame->SetActiveView(this);
             break;

@@ -191,3 +191,46 @@ TEST(SeenAsAPerson, CtrlSWhileTheTextIsEditedInPlaceSavesWhatTheEditorShows)
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字Qr"));
 }
+
+// A click on the table pane beyond its cells while a text is edited in place
+// ends the edit: the text keeps what was typed, and the keys after the click
+// go to the grid's active cell, not into an editor that no longer has them.
+TEST(SeenAsAPerson, AClickOnTheTablePaneEndsTheInPlaceEditAndTheKeysGoToTheGrid)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("beside.ovm"));
+    ASSERT_FALSE(StartOnTypingForm(s, path, 3, 3).isEmpty()) << s.Output().toStdString();
+    const ShownCells cells = SettledCells(s);
+    ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
+    const QRect box = TextObjectOnScreen(s);
+    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+
+    // B2 the grid's active cell, then the text edited in place.
+    ClickAt(s, cells.Centre(3, 2));
+    ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 20, box.center().y())));
+    bool ok = false;
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Xy")}, &ok);
+    ASSERT_TRUE(ok);
+    // Below the last record: the grey beyond the cells.
+    const QRect last = cells.Cell(2, 3);
+    ClickAt(s, QPoint(last.center().x(), last.bottom() + 5 * cells.RowPitch()));
+    const QPoint corner(box.left() + 5, box.bottom() - 5);
+    const QImage ended = s.GrabWhen([&](const QImage& i) { return !Near(i.pixel(corner), qRgb(255, 255, 255)); }, 5000);
+    EXPECT_FALSE(Near(ended.pixel(corner), qRgb(255, 255, 255))) << "the editor stayed open";
+    const FileStamp before = StampOf(path);
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Q")}, &ok);
+    ASSERT_TRUE(ok);
+    s.XDo({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("ctrl+s")}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(WaitForReplaced(s, path, before)) << "not saved";
+    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    s.StopProgram();
+
+    CLayboardDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.GetObjects().size(), 1);
+    EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字Xy"));
+    ASSERT_NE(doc.m_pTable, nullptr);
+    EXPECT_EQ(doc.m_pTable->GetCell(1, 1), WString(u"Q")) << "the key after the click is not in the active cell";
+}
