@@ -5,11 +5,13 @@
 // or the page it printed. One table of gestures, one driver; each gesture is
 // a check of its own with a session of its own.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ const CRect kBound(300, 300, 580, 360);  // bound to the first column
 const CRect kBook(300, 300, 580, 500);   // a table object of two columns
 // An empty place of the layout.
 const QPoint kEmpty(450, 750);
+// The program's questions and messages.
+const QString kQuestion = QStringLiteral("^Orvanta Vista対応版$");
 // Where the program prints when there is no printer queue.
 const char* const kPrintFile = "print.pdf";
 
@@ -115,6 +119,17 @@ bool WithObjectsOfEachKind(CLayboardDoc& doc)
         return false;
     picture->m_nClipShape = clipHeart;
     return doc.AddObject(shape) && doc.AddObject(code) && doc.AddObject(picture);
+}
+
+// A text as the text tool leaves one, its size fitting the text to its box,
+// and the rulers.
+bool WithToolsTextAndRulers(CLayboardDoc& doc)
+{
+    auto* text = new CDrawRect(kText, &doc);
+    text->m_text = WString(u"文字");
+    text->m_logfont.lfHeight = 40;
+    doc.m_bShowRulers = TRUE;
+    return doc.AddObject(text);
 }
 
 bool WithBoundText(CLayboardDoc& doc)
@@ -229,6 +244,8 @@ struct Gesture {
     // What the gesture needs beside the standard document (or null).
     bool (*extra)(CLayboardDoc&);
     void (*run)(GestureRun&);
+    // SANE's device for a scan.
+    enum Scanner { TestDevice, TestDeviceAsItComes, FileDevice } scanner = TestDevice;
 };
 
 // A check's name tells the gesture.
@@ -770,7 +787,6 @@ void TableObjectColumnDrag(GestureRun& r)
 
 const QString kOpen = QStringLiteral("^Orvantaファイルを開く$");
 const QString kSaveAs = QStringLiteral("^名前を付けて保存$");
-const QString kQuestion = QStringLiteral("^Orvanta Vista対応版$");
 
 // A second document, with one text object.
 QString OtherDocument(GestureRun& r, const char* name)
@@ -876,6 +892,73 @@ void PrintPosition(GestureRun& r)
     EXPECT_EQ(doc->m_dVerMove, 0.0);
 }
 
+// ---- the automatic print position: the test sheet printed, read back by
+// the scanner as a picture of the printed page put a little off, and the
+// offsets the program found kept by the document
+
+const QString kAutoPosition = QStringLiteral("^自動印刷位置調整$");
+
+void TestSheet(GestureRun& r)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("u")}, kAutoPosition)).isEmpty());
+    const QString pdf = r.s.Path(QString::fromLatin1(kPrintFile));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    REQUIRE(!r.Opened(r.d.WaitActive(QStringLiteral("印刷|Print"))).isEmpty());
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    // The scan is asked for once the sheet is printed.
+    REQUIRE(!r.Opened(r.d.WaitActive(kAutoPosition)).isEmpty());
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                                         QStringLiteral("-singlefile"), pdf, r.s.Path(QStringLiteral("sheet"))});
+    const QImage printed(r.s.Path(QStringLiteral("sheet.pgm")));
+    ASSERT_FALSE(printed.isNull()) << "the test sheet did not print";
+    QImage seen(printed.size(), QImage::Format_Grayscale8);
+    seen.fill(255);
+    QPainter(&seen).drawImage(30, -20, printed);
+    const QString scanned = r.s.Path(QStringLiteral("scanned.pgm"));
+    ASSERT_TRUE(seen.save(scanned, "PGM"));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    const QString scan = QStringLiteral("^ｽｷｬﾅから読み込み$");
+    REQUIRE(!r.Opened(r.d.WaitActive(scan)).isEmpty());
+    // At the resolution of the picture.
+    ASSERT_TRUE(r.d.Choose(scan, QStringLiteral("解像度 :"), QStringLiteral("200 dpi")))
+        << r.d.Evidence(QStringLiteral("noresolution.png"));
+    ASSERT_TRUE(r.d.ClickField(scan, QStringLiteral("ﾌｧｲﾙ :")));
+    ASSERT_TRUE(r.d.Type(scanned));
+    ASSERT_TRUE(r.d.ClickWidget(scan, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
+    // Done: the offsets found, in a line of the last window.
+    REQUIRE(!r.Opened(r.d.WaitActive(kAutoPosition)).isEmpty());
+    QString line;
+    r.s.AccessibleTreeWhen(kAutoPosition, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && (a.name.startsWith(QStringLiteral("(上へ")) || a.name.startsWith(QStringLiteral("(下へ"))))
+                line = a.name;
+        return !line.isEmpty();
+    });
+    ASSERT_FALSE(line.isEmpty()) << "the adjustment did not complete" << r.d.Evidence(QStringLiteral("notdone.png"));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    REQUIRE(r.Back());
+    static const QRegularExpression told(QStringLiteral("\\((上|下)へ([0-9.]+)mm、(左|右)へ([0-9.]+)mm"));
+    const QRegularExpressionMatch m = told.match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    // The line tells the move the print needs; the offsets that make it, in
+    // millimetres, are the program's print settings, kept when it ends (the
+    // document takes them with its next change).
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("x")}, kQuestion)).isEmpty());
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    ASSERT_TRUE(r.s.WaitForProgramEnd(30000)) << r.d.Evidence(QStringLiteral("notended.png"));
+    const QStringList profiles = QDir(r.s.Path(QStringLiteral("config/Tavrel")))
+                                     .entryList({QStringLiteral("*.ini")}, QDir::Files);
+    ASSERT_EQ(profiles.size(), 1) << profiles.join(u' ').toStdString();
+    QSettings kept(r.s.Path(QStringLiteral("config/Tavrel/")) + profiles.first(), QSettings::IniFormat);
+    const double up = m.captured(2).toDouble() * (m.captured(1) == QStringLiteral("上") ? 1 : -1);
+    const double left = m.captured(4).toDouble() * (m.captured(3) == QStringLiteral("左") ? 1 : -1);
+    EXPECT_NEAR(kept.value(QStringLiteral("Print/VerMove")).toDouble(), -up, 0.05) << line.toStdString();
+    EXPECT_NEAR(kept.value(QStringLiteral("Print/HorMove")).toDouble(), -left, 0.05) << line.toStdString();
+    EXPECT_EQ(kept.value(QStringLiteral("Print/UnitMode")).toInt(), 0);
+    EXPECT_NE(kept.value(QStringLiteral("Print/HorMove")).toDouble(), 0.0);
+}
+
 // ---- a guide dragged from the ruler above the picture
 
 void GuideFromRuler(GestureRun& r)
@@ -926,6 +1009,28 @@ void Scan(GestureRun& r)
     ASSERT_TRUE(doc->GetImage());
     EXPECT_EQ(doc->GetImage()->GetWidth(), 472);   // 60 mm at 200 dpi
     EXPECT_EQ(doc->GetImage()->GetHeight(), 314);
+}
+
+// The device's own settings: its lowest resolution, a page of a few pixels,
+// which the layout then shows whole, at a zoom far above the steps'. The
+// program goes on answering and keeps the page.
+void ScanAsItComes(GestureRun& r)
+{
+    const QString dialog = QStringLiteral("^ｽｷｬﾅから読み込み$");
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("s")}, dialog)).isEmpty());
+    ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
+    ASSERT_TRUE(r.d.WaitGone(dialog, 60000)) << r.d.Evidence(QStringLiteral("scanning.png"));
+    // It answers in less than the ten seconds that make a hang.
+    QElapsedTimer answered;
+    answered.start();
+    ASSERT_TRUE(r.d.Alive(60000)) << r.d.Evidence(QStringLiteral("hung.png"));
+    EXPECT_LT(answered.elapsed(), 10000) << "no answer for 10 s after the scan";
+    REQUIRE(r.Back());
+    const auto doc = r.SaveAndRead();
+    REQUIRE(doc);
+    ASSERT_TRUE(doc->GetImage());
+    EXPECT_LE(doc->GetImage()->GetWidth(), 3);  // 60 mm at 1 dpi
+    EXPECT_LE(doc->GetImage()->GetHeight(), 2);
 }
 
 // ---- a PDF page as the background, by its name typed into the dialog
@@ -992,9 +1097,12 @@ const Gesture kGestures[] = {
     {"ClosedWithUnsavedChangesSavesOnYes", false, nullptr, CloseWithUnsavedChanges},
     {"RecentFileReopened", false, nullptr, RecentFiles},
     {"PrintPositionTypedThenOk", false, nullptr, PrintPosition},
+    {"TestSheetPrintedScannedAndKept", false, nullptr, TestSheet, Gesture::FileDevice},
     {"GuideDraggedFromTheRuler", false, WithRulers, GuideFromRuler},
     {"SkewCorrectedByHand", false, nullptr, HandSkew},
     {"ScannedFromTheTestDevice", false, nullptr, Scan},
+    {"ScannedAsTheDeviceComesAtItsLowestResolution", false, WithToolsTextAndRulers, ScanAsItComes,
+     Gesture::TestDeviceAsItComes},
     {"PdfPageAsTheBackground", false, nullptr, PdfBackground},
 };
 
@@ -1010,12 +1118,16 @@ TEST_P(EverydayGesture, MadeOnceAndStored)
         QString why;
         ORV_NEED(d.UseInputMethod(&why), why.toStdString());
     }
-    // SANE's test device for the scan: a colour page of 60 x 40 mm at 200 dpi.
+    // SANE's test device for the scan: a colour page of 60 x 40 mm at 200 dpi,
+    // or with its own settings (its lowest resolution); or its device that
+    // reads a picture file.
     const QString sane = s.Path(QStringLiteral("sane"));
     QDir().mkpath(sane);
-    WriteAll(sane + QStringLiteral("/dll.conf"), "test\n");
-    WriteAll(sane + QStringLiteral("/test.conf"), "number_of_devices 1\ndepth 8\nresolution 200.0\nmode Color\n"
-                                                  "br_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n");
+    WriteAll(sane + QStringLiteral("/dll.conf"), g.scanner == Gesture::FileDevice ? "pnm\n" : "test\n");
+    WriteAll(sane + QStringLiteral("/test.conf"),
+             g.scanner == Gesture::TestDevice ? "number_of_devices 1\ndepth 8\nresolution 200.0\nmode Color\n"
+                                                "br_x 60.0\nbr_y 40.0\ntest-picture \"Color pattern\"\n"
+                                              : "number_of_devices 1\nbr_x 60.0\nbr_y 40.0\n");
     s.SetProgramVariable(QStringLiteral("SANE_CONFIG_DIR"), sane);
     GestureRun run{s, d, s.Path(QStringLiteral("gesture.ovm"))};
     {
