@@ -369,7 +369,7 @@ QList<QRect> GestureDriver::WidgetsIn(const QString& windowRegex, const QString&
     return found;
 }
 
-QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& label, int timeoutMs)
+QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& label, const QString& role, int timeoutMs)
 {
     QRect found;
     m_s.AccessibleTreeWhen(
@@ -381,7 +381,7 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
                 // The nearest box to its right whose middle is in the label's row.
                 int best = INT_MAX;
                 for (const Accessible& a : tree)
-                    if (a.showing && a.role == QLatin1String("text") && a.extents.left() >= l.extents.right() - 2 &&
+                    if (a.showing && a.role == role && a.extents.left() >= l.extents.right() - 2 &&
                         a.extents.center().y() >= l.extents.top() && a.extents.center().y() <= l.extents.bottom() &&
                         a.extents.left() - l.extents.right() < best) {
                         best = a.extents.left() - l.extents.right();
@@ -394,6 +394,17 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
         },
         timeoutMs);
     return found;
+}
+
+bool GestureDriver::Choose(const QString& windowRegex, const QString& label, const QString& item)
+{
+    const QRect box = FieldBeside(windowRegex, label, QStringLiteral("combo box"));
+    if (box.isEmpty())
+        return false;
+    Note(QStringLiteral("open the list of \"%1\"").arg(label));
+    Click(box.center());
+    // Its items show once the list is open.
+    return ClickWidget(windowRegex, item, QStringLiteral("list item"));
 }
 
 bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
@@ -542,7 +553,18 @@ std::string GestureDriver::Evidence(const QString& shotName)
             told << m.member + QLatin1Char(' ') + m.texts.join(QLatin1Char('|')) + QLatin1Char(' ') + QString::number(m.numbers.value(0));
         composed = QStringLiteral("\nthe input method told:\n  ") + told.join(QStringLiteral("\n  "));
     }
-    return (composed + QStringLiteral("\nthe last gestures:\n  ") + LastGestures().join(QStringLiteral("\n  ")) +
+    QStringList windows;
+    if (m_s.ProgramRunning()) {
+        const QString active = Active();
+        for (const QString& w : m_s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(m_s.ProgramId())})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            windows << QStringLiteral("%1 \"%2\"%3")
+                           .arg(w, m_s.XDo({QStringLiteral("getwindowname"), w}),
+                                w == active ? QStringLiteral(" (focused)") : QString());
+    }
+    return (composed + QStringLiteral("\nthe program's windows:\n  ") + windows.join(QStringLiteral("\n  ")) +
+            QStringLiteral("\nthe last gestures:\n  ") + LastGestures().join(QStringLiteral("\n  ")) +
             QStringLiteral("\nthe program wrote:\n") + m_s.Output())
         .toStdString();
 }

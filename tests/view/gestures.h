@@ -99,8 +99,13 @@ public:
     // bar, a group), in the tree's order.
     QList<QRect> WidgetsIn(const QString& windowRegex, const QString& parent, const QString& role,
                            int timeoutMs = 15000);
-    // The text box right of the label of that name, in its row.
-    QRect FieldBeside(const QString& windowRegex, const QString& label, int timeoutMs = 15000);
+    // The text box (or other widget of the role) right of the label of that
+    // name, in its row.
+    QRect FieldBeside(const QString& windowRegex, const QString& label, const QString& role = QStringLiteral("text"),
+                      int timeoutMs = 15000);
+    // The item of that text chosen in the list box right of the label: the
+    // box clicked open, the item clicked.
+    bool Choose(const QString& windowRegex, const QString& label, const QString& item);
     // Clicks into that box and selects all its text, for a value typed
     // after; FALSE when it does not show.
     bool ClickField(const QString& windowRegex, const QString& label);
