@@ -144,6 +144,37 @@ bool WithTableObject(CLayboardDoc& doc)
     return doc.AddObject(MakeTableObject(kBook, &doc, 2, 120, 4));
 }
 
+// The form scanned a little turned clockwise: a ruled line across it falls
+// 2 degrees to the right. The skew dialog's angle turns the picture
+// counter-clockwise, the way its line leans.
+constexpr double kSkew = 2.0;
+constexpr int kRuleLeft = 200, kRuleRight = 1450, kRuleY = 1200;
+
+bool WithATurnedForm(CLayboardDoc& doc)
+{
+    QImage form = MarkedForm(1654, 2339);
+    QPainter p(&form);
+    p.setPen(QPen(Qt::black, 3));
+    const double rise = std::tan(kSkew * M_PI / 180) * (kRuleRight - kRuleLeft);
+    p.drawLine(QPointF(kRuleLeft, kRuleY), QPointF(kRuleRight, kRuleY + rise));
+    p.end();
+    return SetStoredBackground(doc, form);
+}
+
+// Where the ruled line crosses the column: the middle of its dark pixels
+// near the rule's height (-1 when none).
+double RuleAt(const QImage& img, int x)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = kRuleY - 120; y <= kRuleY + 120; ++y)
+        if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 100) {
+            sum += y;
+            ++n;
+        }
+    return n ? sum / n : -1;
+}
+
 bool WithRulers(CLayboardDoc& doc)
 {
     doc.m_bShowRulers = TRUE;
@@ -972,27 +1003,31 @@ void GuideFromRuler(GestureRun& r)
     EXPECT_NEAR(doc->GetGuides()[0]->GetPosition(), 420, 2);
 }
 
-// ---- skew corrected by hand: the angle typed, OK
+// ---- skew corrected by hand: the angle of the turned form typed, OK; the
+// form's ruled line comes out level
 
 void HandSkew(GestureRun& r)
 {
     const QString dialog = QStringLiteral("^手動傾き補正$");
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("a")}, dialog)).isEmpty());
     ASSERT_TRUE(r.d.ClickField(dialog, QStringLiteral("角 : ")));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("2.0")));
+    ASSERT_TRUE(r.d.Type(QString::number(kSkew, 'f', 1)));
     ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("OK"), QStringLiteral("push button")));
     REQUIRE(r.Back());
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     ASSERT_TRUE(doc->GetImage());
-    // The marker square of the corner turned with the picture about its
-    // middle: it no longer starts at the corner.
     const HGLOBAL dib = doc->GetImage()->GetDib();
     const void* bits = GlobalLock(dib);
     const QImage seen = PackedDibToImage(bits, GlobalSize(dib)).convertToFormat(QImage::Format_RGB32);
     GlobalUnlock(dib);
     ASSERT_FALSE(seen.isNull());
-    EXPECT_NE(seen.pixel(2, 2), kFormCorner) << "the picture is not turned";
+    // Near both ends of the line, away from where the turn moves it out of
+    // the band looked at.
+    const double left = RuleAt(seen, kRuleLeft + 100), right = RuleAt(seen, kRuleRight - 100);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR(left, right, 2.0) << "the ruled line is not level: the picture was not turned back";
 }
 
 // ---- a scan through SANE's test device
@@ -1099,7 +1134,7 @@ const Gesture kGestures[] = {
     {"PrintPositionTypedThenOk", false, nullptr, PrintPosition},
     {"TestSheetPrintedScannedAndKept", false, nullptr, TestSheet, Gesture::FileDevice},
     {"GuideDraggedFromTheRuler", false, WithRulers, GuideFromRuler},
-    {"SkewCorrectedByHand", false, nullptr, HandSkew},
+    {"SkewCorrectedByHand", false, WithATurnedForm, HandSkew},
     {"ScannedFromTheTestDevice", false, nullptr, Scan},
     {"ScannedAsTheDeviceComesAtItsLowestResolution", false, WithToolsTextAndRulers, ScanAsItComes,
      Gesture::TestDeviceAsItComes},
