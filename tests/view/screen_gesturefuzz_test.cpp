@@ -11,6 +11,7 @@
 //   FUZZ_SECONDS   how long (default 60)
 //   FUZZ_SEED      the seed (default 4101); the same seed makes the same
 //                  choices, so a failure can be replayed
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -460,6 +461,9 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
     while (QDateTime::currentDateTime() < end) {
         fuzz.Step();
         ++gestures;
+        // The input method's bus monitor is read as it writes: a full pipe
+        // would hold up its bus, and the program's calls on it.
+        QCoreApplication::processEvents();
         if (!s.ProgramRunning()) {
             // A clean end the gestures asked for starts it again; any other
             // end is a failure.
