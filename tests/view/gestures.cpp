@@ -422,22 +422,11 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
 
 bool GestureDriver::HandlesAround(const QImage& shot, const QRect& r)
 {
-    // A handle's dark frame: pixels within a few pixels of the point.
-    const auto handle = [&](QPoint at) {
-        int dark = 0;
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
-                const QPoint p = at + QPoint(dx, dy);
-                if (shot.rect().contains(p) && Dark(shot.pixel(p)))
-                    ++dark;
-            }
-        return dark >= 6;
-    };
     const QPoint c = r.center();
     for (QPoint p : {r.topLeft(), QPoint(c.x(), r.top()), r.topRight() + QPoint(1, 0), QPoint(r.left(), c.y()),
                      QPoint(r.right() + 1, c.y()), r.bottomLeft() + QPoint(0, 1), QPoint(c.x(), r.bottom() + 1),
                      r.bottomRight() + QPoint(1, 1)})
-        if (!handle(p))
+        if (!HandleNear(shot, p))
             return false;
     return true;
 }

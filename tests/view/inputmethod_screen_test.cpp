@@ -39,29 +39,9 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
-        // Plain one-line texts in a fixed 40-unit face.
-        auto plain = [&doc](const CRect& r, const char16_t* what, BOOL vertical) {
-            auto* t = new CDrawRect(r, &doc);
-            t->m_text = WString(what);
-            t->m_bAutoSize = FALSE;
-            t->m_bSame = FALSE;
-            t->m_nCharDis = 0;
-            t->m_nLineDis = 0;
-            t->m_nLine = 1;
-            t->m_nHor = 1;
-            t->m_nVer = vertical ? 0 : 1;
-            t->m_bHoriz = vertical ? 1 : 0;
-            t->m_color = RGB(0, 0, 0);
-            t->m_logfont.lfHeight = 40;
-            return t;
-        };
-        auto* text = plain(object, u"文字", FALSE);
-        ASSERT_TRUE(doc.AddObject(text));
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, object, u"文字", false)));
         // The same, written vertically.
-        auto* column = plain(columnObject, u"縦", TRUE);
-        column->m_logfont = text->m_logfont;
-        SetFaceName(column->m_logfont, QStringLiteral("@") + GetFaceName(text->m_logfont));
-        ASSERT_TRUE(doc.AddObject(column));
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, columnObject, u"縦", true)));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(4, 2));
         table->SetCell(0, 0, WString(u"ああああああああ"));

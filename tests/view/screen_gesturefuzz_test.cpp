@@ -213,34 +213,23 @@ public:
     }
     void SetTitle(const QString& title) { m_title = title; }
 
-    // One gesture, chosen by the seed's numbers.
+    // One gesture, chosen by the seed's numbers, each kind as often as its
+    // weight says.
     void Step()
     {
-        const int pick = Roll(100);
-        if (pick < 22)
-            MenuCommand();
-        else if (pick < 32)
-            ToolButton();
-        else if (pick < 52)
-            OnLayout();
-        else if (pick < 64)
-            OnGrid();
-        else if (pick < 67)
-            HeaderDrag();
-        else if (pick < 70)
-            GridMenu();
-        else if (pick < 76)
-            TypeText();
-        else if (pick < 80)
-            Compose();
-        else if (pick < 88)
-            Keys();
-        else if (pick < 94)
-            m_d.Key(Roll(2) ? QStringLiteral("ctrl+z") : QStringLiteral("shift+ctrl+z"));
-        else if (pick < 98)
-            Save();
-        else
-            Reopen();
+        static const std::pair<int, void (Fuzzer::*)()> kinds[] = {
+            {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {20, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
+            {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {6, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
+            {8, &Fuzzer::Keys},         {6, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
+        };
+        int pick = Roll(100);
+        for (const auto& [weight, gesture] : kinds) {
+            if (pick < weight) {
+                (this->*gesture)();
+                break;
+            }
+            pick -= weight;
+        }
         Settle();
     }
 
@@ -352,6 +341,7 @@ private:
                                            "Home",   "End",    "Next", "Prior", "shift+Tab", "alt+Return"};
         m_d.Key(QString::fromLatin1(keys[Roll(int(std::size(keys)))]));
     }
+    void UndoRedo() { m_d.Key(Roll(2) ? QStringLiteral("ctrl+z") : QStringLiteral("shift+ctrl+z")); }
     void Save()
     {
         const QDateTime before = QFileInfo(m_path).lastModified();

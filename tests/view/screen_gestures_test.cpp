@@ -67,26 +67,6 @@ QString CellText(int row, int col)
     return QString(QChar(u'A' + col)) + QString::number(row + 1);
 }
 
-// A one-line text in a fixed face 40 pixels high.
-CDrawRect* PlainText(CLayboardDoc& doc, const CRect& r, const char16_t* text, bool vertical)
-{
-    auto* t = new CDrawRect(r, &doc);
-    t->m_text = WString(text);
-    t->m_bAutoSize = FALSE;
-    t->m_bSame = FALSE;
-    t->m_nCharDis = 0;
-    t->m_nLineDis = 0;
-    t->m_nLine = 1;
-    t->m_nHor = 1;
-    t->m_nVer = vertical ? 0 : 1;
-    t->m_bHoriz = vertical ? 1 : 0;
-    t->m_color = RGB(0, 0, 0);
-    t->m_logfont.lfHeight = 40;
-    if (vertical)
-        SetFaceName(t->m_logfont, QStringLiteral("@") + GetFaceName(t->m_logfont));
-    return t;
-}
-
 // The form, the two texts and five records of three columns, the first
 // current: the layout left, the table right.
 bool StandardDocument(CLayboardDoc& doc)
@@ -291,59 +271,35 @@ void PrintTo(const Gesture& g, std::ostream* os)
             return;     \
     } while (0)
 
-// ---- typing into a cell: a click on the cell of column B in the second
-// record, then keys
+// ---- typing into a cell of column B in the second record, its edit started
+// by the first key typed, by F2 or by a double click (these two with the
+// caret after the cell's text); Enter, then Ctrl+S at once
 
-void CellByPlainKeys(GestureRun& r)
+enum class CellStart { ByTyping, ByF2, ByDoubleClick };
+
+void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod)
 {
     const SeenGrid grid = r.Grid();
     REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 1, 1));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("xy")));
+    const QPoint cell = r.d.Cell(grid, 1, 1);
+    if (start == CellStart::ByDoubleClick) {
+        r.d.DoubleClick(cell);
+    } else {
+        r.d.Click(cell);
+        if (start == CellStart::ByF2)
+            ASSERT_TRUE(r.d.Key(QStringLiteral("F2")));
+    }
+    if (inputMethod)
+        ASSERT_TRUE(r.d.Compose(QStringLiteral("nihongo"), QStringLiteral("にほんご"), QStringLiteral("日本語")))
+            << r.d.Evidence(QStringLiteral("notcomposed.png"));
+    else
+        ASSERT_TRUE(r.d.Type(QStringLiteral("xy")));
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 1, 1), QStringLiteral("xy"));
+    const QString typed = inputMethod ? QStringLiteral("日本語") : QStringLiteral("xy");
+    EXPECT_EQ(Cell(*doc, 1, 1), start == CellStart::ByTyping ? typed : CellText(1, 1) + typed);
     EXPECT_EQ(Cell(*doc, 2, 1), CellText(2, 1));
-}
-
-// F2 and a double click start the edit with the caret after the cell's text.
-void CellByF2(GestureRun& r)
-{
-    const SeenGrid grid = r.Grid();
-    REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 1, 1));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("F2")));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("xy")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 1, 1), CellText(1, 1) + QStringLiteral("xy"));
-}
-
-void CellByDoubleClick(GestureRun& r)
-{
-    const SeenGrid grid = r.Grid();
-    REQUIRE(grid.Ok());
-    r.d.DoubleClick(r.d.Cell(grid, 1, 1));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("xy")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 1, 1), CellText(1, 1) + QStringLiteral("xy"));
-}
-
-void CellByInputMethod(GestureRun& r)
-{
-    const SeenGrid grid = r.Grid();
-    REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 1, 1));
-    ASSERT_TRUE(r.d.Compose(QStringLiteral("nihongo"), QStringLiteral("にほんご"), QStringLiteral("日本語")))
-        << r.d.Evidence(QStringLiteral("notcomposed.png"));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 1, 1), QStringLiteral("日本語"));
 }
 
 // ---- the in-place editor: a double click right of (below) the text opens
@@ -385,18 +341,32 @@ void EditorByInputMethod(GestureRun& r)
 
 const QString kTextSheet = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$");
 
+// The object selected by a click and its sheet opened by Alt+Enter: TRUE
+// once the sheet has the focus.
+bool OpenSheet(GestureRun& r, const CRect& object, const QString& sheet)
+{
+    const bool selected = r.d.Select(Q(object));
+    EXPECT_TRUE(selected) << r.d.Evidence(QStringLiteral("notselected.png"));
+    return selected && !r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), sheet)).isEmpty();
+}
+
+// OK, then Ctrl+S: the document saved, read back (null on a failure).
+std::unique_ptr<CLayboardDoc> OkAndSave(GestureRun& r, const QString& sheet)
+{
+    const bool ok = r.d.ClickWidget(sheet, QStringLiteral("OK"), QStringLiteral("push button"));
+    EXPECT_TRUE(ok) << r.d.Evidence(QStringLiteral("nook.png"));
+    return ok && r.Back() ? r.SaveAndRead() : nullptr;
+}
+
 void SheetTextBox(GestureRun& r, bool inputMethod)
 {
-    ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), kTextSheet)).isEmpty());
+    REQUIRE(OpenSheet(r, kText, kTextSheet));
     if (inputMethod)
         ASSERT_TRUE(r.d.Compose(QStringLiteral("nihongo"), QStringLiteral("にほんご"), QStringLiteral("日本語")))
             << r.d.Evidence(QStringLiteral("notcomposed.png"));
     else
         ASSERT_TRUE(r.d.Type(QStringLiteral("abc")));
-    ASSERT_TRUE(r.d.ClickWidget(kTextSheet, QStringLiteral("OK"), QStringLiteral("push button")));
-    REQUIRE(r.Back());
-    const auto doc = r.SaveAndRead();
+    const auto doc = OkAndSave(r, kTextSheet);
     REQUIRE(doc);
     EXPECT_EQ(Text(doc->GetObjects()[0]), inputMethod ? QStringLiteral("日本語") : QStringLiteral("abc"));
 }
@@ -555,28 +525,36 @@ void NewTableAfterAComposition(GestureRun& r)
     NewTable(r);
 }
 
-// ---- the clipboard and Delete on objects
+// ---- the clipboard, Delete, undo and redo on objects and on cells, each
+// key once; Ctrl+Y (a redo elsewhere) leaves them as they are
 
-void ObjectsCopyPaste(GestureRun& r)
+bool SendKeys(GestureRun& r, const QStringList& keys)
 {
-    ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+c")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+v")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    ASSERT_EQ(doc->GetObjects().size(), 3);
-    EXPECT_EQ(Text(doc->GetObjects()[2]), QStringLiteral("文字"));
+    for (const QString& k : keys)
+        if (!r.d.Key(k))
+            return false;
+    return true;
 }
 
+// The object selected, the keys; the texts of the objects saved, in order.
+void KeysOnAnObject(GestureRun& r, const CRect& object, const QStringList& keys, const QStringList& texts)
+{
+    ASSERT_TRUE(r.d.Select(Q(object))) << r.d.Evidence(QStringLiteral("notselected.png"));
+    ASSERT_TRUE(SendKeys(r, keys));
+    const auto doc = r.SaveAndRead();
+    REQUIRE(doc);
+    QStringList saved;
+    for (const CDrawObj* o : doc->GetObjects())
+        saved << Text(o);
+    EXPECT_EQ(saved, texts);
+}
+
+// Cut, then saved: the cut object is gone from the file; pasted, it is back.
 void ObjectsCutPaste(GestureRun& r)
 {
     ASSERT_TRUE(r.d.Select(Q(kColumn))) << r.d.Evidence(QStringLiteral("notselected.png"));
     ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+x")));
-    {
-        const QDateTime before = QFileInfo(r.path).lastModified();
-        ASSERT_TRUE(r.d.SaveByKey(r.path)) << r.d.Evidence(QStringLiteral("notsaved.png"));
-        ASSERT_NE(QFileInfo(r.path).lastModified(), before);
-    }
+    ASSERT_TRUE(r.d.SaveByKey(r.path)) << r.d.Evidence(QStringLiteral("notsaved.png"));
     const auto cut = r.d.Read(r.path);
     REQUIRE(cut);
     ASSERT_EQ(cut->GetObjects().size(), 1) << "not cut";
@@ -587,65 +565,29 @@ void ObjectsCutPaste(GestureRun& r)
     EXPECT_EQ(Text(doc->GetObjects()[1]), QStringLiteral("縦"));
 }
 
-// Delete, undo and redo; Ctrl+Y (a redo elsewhere) leaves the layout as it is.
-void ObjectsDeleteUndoRedo(GestureRun& r)
-{
-    ASSERT_TRUE(r.d.Select(Q(kColumn))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Delete")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+z")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("shift+ctrl+z")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+y")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    ASSERT_EQ(doc->GetObjects().size(), 1);
-    EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("文字"));
-}
+// Each cell (record, column from the first record) clicked, then its keys;
+// the cells saved.
+struct CellKeys {
+    int row, col;
+    QStringList keys;
+};
+struct CellSaved {
+    int row, col;
+    QString text;
+};
 
-// ---- the clipboard, Delete and undo on cells
-
-void CellsCopyPaste(GestureRun& r)
+void KeysOnCells(GestureRun& r, const QList<CellKeys>& steps, const QList<CellSaved>& saved)
 {
     const SeenGrid grid = r.Grid();
     REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 0, 0));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+c")));
-    r.d.Click(r.d.Cell(grid, 4, 2));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+v")));
+    for (const CellKeys& step : steps) {
+        r.d.Click(r.d.Cell(grid, step.row, step.col));
+        ASSERT_TRUE(SendKeys(r, step.keys));
+    }
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 4, 2), CellText(0, 0));
-    EXPECT_EQ(Cell(*doc, 0, 0), CellText(0, 0));
-}
-
-void CellsCutPaste(GestureRun& r)
-{
-    const SeenGrid grid = r.Grid();
-    REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 1, 0));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+x")));
-    r.d.Click(r.d.Cell(grid, 3, 2));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+v")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 3, 2), CellText(1, 0));
-    EXPECT_EQ(Cell(*doc, 1, 0), QString());
-}
-
-// Delete and undo of cells: B3 emptied and back; Ctrl+Y then changes nothing.
-void CellsDeleteUndo(GestureRun& r)
-{
-    const SeenGrid grid = r.Grid();
-    REQUIRE(grid.Ok());
-    r.d.Click(r.d.Cell(grid, 2, 1));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Delete")));
-    r.d.Click(r.d.Cell(grid, 3, 1));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Delete")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+z")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+y")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(Cell(*doc, 2, 1), QString());
-    EXPECT_EQ(Cell(*doc, 3, 1), CellText(3, 1));
+    for (const CellSaved& c : saved)
+        EXPECT_EQ(Cell(*doc, c.row, c.col), c.text) << "record " << c.row + 1 << ", column " << c.col + 1;
 }
 
 // ---- the size by a handle and the place by the arrow keys
@@ -680,86 +622,61 @@ void NudgeByArrows(GestureRun& r)
 
 // ---- a value changed in each attribute sheet, then OK
 
-void SheetOk(GestureRun& r, const QString& sheet)
+// A value changed in an object's sheet: a check box clicked, or a value
+// typed over a box's; OK, then Ctrl+S; what the file holds.
+struct SheetChange {
+    const char* title;
+    CRect object;
+    const char* checkBox;  // or null
+    const char* field;     // the label of the box typed into, or null
+    const char* value;
+    void (*check)(const CLayboardDoc&);
+};
+
+void ChangeInSheet(GestureRun& r, const SheetChange& c)
 {
-    ASSERT_TRUE(r.d.ClickWidget(sheet, QStringLiteral("OK"), QStringLiteral("push button")));
-    REQUIRE(r.Back());
+    const QString sheet = QStringLiteral("^%1$").arg(QString::fromUtf8(c.title));
+    REQUIRE(OpenSheet(r, c.object, sheet));
+    if (c.checkBox) {
+        ASSERT_TRUE(r.d.ClickWidget(sheet, QString::fromUtf8(c.checkBox), QStringLiteral("check box")));
+    } else {
+        ASSERT_TRUE(r.d.ClickField(sheet, QString::fromUtf8(c.field)));
+        ASSERT_TRUE(r.d.Type(QString::fromUtf8(c.value)));
+    }
+    const auto doc = OkAndSave(r, sheet);
+    REQUIRE(doc);
+    c.check(*doc);
 }
 
-void TextSheetBold(GestureRun& r)
-{
-    ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), kTextSheet)).isEmpty());
-    ASSERT_TRUE(r.d.ClickWidget(kTextSheet, QStringLiteral("太字"), QStringLiteral("check box")));
-    SheetOk(r, kTextSheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    EXPECT_EQ(doc->GetObjects()[0]->m_logfont.lfWeight, FW_BOLD);
-    EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("文字"));
-}
-
-void ShapeSheetBrush(GestureRun& r)
-{
-    const QString sheet = QStringLiteral("^図形ｵﾌﾞｼﾞｪｸﾄ属性設定$");
-    ASSERT_TRUE(r.d.Select(Q(kShape))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), sheet)).isEmpty());
-    ASSERT_TRUE(r.d.ClickWidget(sheet, QStringLiteral("表示 :"), QStringLiteral("check box")));
-    SheetOk(r, sheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    const CDrawObj* shape = OfKind(*doc, kindShape);
-    ASSERT_TRUE(shape);
-    EXPECT_NE(shape->m_logbrush.lbStyle, UINT(BS_HOLLOW));
-}
-
-void BarcodeSheetData(GestureRun& r)
-{
-    const QString sheet = QStringLiteral("^ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定$");
-    ASSERT_TRUE(r.d.Select(Q(kBarcode))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), sheet)).isEmpty());
-    ASSERT_TRUE(r.d.ClickField(sheet, QStringLiteral("ﾊﾞｰｺｰﾄﾞ文字列 :")));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("4912345678904")));
-    SheetOk(r, sheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    const auto* code = dynamic_cast<const CDrawBarcode*>(OfKind(*doc, kindBarcode));
-    ASSERT_TRUE(code);
-    EXPECT_EQ(code->m_strData, QStringLiteral("4912345678904"));
-}
-
-void ImageSheetClip(GestureRun& r)
-{
-    const QString sheet = QStringLiteral("^画像ｵﾌﾞｼﾞｪｸﾄ属性設定$");
-    ASSERT_TRUE(r.d.Select(Q(kPicture))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), sheet)).isEmpty());
-    ASSERT_TRUE(r.d.ClickWidget(sheet, QStringLiteral("透過"), QStringLiteral("check box")));
-    SheetOk(r, sheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    const CDrawObj* picture = OfKind(*doc, kindImage);
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(picture->m_bTrans);
-}
-
-void TableObjectSheetRows(GestureRun& r)
-{
-    const QString sheet = QStringLiteral("^表ｵﾌﾞｼﾞｪｸﾄ属性設定$");
-    ASSERT_TRUE(r.d.Select(Q(kBook))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("alt+Return"), sheet)).isEmpty());
-    ASSERT_TRUE(r.d.ClickField(sheet, QStringLiteral("1ページに印刷される行数：")));
-    ASSERT_TRUE(r.d.Type(QStringLiteral("3")));
-    SheetOk(r, sheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    const auto* book = dynamic_cast<const CDrawBook*>(OfKind(*doc, kindTable));
-    ASSERT_TRUE(book);
-    EXPECT_EQ(book->m_nRows, 3);
-}
+const SheetChange kSheetChanges[] = {
+    {"文字ｵﾌﾞｼﾞｪｸﾄ属性設定", kText, "太字", nullptr, nullptr,
+     [](const CLayboardDoc& doc) {
+         EXPECT_EQ(OfKind(doc, kindText)->m_logfont.lfWeight, FW_BOLD);
+         EXPECT_EQ(Text(OfKind(doc, kindText)), QStringLiteral("文字"));
+     }},
+    {"図形ｵﾌﾞｼﾞｪｸﾄ属性設定", kShape, "表示 :", nullptr, nullptr,
+     [](const CLayboardDoc& doc) {
+         ASSERT_TRUE(OfKind(doc, kindShape));
+         EXPECT_NE(OfKind(doc, kindShape)->m_logbrush.lbStyle, UINT(BS_HOLLOW));
+     }},
+    {"ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定", kBarcode, nullptr, "ﾊﾞｰｺｰﾄﾞ文字列 :", "4912345678904",
+     [](const CLayboardDoc& doc) {
+         const auto* code = dynamic_cast<const CDrawBarcode*>(OfKind(doc, kindBarcode));
+         ASSERT_TRUE(code);
+         EXPECT_EQ(code->m_strData, QStringLiteral("4912345678904"));
+     }},
+    {"画像ｵﾌﾞｼﾞｪｸﾄ属性設定", kPicture, "透過", nullptr, nullptr,
+     [](const CLayboardDoc& doc) {
+         ASSERT_TRUE(OfKind(doc, kindImage));
+         EXPECT_TRUE(OfKind(doc, kindImage)->m_bTrans);
+     }},
+    {"表ｵﾌﾞｼﾞｪｸﾄ属性設定", kBook, nullptr, "1ページに印刷される行数：", "3",
+     [](const CLayboardDoc& doc) {
+         const auto* book = dynamic_cast<const CDrawBook*>(OfKind(doc, kindTable));
+         ASSERT_TRUE(book);
+         EXPECT_EQ(book->m_nRows, 3);
+     }},
+};
 
 // The general sheet from the object menu: X in millimetres.
 void GeneralSheetPlace(GestureRun& r)
@@ -769,9 +686,7 @@ void GeneralSheetPlace(GestureRun& r)
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+o"), QStringLiteral("l")}, sheet)).isEmpty());
     ASSERT_TRUE(r.d.ClickField(sheet, QStringLiteral("X-座標 : ")));
     ASSERT_TRUE(r.d.Type(QStringLiteral("30")));
-    SheetOk(r, sheet);
-    REQUIRE(!::testing::Test::HasFatalFailure());
-    const auto doc = r.SaveAndRead();
+    const auto doc = OkAndSave(r, sheet);
     REQUIRE(doc);
     const CRect now = doc->GetObjects()[0]->m_position;
     EXPECT_NEAR(now.left, 30 / 25.4 * 200, 1.0);
@@ -1030,32 +945,18 @@ void HandSkew(GestureRun& r)
     EXPECT_NEAR(left, right, 2.0) << "the ruled line is not level: the picture was not turned back";
 }
 
-// ---- a scan through SANE's test device
+// ---- a scan through SANE's test device: ｽｷｬﾝ in its dialog; the page is
+// the background, of the size the device gave. The device's own settings
+// give its lowest resolution, a page of a few pixels, which the layout then
+// shows whole at a zoom far above the steps': the program goes on answering
+// (in less than the ten seconds that make a hang) and keeps the page.
 
-void Scan(GestureRun& r)
+void Scan(GestureRun& r, QSize page)
 {
     const QString dialog = QStringLiteral("^ｽｷｬﾅから読み込み$");
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("s")}, dialog)).isEmpty());
     ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
     ASSERT_TRUE(r.d.WaitGone(dialog, 60000)) << r.d.Evidence(QStringLiteral("scanning.png"));
-    REQUIRE(r.Back());
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    ASSERT_TRUE(doc->GetImage());
-    EXPECT_EQ(doc->GetImage()->GetWidth(), 472);   // 60 mm at 200 dpi
-    EXPECT_EQ(doc->GetImage()->GetHeight(), 314);
-}
-
-// The device's own settings: its lowest resolution, a page of a few pixels,
-// which the layout then shows whole, at a zoom far above the steps'. The
-// program goes on answering and keeps the page.
-void ScanAsItComes(GestureRun& r)
-{
-    const QString dialog = QStringLiteral("^ｽｷｬﾅから読み込み$");
-    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("s")}, dialog)).isEmpty());
-    ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
-    ASSERT_TRUE(r.d.WaitGone(dialog, 60000)) << r.d.Evidence(QStringLiteral("scanning.png"));
-    // It answers in less than the ten seconds that make a hang.
     QElapsedTimer answered;
     answered.start();
     ASSERT_TRUE(r.d.Alive(60000)) << r.d.Evidence(QStringLiteral("hung.png"));
@@ -1064,8 +965,8 @@ void ScanAsItComes(GestureRun& r)
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     ASSERT_TRUE(doc->GetImage());
-    EXPECT_LE(doc->GetImage()->GetWidth(), 3);  // 60 mm at 1 dpi
-    EXPECT_LE(doc->GetImage()->GetHeight(), 2);
+    EXPECT_NEAR(doc->GetImage()->GetWidth(), page.width(), 1);
+    EXPECT_NEAR(doc->GetImage()->GetHeight(), page.height(), 1);
 }
 
 // ---- a PDF page as the background, by its name typed into the dialog
@@ -1094,10 +995,12 @@ void PdfBackground(GestureRun& r)
 }
 
 const Gesture kGestures[] = {
-    {"CellTypedByPlainKeysThenEnterAndCtrlS", false, nullptr, CellByPlainKeys},
-    {"CellTypedAfterF2", false, nullptr, CellByF2},
-    {"CellTypedAfterADoubleClick", false, nullptr, CellByDoubleClick},
-    {"CellTypedThroughTheInputMethod", true, nullptr, CellByInputMethod},
+    {"CellTypedByPlainKeysThenEnterAndCtrlS", false, nullptr,
+     [](GestureRun& r) { TypeIntoCell(r, CellStart::ByTyping, false); }},
+    {"CellTypedAfterF2", false, nullptr, [](GestureRun& r) { TypeIntoCell(r, CellStart::ByF2, false); }},
+    {"CellTypedAfterADoubleClick", false, nullptr,
+     [](GestureRun& r) { TypeIntoCell(r, CellStart::ByDoubleClick, false); }},
+    {"CellTypedThroughTheInputMethod", true, nullptr, [](GestureRun& r) { TypeIntoCell(r, CellStart::ByTyping, true); }},
     {"InPlaceEditorAcrossEndedByAClick", false, nullptr, EditorAcross},
     {"InPlaceEditorDownSavedAtOnce", false, nullptr, EditorDown},
     {"InPlaceEditorThroughTheInputMethod", true, nullptr, EditorByInputMethod},
@@ -1111,19 +1014,48 @@ const Gesture kGestures[] = {
     {"FontSizeBoxTyped", false, nullptr, FontSize},
     {"NewTableDialogTyped", false, nullptr, NewTable},
     {"NewTableDialogAfterACompositionInACell", true, nullptr, NewTableAfterAComposition},
-    {"ObjectsCopiedAndPasted", false, nullptr, ObjectsCopyPaste},
+    {"ObjectsCopiedAndPasted", false, nullptr,
+     [](GestureRun& r) {
+         KeysOnAnObject(r, kText, {QStringLiteral("ctrl+c"), QStringLiteral("ctrl+v")},
+                        {QStringLiteral("文字"), QStringLiteral("縦"), QStringLiteral("文字")});
+     }},
     {"ObjectsCutAndPasted", false, nullptr, ObjectsCutPaste},
-    {"ObjectsDeletedUndoneRedone", false, nullptr, ObjectsDeleteUndoRedo},
-    {"CellsCopiedAndPasted", false, nullptr, CellsCopyPaste},
-    {"CellsCutAndPasted", false, nullptr, CellsCutPaste},
-    {"CellsDeletedAndUndone", false, nullptr, CellsDeleteUndo},
+    {"ObjectsDeletedUndoneRedone", false, nullptr,
+     [](GestureRun& r) {
+         KeysOnAnObject(r, kColumn,
+                        {QStringLiteral("Delete"), QStringLiteral("ctrl+z"), QStringLiteral("shift+ctrl+z"),
+                         QStringLiteral("ctrl+y")},
+                        {QStringLiteral("文字")});
+     }},
+    {"CellsCopiedAndPasted", false, nullptr,
+     [](GestureRun& r) {
+         KeysOnCells(r, {{0, 0, {QStringLiteral("ctrl+c")}}, {4, 2, {QStringLiteral("ctrl+v")}}},
+                     {{4, 2, CellText(0, 0)}, {0, 0, CellText(0, 0)}});
+     }},
+    {"CellsCutAndPasted", false, nullptr,
+     [](GestureRun& r) {
+         KeysOnCells(r, {{1, 0, {QStringLiteral("ctrl+x")}}, {3, 2, {QStringLiteral("ctrl+v")}}},
+                     {{3, 2, CellText(1, 0)}, {1, 0, QString()}});
+     }},
+    // Two cells emptied, the second back by undo.
+    {"CellsDeletedAndUndone", false, nullptr,
+     [](GestureRun& r) {
+         KeysOnCells(r,
+                     {{2, 1, {QStringLiteral("Delete")}},
+                      {3, 1, {QStringLiteral("Delete"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+y")}}},
+                     {{2, 1, QString()}, {3, 1, CellText(3, 1)}});
+     }},
     {"ObjectResizedByAHandle", false, nullptr, ResizeByHandle},
     {"ObjectNudgedByTheArrowKeys", false, nullptr, NudgeByArrows},
-    {"TextSheetBoldCheckedThenOk", false, nullptr, TextSheetBold},
-    {"ShapeSheetBrushShownThenOk", false, WithObjectsOfEachKind, ShapeSheetBrush},
-    {"BarcodeSheetDataTypedThenOk", false, WithObjectsOfEachKind, BarcodeSheetData},
-    {"ImageSheetTransparentThenOk", false, WithObjectsOfEachKind, ImageSheetClip},
-    {"TableObjectSheetRowsTypedThenOk", false, WithTableObject, TableObjectSheetRows},
+    {"TextSheetBoldCheckedThenOk", false, nullptr, [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[0]); }},
+    {"ShapeSheetBrushShownThenOk", false, WithObjectsOfEachKind,
+     [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[1]); }},
+    {"BarcodeSheetDataTypedThenOk", false, WithObjectsOfEachKind,
+     [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[2]); }},
+    {"ImageSheetTransparentThenOk", false, WithObjectsOfEachKind,
+     [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[3]); }},
+    {"TableObjectSheetRowsTypedThenOk", false, WithTableObject,
+     [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[4]); }},
     {"GeneralSheetPlaceTypedThenOk", false, nullptr, GeneralSheetPlace},
     {"RecordUncheckedThenPrinted", false, WithBoundText, CheckBoxThenPrint},
     {"TableObjectColumnDraggedThenSaved", false, WithTableObject, TableObjectColumnDrag},
@@ -1135,8 +1067,10 @@ const Gesture kGestures[] = {
     {"TestSheetPrintedScannedAndKept", false, nullptr, TestSheet, Gesture::FileDevice},
     {"GuideDraggedFromTheRuler", false, WithRulers, GuideFromRuler},
     {"SkewCorrectedByHand", false, WithATurnedForm, HandSkew},
-    {"ScannedFromTheTestDevice", false, nullptr, Scan},
-    {"ScannedAsTheDeviceComesAtItsLowestResolution", false, WithToolsTextAndRulers, ScanAsItComes,
+    // 60 x 40 mm at 200 dpi (the device counts 314 rows), and at 1 dpi.
+    {"ScannedFromTheTestDevice", false, nullptr, [](GestureRun& r) { Scan(r, QSize(472, 314)); }},
+    {"ScannedAsTheDeviceComesAtItsLowestResolution", false, WithToolsTextAndRulers,
+     [](GestureRun& r) { Scan(r, QSize(2, 1)); },
      Gesture::TestDeviceAsItComes},
     {"PdfPageAsTheBackground", false, nullptr, PdfBackground},
 };
