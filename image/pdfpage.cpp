@@ -1,29 +1,62 @@
 #include "image/pdfpage.h"
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWindow>
+#include <deque>
+#include <memory>
+#include <utility>
 #include "components/pdfconv/pdfconv.h"
 #include "platform/tempdir.h"
+
+// The toolkit's own step that gives a key to the accelerators before its
+// window: what a key from the keyboard goes through (its test library uses
+// it the same way).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
 // Holds back keyboard and mouse input to every window but the wait window.
+// The keys are kept and go on once the wait is over, as a busy program gets
+// them from its queue: a name typed and Enter pressed while a page converts
+// are not lost.
 class InputHold : public QObject {
 public:
     QPointer<QWidget> allowed;
+    ~InputHold() override
+    {
+        if (!m_keys.empty())
+            QTimer::singleShot(0, qApp, [keys = std::make_shared<Keys>(std::move(m_keys))] { Replay(keys, 0); });
+    }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (!w || (allowed && (w == allowed || allowed->isAncestorOf(w))))
+                return false;
+            m_keys.emplace_back(e->clone());
+            return true;
+        }
+        case QEvent::ShortcutOverride: {
+            // Taken as the box's own key, so that no accelerator runs now: the
+            // key itself comes next and is kept.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (!w || (allowed && (w == allowed || allowed->isAncestorOf(w))))
+                return false;
+            e->accept();
+            return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
         case QEvent::Close: {
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w)
@@ -34,10 +67,55 @@ public:
             return false;
         }
     }
+
+private:
+    using Keys = std::deque<std::unique_ptr<QEvent>>;
+    // Where a key from the keyboard goes now: an open popup, else the box
+    // with the focus, else the window with it.
+    static QObject* Receiver()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget* focus = QApplication::focusWidget())
+            return focus;
+        return QGuiApplication::focusWindow();
+    }
+    // One by one from the event loop, each as a key from the keyboard, to
+    // where the keyboard's keys go by then (the first may close a list the
+    // next were typed over): an accelerator's first (a command may run and
+    // open its window), and once a window has the focus.
+    static void Replay(const std::shared_ptr<Keys>& keys, int waited)
+    {
+        while (!keys->empty()) {
+            QObject* to = Receiver();
+            if (!to) {
+                if (waited < kReplayWaitMs)
+                    QTimer::singleShot(kReplayStepMs, qApp, [keys, waited] { Replay(keys, waited + kReplayStepMs); });
+                return;
+            }
+            const std::unique_ptr<QEvent> held = std::move(keys->front());
+            keys->pop_front();
+            auto* key = static_cast<QKeyEvent*>(held.get());
+            if (key->type() == QEvent::KeyPress &&
+                qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                             key->isAutoRepeat(), ushort(key->count()))) {
+                // The command may have opened its window: the next keys go
+                // on from the event loop.
+                if (!keys->empty())
+                    QTimer::singleShot(0, qApp, [keys] { Replay(keys, 0); });
+                return;
+            }
+            QCoreApplication::sendEvent(to, key);
+        }
+    }
+    static constexpr int kReplayStepMs = 20, kReplayWaitMs = 3000;
+    Keys m_keys;
 };
 
-// The wait cursor at once; after a moment, a modal window with a cancel
-// button that ends the helper.
+// The wait cursor at once; after a moment, a window with a cancel button
+// that ends the helper. The hold keeps the other windows from input, as a
+// modal window would; the wait window takes no focus, so that the keys typed
+// meanwhile stay with the box they were typed into (and wait for it).
 class PdfWait {
 public:
     PdfWait()
@@ -47,7 +125,8 @@ public:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_dialog = new QProgressDialog(QStringLiteral("変換中..."), QStringLiteral("ｷｬﾝｾﾙ"), 0, 0);
         m_dialog->setObjectName(QStringLiteral("PdfWait"));
-        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_dialog->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
         m_dialog->setMinimumDuration(400);
         m_dialog->setAutoReset(false);
         m_dialog->setAutoClose(false);

@@ -2,7 +2,8 @@
 // PDF pages for the background: the converter's helper run under the wait
 // cursor, with a small window that appears when the wait grows long and lets
 // the user stop it. Input to the program's other windows is held back while the
-// helper runs, so no second command starts in the middle of one.
+// helper runs, so no second command starts in the middle of one; the keys
+// typed meanwhile go where they were typed once it is done.
 #include <QSizeF>
 #include <QString>
 

@@ -334,6 +334,9 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
 
 namespace {
 
+// The tallest glyph (device pixels) drawn from a rendered copy.
+constexpr int kMaxCopiedGlyph = 1024;
+
 // In the colour; the painter's pen is set only where the painter draws the
 // glyphs itself.
 void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const GlyphList& glyphs,
@@ -341,9 +344,12 @@ void DrawGlyphs(QPainter* p, QPointF baseline, const RealizedFont& f, const Glyp
 {
     // On raster devices, unturned and without lines through the text, each
     // glyph is blitted from a rendered copy at a whole pixel, as the platform
-    // places glyphs; elsewhere (PDF, printers) the glyphs go out as text.
+    // places glyphs; elsewhere (PDF, printers) the glyphs go out as text. So
+    // do glyphs too large to copy: at a high zoom of a small picture a glyph
+    // may be many times the window, and only the part in the window is drawn.
     const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
-    if (raster && !f.font.underline() && !f.font.strikeOut() && p->worldTransform().type() <= QTransform::TxTranslate) {
+    if (raster && f.cell <= kMaxCopiedGlyph && !f.font.underline() && !f.font.strikeOut() &&
+        p->worldTransform().type() <= QTransform::TxTranslate) {
         const bool aa = p->testRenderHint(QPainter::TextAntialiasing);
         const DirectTarget direct = DirectTargetOf(p);
         GlyphImageList images;

@@ -44,7 +44,8 @@ public:
             m_why = QStringLiteral("no accessibility bus (at-spi2-core): ") + reply.errorMessage();
             return;
         }
-        m_a11y = QDBusConnection::connectToBus(reply.arguments().first().toString(), QUuid::createUuid().toString());
+        m_address = reply.arguments().first().toString();
+        m_a11y = QDBusConnection::connectToBus(m_address, QUuid::createUuid().toString());
         if (!m_a11y.isConnected())
             m_why = QStringLiteral("the accessibility bus does not answer: ") + m_a11y.lastError().message();
     }
@@ -54,6 +55,7 @@ public:
         QDBusConnection::disconnectFromBus(m_a11y.name());
     }
     QString Why() const { return m_why; }
+    QString Address() const { return m_address; }
 
     QList<Ref> Children(const Ref& r)
     {
@@ -129,6 +131,26 @@ public:
     {
         return Children({QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")});
     }
+    // The process that put the application on the bus; 0 when unknown.
+    qint64 ProcessOf(const Ref& app)
+    {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("GetConnectionUnixProcessID"));
+        ask << app.service;
+        const QDBusMessage reply = m_a11y.call(ask, QDBus::Block, 10000);
+        return reply.arguments().isEmpty() ? 0 : reply.arguments().first().toLongLong();
+    }
+    // The application's own answer (its children), within the time.
+    bool Answers(const Ref& app, int timeoutMs)
+    {
+        const QDBusMessage reply = m_a11y.call(
+            QDBusMessage::createMethodCall(app.service, app.path, QString::fromLatin1(kAccessible),
+                                           QStringLiteral("GetChildren")),
+            QDBus::Block, timeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
 
 private:
     QDBusMessage Call(const Ref& r, const char* iface, const QString& method)
@@ -138,7 +160,7 @@ private:
     }
     QDBusConnection m_session;
     QDBusConnection m_a11y;
-    QString m_why;
+    QString m_why, m_address;
 };
 
 } // namespace
@@ -191,4 +213,30 @@ QList<Accessible> ScreenSession::AccessibleTreeWhen(const QString& windowRegex,
             return tree;
         QThread::msleep(100);
     }
+}
+
+bool ScreenSession::Answers(int timeoutMs)
+{
+    if (m_busAddress.isEmpty() || !ProgramRunning())
+        return false;
+    Reader reader(m_busAddress);
+    if (!reader.Why().isEmpty())
+        return false;
+    // The program registers there a moment after it starts.
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        for (const Ref& app : reader.Applications())
+            if (reader.ProcessOf(app) == ProgramId())
+                return reader.Answers(app, int(std::max<qint64>(1, deadline.remainingTime())));
+        if (deadline.hasExpired() || !ProgramRunning())
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+QString ScreenSession::AccessibilityBus()
+{
+    if (m_busAddress.isEmpty())
+        return QString();
+    return Reader(m_busAddress).Address();
 }

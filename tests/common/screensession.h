@@ -98,6 +98,13 @@ public:
     QList<Accessible> AccessibleTreeWhen(const QString& windowRegex,
                                          const std::function<bool(const QList<Accessible>&)>& check,
                                          int timeoutMs = 30000, QString* why = nullptr);
+    // The address of the session's accessibility bus; a program whose
+    // session bus is another one (an input method's) reaches it by
+    // AT_SPI_BUS_ADDRESS.
+    QString AccessibilityBus();
+    // TRUE when the program answers its accessibility bus within the time:
+    // its main thread is not stuck (a modal dialog's loop answers too).
+    bool Answers(int timeoutMs = 10000);
     // The whole screen now.
     QImage Grab();
     // The pointer's cursor as the server shows it now (null when it could not

@@ -6,13 +6,17 @@
 #     ThreadSanitizer in build-tsan/ and runs under it the tests of the paint
 #     and of the document changes a paint may meet (the stress test of both
 #     among them); a race report fails the run.
-#   tests/fuzz/sanitize.sh address
+#   tests/fuzz/sanitize.sh address   (what scripts/test.sh runs next)
 #     Builds the program with AddressSanitizer in build-asan/.
 #
 # Either way, with the ordinary build in build/ (scripts/test.sh makes it
 # first), the screen checks of the long sessions where the program once died
 # then drive the sanitizer's build of the program; its first report ends the
-# program, and the check fails on it.
+# program, and the check fails on it. The address build is driven besides by
+# the gesture fuzzer for FUZZ_SECONDS (default 180) from FUZZ_SEED (default
+# its own): random legal gestures, where a crash, a report or a program that
+# does not answer for ten seconds fails it with the seed and the last
+# gestures.
 #
 # ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
 # not built with the sanitizer, and its own worker threads (image conversions,
@@ -31,7 +35,7 @@ case "$kind" in
   thread) bdir="$top/build-tsan"; cc=gcc; cxx=g++; san="-fsanitize=thread"
           targets=(platform_tests view_tests app_tests table_tests orv_widthmaps) ;;
   address) bdir="$top/build-asan"; cc=clang; cxx=clang++; san="-fsanitize=address -fno-omit-frame-pointer"
-           targets=(orvanta Recog qx_barcd orv_imageio_module orv_widthmaps) ;;
+           targets=(orvanta Recog qx_barcd orv_imageio_module orv_widthmaps orv_pdfconv_helper) ;;
   *) echo "usage: $0 thread|address" >&2; exit 2 ;;
 esac
 # A configure that failed leaves a cache but no build files: configure again then.
@@ -52,7 +56,9 @@ if [ "$kind" = thread ]; then
   suites+='|Table|TableView|CsvTest|XlsTableTest|BlockTest|RowUndoTest'
   (cd "$bdir" && ctest -R "^($suites)\." -j"$jobs" --timeout 900 --output-on-failure)
 fi
+checks='LongSession.*'
+if [ "$kind" = address ]; then checks+=':GestureFuzz.*'; fi
 if [ -x "$top/build/tests/view_tests" ]; then
   TSAN_OPTIONS="$TSAN_OPTIONS halt_on_error=1" ORV_TEST_PROGRAM="$bdir/bin/orvanta" \
-    "$top/build/tests/view_tests" --gtest_filter='LongSession.*'
+    FUZZ_SECONDS="${FUZZ_SECONDS:-180}" "$top/build/tests/view_tests" --gtest_filter="$checks"
 fi

@@ -1,9 +1,12 @@
 // The resolution, save-type and manual skew dialogs, driven through their
 // controls.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +16,8 @@
 #include "objects/image.h"
 #include "image/imgdialogs.h"
 #include "image/imageopendialog.h"
+#include "image/pdfpage.h"
+#include "components/pdfconv/pdfconv.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "platform/windowtitle.h"
@@ -249,3 +254,39 @@ TEST_F(Deskew, DraggingTurnsTheLineAboutTheCentreAndPreviewOffNeverTurns)
 }
 
 } // namespace
+
+// Keys typed while the helper reads a PDF are held back, then go into the
+// box they were typed into, in their order: a name and Enter typed while a
+// preview converts are not lost.
+TEST(PdfWait, KeysTypedDuringTheHelpersWorkReachTheirBoxAfterIt)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter(&writer).drawText(100, 100, QStringLiteral("page"));
+    }
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    // An accelerator of the window (Ctrl+K), which a key typed meanwhile may be.
+    int saved = 0;
+    auto* save = new QAction(&window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(save);
+    QObject::connect(save, &QAction::triggered, [&] { ++saved; });
+    window.show();
+    window.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTimer::singleShot(0, box, [&] {
+        QTest::keyClicks(box, QStringLiteral("ab"));
+        QTest::keyClick(box, Qt::Key_K, Qt::ControlModifier);
+    });
+    ASSERT_EQ(CountPdfPages(pdf, QString()), 1);
+    EXPECT_EQ(box->text(), QString()) << "typed into the box while the helper worked";
+    EXPECT_EQ(saved, 0) << "a command ran while the helper worked";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), QStringLiteral("ab"));
+    EXPECT_EQ(saved, 1);
+}

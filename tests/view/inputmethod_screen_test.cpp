@@ -39,13 +39,9 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     {
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
-        auto* text = PlainText(doc, object, u"文字");
-        ASSERT_TRUE(doc.AddObject(text));
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, object, u"文字", false)));
         // The same, written vertically.
-        auto* column = PlainText(doc, columnObject, u"縦", TRUE);
-        column->m_logfont = text->m_logfont;
-        SetFaceName(column->m_logfont, QStringLiteral("@") + GetFaceName(text->m_logfont));
-        ASSERT_TRUE(doc.AddObject(column));
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, columnObject, u"縦", true)));
         std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
         ASSERT_TRUE(table->NewTable(4, 2));
         table->SetCell(0, 0, WString(u"ああああああああ"));

@@ -10,6 +10,7 @@
 #include "objects/drawrect.h"
 #include "objects/guideline.h"
 #include "objects/drawtemptexts.h"
+#include "platform/gdiobj.h"
 #include "table/table.h"
 #include "tests/common/docfixture.h"
 
@@ -26,6 +27,27 @@ inline QImage MarkedForm(int w, int h)
         for (int x = 0; x < 40; ++x)
             img.setPixel(x, y, kFormCorner);
     return img;
+}
+
+// A one-line text in a fixed face 40 pixels high, written across or down
+// (the face's vertical form); the caller adds it to the document.
+inline CDrawRect* PlainText(CLayboardDoc& doc, const CRect& r, const char16_t* text, bool vertical = false)
+{
+    auto* t = new CDrawRect(r, &doc);
+    t->m_text = WString(text);
+    t->m_bAutoSize = FALSE;
+    t->m_bSame = FALSE;
+    t->m_nCharDis = 0;
+    t->m_nLineDis = 0;
+    t->m_nLine = 1;
+    t->m_nHor = 1;
+    t->m_nVer = vertical ? 0 : 1;
+    t->m_bHoriz = vertical ? 1 : 0;
+    t->m_color = RGB(0, 0, 0);
+    t->m_logfont.lfHeight = 40;
+    if (vertical)
+        SetFaceName(t->m_logfont, QStringLiteral("@") + GetFaceName(t->m_logfont));
+    return t;
 }
 
 enum class StoredKind { Text, BulkText, Guide, Background, Table };

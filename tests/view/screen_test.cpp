@@ -47,20 +47,6 @@ QImage Background(int w, int h)
     return img;
 }
 
-// The dark frame of a selection handle: its pixels within a few pixels of
-// the point.
-bool HandleNear(const QImage& shot, QPoint at)
-{
-    int dark = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx) {
-            const QPoint p = at + QPoint(dx, dy);
-            if (shot.rect().contains(p) && Dark(shot.pixel(p)))
-                ++dark;
-        }
-    return dark >= 6;
-}
-
 // The dark pixels of texts and lines within the rectangle.
 int DarkPixels(const QImage& shot, const QRect& r)
 {

@@ -43,6 +43,20 @@ inline bool Dark(QRgb p)
     return qGray(p) < 80;
 }
 
+// The dark frame of a selection handle: its pixels within a few pixels of
+// the point.
+inline bool HandleNear(const QImage& shot, QPoint at)
+{
+    int dark = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (shot.rect().contains(p) && Dark(shot.pixel(p)))
+                ++dark;
+        }
+    return dark >= 6;
+}
+
 // Where a window lies on the screen (an empty rectangle when unknown).
 inline QRect WindowGeometry(ScreenSession& s, const QString& win)
 {

@@ -22,25 +22,6 @@ inline constexpr int kTypingScreenW = 1280, kTypingScreenH = 1024;
 // The text object, in the layout's pixels from its corner at 100 %.
 inline const CRect kTypingText(150, 150, 550, 250);
 
-// A one-line text in a fixed 40-unit face, centred, black; written down the
-// column when vertical.
-inline CDrawRect* PlainText(CLayboardDoc& doc, const CRect& r, const char16_t* what, BOOL vertical = FALSE)
-{
-    auto* t = new CDrawRect(r, &doc);
-    t->m_text = WString(what);
-    t->m_bAutoSize = FALSE;
-    t->m_bSame = FALSE;
-    t->m_nCharDis = 0;
-    t->m_nLineDis = 0;
-    t->m_nLine = 1;
-    t->m_nHor = 1;
-    t->m_nVer = vertical ? 0 : 1;
-    t->m_bHoriz = vertical ? 1 : 0;
-    t->m_color = RGB(0, 0, 0);
-    t->m_logfont.lfHeight = 40;
-    return t;
-}
-
 // The form: a background, the plain text "文字"; a table of rows x cols,
 // empty but its first record, which is the current one.
 inline bool WriteTypingForm(const QString& path, int rows, int cols)

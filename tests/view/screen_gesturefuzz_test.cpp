@@ -1,0 +1,478 @@
+// Random but legal gestures made through the real program for a bounded
+// time, from a seed: menu commands (their dialogs answered by Enter or
+// Escape), the tool bars' buttons, clicks, double clicks and drags on the
+// layout and the grid, right-drags from the column headers, the grid's
+// context menus, text typed with and without the input method, keys, undo
+// and redo, zoom, save, and reopen. Run against the AddressSanitizer build of
+// the program (tests/fuzz/sanitize.sh address sets ORV_TEST_PROGRAM), a crash,
+// a sanitizer's report or a program that does not answer for ten seconds
+// fails the check, which prints the seed and the last gestures.
+//
+//   FUZZ_SECONDS   how long (default 60)
+//   FUZZ_SEED      the seed (default 4101); the same seed makes the same
+//                  choices, so a failure can be replayed
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <random>
+#include "app/layboarddoc.h"
+#include "gestures.h"
+#include "objects/drawbarcode.h"
+#include "objects/drawrect.h"
+#include "objects/kdrawimg.h"
+#include "objects/kdrawrect.h"
+#include "programdocs.h"
+#include "resources/menus.h"
+#include "resources/resource.h"
+#include "screenlook.h"
+#include "table/table.h"
+#include "tests/common/files.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+#include "tests/common/tableobject.h"
+
+namespace {
+
+constexpr int kScreenW = 1280, kScreenH = 1024;
+
+// The commands a fuzzer must not give: the end of the program.
+bool Forbidden(UINT id)
+{
+    return id == ID_APP_EXIT;
+}
+
+// One way to a menu command: the keys that open its menus (each waits for
+// its popup), then the keys that pick it.
+struct MenuWay {
+    QString text;
+    QStringList opens;
+    QStringList picks;
+};
+
+QString Mnemonic(const QString& text)
+{
+    const int at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toLower() : QString();
+}
+
+// The accelerator a menu text shows after its tab, as xdotool names it.
+QString Accelerator(const QString& text)
+{
+    const QString shown = text.section(QLatin1Char('\t'), 1);
+    if (shown.isEmpty())
+        return QString();
+    QStringList keys;
+    for (QString part : shown.split(QLatin1Char('+'))) {
+        part = part.trimmed();
+        if (part == QLatin1String("DEL"))
+            keys << QStringLiteral("Delete");
+        else if (part == QLatin1String("Enter"))
+            keys << QStringLiteral("Return");
+        else if (part.size() == 1)
+            keys << part.toLower();
+        else
+            keys << part.toLower();
+    }
+    return keys.join(QLatin1Char('+'));
+}
+
+void AddWays(const std::vector<MenuEntry>& items, const QStringList& opens, bool mayWalk, QList<MenuWay>* out)
+{
+    int index = 0;
+    for (const MenuEntry& e : items) {
+        if (e.IsSeparator())
+            continue;
+        const QString m = Mnemonic(e.text);
+        if (e.IsPopup()) {
+            if (!m.isEmpty())
+                AddWays(e.items, opens + QStringList{m}, true, out);
+            ++index;
+            continue;
+        }
+        if (Forbidden(e.id)) {
+            ++index;
+            continue;
+        }
+        // Items of a menu that share the letter are stepped through by it.
+        int rank = 0, shared = 0;
+        for (const MenuEntry& o : items) {
+            if (o.IsSeparator() || Mnemonic(o.text) != m)
+                continue;
+            if (&o == &e)
+                rank = shared;
+            ++shared;
+        }
+        if (!m.isEmpty()) {
+            QStringList picks;
+            for (int i = 0; i <= rank; ++i)
+                picks << m;
+            if (shared > 1)
+                picks << QStringLiteral("Return");
+            out->append({e.text, opens, picks});
+        } else if (const QString acc = Accelerator(e.text); !acc.isEmpty()) {
+            out->append({e.text, {}, {acc}});
+        } else if (mayWalk) {
+            // Down from the first item (a disabled item is stepped over, so
+            // this may reach a later one: a legal command all the same).
+            QStringList picks;
+            for (int i = 0; i < index; ++i)
+                picks << QStringLiteral("Down");
+            out->append({e.text, opens, picks << QStringLiteral("Return")});
+        }
+        ++index;
+    }
+}
+
+// Every command of the main menu that the keys reach. The file menu is not
+// walked by Down: its last item ends the program.
+QList<MenuWay> MenuWays()
+{
+    QList<MenuWay> ways;
+    for (const MenuEntry& top : GetMenuResource(IDR_MAINFRAME)) {
+        const QString m = Mnemonic(top.text);
+        AddWays(top.items, {QStringLiteral("alt+") + m}, m != QLatin1String("f"), &ways);
+    }
+    return ways;
+}
+
+// The form with objects of every kind, a table object and five records.
+bool FuzzDocument(const QString& path)
+{
+    CLayboardDoc doc;
+    if (!SetStoredBackground(doc, MarkedForm(1654, 2339)))
+        return false;
+    auto* text = new CDrawRect(CRect(150, 150, 550, 250), &doc);
+    text->m_text = WString(u"文字");
+    text->m_logfont.lfHeight = 40;
+    auto* bound = new CDrawRect(CRect(150, 280, 550, 340), &doc);
+    bound->m_nColumn = 1;
+    auto* shape = new CKDrawRect(CRect(150, 380, 300, 480), &doc);
+    shape->SetShape(shapeStar);
+    auto* code = new CDrawBarcode(CRect(320, 380, 560, 480), &doc);
+    code->m_nType = barcodeJan13;
+    code->m_strData = QStringLiteral("4901234567894");
+    auto* picture = new CKDrawImg(CRect(150, 500, 300, 600), &doc);
+    if (!picture->m_image.CreateFromBitmap(PlainPicture(150, 100, QColor(40, 120, 200)), 96, 96))
+        return false;
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(5, 3))
+        return false;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->SetCellText(r, c, QStringLiteral("%1%2").arg(QChar(u'甲' + c)).arg(r + 1));
+    doc.m_pTable = table.release();
+    for (CDrawObj* o : std::initializer_list<CDrawObj*>{text, bound, shape, code, picture})
+        if (!doc.AddObject(o))
+            return false;
+    return doc.AddObject(MakeTableObject(CRect(320, 500, 560, 700), &doc, 2, 110, 4)) && doc.OnSaveDocument(path);
+}
+
+// What gdb tells of the threads of a program that does not answer.
+QString Stacks(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty() || pid <= 0)
+        return QStringLiteral("(no gdb for the stacks)");
+    QProcess p;
+    p.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid), QStringLiteral("-ex"),
+                  QStringLiteral("thread apply all bt 30")});
+    p.waitForFinished(60000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+class Fuzzer {
+public:
+    Fuzzer(ScreenSession& s, GestureDriver& d, const QString& path, unsigned seed)
+        : m_s(s), m_d(d), m_path(path), m_rng(seed), m_ways(MenuWays())
+    {
+    }
+
+    // Reads where the panes and the tool bars' buttons are.
+    bool Look()
+    {
+        const QImage shot = m_s.Grab();
+        const SeenGrid grid = FindGrid(shot);
+        const QPoint layout = m_d.Layout();
+        const int right = grid.Ok() ? grid.recordHeader.left() - 24 : kScreenW / 2;
+        m_layout = QRect(QPoint(std::max(layout.x(), 4), layout.y()), QPoint(right, kScreenH - 60));
+        m_grid = grid.Ok() ? QRect(grid.recordHeader.topLeft(), QPoint(kScreenW - 20, grid.recordHeader.top() + 180))
+                           : QRect();
+        m_headers = grid.Ok() ? grid.headers.mid(1) : QList<QRect>();
+        m_buttons.clear();
+        for (const Accessible& a : m_s.AccessibleTree(m_title))
+            if (a.showing && a.role == QLatin1String("push button") && a.depth == 2 && a.extents.top() < layout.y() &&
+                !a.name.isEmpty())
+                m_buttons.append({a.name, a.extents});
+        return m_layout.isValid();
+    }
+    void SetTitle(const QString& title) { m_title = title; }
+
+    // One gesture, chosen by the seed's numbers, each kind as often as its
+    // weight says.
+    void Step()
+    {
+        static const std::pair<int, void (Fuzzer::*)()> kinds[] = {
+            {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {20, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
+            {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {6, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
+            {8, &Fuzzer::Keys},         {6, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
+        };
+        int pick = Roll(100);
+        for (const auto& [weight, gesture] : kinds) {
+            if (pick < weight) {
+                (this->*gesture)();
+                break;
+            }
+            pick -= weight;
+        }
+        Settle();
+    }
+
+    // A dialog stayed although Enter and Escape were given to it.
+    QString Stuck() const { return m_stuck; }
+
+private:
+    int Roll(int n) { return int(m_rng() % unsigned(n)); }
+    QPoint In(const QRect& r) { return QPoint(r.left() + Roll(r.width()), r.top() + Roll(r.height())); }
+
+    void MenuCommand()
+    {
+        if (m_ways.isEmpty())
+            return;
+        const MenuWay& w = m_ways[Roll(int(m_ways.size()))];
+        m_d.Note(QStringLiteral("command %1").arg(w.text.section(QLatin1Char('\t'), 0, 0)));
+        for (const QString& k : w.opens)
+            if (!m_s.OpenMenu({k}, 5000))
+                return;
+        for (const QString& k : w.picks)
+            m_d.Key(k);
+    }
+    void ToolButton()
+    {
+        if (m_buttons.isEmpty())
+            return;
+        const auto& b = m_buttons[Roll(int(m_buttons.size()))];
+        m_d.Note(QStringLiteral("tool button %1").arg(b.first.section(QLatin1Char('\t'), 0, 0)));
+        m_d.Click(b.second.center());
+    }
+    void OnLayout()
+    {
+        const int how = Roll(7);
+        if (how == 0)
+            m_d.Click(In(m_layout));
+        else if (how == 1)
+            m_d.DoubleClick(In(m_layout));
+        else if (how == 2) {
+            // The objects' menu, one of its items by its letter, or none.
+            m_d.Click(In(m_layout), 3);
+            const char* const letters[] = {"u", "r", "t", "c", "p", "d", "f", "b", "g", "Escape"};
+            QThread::msleep(300);
+            m_d.Key(QString::fromLatin1(letters[Roll(10)]));
+        } else if (how == 3) {
+            // The wheel: a scroll, with Ctrl a zoom.
+            m_d.Move(In(m_layout));
+            const QString button = Roll(2) ? QStringLiteral("4") : QStringLiteral("5");
+            const bool zoom = Roll(2);
+            m_d.Note(QStringLiteral("wheel %1%2").arg(button, zoom ? QStringLiteral(" with Ctrl") : QString()));
+            if (zoom)
+                m_s.XDo({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), button,
+                         QStringLiteral("keyup"), QStringLiteral("ctrl")});
+            else
+                m_s.XDo({QStringLiteral("click"), button});
+        } else {
+            m_d.Drag(In(m_layout), In(m_layout));
+        }
+    }
+    void OnGrid()
+    {
+        if (m_grid.isEmpty())
+            return OnLayout();
+        const int how = Roll(4);
+        if (how == 0 || how == 1)
+            m_d.Click(In(m_grid));
+        else if (how == 2)
+            m_d.DoubleClick(In(m_grid));
+        else
+            m_d.Drag(In(m_grid), In(m_grid));
+    }
+    void HeaderDrag()
+    {
+        if (m_headers.isEmpty())
+            return OnLayout();
+        m_d.Drag(m_headers[Roll(int(m_headers.size()))].center(), In(m_layout), 3);
+    }
+    void GridMenu()
+    {
+        if (m_grid.isEmpty())
+            return;
+        const QPoint at = Roll(2) && !m_headers.isEmpty() ? m_headers[Roll(int(m_headers.size()))].center() : In(m_grid);
+        m_d.Click(at, 3);
+        // One of its items by its letter, or none.
+        const char* const letters[] = {"a", "i", "n", "c", "x", "d", "p", "u", "r", "Escape"};
+        QThread::msleep(300);
+        m_d.Key(QString::fromLatin1(letters[Roll(10)]));
+    }
+    void TypeText()
+    {
+        static const char* const texts[] = {"a", "xy", "123", "表", "住所 1-2", "ｶﾅ", "%d%s", "あいう"};
+        m_d.Type(QString::fromUtf8(texts[Roll(8)]));
+    }
+    void Compose()
+    {
+        if (!m_d.InputMethod())
+            return TypeText();
+        m_d.Note(QStringLiteral("compose nihongo"));
+        // Not waited on: what the focused widget does with it is its own.
+        for (const char* k : {"ctrl+space"})
+            m_s.Keys({QString::fromLatin1(k)});
+        m_s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("nihongo")});
+        for (const char* k : {"space", "Return", "ctrl+space"})
+            m_s.Keys({QString::fromLatin1(k)});
+    }
+    void Keys()
+    {
+        static const char* const keys[] = {"Return", "Escape", "Tab", "Delete", "BackSpace", "Left", "Right",
+                                           "Up",     "Down",   "F2",  "ctrl+a", "ctrl+c",    "ctrl+v", "ctrl+x",
+                                           "Home",   "End",    "Next", "Prior", "shift+Tab", "alt+Return"};
+        m_d.Key(QString::fromLatin1(keys[Roll(int(std::size(keys)))]));
+    }
+    void UndoRedo() { m_d.Key(Roll(2) ? QStringLiteral("ctrl+z") : QStringLiteral("shift+ctrl+z")); }
+    void Save()
+    {
+        const QDateTime before = QFileInfo(m_path).lastModified();
+        m_d.Key(QStringLiteral("ctrl+s"));
+        // A document that is not modified is not written: no wait then.
+        m_d.WaitWritten(m_path, before, 3000);
+    }
+    void Reopen()
+    {
+        Save();
+        Settle();
+        m_d.Note(QStringLiteral("reopen"));
+        const QString dialog = m_d.KeyOpens(QStringLiteral("ctrl+o"), QStringLiteral("^Orvantaファイルを開く$|^Orvanta Vista対応版$"));
+        if (dialog.isEmpty())
+            return;
+        // A save question first: Enter says yes.
+        if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista")) &&
+            (!m_d.Key(QStringLiteral("Return")) ||
+             m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$"), 10000).isEmpty()))
+            return;
+        m_d.Key(QStringLiteral("ctrl+a"));
+        m_d.Type(m_path);
+        m_d.Key(QStringLiteral("Return"));
+    }
+
+    // Until the main window has the focus and no menu is open: each dialog
+    // that comes gets Enter or Escape, Escape after a few rounds.
+    void Settle()
+    {
+        const QString pid = QString::number(m_s.ProgramId());
+        const auto popups = [&] {
+            return m_s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                       .size() -
+                   1;
+        };
+        for (int round = 0; round < 14 && m_s.ProgramRunning(); ++round) {
+            // A dialog a command opens takes a moment to come.
+            WaitUntil(m_s, [&] { return m_d.Active() != m_d.Window(); }, round == 0 ? 700 : 300);
+            const QString active = m_d.Active();
+            if (active == m_d.Window() || active.isEmpty()) {
+                if (popups() <= 0)
+                    return;
+                m_d.Key(QStringLiteral("Escape"));
+                continue;
+            }
+            const QString title = m_s.XDo({QStringLiteral("getwindowname"), active});
+            const bool enter = round < 6 && Roll(2) == 0;
+            m_d.Note(QStringLiteral("  %1 to \"%2\"").arg(enter ? QStringLiteral("Enter") : QStringLiteral("Escape"), title));
+            m_s.Keys({enter ? QStringLiteral("Return") : QStringLiteral("Escape")});
+            WaitUntil(m_s, [&] { return m_d.Active() != active; }, 3000);
+        }
+        if (m_s.ProgramRunning() && m_d.Active() != m_d.Window())
+            m_stuck = m_s.XDo({QStringLiteral("getwindowname"), m_d.Active()});
+    }
+
+    ScreenSession& m_s;
+    GestureDriver& m_d;
+    QString m_path, m_title, m_stuck;
+    std::mt19937 m_rng;
+    QList<MenuWay> m_ways;
+    QRect m_layout, m_grid;
+    QList<QRect> m_headers;
+    QList<std::pair<QString, QRect>> m_buttons;
+};
+
+int EnvInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariable(name).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
+{
+    const unsigned seed = unsigned(EnvInt("FUZZ_SEED", 4101));
+    const int seconds = EnvInt("FUZZ_SECONDS", 60);
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    GestureDriver d(s);
+    QString why;
+    ORV_NEED(d.UseInputMethod(&why), why.toStdString());
+    // SANE's test device, so that a scan scans.
+    const QString sane = s.Path(QStringLiteral("sane"));
+    QDir().mkpath(sane);
+    WriteAll(sane + QStringLiteral("/dll.conf"), "test\n");
+    WriteAll(sane + QStringLiteral("/test.conf"), "number_of_devices 1\nbr_x 60.0\nbr_y 40.0\n");
+    s.SetProgramVariable(QStringLiteral("SANE_CONFIG_DIR"), sane);
+    const QString path = s.Path(QStringLiteral("fuzz.ovm"));
+    ASSERT_TRUE(FuzzDocument(path));
+    ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("start.png"));
+
+    Fuzzer fuzz(s, d, path, seed);
+    fuzz.SetTitle(QStringLiteral("^fuzz\\.ovm"));
+    ASSERT_TRUE(fuzz.Look()) << d.Evidence(QStringLiteral("look.png"));
+    const QDateTime start = QDateTime::currentDateTime(), end = start.addSecs(seconds);
+    const auto told = [&](const char* what) {
+        return QStringLiteral("%1 after %2 s with seed %3 (FUZZ_SEED=%3 replays its choices)")
+                   .arg(QLatin1String(what))
+                   .arg(start.secsTo(QDateTime::currentDateTime()))
+                   .arg(seed)
+                   .toStdString();
+    };
+    int gestures = 0;
+    while (QDateTime::currentDateTime() < end) {
+        fuzz.Step();
+        ++gestures;
+        // The input method's bus monitor is read as it writes: a full pipe
+        // would hold up its bus, and the program's calls on it.
+        QCoreApplication::processEvents();
+        if (!s.ProgramRunning()) {
+            // A clean end the gestures asked for starts it again; any other
+            // end is a failure.
+            const bool crashed = s.Output().contains(QStringLiteral("Sanitizer")) || s.ExitCode() != 0;
+            ASSERT_FALSE(crashed) << told("the program died") << d.Evidence(QStringLiteral("died.png"));
+            d.Note(QStringLiteral("(the program ended; started again)"));
+            ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("restart.png"));
+            ASSERT_TRUE(fuzz.Look());
+            continue;
+        }
+        ASSERT_FALSE(s.Output().contains(QStringLiteral("Sanitizer")))
+            << told("a sanitizer's report") << d.Evidence(QStringLiteral("sanitizer.png"));
+        if (!s.Answers(10000)) {
+            const QString stacks = Stacks(s.ProgramId());
+            FAIL() << told("no answer for 10 s") << d.Evidence(QStringLiteral("hang.png")) << "\nits threads:\n"
+                   << stacks.toStdString();
+        }
+        ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
+                                            << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
+    }
+    std::printf("gesture fuzz: %d gestures in %d s with seed %u\n", gestures, seconds, seed);
+}
