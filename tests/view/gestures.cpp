@@ -164,9 +164,9 @@ bool GestureDriver::Key(const QString& chord)
 bool GestureDriver::Type(const QString& text)
 {
     Note(QStringLiteral("type \"%1\"").arg(text));
-    bool ok = false;
-    m_s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, &ok);
-    return ok;
+    // Letters the keyboard has no key for are bound to keys first: typed
+    // unbound, a letter reaches the program before its key map does, as none.
+    return m_s.Type(text, 60);
 }
 
 bool GestureDriver::Compose(const QString& romaji, const QString& reading, const QString& converted)
