@@ -152,17 +152,11 @@ TEST(SeenAsAPerson, TextTypedInPlaceAndIntoASheetWhileItOpensByItsKey)
     ASSERT_TRUE(ok);
     ASSERT_TRUE(PressSheetOk(s)) << s.Output().toStdString();
     s.Keys({QStringLiteral("ctrl+s")});
-    EXPECT_TRUE(WaitForReplaced(s, path, before)) << "not saved";
-    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
-    s.StopProgram();
-
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(SavedAndReadBack(s, path, before, doc));
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字XyZw"));
 }
-
-
 
 // Ctrl+S while the in-place editor is still open on an unchanged document:
 // the save takes what the editor shows.
@@ -182,12 +176,8 @@ TEST(SeenAsAPerson, CtrlSWhileTheTextIsEditedInPlaceSavesWhatTheEditorShows)
     ASSERT_TRUE(ok);
     s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+s")}, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(WaitForReplaced(s, path, before)) << "not saved";
-    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
-    s.StopProgram();
-
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(SavedAndReadBack(s, path, before, doc));
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字Qr"));
 }
@@ -223,12 +213,8 @@ TEST(SeenAsAPerson, AClickOnTheTablePaneEndsTheInPlaceEditAndTheKeysGoToTheGrid)
     ASSERT_TRUE(ok);
     s.XDo({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("ctrl+s")}, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(WaitForReplaced(s, path, before)) << "not saved";
-    ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
-    s.StopProgram();
-
     CLayboardDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(SavedAndReadBack(s, path, before, doc));
     ASSERT_EQ(doc.GetObjects().size(), 1);
     EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"文字Xy"));
     ASSERT_NE(doc.m_pTable, nullptr);

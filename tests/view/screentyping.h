@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <memory>
+#include <gtest/gtest.h>
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
 #include "programdocs.h"
@@ -173,3 +174,17 @@ inline bool PressSheetOk(ScreenSession& s)
     return WaitUntil(s, [&] { return s.WaitForWindow(kTextSheetTitle, 100).isEmpty(); }, 15000);
 }
 
+// The save the keys asked for has replaced the file: the program, still
+// running, is ended and the file read back into the document.
+inline ::testing::AssertionResult SavedAndReadBack(ScreenSession& s, const QString& path, const FileStamp& before,
+                                                   CLayboardDoc& doc)
+{
+    if (!WaitForReplaced(s, path, before))
+        return ::testing::AssertionFailure() << "not saved";
+    if (!s.ProgramRunning())
+        return ::testing::AssertionFailure() << "the program ended: " << s.Output().toStdString();
+    s.StopProgram();
+    if (!doc.OnOpenDocument(path))
+        return ::testing::AssertionFailure() << path.toStdString() << " does not read";
+    return ::testing::AssertionSuccess();
+}
