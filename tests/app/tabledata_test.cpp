@@ -62,8 +62,9 @@ TEST_F(TableDataTest, FailedLoadKeepsTheTableAndGoodLoadReplacesIt)
         EXPECT_EQ(doc->GetTable(), before);
         EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"old"));
         EXPECT_EQ(messages.size(), c.messages) << messages.join(u'|').toStdString();
-        if (c.bytes.isNull() && !messages.isEmpty())
+        if (c.bytes.isNull() && !messages.isEmpty()) {
             EXPECT_EQ(messages[0], m_pick + QStringLiteral("\nは通常のﾌｧｲﾙではないため、開くことができません。"));
+        }
         EXPECT_FALSE(doc->IsModified());
     }
 
