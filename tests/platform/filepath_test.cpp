@@ -130,8 +130,9 @@ TEST(FileNames, OnlyRegularFilesOpenAndAPipeNeverWaits)
         QFile f;
         EXPECT_EQ(OpenInputFile(f, c.path), c.expected);
         EXPECT_EQ(IsNonRegularFile(c.path), c.expected == InputOpen::NotAFile);
-        if (c.expected == InputOpen::Opened)
+        if (c.expected == InputOpen::Opened) {
             EXPECT_EQ(f.readAll(), QByteArray("content"));
+        }
     }
     EXPECT_LT(t.elapsed(), 2000);
     Entries(dir, true);

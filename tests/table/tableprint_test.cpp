@@ -440,8 +440,9 @@ TEST_F(TablePrintTest, PrintHeadsEveryPageWithTheItemNamesAsItsPreviewDoes)
                 continue;
             EXPECT_FALSE(w.text == u"A" || w.text == u"B" || w.text == u"C");
             bool isName = std::find(std::begin(names), std::end(names), w.text) != std::end(names);
-            if (!isName)
+            if (!isName) {
                 EXPECT_GT(w.box.top(), headingBottom - 1) << w.text.toStdString();
+            }
             bool number = false;
             const int n = w.text.toInt(&number);
             if (number)

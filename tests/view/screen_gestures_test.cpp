@@ -286,8 +286,9 @@ void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod)
         r.d.DoubleClick(cell);
     } else {
         r.d.Click(cell);
-        if (start == CellStart::ByF2)
+        if (start == CellStart::ByF2) {
             ASSERT_TRUE(r.d.Key(QStringLiteral("F2")));
+        }
     }
     if (inputMethod)
         ASSERT_TRUE(r.d.Compose(QStringLiteral("nihongo"), QStringLiteral("にほんご"), QStringLiteral("日本語")))
@@ -1102,8 +1103,9 @@ TEST_P(EverydayGesture, MadeOnceAndStored)
     {
         CLayboardDoc doc;
         ASSERT_TRUE(StandardDocument(doc));
-        if (g.extra)
+        if (g.extra) {
             ASSERT_TRUE(g.extra(doc));
+        }
         ASSERT_TRUE(doc.OnSaveDocument(run.path));
     }
     ASSERT_TRUE(d.Start(run.path)) << d.Evidence(QStringLiteral("start.png"));

@@ -452,8 +452,9 @@ TEST(SeenAsAPerson, PreviewOfTheLargestTableShowsItsPagesAndNothingBesideThePape
         QImage last;
         for (const char* key : {"", "Next", "End"}) {
             SCOPED_TRACE(key);
-            if (*key)
+            if (*key) {
                 ASSERT_TRUE(s.Keys({QString::fromLatin1(key)}));
+            }
             const int page = !*key ? 1 : QByteArray(key) == "Next" ? 2 : kRecords;
             ASSERT_TRUE(labelShown(pageLabel(page))) << s.Output().toStdString();
             const auto [shot, found] = shownPage(background, last);
