@@ -58,7 +58,9 @@ public:
         const uint8_t kind = event->response_type & 0x7F;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
-        const KeyEvent key = *reinterpret_cast<const KeyEvent*>(event);
+        auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
+        Retarget(*keyEvent);
+        const KeyEvent key = *keyEvent;
         const bool sentByClient = (event->response_type & 0x80) != 0;
         if (m_inFlight > 0) {
             // Ours coming back go to the dialog; a key typed meanwhile goes
@@ -124,6 +126,22 @@ public:
     }
 
 private:
+    // The server sends a key to the window that has its focus; when that
+    // window goes before the key is read (a wait window closing as the key
+    // is typed), the toolkit no longer knows it and drops the key. It goes
+    // where the keyboard's keys go now.
+    static void Retarget(KeyEvent& key)
+    {
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == key.event)
+                return;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->handle())
+            return;
+        key.event = xcb_window_t(focus->winId());
+        key.child = XCB_NONE;
+    }
+
     // An application-modal dialog shows while the focus is still elsewhere:
     // on a window it blocks, or on none.
     static bool DialogAwaitsFocus()

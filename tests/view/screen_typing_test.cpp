@@ -220,3 +220,18 @@ TEST(SeenAsAPerson, AClickOnTheTablePaneEndsTheInPlaceEditAndTheKeysGoToTheGrid)
     ASSERT_NE(doc.m_pTable, nullptr);
     EXPECT_EQ(doc.m_pTable->GetCell(1, 1), WString(u"Q")) << "the key after the click is not in the active cell";
 }
+
+// The window manager may give the keyboard to the program's wait window
+// (the PDF wait, which takes no focus of the program's own); a key typed
+// then comes addressed to it, and when the wait is over before the key is
+// read, the key still reaches the box that has the focus. A small program
+// with the same key handling (it closes its wait window at that moment
+// itself, which the real program does only by chance).
+TEST(TypeAhead, AKeySentToAWaitWindowThatWentReachesTheBoxWithTheFocus)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_keyprobe")));
+    ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
+    EXPECT_TRUE(s.Output().contains(QStringLiteral("box: a\n"))) << s.Output().toStdString();
+}
