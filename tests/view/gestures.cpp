@@ -322,19 +322,7 @@ QString GestureDriver::KeyOpens(const QString& chord, const QString& title)
 
 QRect GestureDriver::Widget(const QString& windowRegex, const QString& name, const QString& role, int timeoutMs)
 {
-    QRect found;
-    m_s.AccessibleTreeWhen(
-        windowRegex,
-        [&](const QList<Accessible>& tree) {
-            for (const Accessible& a : tree)
-                if (a.showing && a.name == name && (role.isEmpty() || a.role == role) && !a.extents.isEmpty()) {
-                    found = a.extents;
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return ShownObject(m_s, windowRegex, name, role, timeoutMs);
 }
 
 bool GestureDriver::ClickWidget(const QString& windowRegex, const QString& name, const QString& role)

@@ -14,6 +14,15 @@
 #include "table/table.h"
 #include "tests/common/docfixture.h"
 
+// The document's first object of the kind, or null.
+inline CDrawObj* FirstOfKind(const CLayboardDoc& doc, int kind)
+{
+    for (CDrawObj* obj : const_cast<CLayboardDoc&>(doc).GetObjects())
+        if (obj->m_nKind == kind)
+            return obj;
+    return nullptr;
+}
+
 // The colour of the square at the top-left corner of a MarkedForm: where it
 // shows on the screen, the layout's picture begins.
 inline const QRgb kFormCorner = qRgb(255, 0, 255);

@@ -172,13 +172,6 @@ QString Cell(const CLayboardDoc& doc, int row, int col)
     return doc.GetTable() ? QString::fromStdU16String(doc.GetTable()->GetCell(row, col)) : QStringLiteral("(no table)");
 }
 
-const CDrawObj* OfKind(const CLayboardDoc& doc, int kind)
-{
-    for (const CDrawObj* o : const_cast<CLayboardDoc&>(doc).GetObjects())
-        if (o->m_nKind == kind)
-            return o;
-    return nullptr;
-}
 
 // One gesture's run: the session, the driver and the document it opens.
 struct GestureRun {
@@ -652,28 +645,28 @@ void ChangeInSheet(GestureRun& r, const SheetChange& c)
 const SheetChange kSheetChanges[] = {
     {"文字ｵﾌﾞｼﾞｪｸﾄ属性設定", kText, "太字", nullptr, nullptr,
      [](const CLayboardDoc& doc) {
-         EXPECT_EQ(OfKind(doc, kindText)->m_logfont.lfWeight, FW_BOLD);
-         EXPECT_EQ(Text(OfKind(doc, kindText)), QStringLiteral("文字"));
+         EXPECT_EQ(FirstOfKind(doc, kindText)->m_logfont.lfWeight, FW_BOLD);
+         EXPECT_EQ(Text(FirstOfKind(doc, kindText)), QStringLiteral("文字"));
      }},
     {"図形ｵﾌﾞｼﾞｪｸﾄ属性設定", kShape, "表示 :", nullptr, nullptr,
      [](const CLayboardDoc& doc) {
-         ASSERT_TRUE(OfKind(doc, kindShape));
-         EXPECT_NE(OfKind(doc, kindShape)->m_logbrush.lbStyle, UINT(BS_HOLLOW));
+         ASSERT_TRUE(FirstOfKind(doc, kindShape));
+         EXPECT_NE(FirstOfKind(doc, kindShape)->m_logbrush.lbStyle, UINT(BS_HOLLOW));
      }},
     {"ﾊﾞｰｺｰﾄﾞｵﾌﾞｼﾞｪｸﾄ属性設定", kBarcode, nullptr, "ﾊﾞｰｺｰﾄﾞ文字列 :", "4912345678904",
      [](const CLayboardDoc& doc) {
-         const auto* code = dynamic_cast<const CDrawBarcode*>(OfKind(doc, kindBarcode));
+         const auto* code = dynamic_cast<const CDrawBarcode*>(FirstOfKind(doc, kindBarcode));
          ASSERT_TRUE(code);
          EXPECT_EQ(code->m_strData, QStringLiteral("4912345678904"));
      }},
     {"画像ｵﾌﾞｼﾞｪｸﾄ属性設定", kPicture, "透過", nullptr, nullptr,
      [](const CLayboardDoc& doc) {
-         ASSERT_TRUE(OfKind(doc, kindImage));
-         EXPECT_TRUE(OfKind(doc, kindImage)->m_bTrans);
+         ASSERT_TRUE(FirstOfKind(doc, kindImage));
+         EXPECT_TRUE(FirstOfKind(doc, kindImage)->m_bTrans);
      }},
     {"表ｵﾌﾞｼﾞｪｸﾄ属性設定", kBook, nullptr, "1ページに印刷される行数：", "3",
      [](const CLayboardDoc& doc) {
-         const auto* book = dynamic_cast<const CDrawBook*>(OfKind(doc, kindTable));
+         const auto* book = dynamic_cast<const CDrawBook*>(FirstOfKind(doc, kindTable));
          ASSERT_TRUE(book);
          EXPECT_EQ(book->m_nRows, 3);
      }},
@@ -723,7 +716,7 @@ void TableObjectColumnDrag(GestureRun& r)
     r.d.Drag(edge, edge + QPoint(40, 0));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
-    const auto* book = dynamic_cast<const CDrawBook*>(OfKind(*doc, kindTable));
+    const auto* book = dynamic_cast<const CDrawBook*>(FirstOfKind(*doc, kindTable));
     ASSERT_TRUE(book);
     ASSERT_EQ(book->m_columns.size(), size_t(2));
     EXPECT_NEAR(book->m_columns[0].dWidth, kBook.Width() / 2 + 40, 2);

@@ -98,32 +98,6 @@ QImage Part(const QImage& shot, const QRect& r)
     return shot.copy(r).convertToFormat(QImage::Format_RGB32);
 }
 
-// The first showing object of the window's tree with that name.
-Accessible Named(const QList<Accessible>& tree, const QString& name)
-{
-    for (const Accessible& a : tree)
-        if (a.showing && a.name.trimmed() == name)
-            return a;
-    return Accessible();
-}
-
-// Waits until the window's tree shows an object of that name; it, or an
-// empty one after the deadline.
-Accessible WaitForNamed(ScreenSession& s, const QString& window, const QString& name)
-{
-    const QList<Accessible> tree = s.AccessibleTreeWhen(
-        window, [&](const QList<Accessible>& t) { return !Named(t, name).extents.isEmpty(); }, 20000);
-    return Named(tree, name);
-}
-
-CDrawObj* FirstOfKind(CLayboardDoc& doc, int kind)
-{
-    for (CDrawObj* obj : doc.GetObjects())
-        if (obj->m_nKind == kind)
-            return obj;
-    return nullptr;
-}
-
 } // namespace
 
 // A column boundary of the table object and the lines of the bulk-text
@@ -253,9 +227,9 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     // Each box clicked beside its label: its text selected and replaced by
     // the typed value, which X and the width then lose again.
     const auto typeInto = [&](const QString& label, const QString& value, bool empty) {
-        const Accessible a = WaitForNamed(s, title, label);
-        ASSERT_FALSE(a.extents.isEmpty()) << label.toStdString();
-        Click(s, QPoint(a.extents.right() + 40, a.extents.center().y()));
+        const QRect a = ShownObject(s, title, label);
+        ASSERT_FALSE(a.isEmpty()) << label.toStdString();
+        Click(s, QPoint(a.right() + 40, a.center().y()));
         s.Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
         s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), value});
         if (empty)
@@ -265,9 +239,9 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     typeInto(QStringLiteral("Y-座標 :"), QStringLiteral("150"), false);
     typeInto(QStringLiteral("幅 :"), QStringLiteral("500"), true);
     KeepInBuild(s.Grab(), "savededits-generalpage.png");
-    const Accessible ok = WaitForNamed(s, title, QStringLiteral("OK"));
-    ASSERT_FALSE(ok.extents.isEmpty());
-    Click(s, ok.extents.center());
+    const QRect ok = ShownObject(s, title, QStringLiteral("OK"));
+    ASSERT_FALSE(ok.isEmpty());
+    Click(s, ok.center());
     ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(title, 100).isEmpty(); }, 15000))
         << "OK did not close the sheet (a message refused it?)";
     // No message box came in its place.
@@ -333,17 +307,17 @@ TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ab")});
     s.Keys({QStringLiteral("Tab")});
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("XY")});
-    const Accessible all = WaitForNamed(s, QStringLiteral("^置換$"), QStringLiteral("すべて 置換"));
-    ASSERT_FALSE(all.extents.isEmpty());
-    Click(s, all.extents.center());
+    const QRect all = ShownObject(s, QStringLiteral("^置換$"), QStringLiteral("すべて 置換"));
+    ASSERT_FALSE(all.isEmpty());
+    Click(s, all.center());
     const auto replaced = [&](const QImage& img) {
         return Part(img, first) != firstBefore && Part(img, second) != secondBefore;
     };
     shot = s.GrabWhen(replaced, 15000);
     ASSERT_TRUE(replaced(shot)) << "the table object does not show the replaced cells";
-    const Accessible close = Named(s.AccessibleTree(QStringLiteral("^置換$")), QStringLiteral("閉じる"));
-    ASSERT_FALSE(close.extents.isEmpty());
-    Click(s, close.extents.center());
+    const QRect close = ShownObject(s, QStringLiteral("^置換$"), QStringLiteral("閉じる"));
+    ASSERT_FALSE(close.isEmpty());
+    Click(s, close.center());
     ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(QStringLiteral("^置換$"), 100).isEmpty(); }, 15000));
 
     // The layout's undo: the bound text and its cell (the first record) go
@@ -459,25 +433,25 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
     const QPoint o = Open(s, path, &win);
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
     const double zoom = 0.61;
-    const Accessible bold = WaitForNamed(s, QStringLiteral("^autosize\\.ovm"), QStringLiteral("太字"));
-    const Accessible italic = Named(s.AccessibleTree(QStringLiteral("^autosize\\.ovm")), QStringLiteral("斜体"));
-    ASSERT_FALSE(bold.extents.isEmpty()) << "no bold button";
-    ASSERT_FALSE(italic.extents.isEmpty()) << "no italic button";
+    const QRect bold = ShownObject(s, QStringLiteral("^autosize\\.ovm"), QStringLiteral("太字"));
+    const QRect italic = ShownObject(s, QStringLiteral("^autosize\\.ovm"), QStringLiteral("斜体"));
+    ASSERT_FALSE(bold.isEmpty()) << "no bold button";
+    ASSERT_FALSE(italic.isEmpty()) << "no italic button";
 
     // Every object selected, the button clicked, the selection let go by a
     // click beside the objects; then each text on the screen.
     const QPoint beside = o + QPoint(int(560 * zoom), int(900 * zoom));
     const QRect objects(o, QSize(int(560 * zoom), int(700 * zoom)));
-    const auto styleAll = [&](const Accessible& button, const char* shotName) {
+    const auto styleAll = [&](const QRect& button, const char* shotName) {
         Click(s, beside);
         ASSERT_TRUE(s.Focus(win));
         const QImage before = s.Grab();
         // The button is offered (drawn enabled) once the selection holds texts.
         s.Keys({QStringLiteral("ctrl+a")});
         const QImage offered = s.GrabWhen(
-            [&](const QImage& img) { return Part(img, button.extents) != Part(before, button.extents); }, 15000);
-        ASSERT_NE(Part(offered, button.extents), Part(before, button.extents)) << "the button is not offered";
-        Click(s, button.extents.center());
+            [&](const QImage& img) { return Part(img, button) != Part(before, button); }, 15000);
+        ASSERT_NE(Part(offered, button), Part(before, button)) << "the button is not offered";
+        Click(s, button.center());
         Click(s, beside);
         // The texts drawn anew, unselected, and the screen settled.
         QImage last;
@@ -558,15 +532,9 @@ TEST(SeenAsAPerson, ItemNameRowCommandLeavesTheLayoutOnADataRecord)
     // is the first item's too).
     ASSERT_TRUE(s.Focus(win));
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+d")}));
-    Accessible item;
-    s.AccessibleTreeWhen(QStringLiteral("^header\\.ovm"), [&](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && !a.extents.isEmpty() && a.name.startsWith(QStringLiteral("一番上を項目名にする")))
-                item = a;
-        return !item.extents.isEmpty();
-    }, 15000);
-    ASSERT_FALSE(item.extents.isEmpty()) << "the menu item is not shown";
-    Click(s, item.extents.center());
+    const QRect item = ShownMenuItem(s, QStringLiteral("^header\\.ovm"), QStringLiteral("一番上を項目名にする"));
+    ASSERT_FALSE(item.isEmpty()) << "the menu item is not shown";
+    Click(s, item.center());
     const auto changed = [&](const QImage& img) { return Part(img, inside) != names && InkIn(img, inside) > 100; };
     shot = s.GrabWhen(changed, 15000);
     KeepInBuild(shot, "savededits-itemnames.png");

@@ -160,6 +160,43 @@ inline QString DataSizePane(int records, int columns)
     return QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = %1 x %2").arg(records).arg(columns);
 }
 
+// Where an object of a window shows, found by its name (and its role, when
+// one is given) as a screen reader finds it; empty when it does not show in
+// time.
+inline QRect ShownObject(ScreenSession& s, const QString& window, const QString& name,
+                         const QString& role = QString(), int timeoutMs = 20000)
+{
+    QRect at;
+    s.AccessibleTreeWhen(
+        window,
+        [&](const QList<Accessible>& tree) {
+            for (const Accessible& a : tree)
+                if (a.showing && a.name.trimmed() == name && (role.isEmpty() || a.role == role) &&
+                    !a.extents.isEmpty()) {
+                    at = a.extents;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return at;
+}
+
+// Where a menu item shows (an open menu's, or the menu bar's), found by the
+// start of its text as a screen reader reads it; empty when none shows in
+// time.
+inline QRect ShownMenuItem(ScreenSession& s, const QString& window, const QString& start)
+{
+    QRect at;
+    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("menu item") && !a.extents.isEmpty() && a.name.startsWith(start))
+                at = a.extents;
+        return !at.isEmpty();
+    }, 15000);
+    return at;
+}
+
 // Waits until the window's status bar shows the text and the work that put
 // it there is over: the window has the keyboard focus back from the progress
 // windows of the work.

@@ -130,33 +130,10 @@ inline bool OpenTextEditor(ScreenSession& s, const QRect& box, QPoint at)
     return Near(img.pixel(corner), qRgb(255, 255, 255));
 }
 
-// Where a menu item shows (an open menu's, or the menu bar's), found by the
-// start of its text as a screen reader reads it; empty when none shows in
-// time.
-inline QRect ShownMenuItem(ScreenSession& s, const QString& window, const QString& start)
-{
-    QRect at;
-    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("menu item") && !a.extents.isEmpty() && a.name.startsWith(start))
-                at = a.extents;
-        return !at.isEmpty();
-    }, 15000);
-    return at;
-}
-
-// Where a push button of a window shows, as a screen reader finds it; empty
-// when it does not show in time.
+// Where a push button of a window shows; empty when it does not show in time.
 inline QRect ButtonOn(ScreenSession& s, const QString& window, const QString& name)
 {
-    QRect at;
-    s.AccessibleTreeWhen(window, [&](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("push button") && a.name == name)
-                at = a.extents;
-        return !at.isEmpty();
-    });
-    return at;
+    return ShownObject(s, window, name, QStringLiteral("push button"));
 }
 
 inline const QString kTextSheetTitle = QStringLiteral("^文字ｵﾌﾞｼﾞｪｸﾄ属性設定$");
