@@ -235,6 +235,15 @@ SpreadCellPainter::Shaped SpreadCellPainter::asOnScreen(const CellFormat& f, con
     return s;
 }
 
+QPointF SpreadCellPainter::placed(const Shaped& s, const QRectF& r, int flags)
+{
+    const double x = flags & Qt::AlignRight ? r.width() - s.advance
+                     : flags & Qt::AlignHCenter ? (r.width() - s.advance) / 2 : 0;
+    const double y = flags & Qt::AlignBottom ? r.height() - s.height
+                     : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
+    return QPointF(r.x() + x, r.y() + y);
+}
+
 bool SpreadCellPainter::paintAsOnScreen(QPainter& p, const CellFormat& f, const QFont& font, const QRect& inner,
                                         int flags, const QString& t, double slack)
 {
@@ -244,12 +253,9 @@ bool SpreadCellPainter::paintAsOnScreen(QPainter& p, const CellFormat& f, const 
     // The cell's edges round to the paper's pixels: a pixel of room more.
     const bool fits = s.advance <= inner.width() + 1;
     const QRectF r(inner);
-    const double x = flags & Qt::AlignRight ? r.width() - s.advance
-                     : flags & Qt::AlignHCenter ? (r.width() - s.advance) / 2 : 0;
-    const double y = flags & Qt::AlignBottom ? r.height() - s.height
-                     : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
-    const QPointF origin(r.x() + x, r.y() + y + s.ascent);
-    const double top = r.y() + y;
+    const QPointF at = placed(s, r, flags);
+    const QPointF origin(at.x(), at.y() + s.ascent);
+    const double top = at.y();
     if (m_gather && (fits || (slack >= 0 && top >= r.top() - slack && top + s.height <= r.bottom() + slack))) {
         gather(p, s, origin, fits ? QRect() : inner, fits ? 0 : slack);
         return true;
@@ -338,13 +344,10 @@ void SpreadCellPainter::PaintText(QPainter& p, const CellFormat& f, const QRect&
     if (m_gather && slack >= 0 && !(flags & Qt::TextWordWrap) && !t.contains(u'\n')) {
         const Shaped& s = shaped(font, t);
         const QRectF r(inner);
-        const double x = flags & Qt::AlignRight ? r.width() - s.advance
-                         : flags & Qt::AlignHCenter ? (r.width() - s.advance) / 2 : 0;
-        const double y = flags & Qt::AlignBottom ? r.height() - s.height
-                         : flags & Qt::AlignVCenter ? (r.height() - s.height) / 2 : 0;
-        const double top = r.y() + y;
+        const QPointF at = placed(s, r, flags);
+        const double top = at.y();
         if (top >= r.top() - slack && top + s.height <= r.bottom() + slack) {
-            gather(p, s, QPointF(r.x() + x, top + s.ascent), inner, slack);
+            gather(p, s, QPointF(at.x(), top + s.ascent), inner, slack);
             return;
         }
     }

@@ -110,6 +110,9 @@ private:
     const Shaped& kept(const QFont& font, const QString& t, const std::function<Shaped()>& make);
     // The screen font's glyphs at this painter's scale.
     const QRawFont& scaledRaw(const QRawFont& screen);
+    // The left and the top of a laid-out line in the rectangle, as the
+    // alignment flags place it.
+    static QPointF placed(const Shaped& s, const QRectF& r, int flags);
     // Draws a text laid out as on the screen; false when it is not a single
     // line (then the caller draws it).
     bool paintAsOnScreen(QPainter& p, const CellFormat& f, const QFont& font, const QRect& inner, int flags,
