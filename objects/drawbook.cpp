@@ -446,7 +446,9 @@ CRect CDrawBook::GetHandleRect(int nHandle, CObjectView* pView)
     double s = 0.0;
     for (int i = 0; i < c; ++i)
         s += m_columns[size_t(i)].dWidth;
-    if (rc.Width() < s)
+    // The widths carry hundredths; their sum may come out a hair over the
+    // width that they were fitted to, and that boundary is still drawn.
+    if (RoundToInt(s * 100.0) > rc.Width() * 100)
         return CRect(0, 0, 0, 0);
     const int x = RoundToInt(rc.left + s);
     CRect r(x, rc.top, x, rc.bottom);
@@ -554,7 +556,7 @@ void CDrawBook::DrawDragOutline(CDC* pDC)
 
 // --- undo ---
 
-std::unique_ptr<CUndoData> CDrawBook::MakeRectBlock() const
+std::unique_ptr<CRectUndoData> CDrawBook::MakeRectUndoData() const
 {
     std::vector<double> widths;
     for (const BookColumn& c : m_columns)
@@ -562,46 +564,13 @@ std::unique_ptr<CUndoData> CDrawBook::MakeRectBlock() const
     return std::make_unique<CBookUndoData>(m_position, std::move(widths));
 }
 
-void CDrawBook::BeginAction(int nKind, std::uintptr_t dwParam)
+void CDrawBook::SwapRectUndoData(CRectUndoData& data)
 {
-    if (nKind != undoResize && nKind != undoMove) {
-        CDrawObj::BeginAction(nKind, dwParam);
-        return;
-    }
-    CUndoHistory::BeginAction(nKind, dwParam);
-    m_pPending = new CUndoAction(nKind, MakeRectBlock());
-}
-
-void CDrawBook::RecordAction(int nKind, std::uintptr_t dwParam)
-{
-    if (nKind != undoResize && nKind != undoMove) {
-        CDrawObj::RecordAction(nKind, dwParam);
-        return;
-    }
-    CUndoHistory::RecordAction(nKind, dwParam);
-    m_undoList.AddHead(new CUndoAction(nKind, MakeRectBlock()));
-}
-
-void CDrawBook::SwapWidths(CUndoActionList& list)
-{
-    if (list.IsEmpty())
-        return;
-    auto* pData = dynamic_cast<CBookUndoData*>(list.GetHead()->GetData());
+    auto* pData = dynamic_cast<CBookUndoData*>(&data);
     // The columns may have been replaced by the sheet since.
-    if (!pData || pData->widths.size() != m_columns.size())
-        return;
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        std::swap(m_columns[i].dWidth, pData->widths[i]);
-}
-
-void CDrawBook::UndoStep()
-{
-    SwapWidths(m_undoList);
-    CDrawObj::UndoStep();
-}
-
-void CDrawBook::RedoStep()
-{
-    SwapWidths(m_redoList);
-    CDrawObj::RedoStep();
+    if (pData && pData->widths.size() == m_columns.size()) {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            std::swap(m_columns[i].dWidth, pData->widths[i]);
+    }
+    CDrawObj::SwapRectUndoData(data);
 }

@@ -49,12 +49,6 @@ public:
     void OnEditProperties() override;
     void DrawDragOutline(CDC* pDC) override;
 
-    // Undo of moves and resizes keeps the column widths with the rectangle, so
-    // that a column drag is undone too.
-    void BeginAction(int nKind, std::uintptr_t dwParam) override;
-    void RecordAction(int nKind, std::uintptr_t dwParam) override;
-    void UndoStep() override;
-    void RedoStep() override;
 
     // Fits the cells to the rectangle (automatic cell size) or the rectangle
     // to the cells (fit to cells); with bClamp the spacings are then kept
@@ -104,6 +98,10 @@ private:
 
 protected:
     void OnRectRestored() override;
+    // Undo of moves and resizes keeps the column widths with the rectangle, so
+    // that a column drag is undone too.
+    std::unique_ptr<CRectUndoData> MakeRectUndoData() const override;
+    void SwapRectUndoData(CRectUndoData& data) override;
 
 private:
     CObjectTable* Table() const { return m_pDocument ? m_pDocument->GetObjectTable() : nullptr; }
@@ -111,6 +109,4 @@ private:
     WString CellText(const BookColumn& col, int nRecord) const;
     void ApplyColumn(CDrawRect* pCell, const BookColumn& col) const;
     bool IsColumnHandle(int nHandle) { return nHandle > 8 && nHandle <= GetHandleCount(); }
-    void SwapWidths(CUndoActionList& list);
-    std::unique_ptr<CUndoData> MakeRectBlock() const;
 };

@@ -330,8 +330,12 @@ CRect CDrawObj::GetHandleRect(int nHandle, CObjectView* pView)
 
 HCURSOR CDrawObj::GetHandleCursor(int nHandle)
 {
-    if (m_nKind != kindShape && !IsCornerOrderNormal())
-        nHandle = nHandle == 0 ? 8 : 8 - nHandle;
+    // A mirrored rectangle mirrors its handles: 8 - n, where 0 stands for 8.
+    if (m_nKind != kindShape && !IsCornerOrderNormal()) {
+        nHandle = 8 - nHandle;
+        if (nHandle == 0)
+            nHandle = 8;
+    }
     switch (nHandle) {
     case 1: case 5: return LoadStandardCursor(IDC_SIZENWSE);
     case 2: case 6: return LoadStandardCursor(IDC_SIZENS);
@@ -686,16 +690,26 @@ void CDrawObj::BeginAction(int nKind, std::uintptr_t dwParam)
 {
     CUndoHistory::BeginAction(nKind, dwParam);
     if (nKind == undoResize || nKind == undoMove)
-        m_pPending = new CUndoAction(nKind, std::make_unique<CRectUndoData>(m_position));
+        m_pPending = new CUndoAction(nKind, MakeRectUndoData());
 }
 
 void CDrawObj::RecordAction(int nKind, std::uintptr_t dwParam)
 {
     CUndoHistory::RecordAction(nKind, dwParam);
     if (nKind == undoResize || nKind == undoMove)
-        m_undoList.AddHead(new CUndoAction(nKind, std::make_unique<CRectUndoData>(m_position)));
+        m_undoList.AddHead(new CUndoAction(nKind, MakeRectUndoData()));
     else if (nKind == undoTextEdit || nKind == undoTextReplace)
         m_undoList.AddHead(new CUndoAction(nKind, std::make_unique<CTextUndoData>(new WString(m_text))));
+}
+
+std::unique_ptr<CRectUndoData> CDrawObj::MakeRectUndoData() const
+{
+    return std::make_unique<CRectUndoData>(m_position);
+}
+
+void CDrawObj::SwapRectUndoData(CRectUndoData& data)
+{
+    std::swap(m_position, data.rect);
 }
 
 void CDrawObj::SwapStep(CUndoActionList& from, CUndoActionList& to)
@@ -705,8 +719,7 @@ void CDrawObj::SwapStep(CUndoActionList& from, CUndoActionList& to)
     CUndoAction* pAction = from.RemoveHead();
     const int kind = pAction->GetKind();
     if (kind == undoResize || kind == undoMove) {
-        auto* pData = pAction->GetDataAs<CRectUndoData>();
-        std::swap(m_position, pData->rect);
+        SwapRectUndoData(*pAction->GetDataAs<CRectUndoData>());
         OnRectRestored();
         if (CObjectView* pView = GetView())
             pView->InvalidateAll();

@@ -20,6 +20,7 @@
 
 class CArchive;
 class CDC;
+struct CRectUndoData;
 
 enum DrawObjKind : WORD {
     kindText = 0,
@@ -180,6 +181,12 @@ protected:
     // After an undo or redo restored the rectangle (the table object lays its
     // columns out again).
     virtual void OnRectRestored() {}
+    // The block of a move or resize: the rectangle, and for kinds whose
+    // handles change more than the rectangle (the table's column widths, the
+    // bulk-text grid's lines) that state too. SwapRectUndoData exchanges the
+    // object's state with the block's.
+    virtual std::unique_ptr<CRectUndoData> MakeRectUndoData() const;
+    virtual void SwapRectUndoData(CRectUndoData& data);
     void SwapStep(CUndoActionList& from, CUndoActionList& to);
 };
 

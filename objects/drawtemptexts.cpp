@@ -216,3 +216,34 @@ void CDrawTempTexts::OnEditProperties()
     }
     RemoveCancelledCreation();
 }
+
+// --- undo ---
+
+namespace {
+// The rectangle and lines of a move or resize.
+struct CTempTextsUndoData : CRectUndoData {
+    CTempTextsUndoData(const CRect& r, std::vector<DWORD> rows, std::vector<DWORD> cols)
+        : CRectUndoData(r), rowLines(std::move(rows)), colLines(std::move(cols))
+    {
+    }
+    std::vector<DWORD> rowLines;
+    std::vector<DWORD> colLines;
+};
+} // namespace
+
+std::unique_ptr<CRectUndoData> CDrawTempTexts::MakeRectUndoData() const
+{
+    return std::make_unique<CTempTextsUndoData>(m_position, m_rowLines, m_colLines);
+}
+
+void CDrawTempTexts::SwapRectUndoData(CRectUndoData& data)
+{
+    // The numbers of lines change only through the dialog, which records a
+    // step of its own; a block of other numbers is not ours to restore.
+    auto* pData = dynamic_cast<CTempTextsUndoData*>(&data);
+    if (pData && pData->rowLines.size() == m_rowLines.size() && pData->colLines.size() == m_colLines.size()) {
+        m_rowLines.swap(pData->rowLines);
+        m_colLines.swap(pData->colLines);
+    }
+    CDrawObj::SwapRectUndoData(data);
+}

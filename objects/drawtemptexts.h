@@ -36,6 +36,12 @@ public:
     std::vector<DWORD> m_rowLines;
     std::vector<DWORD> m_colLines;
 
+protected:
+    // Undo of moves and resizes keeps the lines with the rectangle, so that a
+    // line drag is undone too.
+    std::unique_ptr<CRectUndoData> MakeRectUndoData() const override;
+    void SwapRectUndoData(CRectUndoData& data) override;
+
 private:
     // Handle numbers: 9 to 8 + R the row lines, then the column lines.
     bool IsRowHandle(int nHandle) const { return nHandle >= 9 && nHandle < 9 + int(m_rowLines.size()); }

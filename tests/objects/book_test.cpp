@@ -333,6 +333,36 @@ TEST_F(Book, ColumnHandlesCountFromTheRight)
     EXPECT_EQ(At(marks, 60, 70), RGB(255, 255, 255));
 }
 
+// Fitted widths carry hundredths, and their sum may come out a hair over the
+// object's width (5 columns over 242 add up to 242.00000000000003): every
+// boundary is still hit where it is drawn.
+TEST_F(Book, EveryFittedBoundaryIsHitWhereItIsDrawn)
+{
+    FakeView view;
+    doc.view = &view;
+    int over = 0;
+    for (int k = 2; k <= 8; ++k) {
+        for (int w = 200; w <= 400; ++w) {
+            SCOPED_TRACE(testing::Message() << k << " columns over " << w);
+            CDrawBook b(CRect(10, 20, 10 + w, 120), &doc);
+            b.m_columns.assign(size_t(k), BookColumn{});
+            for (BookColumn& col : b.m_columns)
+                col.dWidth = 1;
+            b.LayoutColumns(TRUE);
+            over += b.GetTotalWidth() > w;
+            double x = 10;
+            for (int c = 1; c <= k; ++c) {
+                x += b.m_columns[size_t(c - 1)].dWidth;
+                const int n = k + 9 - c;
+                const int drawn = RoundToInt(x);
+                ASSERT_EQ(b.GetHandleRect(n, &view), CRect(drawn - 1, 20, drawn + 1, 120)) << "handle " << n;
+                ASSERT_EQ(b.HitTest(CPoint(drawn, 45), &view, TRUE), n);
+            }
+        }
+    }
+    EXPECT_GT(over, 0) << "no layout came out over its width";
+}
+
 // Handle 10 is the first column's boundary, 9 the last one's: that one
 // narrows or widens the last column, and then all are fitted to the object.
 TEST_F(Book, DraggingAColumnHandleWithCellsFollowingTheObject)

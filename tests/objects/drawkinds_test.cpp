@@ -80,3 +80,23 @@ TEST_F(DrawKinds, NumbersAndCommandsAreEachKindsOwn)
     }
     EXPECT_EQ(FindDrawKindOfTool(0), nullptr) << "the select tool makes nothing";
 }
+
+// A mirrored rectangle (drawn right to left) mirrors its sizing cursors, so
+// that each handle shows the way it moves; handles 4 and 8 stay left-right.
+// Shapes turn their cursors with their angle instead.
+TEST_F(DrawKinds, MirroredRectanglesMirrorTheSizingCursors)
+{
+    const std::pair<int, Qt::CursorShape> mirrored[] = {
+        {1, Qt::SizeBDiagCursor}, {2, Qt::SizeVerCursor}, {3, Qt::SizeFDiagCursor}, {4, Qt::SizeHorCursor},
+        {5, Qt::SizeBDiagCursor}, {6, Qt::SizeVerCursor}, {7, Qt::SizeFDiagCursor}, {8, Qt::SizeHorCursor},
+    };
+    for (const DrawKindInfo& kind : ::DrawKinds()) {
+        if (kind.nKind == kindShape)
+            continue;
+        SCOPED_TRACE(kind.nKind);
+        std::unique_ptr<CDrawObj> obj(CreateDrawObjOfKind(kind.nKind, CRect(110, 20, 10, 70), &doc));
+        ASSERT_FALSE(obj->IsCornerOrderNormal());
+        for (const auto& [handle, shape] : mirrored)
+            EXPECT_EQ(obj->GetHandleCursor(handle)->shape(), shape) << "handle " << handle;
+    }
+}

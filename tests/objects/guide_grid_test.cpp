@@ -261,3 +261,41 @@ TEST_F(GuideGrid, DragOutlineOfALineIsOneDottedXorLine)
     EXPECT_EQ(countColour(img, QColor(255, 255, 255)), 130 * 130);
     SetObjectServices(nullptr);
 }
+
+// A dragged line is undone with the rectangle it belongs to: each undo takes
+// back one drag, lines and rectangle alike, and redo brings it again.
+TEST_F(GuideGrid, UndoTakesBackTheDraggedLinesOneDragAtATime)
+{
+    CDrawTempTexts grid(CRect(0, 0, 300, 300), &doc);
+    grid.m_nRows = grid.m_nCols = 2;
+    grid.m_rowLines = {100};
+    grid.m_colLines = {150};
+    const auto drag = [&](int handle, CPoint to) {
+        grid.BeginAction(undoResize, 0);
+        grid.m_bRefreshOld = FALSE;
+        grid.MoveHandleTo(handle, to, &view);
+        grid.CommitPending();
+    };
+    drag(5, CPoint(320, 320));   // the rectangle's corner first
+    drag(9, CPoint(40, 140));    // the row line from 100 to 140
+    drag(10, CPoint(190, 40));   // the column line from 150 to 190
+    EXPECT_EQ(grid.m_rowLines, std::vector<DWORD>{140});
+    EXPECT_EQ(grid.m_colLines, std::vector<DWORD>{190});
+
+    grid.UndoStep();
+    EXPECT_EQ(grid.m_colLines, std::vector<DWORD>{150});
+    EXPECT_EQ(grid.m_rowLines, std::vector<DWORD>{140});
+    grid.UndoStep();
+    EXPECT_EQ(grid.m_rowLines, std::vector<DWORD>{100});
+    EXPECT_EQ(grid.m_position, CRect(0, 0, 320, 320));
+    grid.UndoStep();
+    EXPECT_EQ(grid.m_position, CRect(0, 0, 300, 300));
+    EXPECT_EQ(grid.m_rowLines, std::vector<DWORD>{100});
+
+    grid.RedoStep();
+    grid.RedoStep();
+    grid.RedoStep();
+    EXPECT_EQ(grid.m_position, CRect(0, 0, 320, 320));
+    EXPECT_EQ(grid.m_rowLines, std::vector<DWORD>{140});
+    EXPECT_EQ(grid.m_colLines, std::vector<DWORD>{190});
+}
