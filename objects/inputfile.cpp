@@ -1,7 +1,6 @@
 #include "objects/inputfile.h"
+#include "objects/services.h"
 #include "platform/filepath.h"
-#include "platform/msgbox.h"
-#include "platform/stringtable.h"
 #include "resources/resource.h"
 
 BOOL CheckInputFile(const QString& path)
@@ -14,5 +13,5 @@ BOOL CheckInputFile(const QString& path)
 
 void ReportNotAFile(const QString& path)
 {
-    AfxMessageBox(LoadResString(IDS_NOT_A_FILE, path), MB_ICONEXCLAMATION);
+    GetObjectServices()->ShowMessage(IDS_NOT_A_FILE, MB_ICONEXCLAMATION, path);
 }

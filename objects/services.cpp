@@ -1,4 +1,5 @@
 #include "objects/services.h"
+#include "platform/stringtable.h"
 
 namespace {
 CObjectServices s_defaults;
@@ -6,9 +7,11 @@ CObjectServices* s_pServices = nullptr;
 CObjectServices* s_pSheetServices = nullptr;
 } // namespace
 
-int CObjectServices::ShowMessage(UINT nIDPrompt, UINT nType)
+int CObjectServices::ShowMessage(UINT nIDPrompt, UINT nType, const QString& strArg)
 {
-    return AfxMessageBox(nIDPrompt, nType);
+    if (strArg.isEmpty())
+        return AfxMessageBox(nIDPrompt, nType);
+    return AfxMessageBox(LoadResString(nIDPrompt, strArg), nType);
 }
 
 CObjectServices* GetObjectServices()

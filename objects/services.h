@@ -214,10 +214,11 @@ public:
     // The last folder (with its trailing separator) and filter index of it.
     virtual void SetImageObjOpenPath(const QString& strFolder, int nFilterIndex) {}
 
-    // Tells the user the string table's text nIDPrompt in a box of type nType
-    // (MB_*); the button that answered it (ID*). Work without a window
-    // installs services that answer here instead.
-    virtual int ShowMessage(UINT nIDPrompt, UINT nType);
+    // Tells the user the string table's text nIDPrompt, with strArg in its
+    // place when given, in a box of type nType (MB_*); the button that
+    // answered it (ID*). Work without a window installs services that answer
+    // here instead.
+    virtual int ShowMessage(UINT nIDPrompt, UINT nType, const QString& strArg = QString());
 };
 
 // Never NULL: the installed services, else the defaults.

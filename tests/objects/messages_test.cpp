@@ -7,6 +7,7 @@
 #include <utility>
 #include "objects/drawbook.h"
 #include "objects/imagelib.h"
+#include "objects/inputfile.h"
 #include "objects/kdrawimg.h"
 #include "objects/textsearch.h"
 #include "objfakes.h"
@@ -28,9 +29,10 @@ private:
 
 class AnsweringServices : public CObjectServices {
 public:
-    int ShowMessage(UINT nIDPrompt, UINT nType) override
+    int ShowMessage(UINT nIDPrompt, UINT nType, const QString& strArg) override
     {
         told.emplace_back(nIDPrompt, nType);
+        args << strArg;
         return IDOK;
     }
     BOOL RunImageObjDialog(CImageObjDialogValues* v) override
@@ -43,6 +45,7 @@ public:
         return std::make_unique<NoColumnSheet>(sheetRuns);
     }
     std::vector<std::pair<UINT, UINT>> told;
+    QStringList args;
     QString missingPicture;
     int sheetRuns = 0;
 };
@@ -82,6 +85,8 @@ TEST(ObjectMessages, GoToTheServicesAndOpenNoMessageBox)
          [&] { create(new CKDrawImg(CRect(0, 0, 100, 100), &doc)); }, 61668u, MB_OK | MB_ICONEXCLAMATION},
         {"a table object with no column shown", [&] { create(new CDrawBook(CRect(0, 0, 600, 150), &doc)); },
          62072u, MB_OK},
+        {"a file to open that is no regular file", [&] { EXPECT_FALSE(CheckInputFile(empty.path())); }, 62920u,
+         MB_ICONEXCLAMATION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,6 +94,7 @@ TEST(ObjectMessages, GoToTheServicesAndOpenNoMessageBox)
         c.run();
         EXPECT_EQ(services.told, (std::vector<std::pair<UINT, UINT>>{{c.id, c.type}}));
     }
+    EXPECT_EQ(services.args.back(), empty.path()) << "the message names the file";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
     SetObjectServices(nullptr);
