@@ -146,18 +146,31 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double ma
     Fail(pDX);
 }
 
-BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value)
+namespace {
+template <class T, void (*Check)(CDataExchange*, T, T, T)>
+BOOL exchangeField(QWidget* dialog, QLineEdit* edit, T lo, T hi, T* value)
 {
     CDataExchange dx(dialog, true);
-    int v = 0;
+    T v = 0;
     try {
         DDX_Text(&dx, edit, v);
-        DDV_MinMaxInt(&dx, v, lo, hi);
+        Check(&dx, v, lo, hi);
     } catch (const CUserException&) {
         return FALSE;
     }
     *value = v;
     return TRUE;
+}
+} // namespace
+
+BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value)
+{
+    return exchangeField<int, DDV_MinMaxInt>(dialog, edit, lo, hi, value);
+}
+
+BOOL ExchangeDoubleField(QWidget* dialog, QLineEdit* edit, double lo, double hi, double* value)
+{
+    return exchangeField<double, DDV_MinMaxDouble>(dialog, edit, lo, hi, value);
 }
 
 BOOL CDataExchangeHost::UpdateData(QWidget* self, BOOL saveAndValidate)

@@ -57,9 +57,11 @@ protected:
     void nextCheckState() override;
 };
 
-// One integer edit of a dialog read and checked against lo..hi with the
-// framework's messages; FALSE (the edit focused) when it fails.
+// One integer (or decimal) edit of a dialog read and checked against lo..hi
+// with the framework's messages; FALSE (the edit focused, its text selected)
+// when it fails.
 BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value);
+BOOL ExchangeDoubleField(QWidget* dialog, QLineEdit* edit, double lo, double hi, double* value);
 
 // A widget that exchanges data with its controls: a dialog or a page.
 class CDataExchangeHost {

@@ -21,6 +21,7 @@
 #include "platform/dc.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
+#include "platform/propsheet.h"
 #include "view/layboardview.h"
 #include "view/printjob.h"
 
@@ -134,6 +135,13 @@ CPrintPosDlg::CPrintPosDlg(CLayboardDoc* pDoc, QWidget* parent) : QDialog(parent
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // A scale outside the spins' range gives no usable mapping: OK
+        // refuses it, naming the range, with the box selected.
+        for (QLineEdit* edit : {m_pHScale, m_pVScale}) {
+            double v = 0;
+            if (edit->isEnabled() && !ExchangeDoubleField(this, edit, 0.1, 10.0, &v))
+                return;
+        }
         UpdateData();
         accept();
     });
@@ -466,8 +474,8 @@ int RunPrintPositionDialog(CLayboardDoc* pDoc, QWidget* parent)
     if (result != IDOK)
         return result;
     dlg.UpdateData();
-    // A scale outside 0.100 to 10.000 gives no usable mapping: such input
-    // leaves the scale as it was.
+    // OK has refused a scale outside 0.100 to 10.000; with stretching on the
+    // scale boxes were not asked, and such a scale leaves the one kept.
     const double h = TextValue(dlg.m_strHScale), v = TextValue(dlg.m_strVScale);
     const double newWr = bg ? h : (h != 0 ? 1 / h : 0), newHr = bg ? v : (v != 0 ? 1 / v : 0);
     pDoc->m_nStretchFormat = dlg.m_nStretchFormat;

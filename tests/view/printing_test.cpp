@@ -595,6 +595,44 @@ TEST_F(PrintJobTest, PrintPositionDialogShowsSignsAndReciprocals)
     EXPECT_TRUE(doc->m_bPrintPosPending);
 }
 
+// A scale the spins cannot reach gives no usable mapping: OK refuses it,
+// naming the range, and keeps the dialog open with the box selected, until a
+// scale inside the range is typed.
+TEST_F(PrintJobTest, PrintPositionDialogRefusesAScaleOutOfItsRange)
+{
+    doc->m_bPrintBackground = 1;
+    doc->m_dWidthRate = doc->m_dHeightRate = 1.0;
+    doc->m_nStretchFormat = 0;
+    const QString range = QStringLiteral("0.1 から 10 までの数字を入力してください。");
+    PrintDialogs d;
+    d.run = [&](QDialog* dlg) {
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("1"));
+        for (const char* id : {"1110", "1111"}) {
+            auto* edit = dlg->findChild<QLineEdit*>(QString::fromLatin1(id));
+            for (const char* text : {"0", "0.05", "10.5"}) {
+                SCOPED_TRACE(testing::Message() << id << " " << text);
+                messages.clear();
+                edit->setText(QString::fromLatin1(text));
+                ok->click();
+                EXPECT_EQ(dlg->result(), QDialog::Rejected) << "the dialog took it";
+                EXPECT_EQ(messages, QStringList{range});
+                EXPECT_EQ(edit->selectedText(), QString::fromLatin1(text));
+            }
+            edit->setText(QStringLiteral("1.0"));
+        }
+        messages.clear();
+        dlg->findChild<QLineEdit*>(QStringLiteral("1110"))->setText(QStringLiteral("2.5"));
+        dlg->findChild<QLineEdit*>(QStringLiteral("1111"))->setText(QStringLiteral("10"));
+        ok->click();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        return dlg->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    };
+    SetPrintDialogs(d);
+    view->OnPrintPosition();
+    EXPECT_EQ(doc->m_dWidthRate, 2.5);
+    EXPECT_EQ(doc->m_dHeightRate, 10.0);
+}
+
 } // namespace
 
 namespace {
