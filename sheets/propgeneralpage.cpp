@@ -161,19 +161,23 @@ void CPropGeneralPage::UpdateControlStates()
     m_pEdit[kHeight]->setEnabled(movable && m_nKeepAspect != -1);
 }
 
+bool CPropGeneralPage::BoxPixels(int k, double* pValue, int* pPixels) const
+{
+    if (!textValue(m_pEdit[k]->text(), pValue))
+        return false;
+    int dpiX, dpiY;
+    GetResolution(&dpiX, &dpiY);
+    const bool vertical = k == kTop || k == kHeight;
+    *pPixels = RoundToInt(UnitToPixels(m_nUnit, vertical ? dpiY : dpiX, *pValue));
+    return true;
+}
+
+// Only the value a box shows is applied: one emptied, or holding no number
+// (a lone sign or point), changes nothing, whatever it held before.
 void CPropGeneralPage::OnPositionChanged(bool bTop)
 {
-    const QString text = m_pEdit[bTop ? kTop : kLeft]->text();
-    // Only the value the box shows is applied: one emptied (or holding no
-    // number, a lone sign) changes nothing, whatever it held before.
     double v = 0.0;
-    const bool number = textValue(text, &v);
-    (bTop ? m_bTopChanged : m_bLeftChanged) = number;
-    if (number) {
-        int dpiX, dpiY;
-        GetResolution(&dpiX, &dpiY);
-        (bTop ? m_nTop : m_nLeft) = RoundToInt(UnitToPixels(m_nUnit, bTop ? dpiY : dpiX, v));
-    }
+    (bTop ? m_bTopChanged : m_bLeftChanged) = BoxPixels(bTop ? kTop : kLeft, &v, bTop ? &m_nTop : &m_nLeft);
     // Loading fills the boxes too: that is no change for the Apply button.
     if (m_bLoaded)
         SetModified(TRUE);
@@ -182,24 +186,20 @@ void CPropGeneralPage::OnPositionChanged(bool bTop)
 void CPropGeneralPage::OnSizeChanged(bool bHeight)
 {
     const int self = bHeight ? kHeight : kWidth, other = bHeight ? kWidth : kHeight;
-    const QString text = m_pEdit[self]->text();
-    // An emptied box changes nothing.
-    if (text.trimmed().isEmpty()) {
-        (bHeight ? m_bHeightChanged : m_bWidthChanged) = FALSE;
-    } else {
-        int dpiX, dpiY;
-        GetResolution(&dpiX, &dpiY);
-        double v = 0.0;
-        const bool number = textValue(text, &v);
-        int px = RoundToInt(UnitToPixels(m_nUnit, bHeight ? dpiY : dpiX, v));
+    double v = 0.0;
+    int px = 0;
+    const bool number = BoxPixels(self, &v, &px);
+    (bHeight ? m_bHeightChanged : m_bWidthChanged) = number;
+    if (number) {
         if (px == 0)
             px = 1;
         (bHeight ? m_nHeight : m_nWidth) = px;
-        (bHeight ? m_bHeightChanged : m_bWidthChanged) = TRUE;
         // The other side follows only from a size that can be kept: a
         // positive number and a usable ratio.
-        if (m_bLoaded && !m_bCoupling && m_nKeepAspect == 1 && m_pObjects && m_pObjects->size() == 1 && number &&
-            v > 0 && m_dAspect > 0 && m_dAspect < DBL_MAX) {
+        if (m_bLoaded && !m_bCoupling && m_nKeepAspect == 1 && m_pObjects && m_pObjects->size() == 1 && v > 0 &&
+            m_dAspect > 0 && m_dAspect < DBL_MAX) {
+            int dpiX, dpiY;
+            GetResolution(&dpiX, &dpiY);
             const double otherPx = bHeight ? px * m_dAspect : px / m_dAspect;
             m_bCoupling = true;
             m_pEdit[other]->setText(UnitText(otherPx, bHeight ? dpiX : dpiY));
@@ -244,13 +244,14 @@ void CPropGeneralPage::OnKeepAspectClicked()
 
 BOOL CPropGeneralPage::OnKillActive()
 {
-    // A negative size would turn the object inside out; 0 is one pixel.
+    // A negative size would turn the object inside out; 0 is one pixel. A
+    // box that holds no number is not marked: it changes nothing.
     for (int k : {kWidth, kHeight}) {
         CSignedNumEdit* edit = m_pEdit[k];
         if (!edit || !(k == kWidth ? m_bWidthChanged : m_bHeightChanged))
             continue;
         double v = 0.0;
-        if (!textValue(edit->text(), &v) || v < 0) {
+        if (textValue(edit->text(), &v) && v < 0) {
             AfxMessageBox(IDS_SIZE_NEGATIVE, MB_OK | MB_ICONEXCLAMATION);
             edit->setFocus();
             edit->selectAll();

@@ -36,6 +36,9 @@ private:
     void OnLockClicked();
     void OnKeepAspectClicked();
     void GetResolution(int* pDpiX, int* pDpiY) const;
+    // The number box k (left, top, width, height) holds and its pixels;
+    // false for a box that holds no number (empty, a lone sign or point).
+    bool BoxPixels(int k, double* pValue, int* pPixels) const;
     QString UnitText(double dPixels, int nDpi) const;
 
     CThreeStateCheck* m_pLockBox = nullptr;

@@ -157,14 +157,19 @@ TEST_F(SheetRunTest, NegativeSizesKeepTheSheetOpenOnTheField)
 }
 
 // Only what a box shows is applied: a value typed and then emptied, or a
-// lone sign, changes nothing, and OK closes the sheet without a message.
+// lone sign or point, changes nothing in any box, and OK closes the sheet
+// without a message.
 TEST_F(SheetRunTest, ABoxEmptiedAfterTypingChangesNothing)
 {
     doc->m_nUnit = unitPixel;
     struct Case {
         int box;
         const char* left;  // what the box holds at OK
-    } const cases[] = {{1008, ""}, {1009, ""}, {1010, ""}, {1011, ""}, {1008, "-"}, {1009, "-"}};
+    };
+    std::vector<Case> cases;
+    for (int box : {1008, 1009, 1010, 1011})
+        for (const char* left : {"", "-", "."})
+            cases.push_back({box, left});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.box << " holding \"" << c.left << "\"");
         CDrawRect* a = Text(CRect(10, 20, 60, 40));
