@@ -514,6 +514,12 @@ BOOL CPropTextPage::OnSetActive()
 void CPropTextPage::OnOK()
 {
     ApplyToObjects(m_pObjects);
+    // The page applies the text at every keystroke; only the text as it is
+    // confirmed is typed input, not each state on the way to it.
+    CLayboardDoc* doc = Document();
+    if (m_bTextApplied && doc)
+        doc->AddToInputHistory(m_text);
+    m_bTextApplied = false;
 }
 
 void CPropTextPage::ApplyToObjects(CDrawObjPtrList* pList)
@@ -544,6 +550,7 @@ void CPropTextPage::ApplyToObjects(CDrawObjPtrList* pList)
             obj->m_strExpression.clear();
             obj->m_strSpare.clear();
             obj->SetText(m_text, TRUE);
+            m_bTextApplied = true;
             boundTextSet = boundTextSet || obj->m_nColumn > 0;
         }
         if (m_marks.color)

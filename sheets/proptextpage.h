@@ -39,6 +39,9 @@ public:
     // Where the objects differ: -1 (or an empty text).
     int m_nHor = -1, m_nVer = -1, m_nColumn = -1, m_nDateFormat = -1;
     WString m_text;
+    // The text was written into the objects since the last OK or Apply: the
+    // lines it ends with go into the input history then.
+    bool m_bTextApplied = false;
     QString m_strLines, m_strLineDis, m_strCharDis;
     int m_nFontSize = -1;
     COLORREF m_color = 0;

@@ -215,3 +215,37 @@ TEST_F(TextPageTest, BoxRulesRefuseWhatTheObjectsCannotTake)
 }
 
 }  // namespace
+
+// The text as confirmed feeds the input history: the lines that end with a
+// line feed, once each, not each state typed on the way; Cancel feeds
+// nothing. The list under the box offers the fixed texts, then the history.
+TEST_F(TextPageTest, OkFeedsTheConfirmedLinesToTheInputHistory)
+{
+    doc->m_fixWords = QStringList{QStringLiteral("FIXED")};
+    CDrawRect* a = Text(CRect(10, 10, 110, 40));
+    view->Select(a, FALSE);
+    const auto typeAndClose = [&](const QString& lines, int button) {
+        Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+            TextBox(s)->setFocus();
+            for (const QString& line : lines.split(u'\n')) {
+                if (line != lines.section(u'\n', 0, 0))
+                    QTest::keyClick(TextBox(s), Qt::Key_Return);
+                QTest::keyClicks(TextBox(s), line);
+            }
+            Click(s, button);
+        });
+    };
+    typeAndClose(QStringLiteral("SKIPPED\nTOO"), 2);
+    EXPECT_TRUE(doc->m_inputHistory.isEmpty()) << doc->m_inputHistory.join(u'|').toStdString();
+    typeAndClose(QStringLiteral("LINE1\nLINE2"), 1);
+    EXPECT_EQ(doc->m_inputHistory, QStringList{QStringLiteral("LINE1")});
+
+    QStringList offered;
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        auto* list = Find<QComboBox>(s, 1212);
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        Click(s, 2);
+    });
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("FIXED"), QStringLiteral("LINE1")}));
+}
