@@ -66,6 +66,44 @@ const DecodeTable& decodeTable()
     return t;
 }
 
+cp932::Kind kindOfCode(unsigned lead, unsigned trail)
+{
+    using cp932::Kind;
+    if (lead >= 0xF0 && lead <= 0xF9)
+        return Kind::Foreign;
+    if (lead >= 0xED)
+        return Kind::RareKanji;  // the extensions of NEC and IBM
+    // The row of the character set: two rows a lead byte.
+    const unsigned row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (trail >= 0x9F ? 1 : 0);
+    if (row >= 48)
+        return Kind::RareKanji;
+    if (row >= 16)
+        return Kind::CommonKanji;
+    // Punctuation, full-width letters and digits, hiragana, katakana.
+    return row == 1 || (row >= 3 && row <= 5) ? Kind::Common : Kind::Rare;
+}
+
+// The kind of each character of the basic plane by its code; where two
+// codes carry one character, that of the first (the standard one before the
+// extensions' copies).
+struct KindTable {
+    std::vector<cp932::Kind> of = std::vector<cp932::Kind>(65536, cp932::Kind::Foreign);
+    KindTable()
+    {
+        const DecodeTable& t = decodeTable();
+        for (unsigned b = 0xA1; b <= 0xDF; ++b)
+            if (t.single[b] != 0)
+                of[t.single[b]] = cp932::Kind::HalfKana;
+        for (unsigned code = 0x8140; code <= 0xFCFC; ++code) {
+            const char16_t u = t.pairs[code];
+            if (u == 0)
+                continue;
+            if (of[u] == cp932::Kind::Foreign)
+                of[u] = kindOfCode(code >> 8, code & 0xFF);
+        }
+    }
+};
+
 const EncodeTable& encodeTable()
 {
     static const EncodeTable t;
@@ -122,7 +160,23 @@ bool IsValidPair(unsigned char lead, unsigned char trail)
     return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
 }
 
-size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
+Kind KindOfSingle(unsigned char b)
+{
+    return b >= 0xA1 && b <= 0xDF ? Kind::HalfKana : Kind::Foreign;
+}
+
+Kind KindOfPair(unsigned char lead, unsigned char trail)
+{
+    return kindOfCode(lead, trail);
+}
+
+Kind KindOf(char32_t u)
+{
+    static const KindTable table;
+    return u < 0x10000 ? table.of[u] : Kind::Foreign;
+}
+
+size_t DecodeTo(const char* bytes, size_t n, char16_t* out, DecodeErrors* errors)
 {
     char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -146,6 +200,10 @@ size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
             // (never more units than bytes).
             const QString rest = fromAnsi(QByteArray(bytes + i, qsizetype(n - i)));
             const size_t k = std::min(size_t(rest.size()), n - i);
+            // The code page has no U+FFFD of its own: each is a byte or pair
+            // that decoded to nothing.
+            if (errors)
+                errors->at(i, size_t(std::count(rest.cbegin(), rest.cbegin() + qsizetype(k), QChar(0xFFFD))));
             std::copy_n(reinterpret_cast<const char16_t*>(rest.utf16()), k, o);
             return size_t(o - out) + k;
         }
