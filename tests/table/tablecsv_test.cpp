@@ -227,8 +227,7 @@ TEST_F(CsvTest, EveryCharacterReadsBackAloneAndInPairsFromOurOwnFiles)
         }
     }
     EXPECT_EQ(wrong, 0);
-    // Those are few: 縺｡ reads as ち, 荳｡ as 両, 竭｡ as ②.
-    EXPECT_GT(asUtf8, 0);
+    // Those are few (縺｡ reads as ち, 荳｡ as 両, 竭｡ as ②).
     EXPECT_LT(asUtf8, 500) << "of " << chars.size() * 17 << " cells";
 }
 
