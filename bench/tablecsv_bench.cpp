@@ -80,6 +80,41 @@ void BM_CsvImport(benchmark::State& state)
 }
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
+// The encoding's hardest choice: a full table of UTF-8 without a mark whose
+// bytes are valid code page 932 all the way through (名前 would read as
+// 蜷榊), so that both readings are weighed to the last byte.
+void BM_CsvImportUtf8AlsoCodePage932(benchmark::State& state)
+{
+    static const QString path = [] {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("utf8.csv"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        const QByteArray fields[] = {QStringLiteral(u"名前%1").toUtf8(), QStringLiteral(u"住所%1").toUtf8()};
+        QByteArray line;
+        for (int r = 0; r < kRows; ++r) {
+            line.clear();
+            for (int c = 0; c < kCols; ++c) {
+                if (c)
+                    line += ',';
+                line += QByteArray(fields[c % 2]).replace("%1", QByteArray::number((r * 31 + c) % 1000));
+            }
+            line += "\r\n";
+            f.write(line);
+        }
+        return file;
+    }();
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    for (auto _ : state) {
+        auto table = CTable::CreateDetached(nullptr);
+        if (!table->ReadFile(path, -1) || table->GetRowCount() != kRows
+            || table->GetCell(0, 0) != WStringFromCString(QStringLiteral(u"名前0")))
+            state.SkipWithError("import failed");
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_CsvImportUtf8AlsoCodePage932)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
 // The floor of the import: iconv decoding the same file from code page 932,
 // its output thrown away.
 void BM_IconvDecode(benchmark::State& state)

@@ -66,23 +66,6 @@ const DecodeTable& decodeTable()
     return t;
 }
 
-cp932::Kind kindOfCode(unsigned lead, unsigned trail)
-{
-    using cp932::Kind;
-    if (lead >= 0xF0 && lead <= 0xF9)
-        return Kind::Foreign;
-    if (lead >= 0xED)
-        return Kind::RareKanji;  // the extensions of NEC and IBM
-    // The row of the character set: two rows a lead byte.
-    const unsigned row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (trail >= 0x9F ? 1 : 0);
-    if (row >= 48)
-        return Kind::RareKanji;
-    if (row >= 16)
-        return Kind::CommonKanji;
-    // Punctuation, full-width letters and digits, hiragana, katakana.
-    return row == 1 || (row >= 3 && row <= 5) ? Kind::Common : Kind::Rare;
-}
-
 // The kind of each character of the basic plane by its code; where two
 // codes carry one character, that of the first (the standard one before the
 // extensions' copies).
@@ -99,7 +82,7 @@ struct KindTable {
             if (u == 0)
                 continue;
             if (of[u] == cp932::Kind::Foreign)
-                of[u] = kindOfCode(code >> 8, code & 0xFF);
+                of[u] = cp932::KindOfPair((unsigned char)(code >> 8), (unsigned char)(code & 0xFF));
         }
     }
 };
@@ -160,20 +143,10 @@ bool IsValidPair(unsigned char lead, unsigned char trail)
     return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
 }
 
-Kind KindOfSingle(unsigned char b)
-{
-    return b >= 0xA1 && b <= 0xDF ? Kind::HalfKana : Kind::Foreign;
-}
-
-Kind KindOfPair(unsigned char lead, unsigned char trail)
-{
-    return kindOfCode(lead, trail);
-}
-
-Kind KindOf(char32_t u)
+const Kind* Kinds()
 {
     static const KindTable table;
-    return u < 0x10000 ? table.of[u] : Kind::Foreign;
+    return table.of.data();
 }
 
 size_t DecodeTo(const char* bytes, size_t n, char16_t* out, DecodeErrors* errors)

@@ -45,8 +45,26 @@ enum class Kind : unsigned char {
     CommonKanji,  // level 1
 };
 // A single byte of 0x80 and up, or a valid pair.
-Kind KindOfSingle(unsigned char b);
-Kind KindOfPair(unsigned char lead, unsigned char trail);
-// A character of 0x80 and up, by its code in the code page.
-Kind KindOf(char32_t u);
+inline Kind KindOfSingle(unsigned char b)
+{
+    return b >= 0xA1 && b <= 0xDF ? Kind::HalfKana : Kind::Foreign;
+}
+inline Kind KindOfPair(unsigned char lead, unsigned char trail)
+{
+    if (lead >= 0xF0 && lead <= 0xF9)
+        return Kind::Foreign;
+    if (lead >= 0xED)
+        return Kind::RareKanji;  // the extensions of NEC and IBM
+    // The row of the character set: two rows a lead byte.
+    const unsigned row = unsigned(lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (trail >= 0x9F ? 1 : 0);
+    if (row >= 48)
+        return Kind::RareKanji;
+    if (row >= 16)
+        return Kind::CommonKanji;
+    // Punctuation, full-width letters and digits, hiragana, katakana.
+    return row == 1 || (row >= 3 && row <= 5) ? Kind::Common : Kind::Rare;
+}
+// The kind of each unit of the basic plane by its code in the code page, for
+// characters of 0x80 and up; 65536 entries.
+const Kind* Kinds();
 } // namespace cp932

@@ -226,6 +226,7 @@ struct Utf8Check {
     int need = 0;
     unsigned value = 0, min = 0;
     Plausibility reading;
+    const cp932::Kind* kinds = cp932::Kinds();
     void feed(unsigned char c)
     {
         if (need > 0) {
@@ -238,7 +239,7 @@ struct Utf8Check {
                 if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
                     valid = false;
                 else
-                    reading.add(cp932::KindOf(value));
+                    reading.add(value < 0x10000 ? kinds[value] : cp932::Kind::Foreign);
             }
             return;
         }
