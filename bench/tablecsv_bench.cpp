@@ -20,6 +20,25 @@ namespace {
 constexpr int kRows = 65535;
 constexpr int kCols = 259;
 
+// A full table's CSV file, each field the bytes given for its row and column.
+template <class Field>
+void WriteTable(const QString& path, Field field)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray line;
+    for (int r = 0; r < kRows; ++r) {
+        line.clear();
+        for (int c = 0; c < kCols; ++c) {
+            if (c)
+                line += ',';
+            line += field(r, c);
+        }
+        line += "\r\n";
+        f.write(line);
+    }
+}
+
 struct Files {
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("bench.csv"));
@@ -33,20 +52,10 @@ struct Files {
                                    + QString::number(i)));
             numbers.push_back(QByteArray::number((i * 7919) % 1000000));
         }
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly);
-        QByteArray line;
-        for (int r = 0; r < kRows; ++r) {
-            line.clear();
-            for (int c = 0; c < kCols; ++c) {
-                if (c)
-                    line += ',';
-                const size_t k = size_t(r * 31 + c) % names.size();
-                line += c % 2 ? numbers[k] : names[k];
-            }
-            line += "\r\n";
-            f.write(line);
-        }
+        WriteTable(csv, [&](int r, int c) {
+            const size_t k = size_t(r * 31 + c) % names.size();
+            return c % 2 ? numbers[k] : names[k];
+        });
     }
 };
 
@@ -88,20 +97,8 @@ void BM_CsvImportUtf8AlsoCodePage932(benchmark::State& state)
     static const QString path = [] {
         static QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("utf8.csv"));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        const QByteArray fields[] = {QStringLiteral(u"名前%1").toUtf8(), QStringLiteral(u"住所%1").toUtf8()};
-        QByteArray line;
-        for (int r = 0; r < kRows; ++r) {
-            line.clear();
-            for (int c = 0; c < kCols; ++c) {
-                if (c)
-                    line += ',';
-                line += QByteArray(fields[c % 2]).replace("%1", QByteArray::number((r * 31 + c) % 1000));
-            }
-            line += "\r\n";
-            f.write(line);
-        }
+        const QByteArray fields[] = {QStringLiteral(u"名前").toUtf8(), QStringLiteral(u"住所").toUtf8()};
+        WriteTable(file, [&](int r, int c) { return fields[c % 2] + QByteArray::number((r * 31 + c) % 1000); });
         return file;
     }();
     SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
