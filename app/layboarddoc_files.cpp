@@ -262,7 +262,11 @@ int CLayboardDoc::DoSaveAs()
 
     int format = m_pImage ? m_pImage->GetType() : imageBmp;
     QWidget* owner = app ? app->m_pMainWnd : nullptr;
-    const QString folder = app ? app->m_strTablePath : QString();
+    // Beside the document, wherever it was opened from: the table folder
+    // only for a document that has no file yet.
+    const QString folder = !proposed.isEmpty() ? QFileInfo(proposed).absolutePath()
+                           : app                ? app->m_strTablePath
+                                                : QString();
     const QString chosen = dialogs().saveAs ? dialogs().saveAs(owner, proposed, folder, &format)
                                             : defaultSaveAsDialog(owner, proposed, folder, &format);
     if (chosen.isEmpty())

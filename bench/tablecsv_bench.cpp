@@ -20,6 +20,25 @@ namespace {
 constexpr int kRows = 65535;
 constexpr int kCols = 259;
 
+// A full table's CSV file, each field the bytes given for its row and column.
+template <class Field>
+void WriteTable(const QString& path, Field field)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray line;
+    for (int r = 0; r < kRows; ++r) {
+        line.clear();
+        for (int c = 0; c < kCols; ++c) {
+            if (c)
+                line += ',';
+            line += field(r, c);
+        }
+        line += "\r\n";
+        f.write(line);
+    }
+}
+
 struct Files {
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("bench.csv"));
@@ -33,20 +52,10 @@ struct Files {
                                    + QString::number(i)));
             numbers.push_back(QByteArray::number((i * 7919) % 1000000));
         }
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly);
-        QByteArray line;
-        for (int r = 0; r < kRows; ++r) {
-            line.clear();
-            for (int c = 0; c < kCols; ++c) {
-                if (c)
-                    line += ',';
-                const size_t k = size_t(r * 31 + c) % names.size();
-                line += c % 2 ? numbers[k] : names[k];
-            }
-            line += "\r\n";
-            f.write(line);
-        }
+        WriteTable(csv, [&](int r, int c) {
+            const size_t k = size_t(r * 31 + c) % names.size();
+            return c % 2 ? numbers[k] : names[k];
+        });
     }
 };
 
@@ -79,6 +88,29 @@ void BM_CsvImport(benchmark::State& state)
     state.counters["peak_MB"] = PeakMb();
 }
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// The encoding's hardest choice: a full table of UTF-8 without a mark whose
+// bytes are valid code page 932 all the way through (名前 would read as
+// 蜷榊), so that both readings are weighed to the last byte.
+void BM_CsvImportUtf8AlsoCodePage932(benchmark::State& state)
+{
+    static const QString path = [] {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("utf8.csv"));
+        const QByteArray fields[] = {QStringLiteral(u"名前").toUtf8(), QStringLiteral(u"住所").toUtf8()};
+        WriteTable(file, [&](int r, int c) { return fields[c % 2] + QByteArray::number((r * 31 + c) % 1000); });
+        return file;
+    }();
+    SetMessageBoxHook([](const QString&, UINT) { return IDYES; });
+    for (auto _ : state) {
+        auto table = CTable::CreateDetached(nullptr);
+        if (!table->ReadFile(path, -1) || table->GetRowCount() != kRows
+            || table->GetCell(0, 0) != WStringFromCString(QStringLiteral(u"名前0")))
+            state.SkipWithError("import failed");
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_CsvImportUtf8AlsoCodePage932)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 // The floor of the import: iconv decoding the same file from code page 932,
 // its output thrown away.

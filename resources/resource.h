@@ -277,6 +277,13 @@ constexpr UINT IDS_TABLE_CELLS_CUT = 62911;
 constexpr UINT IDS_NOT_A_FILE = 62920;
 // A file that needs the scratch folder found no room there ("%s" the folder).
 constexpr UINT IDS_TEMP_FULL = 62922;
+// A CSV file read otherwise than it was meant, told once a load: UTF-16
+// without a mark told by its bytes; a quoted field open at the end ("%d" the
+// line where it began); bytes that are no character ("%d" how many, "%d"
+// the first line).
+constexpr UINT IDS_CSV_UNMARKED_UTF16 = 62940;
+constexpr UINT IDS_CSV_QUOTE_OPEN = 62941;
+constexpr UINT IDS_CSV_UNDECODABLE = 62942;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

@@ -66,6 +66,27 @@ const DecodeTable& decodeTable()
     return t;
 }
 
+// The kind of each character of the basic plane by its code; where two
+// codes carry one character, that of the first (the standard one before the
+// extensions' copies).
+struct KindTable {
+    std::vector<cp932::Kind> of = std::vector<cp932::Kind>(65536, cp932::Kind::Foreign);
+    KindTable()
+    {
+        const DecodeTable& t = decodeTable();
+        for (unsigned b = 0xA1; b <= 0xDF; ++b)
+            if (t.single[b] != 0)
+                of[t.single[b]] = cp932::Kind::HalfKana;
+        for (unsigned code = 0x8140; code <= 0xFCFC; ++code) {
+            const char16_t u = t.pairs[code];
+            if (u == 0)
+                continue;
+            if (of[u] == cp932::Kind::Foreign)
+                of[u] = cp932::KindOfPair((unsigned char)(code >> 8), (unsigned char)(code & 0xFF));
+        }
+    }
+};
+
 const EncodeTable& encodeTable()
 {
     static const EncodeTable t;
@@ -122,7 +143,13 @@ bool IsValidPair(unsigned char lead, unsigned char trail)
     return isLead(lead) && decodeTable().pairs[lead * 256u + trail] != 0;
 }
 
-size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
+const Kind* Kinds()
+{
+    static const KindTable table;
+    return table.of.data();
+}
+
+size_t DecodeTo(const char* bytes, size_t n, char16_t* out, DecodeErrors* errors)
 {
     char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -146,6 +173,10 @@ size_t DecodeTo(const char* bytes, size_t n, char16_t* out)
             // (never more units than bytes).
             const QString rest = fromAnsi(QByteArray(bytes + i, qsizetype(n - i)));
             const size_t k = std::min(size_t(rest.size()), n - i);
+            // The code page has no U+FFFD of its own: each is a byte or pair
+            // that decoded to nothing.
+            if (errors)
+                errors->at(i, size_t(std::count(rest.cbegin(), rest.cbegin() + qsizetype(k), QChar(0xFFFD))));
             std::copy_n(reinterpret_cast<const char16_t*>(rest.utf16()), k, o);
             return size_t(o - out) + k;
         }

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 #include "objects/inputfile.h"
 #include "platform/filepath.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
 #include "resources/resource.h"
 #include "table/cp932table.h"
 #include "table/table.h"
@@ -31,6 +35,30 @@ constexpr size_t kFieldBytes = 3 * size_t(kTableCellMaxLen);
 enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
 enum class LineEnd { None, CrLf, Lf };
 
+// UTF-16 of the file's head without a mark, when its bytes show it: the
+// zero bytes (every other byte of ASCII text, never a byte of code page 932
+// or UTF-8 text) all on one side of the units, and every unit a character
+// that text holds. Cp932 when they do not.
+Encoding unmarkedUtf16(const unsigned char* u, qint64 n)
+{
+    n &= ~qint64(1);
+    qint64 zeros[2] = {0, 0};
+    for (qint64 i = 0; i < n; ++i)
+        zeros[i & 1] += u[i] == 0;
+    if ((zeros[0] > 0) == (zeros[1] > 0))
+        return Encoding::Cp932;
+    const bool le = zeros[1] > 0;
+    bool high = false;  // a high surrogate waits for its low one
+    for (qint64 i = 0; i < n; i += 2) {
+        const unsigned v = le ? unsigned(u[i] | u[i + 1] << 8) : unsigned(u[i] << 8 | u[i + 1]);
+        const bool isLow = v >= 0xDC00 && v <= 0xDFFF;
+        if (v == 0 || (v < 0x20 && v != '\t' && v != '\r' && v != '\n') || v == 0xFFFE || v == 0xFFFF || high != isLow)
+            return Encoding::Cp932;
+        high = v >= 0xD800 && v <= 0xDBFF;
+    }
+    return le ? Encoding::Utf16LE : Encoding::Utf16BE;
+}
+
 // The file piece by piece from behind its byte-order mark; UTF-16 comes out
 // as UTF-8, so that one byte parser serves every encoding.
 class CsvInput {
@@ -42,8 +70,8 @@ public:
     {
         if (m_dev.isSequential() || !m_dev.seek(0))
             return false;
-        char head[3];
-        const qint64 n = m_dev.read(head, 3);
+        char head[4096];
+        const qint64 n = m_dev.read(head, sizeof head);
         const auto* u = reinterpret_cast<const unsigned char*>(head);
         if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
             m_mark = Encoding::Utf8;
@@ -54,6 +82,9 @@ public:
         } else if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF) {
             m_mark = Encoding::Utf16BE;
             m_offset = 2;
+        } else if (n > 0) {
+            m_mark = unmarkedUtf16(u, n);
+            m_guessed = m_mark != Encoding::Cp932;
         }
         m_hasMark = m_offset > 0;
         m_empty = n <= 0;
@@ -70,6 +101,8 @@ public:
     }
     bool empty() const { return m_empty; }
     bool hasMark() const { return m_hasMark; }
+    // UTF-16 without a mark, told by the bytes.
+    bool guessedUtf16() const { return m_guessed; }
     Encoding mark() const { return m_mark; }
     bool failed() const { return m_failed; }
     // Share of the file read, 0 to 1.
@@ -105,6 +138,7 @@ private:
     QIODevice& m_dev;
     Encoding m_mark = Encoding::Cp932;
     bool m_hasMark = false;
+    bool m_guessed = false;
     bool m_empty = false;
     bool m_failed = false;
     qint64 m_offset = 0;
@@ -155,6 +189,35 @@ inline size_t textRun(const unsigned char* u, size_t i, size_t n)
     return i;
 }
 
+// How plausible a reading is as Japanese text: the mean of +1 for each
+// common character, -1 for each rare one and -2 for one that code page 932
+// has no place for (no Japanese text of ours holds those). ASCII reads
+// alike either way and counts for nothing, but it parts neighbours.
+struct Plausibility {
+    qint64 score = 0, count = 0;
+    bool kanaAlone = false;  // the last character, a half-width kana, counted common
+    bool afterKanji = false;
+    void gap() { kanaAlone = afterKanji = false; }
+    void add(cp932::Kind k)
+    {
+        using cp932::Kind;
+        const bool kanji = k == Kind::RareKanji || k == Kind::CommonKanji;
+        ++count;
+        if (k == Kind::HalfKana) {
+            // Half-width katakana beside a kanji are rare.
+            score += afterKanji ? -1 : 1;
+            kanaAlone = !afterKanji;
+        } else {
+            if (kanji && kanaAlone)
+                score -= 2;
+            kanaAlone = false;
+            score += k == Kind::Foreign ? -2 : k == Kind::Rare || k == Kind::RareKanji ? -1 : 1;
+        }
+        afterKanji = kanji;
+    }
+    bool moreThan(const Plausibility& o) const { return count > 0 && score * o.count > o.score * count; }
+};
+
 // Whether bytes are valid UTF-8, and whether they hold a sequence of three
 // bytes or more, fed piece by piece.
 struct Utf8Check {
@@ -162,6 +225,8 @@ struct Utf8Check {
     bool longSeq = false;
     int need = 0;
     unsigned value = 0, min = 0;
+    Plausibility reading;
+    const cp932::Kind* kinds = cp932::Kinds();
     void feed(unsigned char c)
     {
         if (need > 0) {
@@ -170,12 +235,18 @@ struct Utf8Check {
                 return;
             }
             value = value << 6 | (c & 0x3F);
-            if (--need == 0 && (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
-                valid = false;
+            if (--need == 0) {
+                if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                    valid = false;
+                else
+                    reading.add(value < 0x10000 ? kinds[value] : cp932::Kind::Foreign);
+            }
             return;
         }
-        if (c < 0x80)
+        if (c < 0x80) {
+            reading.gap();
             return;
+        }
         if (c >= 0xC2 && c <= 0xDF) {
             need = 1;
             value = c & 0x1F;
@@ -201,15 +272,20 @@ struct Utf8Check {
 struct Cp932Check {
     bool valid = true;
     int lead = -1;
+    Plausibility reading;
     void feed(unsigned char c)
     {
         if (lead >= 0) {
             valid = cp932::IsValidPair((unsigned char)lead, c);
+            reading.add(cp932::KindOfPair((unsigned char)lead, c));
             lead = -1;
         } else if (cp932::IsLeadByte(c)) {
             lead = c;
+        } else if (c < 0x80) {
+            reading.gap();
         } else {
             valid = cp932::IsValidSingle(c);
+            reading.add(cp932::KindOfSingle(c));
         }
     }
     bool complete() const { return valid && lead < 0; }
@@ -233,6 +309,9 @@ struct CsvScan {
     };
     Lines crlf, lf;
     bool quoted = false, cr = false, sawCrLf = false, sawLf = false;
+    bool afterQuote = false;
+    qint64 fileLines = 0;  // line feeds so far, as an editor counts lines
+    qint64 openedAt = 0;   // the line where the quoted field still open began
     // Bytes of the fields of each column (each at most what a field keeps):
     // room for the cells is made before they are filled.
     std::vector<qint64> colBytes = std::vector<qint64>(size_t(kTableMaxCols), 0);
@@ -282,6 +361,7 @@ struct CsvScan {
                     return false;
                 ++i;
                 cr = false;
+                afterQuote = false;
                 // The rest of a run of plain bytes, skipped where the checks
                 // would learn nothing from them.
                 if (!checking) {
@@ -296,6 +376,9 @@ struct CsvScan {
             case kQuote:
                 if (!content())
                     return false;
+                // A doubled quote inside quotes goes on with the field.
+                if (!quoted && !afterQuote)
+                    openedAt = fileLines + 1;
                 quoted = !quoted;
                 break;
             case kComma:
@@ -323,11 +406,13 @@ struct CsvScan {
                     lf.end();
                     sawLf = true;
                 }
+                ++fileLines;
                 break;
             default:
                 break;
             }
             cr = cls == kCr;
+            afterQuote = cls == kQuote;
             ++i;
         }
         at += qint64(n);
@@ -342,19 +427,23 @@ struct CsvScan {
             lf.end();
     }
     LineEnd lineEnd() const { return sawCrLf ? LineEnd::CrLf : sawLf ? LineEnd::Lf : LineEnd::None; }
-    // Without a mark: UTF-8 only when the bytes are valid UTF-8, hold a
-    // sequence of three bytes or more, and are no valid code page 932 text;
-    // what our own writer wrote is always valid code page 932 and so always
-    // reads back, even where its bytes happen to form UTF-8 too.
+    // Without a mark: UTF-8 when the bytes are valid UTF-8 and hold a
+    // sequence of three bytes or more (Japanese text in UTF-8 always does),
+    // unless they are valid code page 932 too and that reading is the more
+    // plausible Japanese text. Short UTF-8 is often both (名前 would read as
+    // 蜷榊); our own files, code page 932, are UTF-8 as well only where a
+    // level-2 kanji meets a half-width kana, which is rare in itself.
     Encoding encoding() const
     {
-        return utf8.complete() && utf8.longSeq && !ansi.complete() ? Encoding::Utf8 : Encoding::Cp932;
+        if (!utf8.complete() || !utf8.longSeq)
+            return Encoding::Cp932;
+        return ansi.complete() && ansi.reading.moreThan(utf8.reading) ? Encoding::Cp932 : Encoding::Utf8;
     }
 };
 
-// UTF-8 to UTF-16 into room for n units; a broken sequence (a field cut
-// inside a character) becomes U+FFFD. Returns the units written.
-size_t decodeUtf8(const char* bytes, size_t n, char16_t* out)
+// UTF-8 to UTF-16 into room for n units; each byte of a broken sequence
+// becomes U+FFFD. Returns the units written.
+size_t decodeUtf8(const char* bytes, size_t n, char16_t* out, cp932::DecodeErrors& errors)
 {
     char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -377,6 +466,7 @@ size_t decodeUtf8(const char* bytes, size_t n, char16_t* out)
         }
         if (!ok) {
             *o++ = u'\uFFFD';
+            errors.at(i);
             ++i;
             continue;
         }
@@ -390,6 +480,26 @@ size_t decodeUtf8(const char* bytes, size_t n, char16_t* out)
         i += size_t(len);
     }
     return size_t(o - out);
+}
+
+// The length of the bytes up to the end of their last whole character: a
+// field cut at its byte limit may end inside one.
+size_t wholeCharacters(const char* bytes, size_t n, Encoding encoding)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    if (encoding == Encoding::Utf8) {
+        size_t k = n;
+        while (k > 0 && n - k < 3 && (b[k - 1] & 0xC0) == 0x80)
+            --k;
+        if (k == 0 || b[k - 1] < 0xC0)
+            return n;
+        const size_t len = b[k - 1] >= 0xF0 ? 4 : b[k - 1] >= 0xE0 ? 3 : 2;
+        return k - 1 + len > n ? k - 1 : n;
+    }
+    size_t i = 0;
+    while (i < n)
+        i += cp932::IsLeadByte(b[i]) ? 2 : 1;
+    return i > n ? n - 1 : n;
 }
 
 // The second pass: fields into cells. A quote inside quotes and a CR wait
@@ -423,6 +533,7 @@ public:
                         storeFrom(p + i, j - i);
                         ++m_row;
                         m_col = 0;
+                        m_fieldLine = ++m_line;
                         i = j + 2;
                         continue;
                     }
@@ -461,17 +572,20 @@ private:
         if (n == 0 || m_row >= m_rows || m_col >= m_cols)
             return;
         const bool over = n > kFieldBytes;
-        m_store(m_row, m_col, p, over ? kFieldBytes : n, over);
+        m_store(m_row, m_col, p, over ? kFieldBytes : n, over, m_fieldLine);
     }
+    // Stores the field, and the next one begins.
     void store()
     {
         if (m_row < m_rows && m_col < m_cols && (!m_field.empty() || m_over))
-            m_store(m_row, m_col, m_field.data(), m_field.size(), m_over);
+            m_store(m_row, m_col, m_field.data(), m_field.size(), m_over, m_fieldLine);
         m_field.clear();
         m_over = false;
+        m_fieldLine = m_line;
     }
     void endLine()
     {
+        ++m_line;
         store();
         ++m_row;
         m_col = 0;  // the quoted state carries over, as the first pass counted
@@ -499,9 +613,12 @@ private:
                 m_crPending = true;
             break;
         case '\n':
-            if (m_end == LineEnd::Lf && !m_quoted)
+            if (m_end == LineEnd::Lf && !m_quoted) {
                 endLine();
-            else if (m_quoted)
+                break;
+            }
+            ++m_line;
+            if (m_quoted)
                 add("\r\n", 2);
             break;
         case '"':
@@ -531,6 +648,8 @@ private:
     bool m_over = false;
     bool m_quoted = false, m_quotePending = false, m_crPending = false;
     int m_row = 0, m_col = 0;
+    // Line feeds so far, and at the start of the current field.
+    qint64 m_line = 0, m_fieldLine = 0;
 };
 
 } // namespace
@@ -593,7 +712,7 @@ BOOL CTable::ReadCsv(QIODevice& device)
         m_bLoadCancelled = TRUE;
         return FALSE;
     }
-    const Encoding encoding = input.hasMark() ? Encoding::Utf8 : scan.encoding();
+    const Encoding encoding = input.hasMark() || input.guessedUtf16() ? Encoding::Utf8 : scan.encoding();
     const int rows = int(std::min<qint64>(lines.lines, kTableMaxRows));
     const int cols = int(std::min<qint64>(lines.cols, kTableMaxCols));
 
@@ -608,10 +727,20 @@ BOOL CTable::ReadCsv(QIODevice& device)
     }
 
     bool cut = false;
+    qint64 undecoded = 0, undecodedLine = 0;
     // Each cell is decoded straight into its place: no more units than bytes.
-    CsvFill fill(end, rows, cols, [&](int row, int col, const char* field, size_t size, bool over) {
+    CsvFill fill(end, rows, cols, [&](int row, int col, const char* field, size_t size, bool over, qint64 line) {
+        if (over)
+            size = wholeCharacters(field, size, encoding);
         m_pGrid->SetCellTextFilled(col + 2, row + 1, size, [&](char16_t* out) {
-            size_t len = encoding == Encoding::Utf8 ? decodeUtf8(field, size, out) : cp932::DecodeTo(field, size, out);
+            cp932::DecodeErrors errors;
+            size_t len = encoding == Encoding::Utf8 ? decodeUtf8(field, size, out, errors)
+                                                    : cp932::DecodeTo(field, size, out, &errors);
+            if (errors.count > 0) {
+                if (undecoded == 0)
+                    undecodedLine = line + 1 + std::count(field, field + errors.first, '\n');
+                undecoded += qint64(errors.count);
+            }
             if (over || len > size_t(kTableCellMaxLen)) {
                 cut = true;
                 const size_t keep = std::min(len, size_t(kTableCellMaxLen));
@@ -637,6 +766,21 @@ BOOL CTable::ReadCsv(QIODevice& device)
     EndImport(*this, rows);
     if (cut)
         AfxMessageBox(IDS_TABLE_CELLS_CUT);
+    // What was read otherwise than it was meant, told once: the cells keep
+    // what was read.
+    QStringList notes;
+    const auto format = [](UINT id, qint64 a, qint64 b = 0) {
+        return QString::asprintf(LoadResString(id).toUtf8().constData(), int(std::min<qint64>(a, INT_MAX)),
+                                 int(std::min<qint64>(b, INT_MAX)));
+    };
+    if (input.guessedUtf16())
+        notes << LoadResString(IDS_CSV_UNMARKED_UTF16);
+    if (scan.quoted && !scan.rowsOver)
+        notes << format(IDS_CSV_QUOTE_OPEN, scan.openedAt);
+    if (undecoded > 0)
+        notes << format(IDS_CSV_UNDECODABLE, undecoded, undecodedLine);
+    if (!notes.isEmpty())
+        AfxMessageBox(notes.join(u'\n'), MB_ICONEXCLAMATION);
     return TRUE;
 }
 

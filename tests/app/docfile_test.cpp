@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cctype>
 #include <QComboBox>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -683,9 +684,11 @@ TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
     ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
     ASSERT_TRUE(SetBackground(*doc, PlainPicture(8, 8, Qt::red)));
     doc->SetPathName(Path("old.ovp"), FALSE);
-    app->m_strTablePath = Path("");
+    // The table folder elsewhere: the dialog opens beside the document.
+    ASSERT_TRUE(QDir().mkpath(Path("table")));
+    app->m_strTablePath = Path("table/");
 
-    QString proposed;
+    QString proposed, shown;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
@@ -693,6 +696,7 @@ TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
         auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         proposed = name->text();
+        shown = dlg->directory().absolutePath();
         for (QComboBox* combo : dlg->findChildren<QComboBox*>())
             if (combo->findText(QStringLiteral("JPEG 形式")) >= 0)
                 combo->setCurrentIndex(1);
@@ -701,6 +705,7 @@ TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
     });
     EXPECT_EQ(doc->DoSaveAs(), kSaveDone);
     EXPECT_EQ(proposed, QStringLiteral("old.ovm"));
+    EXPECT_EQ(shown.toStdString(), QFileInfo(Path("old.ovp")).absolutePath().toStdString());
     EXPECT_EQ(doc->GetImage()->GetType(), imageJpeg);
     EXPECT_EQ(doc->GetPathName(), Path("chosen.ovm"));
     const QByteArray file = ReadAll(Path("chosen.ovm"));
@@ -710,6 +715,19 @@ TEST_F(DocRecordTest, SaveAsDialogChoosesNameAndImageFormat)
     ASSERT_GT(at, 12);
     EXPECT_EQ(file.mid(at - 12, 4).toHex(), QByteArray("01000000"));
     EXPECT_EQ(file.mid(at - 8, 4).toHex(), QByteArray("01000000"));
+
+    // A document without a file yet: the table folder (which the save just
+    // made the document's).
+    app->m_strTablePath = Path("table/");
+    doc->SetPathName(QString(), FALSE);
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shown = dlg->directory().absolutePath();
+        QMetaObject::invokeMethod(dlg, "reject");
+    });
+    EXPECT_EQ(doc->DoSaveAs(), kSaveCancelled);
+    EXPECT_EQ(shown.toStdString(), QFileInfo(Path("table/x")).absolutePath().toStdString());
     FreeImageLibrary();
 }
 

@@ -194,10 +194,18 @@ TEST_F(CsvTest, EveryCharacterReadsBackAloneAndInPairsFromOurOwnFiles)
     ASSERT_TRUE(whole->ReadCsv(Path("all.csv")));
     EXPECT_EQ(Cells(*whole), want);
 
-    // Each cell alone in a file, with the very bytes our writer gave it.
+    // Each cell alone in a file, with the very bytes our writer gave it. A
+    // level-2 kanji (lead byte E0 and up) before a partner is the one text
+    // whose bytes can be UTF-8 as well, and a rare one: where its UTF-8
+    // reading is no less plausible, it reads as that UTF-8.
     const QList<QByteArray> lines = ReadAll(Path("all.csv")).split('\n');
     ASSERT_EQ(lines.size(), chars.size() + 1);
-    int wrong = 0;
+    int wrong = 0, asUtf8 = 0;
+    const auto utf8Too = [](const QByteArray& bytes, const QString& got) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        return !utf8.hasError() && text == got && uchar(bytes[0]) >= 0xE0 && bytes.size() >= 3;
+    };
     for (qsizetype r = 0; r < chars.size(); ++r) {
         const QList<QByteArray> fields = lines[r].chopped(1).split(',');
         ASSERT_EQ(fields.size(), qsizetype(want[size_t(r)].size())) << r;
@@ -206,13 +214,21 @@ TEST_F(CsvTest, EveryCharacterReadsBackAloneAndInPairsFromOurOwnFiles)
             QBuffer file(&bytes);
             file.open(QIODevice::ReadOnly);
             ASSERT_TRUE(m_table->ReadCsv(file));
-            const WString got = m_table->GetCell(0, 0);
-            if (QString::fromUtf16(got.data(), qsizetype(got.size())) != want[size_t(r)][size_t(c)] && ++wrong < 10)
-                ADD_FAILURE() << "cell " << want[size_t(r)][size_t(c)].toStdString() << " read as "
-                              << QString::fromUtf16(got.data(), qsizetype(got.size())).toStdString();
+            const WString w = m_table->GetCell(0, 0);
+            const QString got = QString::fromUtf16(w.data(), qsizetype(w.size()));
+            if (got == want[size_t(r)][size_t(c)])
+                continue;
+            if (c > 0 && c % 2 == 1 && utf8Too(fields[c], got)) {
+                ++asUtf8;
+                continue;
+            }
+            if (++wrong < 10)
+                ADD_FAILURE() << "cell " << want[size_t(r)][size_t(c)].toStdString() << " read as " << got.toStdString();
         }
     }
     EXPECT_EQ(wrong, 0);
+    // Those are few (縺｡ reads as ち, 荳｡ as 両, 竭｡ as ②).
+    EXPECT_LT(asUtf8, 500) << "of " << chars.size() * 17 << " cells";
 }
 
 TEST_F(CsvTest, UnmarkedUtf8AndMarkedUtf16FilesReadInTheirEncoding)
@@ -248,6 +264,117 @@ TEST_F(CsvTest, UnmarkedUtf8AndMarkedUtf16FilesReadInTheirEncoding)
         ASSERT_TRUE(t->ReadCsv(Path("own.csv")));
         EXPECT_EQ(Cells(*t), (Rows{{cell}}));
     }
+}
+
+TEST_F(CsvTest, ShortUtf8ThatIsValidCodePage932TooReadsAsUtf8)
+{
+    // Each line is valid code page 932 as well (名前 would read as 蜷榊),
+    // at every length, the row limit and beyond it included.
+    const QString line = u"1,名前1,住所1"_s;
+    ASSERT_EQ(toAnsi(fromAnsi(line.toUtf8())), line.toUtf8());
+    for (int lines : {1, 10, 65535, 70000}) {
+        m_messages.clear();
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += line.toUtf8() + "\r\n";
+        WriteAll(Path("u8.csv"), bytes);
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("u8.csv"))) << lines;
+        const int rows = std::min(lines, 65535);
+        ASSERT_EQ(t->GetRowCount(), rows) << lines;
+        for (int r : {0, rows - 1}) {
+            EXPECT_EQ(t->GetCell(r, 1), WStringFromCString(u"名前1"_s)) << lines;
+            EXPECT_EQ(t->GetCell(r, 2), WStringFromCString(u"住所1"_s)) << lines;
+        }
+        EXPECT_EQ(m_messages, lines > 65535 ? QStringList{LoadResString(61691)} : QStringList{}) << lines;
+    }
+    // Other short Japanese texts whose UTF-8 bytes are valid code page 932.
+    int both = 0;
+    for (const QString& text : {u"名前"_s, u"住所"_s, u"電話番号,名前"_s, u"東京都"_s, u"会社名"_s, u"日本"_s, u"部署"_s}) {
+        const QByteArray bytes = text.toUtf8() + "\r\n";
+        bool lossless = false;
+        both += toAnsi(fromAnsi(bytes), &lossless) == bytes && !fromAnsi(bytes).contains(QChar(0xFFFD));
+        WriteAll(Path("w.csv"), bytes);
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("w.csv")));
+        const QStringList fields = text.split(u',');
+        EXPECT_EQ(Cells(*t)[0], std::vector<QString>(fields.begin(), fields.end())) << text.toStdString();
+    }
+    EXPECT_GE(both, 4);
+}
+
+TEST_F(CsvTest, OurOwnFilesOfNamesAndHalfWidthReadingsReadBack)
+{
+    // Level-2 kanji and half-width katakana side by side, as in names with
+    // their readings; some of these lines are valid UTF-8 as well.
+    const Rows want = {
+        {u"髙橋"_s, u"ﾀｶﾊｼ"_s, u"ﾎｼ"_s},      {u"燿子"_s, u"ﾖｳｺ"_s, u"ｱ"_s},
+        {u"濱田"_s, u"ﾊﾏﾀﾞ"_s, u"燿｡"_s},     {u"渡邊"_s, u"ﾜﾀﾅﾍﾞ"_s, u"ﾎｼ燿０"_s},
+        {u"株式会社ﾎｼ"_s, u"ｶﾌﾞｼｷｶﾞｲｼｬﾎｼ"_s, u"東京都"_s},
+    };
+    for (const auto& row : want) {
+        Fill(*m_table, {row});
+        ASSERT_TRUE(m_table->WriteCsv(Path("own.csv")));
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("own.csv")));
+        EXPECT_EQ(Cells(*t), (Rows{row})) << row[0].toStdString();
+    }
+    Fill(*m_table, want);
+    ASSERT_TRUE(m_table->WriteCsv(Path("own.csv")));
+    ASSERT_TRUE(m_table->ReadCsv(Path("own.csv")));
+    EXPECT_EQ(Cells(*m_table), want);
+}
+
+TEST_F(CsvTest, WhatWasNotReadWholeIsToldOnceAndTheCellsKeepWhatWasRead)
+{
+    auto utf16 = [](const QString& text, bool le) {
+        QByteArray out;
+        for (QChar ch : text) {
+            out += char(le ? ch.unicode() & 0xFF : ch.unicode() >> 8);
+            out += char(le ? ch.unicode() >> 8 : ch.unicode() & 0xFF);
+        }
+        return out;
+    };
+    const QString kana = u"ﾅﾏｴ,ふりがな\r\nﾔﾏﾀﾞ,やまだ\r\n"_s;
+    const Rows kanaRows = {{u"ﾅﾏｴ"_s, u"ふりがな"_s}, {u"ﾔﾏﾀﾞ"_s, u"やまだ"_s}};
+    const QString quoteOpen = LoadResString(62941), undecodable = LoadResString(62942);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Rows want;
+        QString message;
+    };
+    const Case cases[] = {
+        {"stray quote, CR LF", "a,b\r\nfloppy 5\",x\r\nc,d\r\n", {{"a", "b"}, {"floppy 5,x", ""}, {"c,d", ""}},
+         QString::asprintf(quoteOpen.toUtf8().constData(), 2)},
+        {"stray quote, LF", "a,b\nc,d\nfloppy 5\",x\ne,f\n", {{"a", "b"}, {"c", "d"}, {"floppy 5,x\r\ne,f\r\n", ""}},
+         QString::asprintf(quoteOpen.toUtf8().constData(), 3)},
+        {"quoted line break before the stray quote", "\"l1\nl2\",x\nfloppy 5\",x\n", {{"l1\r\nl2", "x"}, {"floppy 5,x\r\n", ""}},
+         QString::asprintf(quoteOpen.toUtf8().constData(), 3)},
+        {"doubled quotes are no stray quote", "\"a\"\"b\",c\r\n", {{"a\"b", "c"}}, {}},
+        {"invalid code page 932 bytes", "ok,x\r\nA\x80" "B,\x81" "\r\n\xA0,\x85\x40\r\n",
+         {{"ok", "x"}, {u"A\uFFFDB"_s, u"\uFFFD"_s}, {u"\uFFFD"_s, u"\uFFFD@"_s}},
+         QString::asprintf(undecodable.toUtf8().constData(), 4, 2)},
+        {"broken UTF-8 behind a mark", "\xEF\xBB\xBF名前\r\n\"x\ny\",\xE5\x90\r\n", {{u"名前"_s, ""}, {"x\r\ny", u"\uFFFD\uFFFD"_s}},
+         QString::asprintf(undecodable.toUtf8().constData(), 2, 3)},
+        {"UTF-16LE without a mark", utf16(kana, true), kanaRows, LoadResString(62940)},
+        {"UTF-16BE without a mark", utf16(kana, false), kanaRows, LoadResString(62940)},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        WriteAll(Path("n.csv"), c.bytes);
+        auto t = CTable::CreateDetached(nullptr);
+        ASSERT_TRUE(t->ReadCsv(Path("n.csv"))) << c.name;
+        EXPECT_EQ(Cells(*t), c.want) << c.name;
+        EXPECT_EQ(m_messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name;
+    }
+    // All at once: one message, its notes line by line.
+    m_messages.clear();
+    WriteAll(Path("n.csv"), "\x80,x\r\n\"open\r\n");
+    ASSERT_TRUE(m_table->ReadCsv(Path("n.csv")));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], QString::asprintf(quoteOpen.toUtf8().constData(), 2) + u'\n'
+                                 + QString::asprintf(undecodable.toUtf8().constData(), 1, 1));
 }
 
 TEST_F(CsvTest, CharacterOutsideCodePage932IsWrittenAsQuestionMarkWithAWarning)

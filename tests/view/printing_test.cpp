@@ -113,6 +113,20 @@ protected:
         SetPrintDialogs({});
         return path;
     }
+    // Print to image into a BMP file of the test folder; its path.
+    QString PrintToImage(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        PrintDialogs d;
+        d.saveImage = [&](QWidget*, const QString&, int* filter) {
+            *filter = 1;
+            return path;
+        };
+        SetPrintDialogs(d);
+        view->SavePrintImage();
+        SetPrintDialogs({});
+        return path;
+    }
     // An object's rectangle on the PDF output's paper in points at the
     // default calibration: the output prints to the paper's edge, so the
     // picture's corner is the paper's.
@@ -429,13 +443,7 @@ TEST_F(PrintJobTest, PrintToImageShowsTheFirstCheckedRecordShiftedByTheOffset)
     doc->m_dHorMove = 5.0;
     doc->m_nCurRecord = 2;
     const QStringList before = Texts();
-    PrintDialogs d;
-    d.saveImage = [&](QWidget*, const QString&, int* filter) {
-        *filter = 1;
-        return path;
-    };
-    SetPrintDialogs(d);
-    view->SavePrintImage();
+    ASSERT_EQ(PrintToImage(QStringLiteral("page.bmp")), path);
     QImage page(path);
     ASSERT_FALSE(page.isNull());
     double w = 0, h = 0;
@@ -449,6 +457,23 @@ TEST_F(PrintJobTest, PrintToImageShowsTheFirstCheckedRecordShiftedByTheOffset)
     EXPECT_EQ(doc->m_nCurRecord, 2);
     EXPECT_EQ(Texts(), before);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PrintJobTest, PrintToImageIsThePrintableAreaInWholeMillimetres)
+{
+    // A4 less 12 points a side: 201.53 x 288.53 mm printable, so 202 x 289
+    // whole millimetres, and at 200 dpi RoundToInt(200 x 202 / 25.4) x
+    // RoundToInt(200 x 289 / 25.4) pixels (the exact area would be 1587 x 2272).
+    ASSERT_TRUE(s_pCups->AddPdfQueue(QStringLiteral("Orv_Twelve"), 12)) << s_pCups->Why();
+    ASSERT_TRUE(SelectPrinter(QStringLiteral("Orv_Twelve"), DMPAPER_A4, DMORIENT_PORTRAIT));
+    double w = 0, h = 0;
+    ASSERT_TRUE(GetPaperSizeInches(&w, &h));
+    EXPECT_NEAR(w * 25.4, 202, 1e-9);
+    EXPECT_NEAR(h * 25.4, 289, 1e-9);
+    const QImage page(PrintToImage(QStringLiteral("twelve.bmp")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), QSize(1591, 2276));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // The test sheet as a scanner sees it: the 2 x 3 inch rectangle drawn where
@@ -1055,15 +1080,7 @@ TEST_F(PrintJobTest, PrintToImageScalesAndMovesThePageButNeverStretchesIt)
         doc->m_dVerMove = c.verMove;
         doc->m_nUnitMode = 0;
         doc->m_nStretchFormat = c.stretch;
-        const QString path = m_dir.filePath(QStringLiteral("page.bmp"));
-        PrintDialogs d;
-        d.saveImage = [&](QWidget*, const QString&, int* filter) {
-            *filter = 1;
-            return path;
-        };
-        SetPrintDialogs(d);
-        view->SavePrintImage();
-        SetPrintDialogs({});
+        const QString path = PrintToImage(QStringLiteral("page.bmp"));
         const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(saved.size(), size);
 

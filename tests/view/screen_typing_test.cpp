@@ -98,18 +98,7 @@ TEST(SeenAsAPerson, TwoKeysTypedIntoACellOfANewTableGoIn)
     ASSERT_TRUE(s.Focus(dialog));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
     // Two data columns: the headers of the check marks, A and B.
-    SeenGrid grid;
-    s.GrabWhen([&](const QImage& img) {
-        grid = FindGrid(img);
-        return grid.recordHeader.isValid() && grid.headers.size() >= 3;
-    });
-    ASSERT_GE(grid.headers.size(), 3) << "no new table on the screen";
-    ClickAt(s, QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y()));
-    bool ok = false;
-    for (const char* key : {"A", "B"}) {
-        s.XDo({QStringLiteral("type"), QString::fromLatin1(key)}, &ok);
-        ASSERT_TRUE(ok);
-    }
+    ASSERT_TRUE(TypeIntoCurrentRecord(s, {QStringLiteral("A"), QStringLiteral("B")})) << "no new table on the screen";
     ASSERT_TRUE(s.Keys({QStringLiteral("Return"), QStringLiteral("ctrl+s")}));
     const QString save = s.WaitForWindow(QStringLiteral("^名前を付けて保存$"));
     ASSERT_FALSE(save.isEmpty()) << "no save dialog; " << s.Output().toStdString();

@@ -120,6 +120,25 @@ inline void ClickAt(ScreenSession& s, QPoint p, int clicks = 1)
            QStringLiteral("1")});
 }
 
+// Clicks the current record's cell of the table's first column and types
+// the keys there one by one; false when the table does not show.
+inline bool TypeIntoCurrentRecord(ScreenSession& s, const QStringList& keys)
+{
+    SeenGrid grid;
+    s.GrabWhen([&](const QImage& img) {
+        grid = FindGrid(img);
+        return grid.recordHeader.isValid() && grid.headers.size() >= 3;
+    });
+    if (grid.headers.size() < 3)
+        return false;
+    ClickAt(s, QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y()));
+    bool ok = true;
+    for (const QString& key : keys)
+        if (ok)
+            s.XDo({QStringLiteral("type"), key}, &ok);
+    return ok;
+}
+
 // The in-place editor opened by a double click at a point of the object:
 // TRUE once it shows (the object's box turns white).
 inline bool OpenTextEditor(ScreenSession& s, const QRect& box, QPoint at)
