@@ -13,10 +13,11 @@
 # first), the screen checks of the long sessions where the program once died
 # then drive the sanitizer's build of the program; its first report ends the
 # program, and the check fails on it. The address build is driven besides by
-# the gesture fuzzer for FUZZ_SECONDS (default 180) from FUZZ_SEED (default
-# its own): random legal gestures, where a crash, a report or a program that
-# does not answer for ten seconds fails it with the seed and the last
-# gestures.
+# the gesture fuzzer, FUZZ_GESTURES gestures (default 120, about three
+# minutes) from FUZZ_SEED (default its own), FUZZ_SECONDS when set bounding
+# its time: random legal gestures, where a crash, a report, an end of the
+# program or a program that does not answer for ten seconds fails it with the
+# seed and the last gestures.
 #
 # ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
 # not built with the sanitizer, and its own worker threads (image conversions,
@@ -60,5 +61,5 @@ checks='LongSession.*'
 if [ "$kind" = address ]; then checks+=':GestureFuzz.*'; fi
 if [ -x "$top/build/tests/view_tests" ]; then
   TSAN_OPTIONS="$TSAN_OPTIONS halt_on_error=1" ORV_TEST_PROGRAM="$bdir/bin/orvanta" \
-    FUZZ_SECONDS="${FUZZ_SECONDS:-180}" "$top/build/tests/view_tests" --gtest_filter="$checks"
+    FUZZ_GESTURES="${FUZZ_GESTURES:-120}" "$top/build/tests/view_tests" --gtest_filter="$checks"
 fi

@@ -249,6 +249,13 @@ void GestureDriver::Click(QPoint p, int button)
     m_s.XDo({QStringLiteral("mousemove"), Num(p.x()), Num(p.y()), QStringLiteral("click"), Num(button)});
 }
 
+bool GestureDriver::ClickForMenu(QPoint p)
+{
+    const int before = ShownWindows();
+    Click(p, 3);
+    return WaitUntil(m_s, [&] { return ShownWindows() > before; }, 5000);
+}
+
 void GestureDriver::DoubleClick(QPoint p)
 {
     Note(QStringLiteral("double click at %1,%2").arg(p.x()).arg(p.y()));

@@ -67,6 +67,9 @@ public:
     void Move(QPoint p);
     void Click(QPoint p, int button = 1);
     void DoubleClick(QPoint p);
+    // A right click that opens a context menu: TRUE once one more of the
+    // program's windows shows (the menu), FALSE when none came.
+    bool ClickForMenu(QPoint p);
     // The button held from `from` to `to` in small steps.
     void Drag(QPoint from, QPoint to, int button = 1, int steps = 12);
 

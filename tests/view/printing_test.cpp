@@ -1052,6 +1052,52 @@ TEST_F(PrintJobTest, PreviewPagesAreThePrintedPagesPixelForPixel)
     }
 }
 
+// On a device with margins the preview shows the paper whole, the page drawn
+// from the device's printable corner, as the print puts it: the box 5 mm in
+// from the paper's edges on both, to a pixel.
+TEST_F(PrintJobTest, PreviewOnADeviceWithMarginsShowsThePageFromItsPrintableCorner)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    const CRect boxRect(300, 1150, 700, 1350);
+    ASSERT_NE(AddBlackBox(*doc, boxRect), nullptr);
+    const QString queue = QStringLiteral("Orv_PreviewMargins");
+    const double margin = 5 * 72 / 25.4;
+    ASSERT_TRUE(s_pCups->AddPdfQueue(queue, margin)) << s_pCups->Why();
+    ASSERT_TRUE(SelectPrinter(queue, DMPAPER_A4, DMORIENT_PORTRAIT));
+    const double corner = margin * kPageDpi / 72;
+    const QRectF where(corner + boxRect.left, corner + boxRect.top, boxRect.Width(), boxRect.Height());
+    const QRect around(boxRect.left - 80, boxRect.top - 80, boxRect.Width() + 160, boxRect.Height() + 160);
+
+    const QList<QImage> preview = PreviewPages(view.get());
+    ASSERT_EQ(preview.size(), 3);
+    // The whole A4 sheet.
+    EXPECT_NEAR(preview[0].width(), 210 / 25.4 * kPageDpi, 1);
+    EXPECT_NEAR(preview[0].height(), 297 / 25.4 * kPageDpi, 1);
+    {
+        SCOPED_TRACE("preview");
+        ExpectEdgesAt(InkBox(preview[0], around), where);
+    }
+
+    const QString pdf = PrivateCupsDir() + QStringLiteral("/out/%1.pdf").arg(queue);
+    QFile::remove(pdf);
+    const int before = CompletedJobs(queue);
+    ASSERT_GE(before, 0);
+    PrintDialogs d;
+    d.print = [&](QPrinter* p, int, int, QWidget*) { return p->printerName() == queue; };
+    SetPrintDialogs(d);
+    view->PrintLayout();
+    SetPrintDialogs({});
+    ASSERT_TRUE(WaitForCompletedJob(queue, before, [](int ms) { QTest::qWait(ms); }))
+        << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
+    const QImage sheet = ReadPdfPage(pdf, kPageDpi, m_dir.filePath(QStringLiteral("margins-print")));
+    ASSERT_FALSE(sheet.isNull());
+    {
+        SCOPED_TRACE("print");
+        ExpectEdgesAt(InkBox(sheet, around), where);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 // Print to image draws the printable area at the picture's resolution with
 // the print scales and offsets, but not stretched, and its offsets count the
 // picture's pixels before the scale (on paper they do not scale). At rate 1

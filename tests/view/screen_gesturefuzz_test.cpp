@@ -1,24 +1,30 @@
-// Random but legal gestures made through the real program for a bounded
-// time, from a seed: menu commands (their dialogs answered by Enter or
-// Escape), the tool bars' buttons, clicks, double clicks and drags on the
-// layout and the grid, right-drags from the column headers, the grid's
-// context menus, text typed with and without the input method, keys, undo
-// and redo, zoom, save, and reopen. Run against the AddressSanitizer build of
-// the program (tests/fuzz/sanitize.sh address sets ORV_TEST_PROGRAM), a crash,
-// a sanitizer's report or a program that does not answer for ten seconds
-// fails the check, which prints the seed and the last gestures.
+// Random but legal gestures made through the real program, so many from a
+// seed: menu commands and the recent files (their dialogs typed into, or
+// answered by Enter or Escape), the tool bars' buttons, clicks, double clicks
+// and drags on the layout and the grid, right-drags from the column headers,
+// the context menus, text typed with and without the input method, keys,
+// undo and redo, zoom, save, and reopen. Run against the AddressSanitizer
+// build of the program (tests/fuzz/sanitize.sh address sets
+// ORV_TEST_PROGRAM), a crash, a sanitizer's report, an end of the program
+// (no legal gesture ends it) or a program that does not answer for ten
+// seconds fails the check, which prints the seed and the last gestures. A
+// menu that does not open is a gesture that failed; the check tells how many
+// gestures took effect, and fails when fewer than half did.
 //
-//   FUZZ_SECONDS   how long (default 60)
+//   FUZZ_GESTURES  how many gestures (default 40, about a minute)
 //   FUZZ_SEED      the seed (default 4101); the same seed makes the same
-//                  choices, so a failure can be replayed
+//                  choices for each gesture whatever the timing, so a
+//                  failure can be replayed
+//   FUZZ_SECONDS   an upper bound of the time (none by default): the run
+//                  stops there, and says after how many gestures
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <random>
 #include "app/layboarddoc.h"
@@ -40,6 +46,7 @@
 namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
+constexpr int kFuzzRecords = 5, kFuzzColumns = 3;
 
 // The commands a fuzzer must not give: the end of the program.
 bool Forbidden(UINT id)
@@ -51,7 +58,7 @@ bool Forbidden(UINT id)
 // its popup), then the keys that pick it.
 struct MenuWay {
     QString text;
-    QStringList opens;
+    QList<QStringList> opens;  // the keys that open each menu on the way
     QStringList picks;
 };
 
@@ -82,7 +89,29 @@ QString Accelerator(const QString& text)
     return keys.join(QLatin1Char('+'));
 }
 
-void AddWays(const std::vector<MenuEntry>& items, const QStringList& opens, bool mayWalk, QList<MenuWay>* out)
+// The keys that reach an item of a menu by its letter m: items (and
+// submenus) that share the letter are stepped through by it, and a command
+// reached so is then taken by Enter; a submenu opens as the letter reaches
+// it.
+QStringList ByLetter(const std::vector<MenuEntry>& items, const MenuEntry& e, const QString& m)
+{
+    int rank = 0, shared = 0;
+    for (const MenuEntry& o : items) {
+        if (o.IsSeparator() || Mnemonic(o.text) != m)
+            continue;
+        if (&o == &e)
+            rank = shared;
+        ++shared;
+    }
+    QStringList keys;
+    for (int i = 0; i <= rank; ++i)
+        keys << m;
+    if (shared > 1 && !e.IsPopup())
+        keys << QStringLiteral("Return");
+    return keys;
+}
+
+void AddWays(const std::vector<MenuEntry>& items, const QList<QStringList>& opens, bool mayWalk, QList<MenuWay>* out)
 {
     int index = 0;
     for (const MenuEntry& e : items) {
@@ -91,7 +120,7 @@ void AddWays(const std::vector<MenuEntry>& items, const QStringList& opens, bool
         const QString m = Mnemonic(e.text);
         if (e.IsPopup()) {
             if (!m.isEmpty())
-                AddWays(e.items, opens + QStringList{m}, true, out);
+                AddWays(e.items, opens + QList<QStringList>{ByLetter(items, e, m)}, true, out);
             ++index;
             continue;
         }
@@ -99,22 +128,8 @@ void AddWays(const std::vector<MenuEntry>& items, const QStringList& opens, bool
             ++index;
             continue;
         }
-        // Items of a menu that share the letter are stepped through by it.
-        int rank = 0, shared = 0;
-        for (const MenuEntry& o : items) {
-            if (o.IsSeparator() || Mnemonic(o.text) != m)
-                continue;
-            if (&o == &e)
-                rank = shared;
-            ++shared;
-        }
         if (!m.isEmpty()) {
-            QStringList picks;
-            for (int i = 0; i <= rank; ++i)
-                picks << m;
-            if (shared > 1)
-                picks << QStringLiteral("Return");
-            out->append({e.text, opens, picks});
+            out->append({e.text, opens, ByLetter(items, e, m)});
         } else if (const QString acc = Accelerator(e.text); !acc.isEmpty()) {
             out->append({e.text, {}, {acc}});
         } else if (mayWalk) {
@@ -136,8 +151,11 @@ QList<MenuWay> MenuWays()
     QList<MenuWay> ways;
     for (const MenuEntry& top : GetMenuResource(IDR_MAINFRAME)) {
         const QString m = Mnemonic(top.text);
-        AddWays(top.items, {QStringLiteral("alt+") + m}, m != QLatin1String("f"), &ways);
+        AddWays(top.items, {{QStringLiteral("alt+") + m}}, m != QLatin1String("f"), &ways);
     }
+    // The recent files, by the numbers the file menu gives them.
+    for (int n = 1; n <= 4; ++n)
+        ways.append({QStringLiteral("recent file %1").arg(n), {{QStringLiteral("alt+f")}}, {QString::number(n)}});
     return ways;
 }
 
@@ -161,10 +179,10 @@ bool FuzzDocument(const QString& path)
     if (!picture->m_image.CreateFromBitmap(PlainPicture(150, 100, QColor(40, 120, 200)), 96, 96))
         return false;
     std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
-    if (!table->NewTable(5, 3))
+    if (!table->NewTable(kFuzzRecords, kFuzzColumns))
         return false;
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < kFuzzRecords; ++r)
+        for (int c = 0; c < kFuzzColumns; ++c)
             table->SetCellText(r, c, QStringLiteral("%1%2").arg(QChar(u'甲' + c)).arg(r + 1));
     doc.m_pTable = table.release();
     for (CDrawObj* o : std::initializer_list<CDrawObj*>{text, bound, shape, code, picture})
@@ -188,8 +206,9 @@ QString Stacks(qint64 pid)
 
 class Fuzzer {
 public:
-    Fuzzer(ScreenSession& s, GestureDriver& d, const QString& path, unsigned seed)
-        : m_s(s), m_d(d), m_path(path), m_rng(seed), m_ways(MenuWays())
+    // The documents it reopens by name; the first is the one open at first.
+    Fuzzer(ScreenSession& s, GestureDriver& d, const QStringList& paths, unsigned seed)
+        : m_s(s), m_d(d), m_paths(paths), m_rng(seed), m_ways(MenuWays())
     {
     }
 
@@ -203,7 +222,12 @@ public:
         m_layout = QRect(QPoint(std::max(layout.x(), 4), layout.y()), QPoint(right, kScreenH - 60));
         m_grid = grid.Ok() ? QRect(grid.recordHeader.topLeft(), QPoint(kScreenW - 20, grid.recordHeader.top() + 180))
                            : QRect();
-        m_headers = grid.Ok() ? grid.headers.mid(1) : QList<QRect>();
+        // The headers of the table's columns, and its cells, right of the
+        // check boxes: the grid shows empty columns and rows beyond them,
+        // which have no menu.
+        m_headers = grid.Ok() ? grid.headers.mid(1, kFuzzColumns) : QList<QRect>();
+        m_cells = grid.Ok() ? QRect(grid.Cell(2, 0).topLeft(), grid.Cell(1 + kFuzzColumns, kFuzzRecords - 1).bottomRight())
+                            : QRect();
         m_buttons.clear();
         for (const Accessible& a : m_s.AccessibleTree(m_title))
             if (a.showing && a.role == QLatin1String("push button") && a.depth == 2 && a.extents.top() < layout.y() &&
@@ -214,10 +238,15 @@ public:
     void SetTitle(const QString& title) { m_title = title; }
 
     // One gesture, chosen by the seed's numbers, each kind as often as its
-    // weight says.
+    // weight says. Each gesture draws its choices from numbers of its own,
+    // and the answers to the dialogs it opens from others: a gesture that
+    // waits longer or meets one dialog more on a slow run leaves the
+    // choices of the next ones as they were.
     void Step()
     {
-        static const std::pair<int, void (Fuzzer::*)()> kinds[] = {
+        m_step.seed(m_rng());
+        m_answers.seed(m_rng());
+        static const std::pair<int, bool (Fuzzer::*)()> kinds[] = {
             {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {20, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
             {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {6, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
             {8, &Fuzzer::Keys},         {6, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
@@ -225,7 +254,8 @@ public:
         int pick = Roll(100);
         for (const auto& [weight, gesture] : kinds) {
             if (pick < weight) {
-                (this->*gesture)();
+                if ((this->*gesture)())
+                    ++m_effective;
                 break;
             }
             pick -= weight;
@@ -235,32 +265,55 @@ public:
 
     // A dialog stayed although Enter and Escape were given to it.
     QString Stuck() const { return m_stuck; }
+    // The gestures that did what they meant (a menu opened, a key sent, a
+    // file written), and those that failed, with why.
+    int Effective() const { return m_effective; }
+    const QStringList& Failures() const { return m_failures; }
 
 private:
-    int Roll(int n) { return int(m_rng() % unsigned(n)); }
+    int Roll(int n) { return int(m_step() % unsigned(n)); }
+    bool Failed(const QString& why)
+    {
+        m_d.Note(QStringLiteral("  (failed: %1)").arg(why));
+        m_failures << why;
+        return false;
+    }
     QPoint In(const QRect& r) { return QPoint(r.left() + Roll(r.width()), r.top() + Roll(r.height())); }
 
-    void MenuCommand()
+    bool MenuCommand()
     {
         if (m_ways.isEmpty())
-            return;
+            return false;
         const MenuWay& w = m_ways[Roll(int(m_ways.size()))];
-        m_d.Note(QStringLiteral("command %1").arg(w.text.section(QLatin1Char('\t'), 0, 0)));
-        for (const QString& k : w.opens)
-            if (!m_s.OpenMenu({k}, 5000))
-                return;
+        const QString name = w.text.section(QLatin1Char('\t'), 0, 0);
+        m_d.Note(QStringLiteral("command %1").arg(name));
+        for (const QStringList& keys : w.opens)
+            if (!m_s.OpenMenu(keys, 5000))
+                return Failed(QStringLiteral("the menu of \"%1\" did not open").arg(name));
         for (const QString& k : w.picks)
-            m_d.Key(k);
+            if (!m_d.Key(k))
+                return false;
+        return true;
     }
-    void ToolButton()
+    bool ToolButton()
     {
         if (m_buttons.isEmpty())
-            return;
+            return false;
         const auto& b = m_buttons[Roll(int(m_buttons.size()))];
         m_d.Note(QStringLiteral("tool button %1").arg(b.first.section(QLatin1Char('\t'), 0, 0)));
         m_d.Click(b.second.center());
+        return true;
     }
-    void OnLayout()
+    // A context menu opened by the right button there, then one of its
+    // items by its letter, or none.
+    bool ContextMenu(QPoint at, const char* const (&letters)[10], const char* what)
+    {
+        const QString letter = QString::fromLatin1(letters[Roll(10)]);
+        if (!m_d.ClickForMenu(at))
+            return Failed(QStringLiteral("%1 did not open").arg(QLatin1String(what)));
+        return m_d.Key(letter);
+    }
+    bool OnLayout()
     {
         const int how = Roll(7);
         if (how == 0)
@@ -268,11 +321,8 @@ private:
         else if (how == 1)
             m_d.DoubleClick(In(m_layout));
         else if (how == 2) {
-            // The objects' menu, one of its items by its letter, or none.
-            m_d.Click(In(m_layout), 3);
-            const char* const letters[] = {"u", "r", "t", "c", "p", "d", "f", "b", "g", "Escape"};
-            QThread::msleep(300);
-            m_d.Key(QString::fromLatin1(letters[Roll(10)]));
+            static const char* const letters[] = {"u", "r", "t", "c", "p", "d", "f", "b", "g", "Escape"};
+            return ContextMenu(In(m_layout), letters, "the objects' menu");
         } else if (how == 3) {
             // The wheel: a scroll, with Ctrl a zoom.
             m_d.Move(In(m_layout));
@@ -287,8 +337,9 @@ private:
         } else {
             m_d.Drag(In(m_layout), In(m_layout));
         }
+        return true;
     }
-    void OnGrid()
+    bool OnGrid()
     {
         if (m_grid.isEmpty())
             return OnLayout();
@@ -299,30 +350,31 @@ private:
             m_d.DoubleClick(In(m_grid));
         else
             m_d.Drag(In(m_grid), In(m_grid));
+        return true;
     }
-    void HeaderDrag()
+    bool HeaderDrag()
     {
         if (m_headers.isEmpty())
             return OnLayout();
         m_d.Drag(m_headers[Roll(int(m_headers.size()))].center(), In(m_layout), 3);
+        return true;
     }
-    void GridMenu()
+    bool GridMenu()
     {
-        if (m_grid.isEmpty())
-            return;
-        const QPoint at = Roll(2) && !m_headers.isEmpty() ? m_headers[Roll(int(m_headers.size()))].center() : In(m_grid);
-        m_d.Click(at, 3);
-        // One of its items by its letter, or none.
-        const char* const letters[] = {"a", "i", "n", "c", "x", "d", "p", "u", "r", "Escape"};
-        QThread::msleep(300);
-        m_d.Key(QString::fromLatin1(letters[Roll(10)]));
+        if (m_grid.isEmpty() || m_headers.isEmpty())
+            return false;
+        // A column's header, or a cell of the records shown.
+        const bool header = Roll(2);
+        const QPoint at = header ? m_headers[Roll(int(m_headers.size()))].center() : In(m_cells);
+        static const char* const letters[] = {"a", "i", "n", "c", "x", "d", "p", "u", "r", "Escape"};
+        return ContextMenu(at, letters, header ? "a column's menu" : "a cell's menu");
     }
-    void TypeText()
+    bool TypeText()
     {
         static const char* const texts[] = {"a", "xy", "123", "表", "住所 1-2", "ｶﾅ", "%d%s", "あいう"};
-        m_d.Type(QString::fromUtf8(texts[Roll(8)]));
+        return m_d.Type(QString::fromUtf8(texts[Roll(8)]));
     }
-    void Compose()
+    bool Compose()
     {
         if (!m_d.InputMethod())
             return TypeText();
@@ -333,42 +385,81 @@ private:
         m_s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("nihongo")});
         for (const char* k : {"space", "Return", "ctrl+space"})
             m_s.Keys({QString::fromLatin1(k)});
+        return true;
     }
-    void Keys()
+    bool Keys()
     {
         static const char* const keys[] = {"Return", "Escape", "Tab", "Delete", "BackSpace", "Left", "Right",
                                            "Up",     "Down",   "F2",  "ctrl+a", "ctrl+c",    "ctrl+v", "ctrl+x",
                                            "Home",   "End",    "Next", "Prior", "shift+Tab", "alt+Return"};
-        m_d.Key(QString::fromLatin1(keys[Roll(int(std::size(keys)))]));
+        return m_d.Key(QString::fromLatin1(keys[Roll(int(std::size(keys)))]));
     }
-    void UndoRedo() { m_d.Key(Roll(2) ? QStringLiteral("ctrl+z") : QStringLiteral("shift+ctrl+z")); }
-    void Save()
+    bool UndoRedo() { return m_d.Key(Roll(2) ? QStringLiteral("ctrl+z") : QStringLiteral("shift+ctrl+z")); }
+    // Ctrl+S to the document open now, whichever it is: TRUE when a file
+    // was written (a document that is not modified is not).
+    bool Save()
     {
-        const QDateTime before = QFileInfo(m_path).lastModified();
-        m_d.Key(QStringLiteral("ctrl+s"));
-        // A document that is not modified is not written: no wait then.
-        m_d.WaitWritten(m_path, before, 3000);
+        QList<QDateTime> before;
+        for (const QString& p : m_paths)
+            before << QFileInfo(p).lastModified();
+        if (!m_d.Key(QStringLiteral("ctrl+s")))
+            return false;
+        return WaitUntil(
+            m_s,
+            [&] {
+                for (int i = 0; i < m_paths.size(); ++i)
+                    if (QFileInfo(m_paths[i]).lastModified() != before[i])
+                        return true;
+                return false;
+            },
+            3000);
     }
-    void Reopen()
+    bool Reopen()
     {
+        const QString path = m_paths[Roll(int(m_paths.size()))];
         Save();
         Settle();
-        m_d.Note(QStringLiteral("reopen"));
+        m_d.Note(QStringLiteral("reopen %1").arg(QFileInfo(path).fileName()));
         const QString dialog = m_d.KeyOpens(QStringLiteral("ctrl+o"), QStringLiteral("^Orvantaファイルを開く$|^Orvanta Vista対応版$"));
         if (dialog.isEmpty())
-            return;
+            return Failed(QStringLiteral("the open dialog did not come"));
         // A save question first: Enter says yes.
         if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista")) &&
             (!m_d.Key(QStringLiteral("Return")) ||
              m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$"), 10000).isEmpty()))
-            return;
+            return Failed(QStringLiteral("the open dialog did not come after the save question"));
         m_d.Key(QStringLiteral("ctrl+a"));
-        m_d.Type(m_path);
-        m_d.Key(QStringLiteral("Return"));
+        m_d.Type(path);
+        return m_d.Key(QStringLiteral("Return"));
+    }
+
+    // What a dialog that comes gets, as a person answers it: Escape, Enter,
+    // or a value typed into the box that has the focus (or the next one)
+    // and Enter.
+    void Answer(const QString& title)
+    {
+        static const char* const values[] = {"7", "3", "0", "12.5", "-1", "999999", "abc", "表 1"};
+        const int how = int(m_answers() % 10);
+        const QString value = QString::fromUtf8(values[m_answers() % std::size(values)]);
+        if (how < 4) {
+            m_d.Note(QStringLiteral("  Escape to \"%1\"").arg(title));
+            m_s.Keys({QStringLiteral("Escape")});
+            return;
+        }
+        if (how >= 7) {
+            m_d.Note(QStringLiteral("  typed into \"%1\":").arg(title));
+            if (how == 9)
+                m_d.Key(QStringLiteral("Tab"));
+            m_d.Key(QStringLiteral("ctrl+a"));
+            m_d.Type(value);
+        }
+        m_d.Note(QStringLiteral("  Enter to \"%1\"").arg(title));
+        m_s.Keys({QStringLiteral("Return")});
     }
 
     // Until the main window has the focus and no menu is open: each dialog
-    // that comes gets Enter or Escape, Escape after a few rounds.
+    // that comes is answered once; one that stays after its answer gets
+    // Escape, and so does every dialog after a few.
     void Settle()
     {
         const QString pid = QString::number(m_s.ProgramId());
@@ -378,6 +469,8 @@ private:
                        .size() -
                    1;
         };
+        QString answered;
+        int dialogs = 0;
         for (int round = 0; round < 14 && m_s.ProgramRunning(); ++round) {
             // A dialog a command opens takes a moment to come.
             WaitUntil(m_s, [&] { return m_d.Active() != m_d.Window(); }, round == 0 ? 700 : 300);
@@ -389,9 +482,13 @@ private:
                 continue;
             }
             const QString title = m_s.XDo({QStringLiteral("getwindowname"), active});
-            const bool enter = round < 6 && Roll(2) == 0;
-            m_d.Note(QStringLiteral("  %1 to \"%2\"").arg(enter ? QStringLiteral("Enter") : QStringLiteral("Escape"), title));
-            m_s.Keys({enter ? QStringLiteral("Return") : QStringLiteral("Escape")});
+            if (active == answered || ++dialogs > 6) {
+                m_d.Note(QStringLiteral("  Escape to \"%1\"").arg(title));
+                m_s.Keys({QStringLiteral("Escape")});
+            } else {
+                Answer(title);
+            }
+            answered = active;
             WaitUntil(m_s, [&] { return m_d.Active() != active; }, 3000);
         }
         if (m_s.ProgramRunning() && m_d.Active() != m_d.Window())
@@ -400,10 +497,13 @@ private:
 
     ScreenSession& m_s;
     GestureDriver& m_d;
-    QString m_path, m_title, m_stuck;
-    std::mt19937 m_rng;
+    QStringList m_paths;
+    QString m_title, m_stuck;
+    std::mt19937 m_rng, m_step, m_answers;
     QList<MenuWay> m_ways;
-    QRect m_layout, m_grid;
+    int m_effective = 0;
+    QStringList m_failures;
+    QRect m_layout, m_grid, m_cells;
     QList<QRect> m_headers;
     QList<std::pair<QString, QRect>> m_buttons;
 };
@@ -420,7 +520,8 @@ int EnvInt(const char* name, int fallback)
 TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
 {
     const unsigned seed = unsigned(EnvInt("FUZZ_SEED", 4101));
-    const int seconds = EnvInt("FUZZ_SECONDS", 60);
+    const int count = EnvInt("FUZZ_GESTURES", 40);
+    const int seconds = EnvInt("FUZZ_SECONDS", 0);
     ScreenSession s(QSize(kScreenW, kScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     GestureDriver d(s);
@@ -432,38 +533,36 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
     WriteAll(sane + QStringLiteral("/dll.conf"), "test\n");
     WriteAll(sane + QStringLiteral("/test.conf"), "number_of_devices 1\nbr_x 60.0\nbr_y 40.0\n");
     s.SetProgramVariable(QStringLiteral("SANE_CONFIG_DIR"), sane);
-    const QString path = s.Path(QStringLiteral("fuzz.ovm"));
+    // Two documents the reopening picks from, so that the recent
+    // files come to hold more than the one open.
+    const QString path = s.Path(QStringLiteral("fuzz.ovm")), other = s.Path(QStringLiteral("other.ovm"));
+    ASSERT_TRUE(FuzzDocument(other));
     ASSERT_TRUE(FuzzDocument(path));
     ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("start.png"));
 
-    Fuzzer fuzz(s, d, path, seed);
+    Fuzzer fuzz(s, d, {path, other}, seed);
     fuzz.SetTitle(QStringLiteral("^fuzz\\.ovm"));
     ASSERT_TRUE(fuzz.Look()) << d.Evidence(QStringLiteral("look.png"));
-    const QDateTime start = QDateTime::currentDateTime(), end = start.addSecs(seconds);
+    QElapsedTimer clock;
+    clock.start();
+    int gestures = 0;
     const auto told = [&](const char* what) {
-        return QStringLiteral("%1 after %2 s with seed %3 (FUZZ_SEED=%3 replays its choices)")
+        return QStringLiteral("%1 at gesture %2 after %3 s with seed %4 (FUZZ_SEED=%4 replays its choices)")
                    .arg(QLatin1String(what))
-                   .arg(start.secsTo(QDateTime::currentDateTime()))
+                   .arg(gestures)
+                   .arg(clock.elapsed() / 1000)
                    .arg(seed)
                    .toStdString();
     };
-    int gestures = 0;
-    while (QDateTime::currentDateTime() < end) {
-        fuzz.Step();
+    for (; gestures < count && (seconds <= 0 || clock.elapsed() < seconds * 1000LL);) {
         ++gestures;
+        fuzz.Step();
         // The input method's bus monitor is read as it writes: a full pipe
         // would hold up its bus, and the program's calls on it.
         QCoreApplication::processEvents();
-        if (!s.ProgramRunning()) {
-            // A clean end the gestures asked for starts it again; any other
-            // end is a failure.
-            const bool crashed = s.Output().contains(QStringLiteral("Sanitizer")) || s.ExitCode() != 0;
-            ASSERT_FALSE(crashed) << told("the program died") << d.Evidence(QStringLiteral("died.png"));
-            d.Note(QStringLiteral("(the program ended; started again)"));
-            ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("restart.png"));
-            ASSERT_TRUE(fuzz.Look());
-            continue;
-        }
+        // No legal gesture ends the program: a clean end is a fault too.
+        ASSERT_TRUE(s.ProgramRunning()) << told("the program ended") << " with code " << s.ExitCode()
+                                        << d.Evidence(QStringLiteral("ended.png"));
         ASSERT_FALSE(s.Output().contains(QStringLiteral("Sanitizer")))
             << told("a sanitizer's report") << d.Evidence(QStringLiteral("sanitizer.png"));
         if (!s.Answers(10000)) {
@@ -474,5 +573,11 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
                                             << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
     }
-    std::printf("gesture fuzz: %d gestures in %d s with seed %u\n", gestures, seconds, seed);
+    std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed\n",
+                gestures, count, gestures < count ? ", stopped by FUZZ_SECONDS" : "", clock.elapsed() / 1000, seed,
+                fuzz.Effective(), int(fuzz.Failures().size()));
+    for (const QString& f : fuzz.Failures())
+        std::printf("  failed: %s\n", qPrintable(f));
+    EXPECT_GE(fuzz.Effective() * 2, gestures) << "fewer than half of the gestures took effect: "
+                                              << fuzz.Failures().join(QStringLiteral("; ")).toStdString();
 }

@@ -31,6 +31,7 @@
 #include "programdocs.h"
 #include "screenlook.h"
 #include "table/table.h"
+#include "tests/common/docfixture.h"
 #include "tests/common/files.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfpage.h"
@@ -50,6 +51,7 @@ const CRect kBarcode(300, 450, 560, 550);
 const CRect kPicture(300, 600, 450, 700);
 const CRect kBound(300, 300, 580, 360);  // bound to the first column
 const CRect kBook(300, 300, 580, 500);   // a table object of two columns
+const CRect kBox(900, 1000, 1100, 1200);  // black, for where a page prints
 // An empty place of the layout.
 const QPoint kEmpty(450, 750);
 // The program's questions and messages.
@@ -122,6 +124,23 @@ bool WithBoundText(CLayboardDoc& doc)
 bool WithTableObject(CLayboardDoc& doc)
 {
     return doc.AddObject(MakeTableObject(kBook, &doc, 2, 120, 4));
+}
+
+bool WithBlackBox(CLayboardDoc& doc)
+{
+    return AddBlackBox(doc, kBox) != nullptr;
+}
+
+// The calibration of a printer that draws across at 0.8 of the size and
+// 10 mm low.
+constexpr double kWidthRate = 0.8, kVerMove = 10.0;
+
+bool WithNarrowLowPrinter(CLayboardDoc& doc)
+{
+    doc.m_dWidthRate = kWidthRate;
+    doc.m_dVerMove = kVerMove;
+    doc.m_nUnitMode = 0;
+    return WithBlackBox(doc);
 }
 
 // The form scanned a little turned clockwise: a ruled line across it falls
@@ -208,6 +227,20 @@ struct GestureRun {
         EXPECT_FALSE(window.isEmpty()) << "the window did not come" << d.Evidence(QStringLiteral("nowindow.png"));
         return window;
     }
+    // The first page printed, read back at 200 dpi (null when it did not
+    // print); the question whether the print position is kept, when it
+    // comes, answered yes.
+    QImage PrintedPage(bool asked)
+    {
+        const QString pdf = PrintPdf();
+        if (pdf.isEmpty())
+            return QImage();
+        if (asked) {
+            if (Opened(d.WaitActive(kQuestion)).isEmpty() || !d.Key(QStringLiteral("Return")) || !Back())
+                return QImage();
+        }
+        return ReadPdfPage(pdf, 200, s.Path(QStringLiteral("printed")));
+    }
     // The font bar's face and size boxes.
     QList<QRect> FontBoxes()
     {
@@ -225,6 +258,12 @@ struct GestureRun {
     // file, read back once it is whole.
     Pages Print()
     {
+        const QString pdf = PrintPdf();
+        return pdf.isEmpty() ? Pages() : ReadWords(pdf);
+    }
+    // The same, the PDF file once it is whole (empty when nothing printed).
+    QString PrintPdf()
+    {
         const QString pdf = s.Path(QString::fromLatin1(kPrintFile));
         QFile::remove(pdf);
         if (Opened(d.KeyOpens(QStringLiteral("ctrl+p"), QStringLiteral("印刷|Print"))).isEmpty())
@@ -238,7 +277,7 @@ struct GestureRun {
             },
             60000);
         EXPECT_TRUE(whole) << "nothing printed" << d.Evidence(QStringLiteral("noprint.png"));
-        return whole ? ReadWords(pdf) : Pages();
+        return whole ? pdf : QString();
     }
 };
 
@@ -266,11 +305,12 @@ void PrintTo(const Gesture& g, std::ostream* os)
 
 // ---- typing into a cell of column B in the second record, its edit started
 // by the first key typed, by F2 or by a double click (these two with the
-// caret after the cell's text); Enter, then Ctrl+S at once
+// caret after the cell's text); Enter, then Ctrl+S at once, or Ctrl+S with
+// the edit still open
 
 enum class CellStart { ByTyping, ByF2, ByDoubleClick };
 
-void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod)
+void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod, bool enter = true)
 {
     const SeenGrid grid = r.Grid();
     REQUIRE(grid.Ok());
@@ -288,7 +328,9 @@ void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod)
             << r.d.Evidence(QStringLiteral("notcomposed.png"));
     else
         ASSERT_TRUE(r.d.Type(QStringLiteral("xy")));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    if (enter) {
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    }
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     const QString typed = inputMethod ? QStringLiteral("日本語") : QStringLiteral("xy");
@@ -481,7 +523,7 @@ void FontSize(GestureRun& r)
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
-    EXPECT_NE(doc->GetObjects()[0]->m_logfont.lfHeight, 40) << "the size did not change";
+    EXPECT_EQ(doc->GetObjects()[0]->m_logfont.lfHeight, 24);
     EXPECT_EQ(doc->GetObjects()[1]->m_logfont.lfHeight, 40);
 }
 
@@ -530,6 +572,14 @@ bool SendKeys(GestureRun& r, const QStringList& keys)
     return true;
 }
 
+QStringList Texts(CLayboardDoc& doc)
+{
+    QStringList texts;
+    for (const CDrawObj* o : doc.GetObjects())
+        texts << Text(o);
+    return texts;
+}
+
 // The object selected, the keys; the texts of the objects saved, in order.
 void KeysOnAnObject(GestureRun& r, const CRect& object, const QStringList& keys, const QStringList& texts)
 {
@@ -537,26 +587,45 @@ void KeysOnAnObject(GestureRun& r, const CRect& object, const QStringList& keys,
     ASSERT_TRUE(SendKeys(r, keys));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
-    QStringList saved;
-    for (const CDrawObj* o : doc->GetObjects())
-        saved << Text(o);
-    EXPECT_EQ(saved, texts);
+    EXPECT_EQ(Texts(*doc), texts);
 }
 
-// Cut, then saved: the cut object is gone from the file; pasted, it is back.
-void ObjectsCutPaste(GestureRun& r)
+// The object selected, then steps of keys, each followed by Ctrl+S and a
+// check of the file then: each undo and redo checked against the state it
+// comes from.
+struct KeysThenSaved {
+    QStringList keys;
+    std::function<void(CLayboardDoc&)> check;
+};
+
+// The check that the file holds objects of these texts, in order.
+std::function<void(CLayboardDoc&)> SavedTexts(const QStringList& texts)
 {
-    ASSERT_TRUE(r.d.Select(Q(kColumn))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+x")));
-    ASSERT_TRUE(r.d.SaveByKey(r.path)) << r.d.Evidence(QStringLiteral("notsaved.png"));
-    const auto cut = r.d.Read(r.path);
-    REQUIRE(cut);
-    ASSERT_EQ(cut->GetObjects().size(), 1) << "not cut";
-    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+v")));
-    const auto doc = r.SaveAndRead();
-    REQUIRE(doc);
-    ASSERT_EQ(doc->GetObjects().size(), 2);
-    EXPECT_EQ(Text(doc->GetObjects()[1]), QStringLiteral("縦"));
+    return [texts](CLayboardDoc& doc) { EXPECT_EQ(Texts(doc), texts); };
+}
+
+// The check that the file holds the first object at that place.
+std::function<void(CLayboardDoc&)> SavedAt(const CRect& place)
+{
+    return [place](CLayboardDoc& doc) {
+        ASSERT_FALSE(doc.GetObjects().isEmpty());
+        EXPECT_EQ(doc.GetObjects()[0]->m_position, place);
+    };
+}
+
+void StepsOnAnObject(GestureRun& r, const CRect& object, const QList<KeysThenSaved>& steps)
+{
+    ASSERT_TRUE(r.d.Select(Q(object))) << r.d.Evidence(QStringLiteral("notselected.png"));
+    for (const KeysThenSaved& step : steps) {
+        SCOPED_TRACE(step.keys.join(u' ').toStdString());
+        ASSERT_TRUE(SendKeys(r, step.keys));
+        ASSERT_TRUE(r.d.SaveByKey(r.path)) << "not saved: the document was not modified"
+                                           << r.d.Evidence(QStringLiteral("notsaved.png"));
+        const auto doc = r.d.Read(r.path);
+        REQUIRE(doc);
+        step.check(*doc);
+    }
+    EXPECT_TRUE(r.d.Alive()) << r.d.Evidence(QStringLiteral("dead.png"));
 }
 
 // Each cell (record, column from the first record) clicked, then its keys;
@@ -814,16 +883,25 @@ void RecentFiles(GestureRun& r)
     EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("文字"));
 }
 
-// ---- print position: the horizontal offset typed, OK
+// ---- print position: the horizontal offset typed, OK; the page printed
+// then, and the offset kept
 
 void PrintPosition(GestureRun& r)
 {
+    ORV_NEED_TOOL("pdftoppm");
     const QString dialog = QStringLiteral("^印刷位置調整$");
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("j")}, dialog)).isEmpty());
     ASSERT_TRUE(r.d.ClickField(dialog, QStringLiteral("水平位置 : ")));
     ASSERT_TRUE(r.d.Type(QStringLiteral("5")));
     ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("OK"), QStringLiteral("push button")));
     REQUIRE(r.Back());
+    // The page moves 5 mm left (39.4 pixels at 200 dpi), not down; the
+    // print asks whether that position is kept.
+    const QImage page = r.PrintedPage(true);
+    ASSERT_FALSE(page.isNull());
+    const double mm = 200 / 25.4;
+    ExpectEdgesAt(InkBox(page, Q(kBox).adjusted(-100, -100, 100, 100)),
+                  QRectF(kBox.left - 5 * mm, kBox.top, kBox.Width(), kBox.Height()));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     // In millimetres, the dialog's first unit; the dialog shows the move
@@ -832,11 +910,53 @@ void PrintPosition(GestureRun& r)
     EXPECT_EQ(doc->m_dVerMove, 0.0);
 }
 
+// ---- the calibration of the document: a scale across and an offset down
+// both show on the printed page, each along its own axis
+
+void NarrowLowPrint(GestureRun& r)
+{
+    ORV_NEED_TOOL("pdftoppm");
+    const QImage page = r.PrintedPage(false);
+    ASSERT_FALSE(page.isNull());
+    const double mm = 200 / 25.4;
+    ExpectEdgesAt(InkBox(page, QRect(kBox.left * kWidthRate - 100, kBox.top - 100, kBox.Width() + 200,
+                                     kBox.Height() + 200 + 10 * mm)),
+                  QRectF(kBox.left * kWidthRate, kBox.top + kVerMove * mm, kBox.Width() * kWidthRate, kBox.Height()));
+    EXPECT_TRUE(r.d.Alive()) << r.d.Evidence(QStringLiteral("dead.png"));
+}
+
+// ---- a text bound to the table's middle column by the right button dragged
+// from the column's header onto it: each record's page prints that
+// column's cell in it
+
+void BindByHeaderDrag(GestureRun& r)
+{
+    ORV_NEED_TOOL("pdftotext");
+    const SeenGrid grid = r.Grid();
+    REQUIRE(grid.Ok());
+    // Grid column 1 holds the check boxes: column B is grid column 3.
+    r.d.Drag(grid.headers[2].center(), r.d.At(kText.CenterPoint().x, kText.CenterPoint().y), 3);
+    const Pages pages = r.Print();
+    REQUIRE(!::testing::Test::HasFailure());
+    ASSERT_EQ(pages.size(), kRecords);
+    for (int p = 0; p < kRecords; ++p) {
+        EXPECT_TRUE(Find(pages[p], CellText(p, 1))) << "page " << p + 1;
+        for (int c : {0, 2})
+            EXPECT_FALSE(Find(pages[p], CellText(p, c))) << "page " << p + 1 << " prints column " << c + 1;
+    }
+    const auto doc = r.SaveAndRead();
+    REQUIRE(doc);
+    EXPECT_EQ(doc->GetObjects()[0]->m_nColumn, 2);
+    EXPECT_EQ(Text(doc->GetObjects()[0]), CellText(0, 1));
+}
+
 // ---- the automatic print position: the test sheet printed, read back by
 // the scanner as a picture of the printed page put a little off, and the
 // offsets the program found kept by the document
 
 const QString kAutoPosition = QStringLiteral("^自動印刷位置調整$");
+// How far off the scanner sees the printed sheet, in its pixels.
+const QPoint kSheetShift(30, -20);
 
 void TestSheet(GestureRun& r)
 {
@@ -854,7 +974,7 @@ void TestSheet(GestureRun& r)
     ASSERT_FALSE(printed.isNull()) << "the test sheet did not print";
     QImage seen(printed.size(), QImage::Format_Grayscale8);
     seen.fill(255);
-    QPainter(&seen).drawImage(30, -20, printed);
+    QPainter(&seen).drawImage(kSheetShift, printed);
     const QString scanned = r.s.Path(QStringLiteral("scanned.pgm"));
     ASSERT_TRUE(seen.save(scanned, "PGM"));
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
@@ -896,7 +1016,14 @@ void TestSheet(GestureRun& r)
     EXPECT_NEAR(kept.value(QStringLiteral("Print/VerMove")).toDouble(), -up, 0.05) << line.toStdString();
     EXPECT_NEAR(kept.value(QStringLiteral("Print/HorMove")).toDouble(), -left, 0.05) << line.toStdString();
     EXPECT_EQ(kept.value(QStringLiteral("Print/UnitMode")).toInt(), 0);
-    EXPECT_NE(kept.value(QStringLiteral("Print/HorMove")).toDouble(), 0.0);
+    // The scan showed the sheet 30 pixels right of and 20 above where it
+    // belongs (at 200 dpi): the print is to go as far left and down, to the
+    // pixel the picture is read to.
+    const double pixel = 25.4 / 200;
+    EXPECT_NEAR(kept.value(QStringLiteral("Print/HorMove")).toDouble(), -kSheetShift.x() * pixel, pixel)
+        << line.toStdString();
+    EXPECT_NEAR(kept.value(QStringLiteral("Print/VerMove")).toDouble(), -kSheetShift.y() * pixel, pixel)
+        << line.toStdString();
 }
 
 // ---- a guide dragged from the ruler above the picture
@@ -995,6 +1122,8 @@ const Gesture kGestures[] = {
     {"CellTypedAfterADoubleClick", false, nullptr,
      [](GestureRun& r) { TypeIntoCell(r, CellStart::ByDoubleClick, false); }},
     {"CellTypedThroughTheInputMethod", true, nullptr, [](GestureRun& r) { TypeIntoCell(r, CellStart::ByTyping, true); }},
+    {"CellTypedThenCtrlSWithTheEditOpen", false, nullptr,
+     [](GestureRun& r) { TypeIntoCell(r, CellStart::ByF2, false, false); }},
     {"InPlaceEditorAcrossEndedByAClick", false, nullptr, EditorAcross},
     {"InPlaceEditorDownSavedAtOnce", false, nullptr, EditorDown},
     {"InPlaceEditorThroughTheInputMethod", true, nullptr, EditorByInputMethod},
@@ -1013,13 +1142,40 @@ const Gesture kGestures[] = {
          KeysOnAnObject(r, kText, {QStringLiteral("ctrl+c"), QStringLiteral("ctrl+v")},
                         {QStringLiteral("文字"), QStringLiteral("縦"), QStringLiteral("文字")});
      }},
-    {"ObjectsCutAndPasted", false, nullptr, ObjectsCutPaste},
+    // Cut, then saved: the cut object is gone from the file; pasted, it is back.
+    {"ObjectsCutAndPasted", false, nullptr,
+     [](GestureRun& r) {
+         StepsOnAnObject(r, kColumn,
+                         {{{QStringLiteral("ctrl+x")}, SavedTexts({QStringLiteral("文字")})},
+                          {{QStringLiteral("ctrl+v")}, SavedTexts({QStringLiteral("文字"), QStringLiteral("縦")})}});
+     }},
     {"ObjectsDeletedUndoneRedone", false, nullptr,
      [](GestureRun& r) {
          KeysOnAnObject(r, kColumn,
                         {QStringLiteral("Delete"), QStringLiteral("ctrl+z"), QStringLiteral("shift+ctrl+z"),
                          QStringLiteral("ctrl+y")},
                         {QStringLiteral("文字")});
+     }},
+    // Saved after each key: the undo brings the object back, the redo takes
+    // it away again; Ctrl+Y redoes nothing here, and the undo after it
+    // brings the object back once more.
+    {"ObjectDeletedUndoneRedoneEachSaved", false, nullptr,
+     [](GestureRun& r) {
+         const auto one = SavedTexts({QStringLiteral("文字")});
+         const auto both = SavedTexts({QStringLiteral("文字"), QStringLiteral("縦")});
+         StepsOnAnObject(r, kColumn,
+                         {{{QStringLiteral("Delete")}, one},
+                          {{QStringLiteral("ctrl+z")}, both},
+                          {{QStringLiteral("shift+ctrl+z")}, one},
+                          {{QStringLiteral("ctrl+y"), QStringLiteral("ctrl+z")}, both}});
+     }},
+    // Nudged and saved, undone and saved again: the file holds the place
+    // from before the nudge.
+    {"ObjectNudgedSavedUndoneSavedAgain", false, nullptr,
+     [](GestureRun& r) {
+         StepsOnAnObject(r, kText,
+                         {{{QStringLiteral("Right")}, SavedAt(CRect(kText.left + 1, kText.top, kText.right + 1, kText.bottom))},
+                          {{QStringLiteral("ctrl+z")}, SavedAt(kText)}});
      }},
     {"CellsCopiedAndPasted", false, nullptr,
      [](GestureRun& r) {
@@ -1052,12 +1208,14 @@ const Gesture kGestures[] = {
      [](GestureRun& r) { ChangeInSheet(r, kSheetChanges[4]); }},
     {"GeneralSheetPlaceTypedThenOk", false, nullptr, GeneralSheetPlace},
     {"RecordUncheckedThenPrinted", false, WithBoundText, CheckBoxThenPrint},
+    {"TextBoundToTheMiddleColumnByAHeaderDragThenPrinted", false, nullptr, BindByHeaderDrag},
     {"TableObjectColumnDraggedThenSaved", false, WithTableObject, TableObjectColumnDrag},
     {"FileOpenByTypedName", false, nullptr, FileOpen},
     {"FileNewThenSaveAs", false, nullptr, FileNewSaveAs},
     {"ClosedWithUnsavedChangesSavesOnYes", false, nullptr, CloseWithUnsavedChanges},
     {"RecentFileReopened", false, nullptr, RecentFiles},
-    {"PrintPositionTypedThenOk", false, nullptr, PrintPosition},
+    {"PrintPositionTypedThenOk", false, WithBlackBox, PrintPosition},
+    {"OffsetDownPrintedAtAScaleAcross", false, WithNarrowLowPrinter, NarrowLowPrint},
     {"TestSheetPrintedScannedAndKept", false, nullptr, TestSheet, Gesture::FileDevice},
     {"GuideDraggedFromTheRuler", false, WithRulers, GuideFromRuler},
     {"SkewCorrectedByHand", false, WithATurnedForm, HandSkew},
