@@ -255,6 +255,10 @@ void CLayboardApp::SetFrameFactory(FrameFactory factory)
 
 BOOL CLayboardApp::InitApplication()
 {
+    // A settings file that is no regular file was never opened (the settings
+    // are the defaults): said once, before the splash window covers it.
+    if (const QString refused = GetRefusedProfileFile(); !refused.isEmpty())
+        AfxMessageBox(LoadResString(IDS_SETTINGS_NOT_A_FILE, refused), MB_ICONEXCLAMATION);
     m_pSplash = new CLogo;
     m_pSplash->Create(IDB_SPLASH);
     // The program folder is known before the libraries are loaded from it.

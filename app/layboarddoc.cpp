@@ -271,7 +271,12 @@ void CLayboardDoc::ReportOpenFailure(const QString& path)
 
 void CLayboardDoc::ReportSaveFailure(const QString&)
 {
-    AfxMessageBox(IDS_SAVE_FAILED, MB_ICONERROR);
+    // A file is saved as a new one beside it that takes its place: a folder
+    // that lets nothing be made in it refuses even a file that may be written.
+    if (!m_strSaveRefusedFolder.isEmpty())
+        AfxMessageBox(LoadResString(IDS_SAVE_FOLDER_REFUSED, m_strSaveRefusedFolder), MB_ICONSTOP);
+    else
+        AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);
 }
 
 // ---- object list

@@ -96,6 +96,8 @@ public:
     // The extensions of documents, ours and the earlier editions'.
     static bool IsDocumentPath(const QString& path);
     void ReportOpenFailure(const QString& path) override;
+    // A failed save, once: the folder when it refused the new file, else
+    // "ﾌｧｲﾙを保存することができません。".
     void ReportSaveFailure(const QString& path) override;
 
     // --- the document file and its commands (layboarddoc_format.cpp, layboarddoc_files.cpp) ---
@@ -436,6 +438,9 @@ public:
     int m_nZoomDen = 1;
 
 private:
+    // The folder of the last save that failed because it let no file be made
+    // there (empty for another failure).
+    QString m_strSaveRefusedFolder;
     void RegisterFileCommands();
     void RegisterBackgroundCommands();
     // The background changed: the view follows.

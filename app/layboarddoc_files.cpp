@@ -195,6 +195,7 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
     // failed save leaves the previous file as it was. The name is the one the
     // document was opened under, whatever its bytes.
     SafeFileWriter file(path);
+    m_strSaveRefusedFolder.clear();
     bool ok = file.open();
     bool lossy = false;
     if (ok) {
@@ -217,8 +218,11 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
         ok = file.commit();
     else
         file.cancel();
-    if (!ok)
+    if (!ok) {
+        if (file.folderRefused())
+            m_strSaveRefusedFolder = file.folder();
         return FALSE;
+    }
     // A new file took the old one's place: the lock follows it.
     if (CLayboardApp* app = GetLayboardApp(); app && app->m_hDocMutex && IsSameFile(path, GetPathName()))
         RenewDocLock(app->m_hDocMutex, path);
@@ -243,7 +247,7 @@ int CLayboardDoc::DoFileSave()
         && ext.compare(QLatin1String("ovd"), Qt::CaseInsensitive) != 0) {
         if (OnSaveDocument(path))
             return kSaveDone;
-        AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);
+        ReportSaveFailure(path);
         return kSaveFailed;
     }
     return DoSaveAs();
@@ -289,7 +293,7 @@ int CLayboardDoc::DoSaveAs()
     if (!OnSaveDocument(chosen)) {
         if (lock)
             ReleaseDocLock(lock);
-        AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);
+        ReportSaveFailure(chosen);
         return kSaveFailed;
     }
     if (app && !samePath) {

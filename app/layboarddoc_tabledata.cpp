@@ -7,6 +7,7 @@
 #include "app/mainfrm.h"
 #include "objects/services.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
 #include "resources/resource.h"
 #include "table/tableview.h"
 #include "table/zoomtoolbar.h"
@@ -122,6 +123,12 @@ void CLayboardDoc::OnSaveTableData()
         app->m_strDataPath = QFileInfo(path).absolutePath();
         app->m_nDataFilter = filter;
     }
-    if (!m_pTable->WriteFile(path))
-        AfxMessageBox(IDS_TABLE_SAVE_FAILED, MB_ICONEXCLAMATION);
+    if (!m_pTable->WriteFile(path)) {
+        // The table is saved as a new file beside the target too.
+        if (!m_pTable->SaveRefusedFolder().isEmpty())
+            AfxMessageBox(LoadResString(IDS_TABLE_SAVE_FOLDER_REFUSED, m_pTable->SaveRefusedFolder()),
+                          MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(IDS_TABLE_SAVE_FAILED, MB_ICONEXCLAMATION);
+    }
 }

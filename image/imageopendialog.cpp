@@ -259,6 +259,8 @@ void CImageOpenDialog::OnSelChange(const QString& path)
         return;
     }
     SetPdfControls(true);
+    // The probes and the preview are one read of the file, under one limit.
+    PdfConvReadScope read;
     const int oldDpi = m_nResolution, oldPage = m_nPage;
     ReadEdits();
     if (m_nResolution < kMinPdfDpi || m_nResolution > kMaxPdfDpi)
@@ -382,6 +384,7 @@ void CImageOpenDialog::OnPreview()
     if (!CheckValues())
         return;
     DeletePreviewFile();
+    PdfConvReadScope read;
     m_strPreviewFile = ConvertPreview(m_strSelected);
     ShowPreview(m_strPreviewFile, true);
     m_bChanged = FALSE;

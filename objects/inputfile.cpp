@@ -5,8 +5,12 @@
 
 BOOL CheckInputFile(const QString& path)
 {
-    if (!IsNonRegularFile(path))
+    if (!IsNonRegularFile(path)) {
+        // A save killed midway in this folder left its new file: it goes
+        // now that the program works here again.
+        RemoveStaleSaveFiles(FolderOf(path));
         return TRUE;
+    }
     ReportNotAFile(path);
     return FALSE;
 }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -123,11 +122,11 @@ BOOL CDocument::OnOpenDocument(const QString& path)
 BOOL CDocument::OnSaveDocument(const QString& path)
 {
     // The previous file is replaced only when everything was written.
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
+    SafeFileWriter f(path);
+    bool ok = f.open();
     if (ok) {
         try {
-            CArchive ar(&f, CArchive::store);
+            CArchive ar(f.device(), CArchive::store);
             ar.m_pDocument = this;
             Serialize(ar);
         } catch (const CArchiveException&) {
@@ -137,7 +136,7 @@ BOOL CDocument::OnSaveDocument(const QString& path)
     if (ok)
         ok = f.commit();
     else
-        f.cancelWriting();
+        f.cancel();
     if (!ok) {
         ReportSaveFailure(path);
         return FALSE;

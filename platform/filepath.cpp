@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,6 +214,92 @@ InputOpen OpenInputFile(QFile& file, const QString& path)
 
 // ---- SafeFileWriter
 
+namespace {
+constexpr char kSaveTag[] = ".orvanta-";
+constexpr char kSaveEnd[] = ".tmp";
+constexpr int kSaveRandom = 8;  // [0-9a-z]
+constexpr qsizetype kNameMax = 255;
+
+bool folderRefuses(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+// Locks the open file for its writer; false only when another holds it. A
+// file system without locks lets the writer go on unlocked (and no cleaner
+// removes its file: it cannot lock it either).
+bool lockForWriting(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+} // namespace
+
+bool IsSaveFileName(const QByteArray& name)
+{
+    const qsizetype tag = qsizetype(sizeof kSaveTag) - 1, end = qsizetype(sizeof kSaveEnd) - 1;
+    // A dot, at least one byte of the target's name, the tag, the random
+    // part and the ending.
+    if (name.size() < 2 + tag + kSaveRandom + end || name[0] != '.' || !name.endsWith(kSaveEnd))
+        return false;
+    const qsizetype randomAt = name.size() - end - kSaveRandom;
+    if (name.mid(randomAt - tag, tag) != kSaveTag)
+        return false;
+    for (qsizetype i = randomAt; i < randomAt + kSaveRandom; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveStaleSaveFiles(const QString& folder)
+{
+    const QByteArray native = EncodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!IsSaveFileName(name))
+            continue;
+        // Never followed: only a file of that name itself is removed.
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int fd = ::openat(dirFd, e->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dirFd, e->d_name, O_WRONLY | flags);
+        if (fd < 0)
+            continue;
+        struct stat open {}, named {};
+        // Its writer holds the lock until the file is renamed or removed;
+        // a writer killed midway holds none.
+        if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == open.st_dev
+            && named.st_ino == open.st_ino && ::unlinkat(dirFd, e->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+QString FolderOf(const QString& path)
+{
+    const QString abs = absoluteClean(path);
+    const qsizetype slash = abs.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : abs.left(slash);
+}
+
 SafeFileWriter::SafeFileWriter(const QString& path)
 {
     // A link is written through: the file it leads to is replaced.
@@ -224,26 +312,67 @@ SafeFileWriter::~SafeFileWriter()
     cancel();
 }
 
+QString SafeFileWriter::folder() const
+{
+    return FolderOf(DecodeFileName(m_target));
+}
+
+QByteArray SafeFileWriter::newName() const
+{
+    const qsizetype slash = m_target.lastIndexOf('/');
+    // The target's name, cut where the whole would pass the longest name
+    // (the name of the new file does not matter beyond being recognised).
+    const qsizetype room = kNameMax - 1 - qsizetype(sizeof kSaveTag - 1) - kSaveRandom - qsizetype(sizeof kSaveEnd - 1);
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::mt19937 random{std::random_device{}()};
+    QByteArray tail(kSaveRandom, '0');
+    for (char& c : tail)
+        c = kDigits[random() % 36];
+    return m_target.left(slash + 1) + '.' + m_target.mid(slash + 1).left(room) + kSaveTag + tail + kSaveEnd;
+}
+
 bool SafeFileWriter::open()
 {
     cancel();
+    m_folderRefused = false;
+    m_unnamed = false;
     if (m_target.isEmpty() || m_target.endsWith('/'))
         return false;
     struct stat st {};
     const bool exists = ::stat(m_target.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return false;
-    const qsizetype slash = m_target.lastIndexOf('/');
-    const QByteArray stem = m_target.left(slash + 1) + '.' + m_target.mid(slash + 1);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    int fd = -1;
+    const QByteArray folder = m_target.left(m_target.lastIndexOf('/') + 1);
+    // What saves killed earlier left here goes first.
+    RemoveStaleSaveFiles(DecodeFileName(folder));
+    // Where the file system can, the new file has no name until it is
+    // complete, so that a save killed while writing leaves nothing at all.
+    // 0666 less the umask, as a new file gets.
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        m_unnamed = true;
+        lockForWriting(fd);
+    } else if (folderRefuses(errno)) {
+        m_folderRefused = true;
+        return false;
+    }
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_temp = stem + '.' + QByteArray::number(quint32(random()), 36) + ".tmp";
-        // 0666 less the umask, as a new file gets.
+        m_temp = newName();
         fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            m_folderRefused = folderRefuses(errno);
             break;
+        }
+        // Locked before anything is written; a cleaner that took the file
+        // in the moment before (and removed it) makes this name go.
+        struct stat mine {}, named {};
+        if (!lockForWriting(fd) || ::fstat(fd, &mine) != 0 || ::stat(m_temp.constData(), &named) != 0
+            || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         m_temp.clear();
@@ -253,7 +382,8 @@ bool SafeFileWriter::open()
         ::fchmod(fd, st.st_mode & 07777);
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(m_temp.constData());
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
         m_temp.clear();
         return false;
     }
@@ -262,23 +392,45 @@ bool SafeFileWriter::open()
 
 bool SafeFileWriter::commit()
 {
-    if (!m_file.isOpen() || m_temp.isEmpty())
+    if (!m_file.isOpen() || (m_temp.isEmpty() && !m_unnamed))
         return false;
     bool ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
     ok = ok && ::fsync(m_file.handle()) == 0;
-    m_file.close();
-    ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
-    if (!ok)
+    // A file without a name gets the save's name now (still locked), then
+    // the target's.
+    if (ok && m_unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file.handle());
+        ok = false;
+        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+            m_temp = newName();
+            ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_temp.constData(), AT_SYMLINK_FOLLOW) == 0
+                 || (errno != EEXIST && ::linkat(m_file.handle(), "", AT_FDCWD, m_temp.constData(), AT_EMPTY_PATH) == 0);
+            if (!ok && errno != EEXIST) {
+                m_folderRefused = folderRefuses(errno);
+                m_temp.clear();
+                break;
+            }
+        }
+        m_unnamed = false;
+    }
+    // Renamed while still locked, so that no cleaner takes it meanwhile.
+    if (ok && ::rename(m_temp.constData(), m_target.constData()) != 0) {
+        m_folderRefused = folderRefuses(errno);
+        ok = false;
+    }
+    if (!ok && !m_temp.isEmpty())
         ::unlink(m_temp.constData());
+    m_file.close();
     m_temp.clear();
     return ok;
 }
 
 void SafeFileWriter::cancel()
 {
-    if (m_file.isOpen())
-        m_file.close();
     if (!m_temp.isEmpty())
         ::unlink(m_temp.constData());
+    if (m_file.isOpen())
+        m_file.close();
     m_temp.clear();
+    m_unnamed = false;
 }

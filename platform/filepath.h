@@ -41,6 +41,13 @@ InputOpen OpenInputFile(QFile& file, const QString& path);
 // beside the target (the target's permissions, or the usual ones for a new
 // file), which takes the target's place only when everything was written and
 // reached the disk. A link is written through to its file.
+//
+// The new file has no name while it is written where the file system allows
+// (O_TMPFILE), else and before the rename it is hidden and named after the
+// target, ".<name>.orvanta-XXXXXXXX.tmp", and locked (flock) as long as it is
+// written, so that a save killed midway leaves at most a file that the next
+// save or open in that folder knows as stale and removes
+// (RemoveStaleSaveFiles). Every save of the program writes so.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QString& path);
@@ -50,12 +57,32 @@ public:
 
     bool open();
     QIODevice* device() { return &m_file; }
+    int handle() const { return m_file.handle(); }
     // FALSE when something failed: the target is as it was.
     bool commit();
     void cancel();
+    // After a failed open or commit: the target's folder did not let the new
+    // file be made or renamed there (no write permission, a read-only file
+    // system). The folder is FolderOf the target.
+    bool folderRefused() const { return m_folderRefused; }
+    QString folder() const;
 
 private:
+    QByteArray newName() const;
     QByteArray m_target;
     QByteArray m_temp;
     QFile m_file;
+    bool m_folderRefused = false;
+    bool m_unnamed = false;  // open without a name (m_temp empty until commit)
 };
+
+// Whether name is that of a save's new file (what SafeFileWriter makes).
+bool IsSaveFileName(const QByteArray& name);
+// Removes the new files of saves that ended midway (killed, or the machine
+// stopped) from the folder: every file of the save files' name that no
+// process holds locked. A file of another name, one being written, and one
+// that cannot be locked (a file system without locks) stay. The number
+// removed.
+int RemoveStaleSaveFiles(const QString& folder);
+// The folder of a file's path (for the path of a file to open or save).
+QString FolderOf(const QString& path);

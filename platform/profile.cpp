@@ -1,17 +1,70 @@
 #include "platform/profile.h"
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include "platform/filepath.h"
+#include "platform/tempdir.h"
 
 namespace {
+const QString kCompany = QStringLiteral("Tavrel");
+const QString kApplication = QString::fromUtf16(u"Orvanta Vista対応版");
+
+QString& refusedFile()
+{
+    static QString path;
+    return path;
+}
+
+// The files QSettings reads for the user's settings, as it names them: the
+// program's and the company's, in the user's folder, then in the system's.
+QStringList settingsFiles()
+{
+    QStringList folders{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)};
+    for (const QString& f : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        if (!folders.contains(f))
+            folders.append(f);
+    const QByteArray xdg = qgetenv("XDG_CONFIG_DIRS");
+    for (const QString& f : xdg.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : QString::fromLocal8Bit(xdg).split(u':'))
+        if (!f.isEmpty() && !folders.contains(f))
+            folders.append(f);
+    QStringList files;
+    for (const QString& f : folders) {
+        files.append(f + u'/' + kCompany + u'/' + kApplication + QStringLiteral(".ini"));
+        files.append(f + u'/' + kCompany + QStringLiteral(".ini"));
+    }
+    return files;
+}
+
+std::unique_ptr<QSettings> scratchStore()
+{
+    const QString scratch = GetInstanceTempDir();
+    return std::make_unique<QSettings>(scratch.isEmpty() ? QStringLiteral("/nonexistent/settings.ini")
+                                                         : scratch + QStringLiteral("/settings.ini"),
+                                       QSettings::IniFormat);
+}
+
 std::unique_ptr<QSettings>& store()
 {
     static std::unique_ptr<QSettings> s;
     if (!s) {
-        s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tavrel"),
-                                        QString::fromUtf16(u"Orvanta Vista対応版"));
+        // A settings file that is a pipe or a device would keep QSettings
+        // waiting for ever (it reads it at once): such a file is never
+        // opened, and the settings start from their defaults, kept for
+        // this run in a file of the instance's own.
+        refusedFile().clear();
+        for (const QString& f : settingsFiles()) {
+            if (IsNonRegularFile(f)) {
+                refusedFile() = f;
+                break;
+            }
+        }
+        if (refusedFile().isEmpty())
+            s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kCompany, kApplication);
+        else
+            s = scratchStore();
     }
     return s;
 }
@@ -116,13 +169,20 @@ void SetProfileFile(const QString& path)
 {
     if (store())
         FlushProfile();
+    store().reset();
     if (path.isEmpty())
-        store().reset();
-    else
-        store() = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        return;
+    refusedFile() = IsNonRegularFile(path) ? path : QString();
+    store() = refusedFile().isEmpty() ? std::make_unique<QSettings>(path, QSettings::IniFormat) : scratchStore();
 }
 
 QString GetProfileFile()
 {
     return store()->fileName();
+}
+
+QString GetRefusedProfileFile()
+{
+    store();
+    return refusedFile();
 }

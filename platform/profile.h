@@ -28,3 +28,7 @@ BOOL FlushProfile();
 // the user's file.
 void SetProfileFile(const QString& path);
 QString GetProfileFile();
+// The settings file that is there but is no regular file (a pipe, a device,
+// a folder), which was never opened: the settings are the defaults, and what
+// is written lasts for this run only. Empty when the settings were read.
+QString GetRefusedProfileFile();

@@ -1,9 +1,9 @@
 #include "platform/shellreg.h"
+#include "platform/filepath.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -76,10 +76,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    SafeFileWriter f(path);
+    if (!f.open())
         return false;
-    f.write(bytes);
+    if (f.device()->write(bytes) != bytes.size())
+        return false;
     return f.commit();
 }
 

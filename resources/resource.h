@@ -264,6 +264,10 @@ constexpr UINT IDS_LOAD_FAILED = 61668;
 constexpr UINT IDS_TOO_MANY_OBJECTS = 62044;
 constexpr UINT IDS_NO_PRINTER = 62045;
 constexpr UINT IDS_SAVE_LOSSY_TEXT = 62901;
+// A save whose folder lets no new file be made in it ("%s" the folder): the
+// document's, then the table data's.
+constexpr UINT IDS_SAVE_FOLDER_REFUSED = 62930;
+constexpr UINT IDS_TABLE_SAVE_FOLDER_REFUSED = 62931;
 constexpr UINT IDS_GUIDE_DELETE_ITEM = 62041;
 constexpr UINT IDS_KIND_NOT_FOUND = 62048;
 constexpr UINT IDS_KIND_NOT_IN_SELECTION = 62049;
@@ -284,6 +288,9 @@ constexpr UINT IDS_TEMP_FULL = 62922;
 constexpr UINT IDS_CSV_UNMARKED_UTF16 = 62940;
 constexpr UINT IDS_CSV_QUOTE_OPEN = 62941;
 constexpr UINT IDS_CSV_UNDECODABLE = 62942;
+// The settings file is there but is no regular file: the defaults are used
+// for this run ("%s" the file).
+constexpr UINT IDS_SETTINGS_NOT_A_FILE = 62932;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

@@ -178,6 +178,9 @@ public:
     // holds is cut, and the user told once a load.
     BOOL ReadFile(const QString& path, int nSheet);
     BOOL WriteFile(const QString& path);
+    // After a FALSE from a writer: the folder that let no file be made in it
+    // (empty for another failure).
+    const QString& SaveRefusedFolder() const { return m_strSaveRefusedFolder; }
     BOOL ReadCsv(const QString& path);
     // The same from a device that can be read twice (the first pass sizes
     // the table); a device read only once is refused as unreadable.
@@ -300,6 +303,7 @@ private:
     TableLoadProgress m_progress;
     BOOL m_bLoadCancelled = FALSE;
     BOOL m_bLoadedNothing = FALSE;
+    QString m_strSaveRefusedFolder;
     // The last record loaded held a cell longer than a cell takes.
     BOOL m_bCellsCut = FALSE;
     // While undo or redo replays an operation it records nothing.

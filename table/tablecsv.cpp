@@ -3,7 +3,6 @@
 // Reading goes twice through the file in pieces and never holds it whole:
 // once to size the table and choose the encoding, once to fill the cells.
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
@@ -789,9 +788,16 @@ BOOL CTable::WriteCsv(const QString& path)
     if (!AskTableLossWarning())
         return TRUE;
     // Written beside the target and put in its place only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeFileWriter file(path);
+    const auto failed = [&] {
+        file.cancel();
+        if (file.folderRefused())
+            m_strSaveRefusedFolder = file.folder();
         return FALSE;
+    };
+    if (!file.open())
+        return failed();
+    QIODevice& device = *file.device();
     const int rows = GetRowCount(), cols = GetColCount();
     const CellStore& cells = m_pGrid->Store();
     bool lossless = true;
@@ -836,19 +842,15 @@ BOOL CTable::WriteCsv(const QString& path)
         }
         out += "\r\n";
         if (out.size() >= (1u << 20)) {
-            if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-                file.cancelWriting();
-                return FALSE;
-            }
+            if (device.write(out.data(), qint64(out.size())) != qint64(out.size()))
+                return failed();
             out.clear();
         }
     }
-    if (!out.empty() && file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-        file.cancelWriting();
-        return FALSE;
-    }
+    if (!out.empty() && device.write(out.data(), qint64(out.size())) != qint64(out.size()))
+        return failed();
     if (!file.commit())
-        return FALSE;
+        return failed();
     if (!lossless)
         AfxMessageBox(IDS_SAVE_LOSSY_TEXT, MB_ICONEXCLAMATION);
     return TRUE;

@@ -1,7 +1,6 @@
 // The table-data record and the table-data file (".ovt").
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
@@ -194,19 +193,22 @@ void CTable::Serialize(CArchive& ar)
 BOOL CTable::WriteOvt(const QString& path)
 {
     // Written beside the target and put in its place only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    try {
-        CArchive ar(&file, CArchive::store);
-        ar << kOvtVersion;
-        Serialize(ar);
-        ar.Flush();
-    } catch (const CArchiveException&) {
-        file.cancelWriting();
-        return FALSE;
+    SafeFileWriter file(path);
+    bool ok = file.open();
+    if (ok) {
+        try {
+            CArchive ar(file.device(), CArchive::store);
+            ar << kOvtVersion;
+            Serialize(ar);
+            ar.Flush();
+        } catch (const CArchiveException&) {
+            ok = false;
+        }
     }
-    return file.commit() ? TRUE : FALSE;
+    ok = ok ? file.commit() : (file.cancel(), false);
+    if (!ok && file.folderRefused())
+        m_strSaveRefusedFolder = file.folder();
+    return ok ? TRUE : FALSE;
 }
 
 BOOL CTable::ReadOvt(const QString& path)

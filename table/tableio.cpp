@@ -68,6 +68,7 @@ BOOL CTable::ReadFile(const QString& path, int nSheet)
 
 BOOL CTable::WriteFile(const QString& path)
 {
+    m_strSaveRefusedFolder.clear();
     const QString ext = extensionOf(path);
     if (ext == u"xls")
         return WriteXls(path);

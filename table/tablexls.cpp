@@ -4,6 +4,7 @@
 #include <QStringList>
 #include "components/grid/spreadsheet.h"
 #include "components/xls/xlsfile.h"
+#include "platform/filepath.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "table/sheetselectdlg.h"
@@ -234,5 +235,7 @@ BOOL CTable::WriteXls(const QString& path)
     // failures are the caller's message.
     if (r != xls::Result::Ok && !xls::ResultMessage(r).isEmpty())
         AfxMessageBox(xls::ResultMessage(r), MB_ICONEXCLAMATION);
+    if (r == xls::Result::FolderRefused)
+        m_strSaveRefusedFolder = FolderOf(path);
     return r == xls::Result::Ok;
 }

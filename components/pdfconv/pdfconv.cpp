@@ -1,6 +1,7 @@
 #include "components/pdfconv/pdfconv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,12 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
+#include <deque>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +29,56 @@ bool g_lastCrashed = false;
 // The helper of the call now waiting, and whether it was cancelled.
 QPointer<QProcess> g_running;
 bool g_cancelled = false;
+// The deadline of the read now going on (PdfConvReadScope), and how deep.
+thread_local QDeadlineTimer g_readDeadline;
+thread_local int g_readDepth = 0;
+
+// A file the helper could not finish within the limit, as it was then: the
+// same file unchanged is refused at once afterwards, so that the dialog's
+// probes and the load that follows do not each wait out the limit again.
+struct FileState {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileState& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+std::deque<FileState> g_tooSlow;
+constexpr size_t kTooSlowKept = 16;
+
+bool stateOf(const QString& path, FileState* out)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *out = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
+}
+
+bool knownTooSlow(const QString& path)
+{
+    FileState s;
+    if (!stateOf(path, &s))
+        return false;
+    for (const FileState& t : g_tooSlow)
+        if (t == s)
+            return true;
+    return false;
+}
+
+void rememberTooSlow(const QString& path)
+{
+    FileState s;
+    if (!stateOf(path, &s) || knownTooSlow(path))
+        return;
+    g_tooSlow.push_back(s);
+    if (g_tooSlow.size() > kTooSlowKept)
+        g_tooSlow.pop_front();
+}
 
 QString helperPath()
 {
@@ -52,13 +109,44 @@ struct HelperRun {
 // Runs the helper with the arguments and the passwords on its standard input,
 // waits for it within the time limit, and ends it when the limit is reached or
 // the wait is cancelled.
-HelperRun runHelper(const QStringList& args, const QByteArray& pw1, const QByteArray& pw2)
+// Ends the helper and whatever it started: its process group.
+void endHelper(QProcess& proc)
+{
+    const qint64 pid = proc.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    proc.kill();
+    proc.waitForFinished(5000);
+}
+
+HelperRun runHelper(const QString& pdfPath, const QStringList& args, const QByteArray& pw1, const QByteArray& pw2)
 {
     HelperRun r;
     g_lastCrashed = false;
+    // Within a read, every call has what is left of the read's limit.
+    const int limitMs = g_readDepth > 0 ? int(g_readDeadline.remainingTime()) : g_timeLimit;
+    if (limitMs <= 0 || knownTooSlow(pdfPath)) {
+        rememberTooSlow(pdfPath);
+        r.error = kPdfConvTimedOut;
+        return r;
+    }
     QProcess proc;
     // Its diagnostics (never the passwords) go where ours go.
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The helper never outlives the program, however the program ends (a
+    // kill, a crash): the kernel ends it with its parent. In a process group
+    // of its own, so that a signal to the program's group (Ctrl+C in its
+    // terminal) reaches the program, which ends it, and ending the group ends
+    // all of it.
+    const pid_t parent = ::getpid();
+    proc.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have gone before the line above.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    QDeadlineTimer deadline(limitMs);
     proc.start(helperPath(), args, QIODevice::ReadWrite);
     if (!proc.waitForStarted(5000)) {
         r.error = kPdfConvNoHelper;
@@ -90,24 +178,23 @@ HelperRun runHelper(const QStringList& args, const QByteArray& pw1, const QByteA
             if (e == QProcess::Crashed || e == QProcess::FailedToStart)
                 loop.quit();
         });
-        limit.start(g_timeLimit);
+        limit.start(std::max<qint64>(deadline.remainingTime(), 0));
         if (proc.state() != QProcess::NotRunning && !g_cancelled)
             loop.exec();
         const bool cancelled = g_cancelled;
         g_running = previous;
         g_cancelled = previousCancelled;
         if (cancelled) {
-            proc.kill();
-            proc.waitForFinished(5000);
+            endHelper(proc);
             r.error = kPdfConvCancelled;
             return r;
         }
-    } else if (!proc.waitForFinished(g_timeLimit)) {
+    } else if (!proc.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
         timedOut = proc.state() != QProcess::NotRunning;
     }
     if (timedOut && proc.state() != QProcess::NotRunning) {
-        proc.kill();
-        proc.waitForFinished(5000);
+        endHelper(proc);
+        rememberTooSlow(pdfPath);
         r.error = kPdfConvTimedOut;
         return r;
     }
@@ -135,6 +222,17 @@ void PdfConvSetTimeLimit(int milliseconds)
     g_timeLimit = milliseconds > 0 ? milliseconds : kPdfConvDefaultTimeLimit;
 }
 
+PdfConvReadScope::PdfConvReadScope()
+{
+    if (g_readDepth++ == 0)
+        g_readDeadline = QDeadlineTimer(g_timeLimit);
+}
+
+PdfConvReadScope::~PdfConvReadScope()
+{
+    --g_readDepth;
+}
+
 void PdfConvCancel()
 {
     if (g_running) {
@@ -157,7 +255,8 @@ int PdfConvCountPages(const QString& pdfPath, const QByteArray& password1, const
             *pError = kPdfConvUnreadable;
         return 0;
     }
-    const HelperRun r = runHelper({QStringLiteral("count"), QFileInfo(pdfPath).absoluteFilePath()}, password1, password2);
+    const HelperRun r = runHelper(pdfPath, {QStringLiteral("count"), QFileInfo(pdfPath).absoluteFilePath()},
+                                  password1, password2);
     if (pError)
         *pError = r.error;
     if (r.error != kPdfConvOk || r.exitCode != kPdfConvOk)
@@ -176,7 +275,7 @@ int PdfConvRenderPage(const QString& pdfPath, const QString& target, int page, d
         return kPdfConvBadArgument;
     if (!QFileInfo(pdfPath).isFile())
         return kPdfConvUnreadable;
-    const HelperRun r = runHelper({QStringLiteral("render"), QFileInfo(pdfPath).absoluteFilePath(),
+    const HelperRun r = runHelper(pdfPath, {QStringLiteral("render"), QFileInfo(pdfPath).absoluteFilePath(),
                                    QFileInfo(target).absoluteFilePath(), QString::number(page),
                                    QString::number(dpi, 'g', 17)},
                                   password1, password2);

@@ -5,6 +5,7 @@
 // A PDF is outside input, and a damaged one can keep the renderer busy for ever.
 // So the work runs in a helper process ("orvanta-pdfconv" in the program folder)
 // that is ended after a time limit; a call that ran into it fails as unreadable.
+// The helper ends with the program, however the program ends.
 // While the helper runs, the calling thread keeps handling its events (windows
 // repaint), and PdfConvCancel ends the wait early.
 //
@@ -52,8 +53,20 @@ enum PdfConvError : int {
 // running executable.
 void PdfConvSetHelperFolder(const QString& folder);
 // The time limit of one call in milliseconds (kPdfConvDefaultTimeLimit at first).
+// A file that ran into it is refused at once by the calls that follow (as
+// timed out) for as long as it stays unchanged.
 constexpr int kPdfConvDefaultTimeLimit = 10'000;
 void PdfConvSetTimeLimit(int milliseconds);
+// One read of a PDF that takes several calls (the page count, again with a
+// password, then the page): while one lives, the calls on this thread share
+// one time limit, counted from its start. Nested ones belong to the outer.
+class PdfConvReadScope {
+public:
+    PdfConvReadScope();
+    ~PdfConvReadScope();
+    PdfConvReadScope(const PdfConvReadScope&) = delete;
+    PdfConvReadScope& operator=(const PdfConvReadScope&) = delete;
+};
 // Ends the helper of the call now running on this process, if any; the call
 // returns kPdfConvCancelled (the page count 0).
 void PdfConvCancel();

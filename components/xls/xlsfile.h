@@ -27,6 +27,7 @@ enum class Result {
     TextTooLong,    // export: a cell text over kMaxCellText
     BadSheetName,   // export: empty, over 31 characters or holding []:*?/\ .
     WriteFailed,    // export: the file could not be written; nothing changed
+    FolderRefused,  // export: the target's folder lets no file be made there; nothing changed
 };
 
 // Receives an imported sheet: first its used size (the last column and row

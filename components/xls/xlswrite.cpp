@@ -2,7 +2,6 @@
 // libgsf lays out. The file takes the target's place only when every byte
 // was written.
 #include <QFile>
-#include <QSaveFile>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -23,6 +22,7 @@
 #include <gsf/gsf-utils.h>
 
 #include "components/xls/biff8.h"
+#include "platform/filepath.h"
 #include "components/xls/xlsfile.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
@@ -460,22 +460,21 @@ bool WriteCompoundFd(int fd, const char* name, const std::string* const parts[],
 namespace {
 
 // Writes the workbook into a temporary file beside the target and renames it
-// over the target once complete.
-bool WriteCompound(const QString& target, const StreamProducer& produce)
+// over the target once complete, as the program's other saves do (the
+// replaced file's permissions stay).
+Result WriteCompound(const QString& target, const StreamProducer& produce)
 {
-    // The same way as the program's other saves: a file without a name
-    // beside the target (where the file system allows), given the target's
-    // name only once complete, so that a save cut short leaves nothing
-    // behind; the replaced file's permissions stay.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    SafeFileWriter file(target);
+    if (!file.open())
+        return file.folderRefused() ? Result::FolderRefused : Result::WriteFailed;
     const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0 || !WriteCompoundFd(fd, "Workbook", produce, true)) {
-        file.cancelWriting();
-        return false;
+        file.cancel();
+        return Result::WriteFailed;
     }
-    return file.commit();
+    if (file.commit())
+        return Result::Ok;
+    return file.folderRefused() ? Result::FolderRefused : Result::WriteFailed;
 }
 
 } // namespace
@@ -666,7 +665,7 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
         globals[boundSheetPos + k] = char((sheetPos >> (8 * k)) & 0xFF);
     const std::string head = SheetHead(minRow, maxRow, minCol, maxCol);
 
-    const bool ok = WriteCompound(path, [&](const StreamWrite& write) {
+    return WriteCompound(path, [&](const StreamWrite& write) {
         if (!write(globals.data(), globals.size()) || !write(strings.data(), strings.size()) ||
             !write(eof.data(), eof.size()) || !write(head.data(), head.size()))
             return false;
@@ -700,7 +699,6 @@ Result ExportWorkbook(const QString& path, const CellSource& source, const QStri
         }
         return write(buf.data(), used) && write(eof.data(), eof.size());
     });
-    return ok ? Result::Ok : Result::WriteFailed;
 }
 
 QString ResultMessage(Result r)

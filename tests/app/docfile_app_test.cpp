@@ -9,13 +9,16 @@
 #include "apptestenv.h"
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
+#include "app/tabledata.h"
 #include "docfiletest.h"
 #include "components/pdfconv/pdfconv.h"
 #include "objects/image.h"
 #include "objects/imagelib.h"
 #include "platform/filelock.h"
 #include "platform/filepath.h"
+#include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "table/table.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/docfixture.h"
@@ -23,7 +26,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -305,6 +314,183 @@ TEST(FullTemporaryFolder, SoundFilesSayTheFolderIsFull)
     EXPECT_EQ(out.count(full), 2) << out.toStdString();
     EXPECT_EQ(out.count(QStringLiteral("message=")), 2) << out.toStdString();
     FreeImageLibrary();
+}
+
+// What a save killed midway left beside a document goes when a document of
+// that folder is opened: a save's new file that no process holds; the one
+// another instance is writing (it holds the lock) and files of other names
+// stay.
+TEST_F(RunningApp, OpenRemovesWhatAKilledSaveLeftInTheFolder)
+{
+    QDir().mkpath(env->Path(QStringLiteral("docs")));
+    const QString path = env->Path(QStringLiteral("docs/form.ovm"));
+    ASSERT_TRUE(SaveTableDocument(path, 2, u"中身"));
+    const QString stale = env->Path(QStringLiteral("docs/.form.ovm.orvanta-cniz18ab.tmp"));
+    const QString live = env->Path(QStringLiteral("docs/.other.ovm.orvanta-0123abcd.tmp"));
+    const QString foreign = env->Path(QStringLiteral("docs/k.csv.OFMCPN"));
+    for (const QString& f : {stale, live, foreign})
+        WriteAll(f, QByteArray(4096, 'x'));
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    ::close(held);
+    EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+}
+
+// Run by the test below as a user who may write the files but not their
+// folder: saves the document and the table data there and prints what it was
+// told.
+const bool kClosedFolderRegistered = RegisterChildProcess("save-in-closed-folder", [] {
+    QTemporaryDir own;
+    QDir().mkpath(own.filePath(QStringLiteral("run")));
+    QFile::setPermissions(own.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own.filePath(QStringLiteral("run"))));
+    SetProfileFile(own.filePath(QStringLiteral("profile.ini")));
+    SetMessageBoxHook([](const QString& text, UINT) {
+        std::printf("message=%s\n", text.toUtf8().replace('\n', ' ').constData());
+        std::fflush(stdout);
+        return IDYES;
+    });
+    const QString folder = qEnvironmentVariable("ORV_TEST_FOLDER");
+    CLayboardDoc doc;
+    const QString path = folder + QStringLiteral("/form.ovm");
+    std::printf("opened=%d\n", int(doc.OnOpenDocument(path)));
+    std::fflush(stdout);
+    // What the framework's open does besides: the document's name.
+    doc.SetPathName(path, FALSE);
+    doc.SetModifiedFlag(TRUE);
+    std::printf("saved=%d\n", doc.DoFileSave());
+    std::fflush(stdout);
+    if (!doc.GetTable())
+        return 3;
+    QString pick;
+    SetTableDataDialogs({nullptr, [&](const QString&, int*) { return pick; }, nullptr});
+    for (const char* name : {"k.csv", "k.xls", "k.ovt"}) {
+        pick = folder + QLatin1Char('/') + QLatin1String(name);
+        doc.OnSaveTableData();
+        std::printf("table=%s\n", name);
+        std::fflush(stdout);
+    }
+    SetTableDataDialogs({});
+    std::fflush(stdout);
+    return 0;
+});
+
+// A file the user may write in a folder they may not: the save makes its new
+// file in the folder and cannot, and the message names the folder, for the
+// document and for each kind of table file. The files stay as they were.
+TEST(ClosedFolder, SaveRefusedByTheFolderNamesIt)
+{
+    AppTestEnv env;
+    QTemporaryDir base;
+    ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                       | QFile::ExeOther));
+    const QString folder = base.filePath(QStringLiteral("閉じたﾌｫﾙﾀﾞ"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SaveTableDocument(folder + QStringLiteral("/form.ovm"), 2, u"中身"));
+    const QByteArray before = ReadAll(folder + QStringLiteral("/form.ovm"));
+    for (const char* name : {"k.csv", "k.xls", "k.ovt"})
+        WriteAll(folder + QLatin1Char('/') + QLatin1String(name), "old");
+    // Root writes anywhere by the permission bits: the save then runs as a
+    // user of no rights, who owns the files but not the folder.
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    for (const char* name : {"form.ovm", "k.csv", "k.xls", "k.ovt"}) {
+        const QByteArray f = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_EQ(::chmod(f.constData(), 0644), 0);
+        if (root) {
+            ASSERT_EQ(::chown(f.constData(), kNobody, kNobody), 0);
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    QProcess child;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("ORV_TEST_CHILD"), QStringLiteral("save-in-closed-folder"));
+    pe.insert(QStringLiteral("ORV_TEST_FOLDER"), folder);
+    pe.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    pe.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    child.setProcessEnvironment(pe);
+    if (root) {
+        ORV_NEED_TOOL("setpriv");
+        child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()});
+    } else {
+        child.start(QCoreApplication::applicationFilePath(), {});
+    }
+    const bool finished = child.waitForFinished(20000);
+    if (!finished)
+        child.kill();
+    child.waitForFinished(5000);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    ASSERT_TRUE(finished) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("opened=1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("saved=0"))) << out.toStdString();
+    const QString docMessage =
+        QStringLiteral("message=ﾌｫﾙﾀﾞ %1 に書き込むことができないため、ﾌｧｲﾙを保存することができません。").arg(folder);
+    const QString tableMessage =
+        QStringLiteral("message=ﾌｫﾙﾀﾞ %1 に書き込むことができないため、表ﾃﾞｰﾀを保存することができません。").arg(folder);
+    EXPECT_EQ(out.count(docMessage), 1) << out.toStdString();
+    EXPECT_EQ(out.count(tableMessage), 3) << out.toStdString();
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/form.ovm")), before);
+    for (const char* name : {"k.csv", "k.xls", "k.ovt"}) {
+        EXPECT_EQ(ReadAll(folder + QLatin1Char('/') + QLatin1String(name)), QByteArray("old")) << name;
+    }
+}
+
+// The settings file is a named pipe: opening it would wait for a writer for
+// ever. The program starts with the default settings and says so once; the
+// pipe is never opened and stays a pipe.
+TEST(AppStartupOnce, SettingsFileThatIsAPipeIsRefusedAndTheProgramStarts)
+{
+    AppTestEnv env;
+    const QString folder = env.Path(QStringLiteral("config/Tavrel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = folder + QString::fromUtf16(u"/Orvanta Vista対応版.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Back to the user's own settings file, under the test's config folder.
+    SetProfileFile(QString());
+
+    // Anyone who opens the pipe to read is found out (and let go with an
+    // empty file, so that the test ends).
+    std::atomic<bool> done{false}, opened{false};
+    std::thread watch([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    {
+        CLayboardApp app;
+        app.m_nUnlockDelayMs = 0;
+        const bool started = app.InitApplication() && app.InitInstance();
+        EXPECT_TRUE(started);
+        if (started) {
+            EXPECT_NE(app.GetActiveDocument(), nullptr);
+            WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 1);
+            app.ExitInstance();
+        }
+    }
+    done = true;
+    watch.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(env.messages.count(LoadResString(IDS_SETTINGS_NOT_A_FILE, fifo)), 1)
+        << env.messages.join(u'|').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ::unlink(QFile::encodeName(fifo).constData());
 }
 
 } // namespace

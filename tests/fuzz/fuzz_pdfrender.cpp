@@ -20,6 +20,7 @@
 #include <memory>
 #include <csignal>
 #include <ctime>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,10 +97,16 @@ void WorkOn(const QString& pdf, const QString& bmp, double dpi)
 // input: the work here shows it.
 bool FinishesInTime(const QString& pdf, const QString& bmp, double dpi)
 {
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0)
         return true;
     if (child == 0) {
+        // Ended with this process: libFuzzer's own time limit ends it
+        // without a word to the child.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(0);
         WorkOn(pdf, bmp, dpi);
         _exit(0);
     }

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "platform/filepath.h"
 
@@ -181,6 +184,117 @@ TEST(FileNames, SafeWriterReplacesTheFileOnlyWhenCommitted)
     QFile g;
     ASSERT_EQ(OpenInputFile(g, path), InputOpen::Opened);
     EXPECT_EQ(g.readAll(), QByteArray("linked"));
+    Entries(dir, true);
+}
+
+// A save killed midway leaves the old file intact and at most its new file,
+// hidden under the save's name, where the file system gives no file without
+// a name; the next save in that folder removes such files, and only them: a
+// file that another writer is writing (it holds the lock) and files of other
+// names stay.
+TEST(FileNames, SaveKilledMidwayLeavesAtMostAFileTheNextSaveRemoves)
+{
+    QTemporaryDir dir;
+    const QByteArray doc = Native(dir, "b.ovm");
+    ASSERT_TRUE(MakeFile(doc, "old"));
+    const QString path = DecodeFileName(doc);
+
+    // The writer is a process of its own, killed while it writes.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter w(path);
+        if (!w.open())
+            ::_exit(1);
+        w.device()->write(QByteArray(1 << 20, 'x'));
+        static_cast<QFile*>(w.device())->flush();
+        (void)!::write(ready[1], "w", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QList<QByteArray> left;
+    for (const QByteArray& n : Entries(dir))
+        if (n != "b.ovm")
+            left.append(n);
+    ASSERT_LE(left.size(), 1);
+    if (!left.isEmpty()) {
+        EXPECT_TRUE(IsSaveFileName(left[0]) && left[0].startsWith(".b.ovm.orvanta-")) << left[0].constData();
+    }
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+
+    // What a writer killed on a file system without nameless files left (no
+    // process holds it), and the file of a writer at work in another
+    // instance (it holds the lock).
+    const QByteArray stale = ".b.ovm.orvanta-stale000.tmp", live = ".c.ovm.orvanta-0123abcd.tmp";
+    for (const QByteArray& n : {stale, live}) {
+        EXPECT_TRUE(IsSaveFileName(n)) << n.constData();
+        ASSERT_TRUE(MakeFile(Native(dir, n), "half"));
+    }
+    const int held = ::open(Native(dir, live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // Of other names, or like it but not of its form: never removed.
+    const QList<QByteArray> others{".b.ovm.cniz18.tmp", "k.csv.OFMCPN", ".b.ovm.orvanta-ABCDEFGH.tmp",
+                                   ".b.ovm.orvanta-abcdefg.tmp", "b.ovm.orvanta-abcdefgh.tmp", ".orvanta-abcdefgh.tmp"};
+    for (const QByteArray& n : others) {
+        EXPECT_FALSE(IsSaveFileName(n)) << n.constData();
+        ASSERT_TRUE(MakeFile(Native(dir, n), "keep"));
+    }
+    // A link of the form leads elsewhere: neither it nor its file goes.
+    QTemporaryDir elsewhere;
+    const QByteArray target = Native(elsewhere, "kept.ovm");
+    ASSERT_TRUE(MakeFile(target, "kept"));
+    const QByteArray link = ".k.ovm.orvanta-0000link.tmp";
+    ASSERT_EQ(::symlink(target.constData(), Native(dir, link).constData()), 0);
+
+    SafeFileWriter next(path);
+    ASSERT_TRUE(next.open());
+    next.device()->write("new");
+    ASSERT_TRUE(next.commit());
+    const QList<QByteArray> after = Entries(dir);
+    EXPECT_FALSE(after.contains(stale));
+    for (const QByteArray& n : left)
+        EXPECT_FALSE(after.contains(n)) << n.constData();
+    EXPECT_TRUE(after.contains(live));
+    for (const QByteArray& n : others)
+        EXPECT_TRUE(after.contains(n)) << n.constData();
+    EXPECT_TRUE(after.contains(link));
+    QFile kept(QFile::decodeName(target));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
+
+    // Once its writer is gone, the next sweep takes it too.
+    ::close(held);
+    EXPECT_EQ(RemoveStaleSaveFiles(dir.path()), 1);
+    EXPECT_FALSE(Entries(dir).contains(live));
+    Entries(dir, true);
+}
+
+// The new file of a save is named for the target, within the longest name a
+// folder takes.
+TEST(FileNames, SaveFileNameFitsBesideALongName)
+{
+    QTemporaryDir dir;
+    const QByteArray name = QByteArray(250, 'n') + ".ovm";
+    const QString path = DecodeFileName(Native(dir, name));
+    SafeFileWriter w(path);
+    ASSERT_TRUE(w.open());
+    w.device()->write("x");
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(Entries(dir), QList<QByteArray>{name});
     Entries(dir, true);
 }
 

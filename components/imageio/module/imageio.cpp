@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cstring>
 #include "components/imageio/imageio.h"
 #include "platform/dib.h"
+#include "platform/filepath.h"
 
 #define IMAGEIO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -209,13 +209,12 @@ bool HasSuffix(const QString& path, const char* ext)
 
 bool WriteFileAtomically(const QString& path, const char* a, qint64 na, const char* b, qint64 nb)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    SafeFileWriter f(path);
+    if (!f.open())
         return false;
-    if (f.write(a, na) != na || (nb > 0 && f.write(b, nb) != nb)) {
-        f.cancelWriting();
+    QIODevice* d = f.device();
+    if (d->write(a, na) != na || (nb > 0 && d->write(b, nb) != nb))
         return false;
-    }
     return f.commit();
 }
 

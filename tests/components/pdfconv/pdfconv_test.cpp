@@ -10,10 +10,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <csignal>
+#include <unistd.h>
 
 #include "components/pdfconv/pdfconv.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/files.h"
 #include "tests/common/needs.h"
 
@@ -304,9 +308,11 @@ TEST_F(PdfConv, PageAtExactResolution)
 }
 
 // Qt PDF never returns from loading a file whose page tree lists itself; the
-// helper is ended after the time limit, the call fails as unreadable, and the
-// caller's events kept flowing meanwhile.
-TEST_F(PdfConv, SelfListingPageTreeIsEndedAfterTheLimit)
+// helper is ended after the time limit, the call fails as timed out, and the
+// caller's events kept flowing meanwhile. The calls of one read (the dialog's
+// probes, then the page) share the limit, and the same file unchanged is
+// refused at once afterwards: the user waits the limit once in all.
+TEST_F(PdfConv, SelfListingPageTreeIsRefusedWithinOneLimitInAll)
 {
     const QString good = dir.filePath("two.pdf"), loop = dir.filePath("loop.pdf");
     for (auto [path, kids] : {std::pair{good, "3 0 R 4 0 R"}, {loop, "2 0 R 4 0 R"}}) {
@@ -314,7 +320,8 @@ TEST_F(PdfConv, SelfListingPageTreeIsEndedAfterTheLimit)
     }
     ASSERT_EQ(_zd_func3(u8(good).c_str(), "", ""), 2);
 
-    PdfConvSetTimeLimit(1500);
+    constexpr int kLimit = 2000;
+    PdfConvSetTimeLimit(kLimit);
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -322,24 +329,111 @@ TEST_F(PdfConv, SelfListingPageTreeIsEndedAfterTheLimit)
     QElapsedTimer clock;
     clock.start();
     int error = -1;
-    EXPECT_EQ(PdfConvCountPages(loop, "", "", &error), 0);
-    EXPECT_EQ(error, kPdfConvTimedOut);
-    EXPECT_EQ(convert(loop, 1, 100), kPdfConvTimedOut);
-    // The error says the limit ended both calls; the bound catches only a
-    // wait that went on regardless (a loaded machine starts helpers slowly).
-    EXPECT_LT(clock.elapsed(), 60000);
+    {
+        PdfConvReadScope read;
+        EXPECT_EQ(PdfConvCountPages(loop, "", "", &error), 0);
+        EXPECT_EQ(error, kPdfConvTimedOut);
+        EXPECT_EQ(PdfConvCountPages(loop, "", "x", &error), 0);
+        EXPECT_EQ(error, kPdfConvTimedOut);
+        EXPECT_EQ(convert(loop, 1, 52), kPdfConvTimedOut);
+    }
+    // The load after the dialog: refused at once.
+    EXPECT_EQ(PdfConvRenderPage(loop, dir.filePath("page.bmp"), 1, 96, "", ""), kPdfConvTimedOut);
+    const qint64 all = clock.elapsed();
+    EXPECT_GE(all, kLimit - 100);
+    EXPECT_LT(all, kLimit + 1500);
     EXPECT_GE(ticks, 2);  // the event loop ran while the helper was busy
     EXPECT_FALSE(PdfConvLastCallCrashed());
+    // A sound file is not held up by it.
+    EXPECT_EQ(_zd_func3(u8(good).c_str(), "", ""), 2);
 
-    // A cancel from an event of the waiting thread ends the wait at once.
+    // A cancel from an event of the waiting thread ends the wait at once
+    // (another file of the same fault: the first is refused already).
+    const QString loop2 = dir.filePath("loop2.pdf");
+    ASSERT_TRUE(WriteAll(loop2, handMadePdf("2 0 R 3 0 R")));
     PdfConvSetTimeLimit(60000);
     QTimer::singleShot(200, [] { PdfConvCancel(); });
     clock.restart();
-    EXPECT_EQ(PdfConvCountPages(loop, "", "", &error), 0);
+    EXPECT_EQ(PdfConvCountPages(loop2, "", "", &error), 0);
     // Cancelled, not timed out: the wait ended long before the limit.
     EXPECT_EQ(error, kPdfConvCancelled);
     EXPECT_LT(clock.elapsed(), 30000);
     PdfConvSetTimeLimit(kPdfConvDefaultTimeLimit);
+}
+
+// Run by the test below: waits on the helper for a file it never finishes.
+const bool kWaitsRegistered = RegisterChildProcess("wait-on-helper", [] {
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+    PdfConvSetTimeLimit(120000);
+    return PdfConvCountPages(qEnvironmentVariable("ORV_TEST_PDF"), "", "");
+});
+
+// The pids of the processes whose parent is pid.
+QList<int> ChildrenOf(int pid)
+{
+    QList<int> kids;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int p = e.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == pid)
+            kids.append(p);
+    }
+    return kids;
+}
+
+// Gone, or a zombie that nobody has reaped yet: either way it runs no more.
+bool Ended(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const char state = line.size() > line.lastIndexOf(')') + 2 ? line[line.lastIndexOf(')') + 2] : 'X';
+    return state == 'Z' || state == 'X';
+}
+
+// The program killed while it waits on the helper: the helper goes with it
+// at once, and it ran in a process group of its own.
+TEST_F(PdfConv, HelperEndsWithTheProgramKilledDuringTheWait)
+{
+    const QString loop = dir.filePath("loop.pdf");
+    ASSERT_TRUE(WriteAll(loop, handMadePdf("2 0 R 4 0 R")));
+    QProcess program;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("ORV_TEST_PDF"), loop);
+    StartChildProcess(program, "wait-on-helper", pe);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const int pid = int(program.processId());
+    QList<int> helpers;
+    QElapsedTimer clock;
+    clock.start();
+    while (helpers.isEmpty() && clock.elapsed() < 20000) {
+        QThread::msleep(50);
+        helpers = ChildrenOf(pid);
+    }
+    ASSERT_EQ(helpers.size(), 1);
+    const int helper = helpers[0];
+    // Busy on the file (not just started).
+    QThread::msleep(300);
+    EXPECT_FALSE(Ended(helper));
+    EXPECT_EQ(::getpgid(helper), helper);
+
+    ::kill(pid, SIGKILL);
+    program.waitForFinished(5000);
+    clock.restart();
+    while (!Ended(helper) && clock.elapsed() < 1000)
+        QThread::msleep(20);
+    EXPECT_TRUE(Ended(helper)) << "the helper still runs " << clock.elapsed() << " ms after the program was killed";
+    if (!Ended(helper))
+        ::kill(helper, SIGKILL);
 }
 
 TEST_F(PdfConv, MissingHelperFailsCleanly)
