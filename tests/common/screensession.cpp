@@ -157,6 +157,36 @@ bool ScreenSession::StartWindowManager()
         }
         m_wm->waitForReadyRead(30);
     }
+    return SettleKeyboard();
+}
+
+bool ScreenSession::SettleKeyboard()
+{
+    // The first key xdotool sends after openbox has started changes the
+    // server's keyboard map once; openbox then lets go of its key bindings
+    // and takes them again one by one, and a binding of its own (Alt+F4)
+    // pressed meanwhile goes to the focused window as a plain key. So a key
+    // that does nothing goes first, and the session waits for openbox to
+    // answer a request sent after it (one desktop more, then as many as
+    // before): it handles its events in turn, the new map before the request.
+    bool ok = false;
+    XDo({QStringLiteral("key"), QStringLiteral("shift")}, &ok);
+    const int desktops = XDo({QStringLiteral("get_num_desktops")}).toInt();
+    if (!ok || desktops < 1) {
+        m_why = QStringLiteral("xdotool cannot type on the screen");
+        return false;
+    }
+    for (const int count : {desktops + 1, desktops}) {
+        XDo({QStringLiteral("set_num_desktops"), QString::number(count)});
+        QDeadlineTimer deadline(30000);
+        while (XDo({QStringLiteral("get_num_desktops")}).toInt() != count) {
+            if (deadline.hasExpired()) {
+                m_why = QStringLiteral("openbox did not take the keyboard's map");
+                return false;
+            }
+            Pause();
+        }
+    }
     return true;
 }
 

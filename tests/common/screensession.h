@@ -118,6 +118,7 @@ private:
     QProcessEnvironment Environment() const;
     bool StartServer();
     bool StartWindowManager();
+    bool SettleKeyboard();
     bool StartBus();
     void ReportDeath();
 
