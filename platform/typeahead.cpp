@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QInputEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QList>
 #include <QTimer>
@@ -19,9 +20,6 @@ namespace {
 constexpr int kHoldLimitMs = 3000;
 // The keys passed on whose delivery has not been seen yet, at most.
 constexpr int kMaxPassed = 256;
-// Keys typed this long before the newest one are not taken for the dialog's
-// (an input method may have kept them, say).
-constexpr xcb_timestamp_t kTypeAheadMs = 2000;
 
 using KeyEvent = xcb_key_press_event_t;
 
@@ -30,12 +28,34 @@ uint8_t KindOf(const KeyEvent& key)
     return key.response_type & 0x7F;
 }
 
+// Server times wrap around: a is later than b.
+bool Later(xcb_timestamp_t a, xcb_timestamp_t b)
+{
+    return int32_t(a - b) > 0;
+}
+
+// The object with the focus takes input method text: a key passed on now
+// goes to the input method first, which composes it or sends it on by a way
+// of its own (its delivery is never seen as the key's).
+bool InputMethodTakesKeys()
+{
+    QObject* focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
 // The keys come from the X connection one by one; the toolkit delivers them
 // later, in a batch. A key in that batch that opens a dialog leaves the keys
 // after it addressed to the window the dialog now blocks, where they are
 // dropped. So the filter remembers the keys it passed on until it sees them
 // delivered, takes back those still undelivered when a dialog blocks their
 // window, and holds every key until the dialog has the focus.
+// A dialog gets only keys typed after the key or click that opened it (by
+// the server's times), and none that the program or an input method has
+// had: those were answered where they were typed.
 class TypeAhead : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TypeAhead(xcb_connection_t* connection) : m_connection(connection)
@@ -79,6 +99,9 @@ public:
             m_limit.start();
             return true;
         }
+        // A key the input method gets is its own, whatever it does with it.
+        if (InputMethodTakesKeys())
+            return false;
         if (m_passed.size() >= kMaxPassed)
             m_passed.removeFirst();
         m_passed.append(key);
@@ -89,6 +112,11 @@ public:
     {
         switch (e->type()) {
         case QEvent::KeyPress:
+            if (e->spontaneous()) {
+                Delivered(*static_cast<QKeyEvent*>(e));
+                Gesture(*static_cast<QInputEvent*>(e));
+            }
+            break;
         case QEvent::KeyRelease:
             if (e->spontaneous())
                 Delivered(*static_cast<QKeyEvent*>(e));
@@ -96,27 +124,30 @@ public:
         case QEvent::ShortcutOverride:
             // A key that may run a shortcut has arrived as well.
             Delivered(*static_cast<QKeyEvent*>(e));
+            Gesture(*static_cast<QInputEvent*>(e));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
             // The toolkit delivers in order: a key passed on before the
-            // button that is still undelivered never will be. An input method
-            // took it (its letters were composed); it is nobody's to resend.
-            if (e->spontaneous())
+            // button that is still undelivered never will be.
+            if (e->spontaneous()) {
                 DeliveredUpTo(static_cast<QInputEvent*>(e)->timestamp());
+                Gesture(*static_cast<QInputEvent*>(e));
+            }
             break;
         case QEvent::WindowBlocked:
             // The keys not delivered yet go to the window being blocked:
-            // those typed just now are the dialog's.
+            // those typed after the gesture that opens the dialog are its.
             if (!m_passed.isEmpty() && DialogAwaitsFocus()) {
-                const xcb_timestamp_t newest = m_passed.last().time;
-                QList<KeyEvent> recent;
+                QList<KeyEvent> after;
                 for (const KeyEvent& k : m_passed)
-                    if (newest - k.time <= kTypeAheadMs)
-                        recent.append(k);
-                m_held = recent + m_held;
+                    if (Later(k.time, m_gesture))
+                        after.append(k);
+                m_held = after + m_held;
                 m_passed.clear();
-                m_limit.start();
+                if (!m_held.isEmpty())
+                    m_limit.start();
             }
             break;
         default:
@@ -171,6 +202,16 @@ private:
         }
     }
 
+    // The newest key or click delivered: what runs now (a dialog that
+    // opens) runs for it. An event that came by an input method's own way
+    // may carry no time.
+    void Gesture(const QInputEvent& e)
+    {
+        const xcb_timestamp_t time = xcb_timestamp_t(e.timestamp());
+        if (time != 0 && (m_gesture == 0 || Later(time, m_gesture)))
+            m_gesture = time;
+    }
+
     // Every key passed on at or before the server time has arrived.
     void DeliveredUpTo(quint64 time)
     {
@@ -206,6 +247,8 @@ private:
     xcb_connection_t* m_connection;
     QList<KeyEvent> m_passed;
     QList<KeyEvent> m_held;
+    // The server time of the newest key or click delivered.
+    xcb_timestamp_t m_gesture = 0;
     // Keys sent back to the server that have not come back yet.
     int m_inFlight = 0;
     QTimer m_limit;

@@ -4,6 +4,8 @@
 // between go to the window under it, which the dialog blocks, and would be
 // lost. They are held back until the dialog has the focus and then go to it
 // in the order they were typed, as if the dialog had had the focus at once.
+// Only keys typed after the key or click that opened the dialog go to it,
+// and none that the program or the input method has already had.
 // A key that the server sent to a window of the program already gone (a
 // wait window that closed as the key was typed) goes where the keyboard's
 // keys go now.
