@@ -48,13 +48,21 @@ Encoding unmarkedUtf16(const unsigned char* u, qint64 n)
         return Encoding::Cp932;
     const bool le = zeros[1] > 0;
     bool high = false;  // a high surrogate waits for its low one
+    bool parted = false;  // a comma or a line feed
+    qint64 ascii = 0;
     for (qint64 i = 0; i < n; i += 2) {
         const unsigned v = le ? unsigned(u[i] | u[i + 1] << 8) : unsigned(u[i] << 8 | u[i + 1]);
         const bool isLow = v >= 0xDC00 && v <= 0xDFFF;
         if (v == 0 || (v < 0x20 && v != '\t' && v != '\r' && v != '\n') || v == 0xFFFE || v == 0xFFFF || high != isLow)
             return Encoding::Cp932;
         high = v >= 0xD800 && v <= 0xDBFF;
+        parted = parted || v == ',' || v == '\n';
+        ascii += v < 0x80;
     }
+    // A stray zero byte in other text makes units of its bytes paired: few
+    // of them ASCII, none a comma or a line feed.
+    if (!parted || ascii * 16 < n / 2)
+        return Encoding::Cp932;
     return le ? Encoding::Utf16LE : Encoding::Utf16BE;
 }
 

@@ -359,6 +359,7 @@ TEST_F(CsvTest, WhatWasNotReadWholeIsToldOnceAndTheCellsKeepWhatWasRead)
          QString::asprintf(undecodable.toUtf8().constData(), 2, 3)},
         {"UTF-16LE without a mark", utf16(kana, true), kanaRows, LoadResString(62940)},
         {"UTF-16BE without a mark", utf16(kana, false), kanaRows, LoadResString(62940)},
+        {"a stray zero byte is no UTF-16", QByteArray("ab,cd\r\nef,g\0h\r\n", 15), {{"ab", "cd"}, {"ef", "g"}}, {}},
     };
     for (const Case& c : cases) {
         m_messages.clear();
