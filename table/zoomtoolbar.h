@@ -50,7 +50,10 @@ public:
     void hidePopup() override;
 
 private:
+    // The close-up once per closing of the list, with the entry picked.
+    void CloseUp();
     bool m_bTyped = false;
+    bool m_bCloseUpPending = false;
 };
 
 // The decimal number at the start of the text (blanks skipped); 0 without
