@@ -122,6 +122,19 @@ QVariant CBarComboBox::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
+void CBarComboBox::showPopup()
+{
+    // A list filled as it opens (the sizes) selects nothing by itself; the
+    // arrow keys then start from the entry shown.
+    const int found = findText(currentText(), Qt::MatchFixedString);
+    if (found >= 0 && found != currentIndex()) {
+        const bool typed = m_bTyped;
+        setCurrentIndex(found);
+        m_bTyped = typed;
+    }
+    QComboBox::showPopup();
+}
+
 void CBarComboBox::hidePopup()
 {
     // Hiding the box calls this too, with its list shut: nothing closed.

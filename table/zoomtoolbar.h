@@ -47,6 +47,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public:
+    // The list opens on the entry that the box's text names.
+    void showPopup() override;
     void hidePopup() override;
 
 private:

@@ -2,6 +2,7 @@
 // objects (one face, mixed faces, the vertical form), applies a face or a
 // size as one undo step, refuses bad sizes with their messages, and Enter
 // hands the focus to the layout view.
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -211,6 +212,13 @@ TEST_F(FontBarTest, AnEntryPickedFromTheListIsApplied)
         EXPECT_EQ(faceShown(), face);
         EXPECT_EQ(bar->m_wndFontSize->currentText(), QString::fromLatin1(c.size));
     }
+    // The size list, filled as it opens, opens on the size shown: the arrow
+    // keys go on from there.
+    bar->m_wndFontSize->setFocus();
+    QTest::keyClick(bar->m_wndFontSize, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->m_wndFontSize->view()->isVisible(); }));
+    EXPECT_EQ(bar->m_wndFontSize->view()->currentIndex().row(), bar->m_wndFontSize->findText(QStringLiteral("9")));
+    QTest::keyClick(bar->m_wndFontSize->view(), Qt::Key_Escape);
     frame->SendCommand(ID_EDIT_UNDO);
     EXPECT_EQ(a->m_logfont.lfHeight, 20);
     EXPECT_EQ(GetFaceName(b->m_logfont), QStringLiteral("@ＭＳ Ｐ明朝"));
