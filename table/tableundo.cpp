@@ -33,7 +33,8 @@ void CTable::SetHooks(Hooks h)
 
 int CTable::viewZoom() const
 {
-    return zoomPercent(m_pDoc);
+    // A table of no document has no view.
+    return m_pDoc ? zoomPercent(m_pDoc) : 100;
 }
 
 void CTable::RecordSizeChange(bool bRow, int nIndex, double dBefore)
