@@ -35,9 +35,11 @@ enum UndoActionKind {
     undoTextReplace = 22,
     undoReplace = 23,
     undoReplaceAll = 24,
+    // A table column's width or row's height dragged by the user.
+    undoCellSize = 25,
 };
 
-// The Undo and Redo menu texts of a kind (empty for a number outside 1-24).
+// The Undo and Redo menu texts of a kind (empty for a number outside 1-25).
 QString GetUndoText(int nKind);
 QString GetRedoText(int nKind);
 // The menu texts while there is nothing to undo or redo (strings 61677, 61690).

@@ -83,6 +83,16 @@ struct TABLECELLSUNDO : CUndoData {
     std::vector<TABLECELLUNDO> cells;  // in visiting order
 };
 
+// A column's width or a row's height that the user set: the size and
+// whether it was set by hand, exchanged with the grid's by each step.
+struct TABLESIZEUNDO : CUndoData {
+    bool bRow = false;
+    int nIndex = 0;  // the grid's column or row
+    double dSize = 0;
+    bool bByHand = false;
+    int nZoom = 100;  // the table view's zoom when the size was taken
+};
+
 // Progress of a table load for the table view's progress window: 0 closes
 // it, 1 to 100 percent, 101 done, -1 failed. A callback that returns FALSE
 // cancels the load.
@@ -219,6 +229,10 @@ public:
     // Returns the number of cells changed.
     int ReplaceAll(const WString& find, const WString& replace, const SEARCHOPTIONS* options);
 
+    // The user set a grid column's width (a row's height) by hand, from the
+    // size given: one step of the table's undo.
+    void RecordSizeChange(bool bRow, int nIndex, double dBefore);
+
     // --- the table's undo history (one action per step).
     void RecordAction(int nKind, std::uintptr_t dwParam) override;
     void UndoStep() override;
@@ -283,6 +297,9 @@ private:
     void redoDelete(TABLEBLOCKSUNDO& data, bool rows);
     void undoReplaceCells(TABLECELLSUNDO& data);
     bool exchangeStep(CUndoAction* action);
+    void exchangeSize(TABLESIZEUNDO& data);
+    // The table view's zoom in percent (100 without one).
+    int viewZoom() const;
     BOOL pasteCells(int row, int col, const std::vector<std::vector<WString>>& cells);
     // The merged grid ranges of the selected blocks along rows or columns,
     // clamped to the data area, or the caller's range when none is selected.

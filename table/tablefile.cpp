@@ -67,8 +67,47 @@ struct TableRecord {
     WORD paper = 0;
     double bottom = 0, left = 0, right = 0, top = 0;
     QList<int> colBreaks, rowBreaks;
+    QByteArray colWidths, rowHeights;  // the sizes set by hand
     bool cut = false;  // a cell was longer than a cell holds
 };
+
+// The sizes the user set by hand travel in the record's two spare strings,
+// which readers before them read and drop: "colwidths" (or "rowheights"),
+// then for each column (row) "grid index:size" at a zoom of 100 %, blank
+// separated. Without such sizes the strings stay empty, as before.
+const char kColWidths[] = "colwidths";
+const char kRowHeights[] = "rowheights";
+
+QByteArray handSizes(const SpreadSheet& grid, bool rows, double scale)
+{
+    QByteArray text;
+    const int last = rows ? grid.GetMaxRows() : grid.GetMaxCols();
+    for (int i = 1; i <= last; ++i) {
+        if (!(rows ? grid.IsRowHeightByHand(i) : grid.IsColWidthByHand(i)))
+            continue;
+        const double size = (rows ? grid.GetRowHeight(i) : grid.GetColWidth(i)) * scale;
+        text += ' ' + QByteArray::number(i) + ':' + QByteArray::number(size, 'g', 8);
+    }
+    return text.isEmpty() ? text : (rows ? kRowHeights : kColWidths) + text;
+}
+
+// Unknown or damaged text sets nothing: the sizes are a convenience.
+void setHandSizes(SpreadSheet& grid, bool rows, const QByteArray& text)
+{
+    const QList<QByteArray> words = text.split(' ');
+    if (words.isEmpty() || words[0] != (rows ? kRowHeights : kColWidths))
+        return;
+    const int last = rows ? grid.GetMaxRows() : grid.GetMaxCols();
+    for (qsizetype k = 1; k < words.size(); ++k) {
+        const QList<QByteArray> pair = words[k].split(':');
+        bool okIndex = false, okSize = false;
+        const int i = pair.size() == 2 ? pair[0].toInt(&okIndex) : 0;
+        const double size = pair.size() == 2 ? pair[1].toDouble(&okSize) : 0;
+        if (!okIndex || !okSize || i < 1 || i > last || !std::isfinite(size) || size < 0 || size > 10000)
+            continue;
+        rows ? grid.SetRowHeightByHand(i, size) : grid.SetColWidthByHand(i, size);
+    }
+}
 
 void readRecord(CArchive& ar, TableRecord& rec)
 {
@@ -107,9 +146,8 @@ void readRecord(CArchive& ar, TableRecord& rec)
             badData();
     rec.colBreaks = readBreaks(ar, kTableMaxCols);
     rec.rowBreaks = readBreaks(ar, kTableMaxRows);
-    QByteArray reserved;
-    reserved = ar.ReadStringBytes();
-    reserved = ar.ReadStringBytes();
+    rec.colWidths = ar.ReadStringBytes();
+    rec.rowHeights = ar.ReadStringBytes();
 }
 } // namespace
 
@@ -136,7 +174,10 @@ void CTable::Serialize(CArchive& ar)
         ar << int(m_rowBreaks.size());
         for (int b : m_rowBreaks)
             ar << b;
-        ar << QString() << QString();
+        // Kept at 100 %, whatever the table view's zoom.
+        const double scale = 100.0 / viewZoom();
+        ar.WriteStringBytes(handSizes(*m_pGrid, false, scale));
+        ar.WriteStringBytes(handSizes(*m_pGrid, true, scale));
         return;
     }
 
@@ -183,6 +224,9 @@ void CTable::Serialize(CArchive& ar)
     }
     m_colBreaks.append(rec.colBreaks);
     m_rowBreaks.append(rec.rowBreaks);
+    // The sheet of a table just read is at 100 %.
+    setHandSizes(*m_pGrid, false, rec.colWidths);
+    setHandSizes(*m_pGrid, true, rec.rowHeights);
 
     if (m_bHeaderRow)
         SetHeaderRow();

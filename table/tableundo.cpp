@@ -31,6 +31,38 @@ void CTable::SetHooks(Hooks h)
     hooks() = std::move(h);
 }
 
+int CTable::viewZoom() const
+{
+    // A table of no document has no view.
+    return m_pDoc ? zoomPercent(m_pDoc) : 100;
+}
+
+void CTable::RecordSizeChange(bool bRow, int nIndex, double dBefore)
+{
+    TABLESIZEUNDO before;
+    before.bRow = bRow;
+    before.nIndex = nIndex;
+    before.dSize = dBefore;
+    before.bByHand = bRow ? m_pGrid->IsRowHeightByHand(nIndex) : m_pGrid->IsColWidthByHand(nIndex);
+    RecordAction(undoCellSize, std::uintptr_t(&before));
+}
+
+void CTable::exchangeSize(TABLESIZEUNDO& d)
+{
+    // Kept at the zoom it was taken at, put back at the current one.
+    const int zoom = zoomPercent(m_pDoc);
+    const double size = d.dSize * zoom / d.nZoom;
+    const double now = d.bRow ? m_pGrid->GetRowHeight(d.nIndex) : m_pGrid->GetColWidth(d.nIndex);
+    const bool nowByHand = d.bRow ? m_pGrid->IsRowHeightByHand(d.nIndex) : m_pGrid->IsColWidthByHand(d.nIndex);
+    if (d.bRow)
+        m_pGrid->SetRowHeightByHand(d.nIndex, size, d.bByHand);
+    else
+        m_pGrid->SetColWidthByHand(d.nIndex, size, d.bByHand);
+    d.dSize = now;
+    d.bByHand = nowByHand;
+    d.nZoom = zoom;
+}
+
 void CTable::setModified()
 {
     if (hooks().setModified && m_pDoc)
@@ -124,6 +156,12 @@ void CTable::RecordAction(int nKind, std::uintptr_t dwParam)
     case undoReplaceAll:
         data.reset(reinterpret_cast<TABLECELLSUNDO*>(dwParam));
         break;
+    case undoCellSize: {
+        auto d = std::make_unique<TABLESIZEUNDO>(*reinterpret_cast<const TABLESIZEUNDO*>(dwParam));
+        d->nZoom = zoomPercent(m_pDoc);
+        data = std::move(d);
+        break;
+    }
     default:
         return;  // the table records no other kind
     }
@@ -264,6 +302,9 @@ bool CTable::exchangeStep(CUndoAction* action)
     case undoReplace:
     case undoReplaceAll:
         undoReplaceCells(*action->GetDataAs<TABLECELLSUNDO>());
+        return true;
+    case undoCellSize:
+        exchangeSize(*action->GetDataAs<TABLESIZEUNDO>());
         return true;
     default:
         return false;

@@ -95,6 +95,15 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     connect(g, &SpreadGrid::MouseDown, this, [this](short b, short s, int x, int y) { OnGridMouseDown(b, s, x, y); });
     connect(g, &SpreadGrid::MouseMove, this, [this](short b, short s, int x, int y) { OnGridMouseMove(b, s, x, y); });
     connect(g, &SpreadGrid::MouseUp, this, [this](short b, short s, int x, int y) { OnGridMouseUp(b, s, x, y); });
+    // A size dragged by hand is a step of the table's undo and a change to save.
+    connect(g, &SpreadGrid::ColWidthChanged, this, [this](int c, double before) {
+        if (CTable* t = Table())
+            t->RecordSizeChange(false, c, before);
+    });
+    connect(g, &SpreadGrid::RowHeightChanged, this, [this](int r, double before) {
+        if (CTable* t = Table())
+            t->RecordSizeChange(true, r, before);
+    });
     RegisterCommands();
     // Another program taking the clipboard ends the table's hold on its block.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
@@ -639,23 +648,29 @@ int CTableView::AutoFitCells()
     const bool shown = m_wndGrid->isVisible();
     m_wndGrid->hide();
     s->SetColWidth(0, m_nZoom * 6.0 / 100);
-    s->SetColWidth(1, m_nZoom * 6.0 / 100);
+    if (!s->IsColWidthByHand(1))
+        s->SetColWidth(1, m_nZoom * 6.0 / 100);
     // Wide columns first, so that wrapped texts take their natural number
     // of lines before the heights are measured. Closing the window stops
     // the fitting between steps; the sizes set so far stay.
     // The texts' widths do not change with the cell sizes: measured once.
     std::vector<double> widths(size_t(std::max(cols + 1, 0)), 0.0);
+    // Sizes the user set by hand stay.
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        widths[size_t(c)] = s->GetMaxTextColWidth(c);
-        s->SetColWidth(c, 4 * widths[size_t(c)]);
+        if (!s->IsColWidthByHand(c)) {
+            widths[size_t(c)] = s->GetMaxTextColWidth(c);
+            s->SetColWidth(c, 4 * widths[size_t(c)]);
+        }
         dlg.SetPos(c);
     }
     for (int r = 0; r <= rows && !dlg.IsCancelled(); ++r) {
-        s->SetRowHeight(r, s->GetMaxTextRowHeight(r));
+        if (!s->IsRowHeightByHand(r))
+            s->SetRowHeight(r, s->GetMaxTextRowHeight(r));
         dlg.SetPos(cols + r);
     }
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        s->SetColWidth(c, widths[size_t(c)]);
+        if (!s->IsColWidthByHand(c))
+            s->SetColWidth(c, widths[size_t(c)]);
         dlg.SetPos(cols + rows + c);
     }
     if (!dlg.IsCancelled()) {

@@ -12,12 +12,6 @@
 
 int CBarComboBox::s_nItemHeight = 15;
 
-namespace {
-
-
-
-}  // namespace
-
 int LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -42,7 +36,10 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
     // focus.
     setFocusPolicy(Qt::ClickFocus);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { m_bTyped = false; });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_bTyped = false;
+        CloseUp();
+    });
 }
 
 void CBarComboBox::GetComboText(QString& text) const
@@ -125,10 +122,40 @@ QVariant CBarComboBox::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
+void CBarComboBox::showPopup()
+{
+    // A list filled as it opens (the sizes) selects nothing by itself; the
+    // arrow keys then start from the entry shown.
+    const int found = findText(currentText(), Qt::MatchFixedString);
+    if (found >= 0 && found != currentIndex()) {
+        const bool typed = m_bTyped;
+        setCurrentIndex(found);
+        m_bTyped = typed;
+    }
+    QComboBox::showPopup();
+}
+
 void CBarComboBox::hidePopup()
 {
+    // Hiding the box calls this too, with its list shut: nothing closed.
+    const bool open = view() && view()->isVisible();
     QComboBox::hidePopup();
+    if (!open)
+        return;
     m_bTyped = false;
+    // The toolkit closes the list before it selects the entry picked (by the
+    // mouse or by Return), so the close-up waits for that pick; a list
+    // closed without one (Escape, a click beside it) is answered once the
+    // events of its closing are through.
+    m_bCloseUpPending = true;
+    QMetaObject::invokeMethod(this, [this] { CloseUp(); }, Qt::QueuedConnection);
+}
+
+void CBarComboBox::CloseUp()
+{
+    if (!m_bCloseUpPending)
+        return;
+    m_bCloseUpPending = false;
     if (m_onCloseUp)
         m_onCloseUp();
 }

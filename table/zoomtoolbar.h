@@ -47,10 +47,15 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public:
+    // The list opens on the entry that the box's text names.
+    void showPopup() override;
     void hidePopup() override;
 
 private:
+    // The close-up once per closing of the list, with the entry picked.
+    void CloseUp();
     bool m_bTyped = false;
+    bool m_bCloseUpPending = false;
 };
 
 // The decimal number at the start of the text (blanks skipped); 0 without

@@ -500,6 +500,14 @@ void SpreadGrid::mousePressEvent(QMouseEvent* e)
     bool shift = e->modifiers() & Qt::ShiftModifier;
     bool ctrl = e->modifiers() & Qt::ControlModifier;
     m_dragMoved = false;
+    bool rows = false;
+    if (const int border = sizeBorderAt(pos, &rows)) {
+        m_drag = rows ? Drag::RowSize : Drag::ColSize;
+        m_sizeIndex = border;
+        m_sizeFrom = pos;
+        m_sizeBefore = rows ? m_sheet->GetRowHeight(border) : m_sheet->GetColWidth(border);
+        return;
+    }
     if (col == 0 && row == 0) {
         m_drag = Drag::None;
         emit Click(0, 0);
@@ -585,11 +593,66 @@ void SpreadGrid::mouseMoveEvent(QMouseEvent* e)
     QPoint pos = e->position().toPoint();
     QPoint w = viewport()->mapTo(this, pos);
     emit MouseMove(buttonsCode(e->buttons()), shiftState(e->modifiers()), w.x(), w.y());
-    if (!m_sheet || m_drag == Drag::None || !(e->buttons() & Qt::LeftButton))
+    if (!m_sheet)
         return;
+    if (e->buttons() == Qt::NoButton)
+        showSizeCursor(pos);
+    if (m_drag == Drag::None || !(e->buttons() & Qt::LeftButton))
+        return;
+    if (m_drag == Drag::ColSize || m_drag == Drag::RowSize) {
+        // The size follows the pointer; a header is never dragged below nothing.
+        const bool rows = m_drag == Drag::RowSize;
+        const double unit = (rows ? kPixelsPerHeightUnit : kPixelsPerWidthUnit) * m_zoom;
+        const int moved = rows ? pos.y() - m_sizeFrom.y() : pos.x() - m_sizeFrom.x();
+        const double size = std::max(0.0, m_sizeBefore + moved / unit);
+        rows ? m_sheet->SetRowHeight(m_sizeIndex, size) : m_sheet->SetColWidth(m_sizeIndex, size);
+        return;
+    }
     int col, row;
     if (CellAt(pos, &col, &row))
         selectTo(col, row);
+}
+
+int SpreadGrid::sizeBorderAt(QPoint p, bool* rows) const
+{
+    // Within a few pixels either side of the border, the header's own
+    // column or row excluded.
+    constexpr int kGrip = 3;
+    if (!m_sheet)
+        return 0;
+    if (p.y() >= 0 && p.y() < rowPixels(0) && p.x() >= colPixels(0) - kGrip) {
+        int x = colPixels(0);
+        for (int c = LeftCol(); c <= m_sheet->GetMaxCols() && x - kGrip <= p.x(); ++c) {
+            x += colPixels(c);
+            if (std::abs(p.x() - x) <= kGrip) {
+                *rows = false;
+                return c;
+            }
+        }
+    }
+    if (p.x() >= 0 && p.x() < colPixels(0) && p.y() >= rowPixels(0) - kGrip) {
+        int y = rowPixels(0);
+        for (int r = TopRow(); r <= m_sheet->GetMaxRows() && y - kGrip <= p.y(); ++r) {
+            y += rowPixels(r);
+            if (std::abs(p.y() - y) <= kGrip) {
+                *rows = true;
+                return r;
+            }
+        }
+    }
+    return 0;
+}
+
+void SpreadGrid::showSizeCursor(QPoint p)
+{
+    bool rows = false;
+    if (sizeBorderAt(p, &rows)) {
+        viewport()->setCursor(rows ? Qt::SplitVCursor : Qt::SplitHCursor);
+        m_sizeCursor = true;
+    } else if (m_sizeCursor) {
+        viewport()->unsetCursor();
+        m_sizeCursor = false;
+    }
 }
 
 void SpreadGrid::finishDrag()
@@ -598,6 +661,22 @@ void SpreadGrid::finishDrag()
     m_drag = Drag::None;
     if (!m_sheet)
         return;
+    if (d == Drag::ColSize || d == Drag::RowSize) {
+        const bool rows = d == Drag::RowSize;
+        const double size = rows ? m_sheet->GetRowHeight(m_sizeIndex) : m_sheet->GetColWidth(m_sizeIndex);
+        if (size == m_sizeBefore)
+            return;
+        // Told before the size becomes the user's: a listener keeps what
+        // it was.
+        if (rows) {
+            emit RowHeightChanged(m_sizeIndex, m_sizeBefore);
+            m_sheet->SetRowHeightByHand(m_sizeIndex, size);
+        } else {
+            emit ColWidthChanged(m_sizeIndex, m_sizeBefore);
+            m_sheet->SetColWidthByHand(m_sizeIndex, size);
+        }
+        return;
+    }
     if (d == Drag::Cols)
         emit BlockSelected(std::min(m_anchorCol, m_dragCol), -1, std::max(m_anchorCol, m_dragCol), -1);
     else if (d == Drag::Rows)
@@ -961,6 +1040,16 @@ bool SpreadGrid::handleKey(QKeyEvent* e, bool fromEditor)
     case Qt::Key_Down: moveActive(0, 1, extend); return true;
     case Qt::Key_PageUp: moveActive(0, -verticalScrollBar()->pageStep(), extend); return true;
     case Qt::Key_PageDown: moveActive(0, verticalScrollBar()->pageStep(), extend); return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // Ctrl+Home to the first cell, Ctrl+End to the last (the steps stop
+        // at the edges).
+        if (e->modifiers() & Qt::ControlModifier) {
+            const int far = e->key() == Qt::Key_End ? 1 : -1;
+            moveActive(far * m_sheet->GetMaxCols(), far * m_sheet->GetMaxRows(), extend);
+            return true;
+        }
+        break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: enterStep(true, back); return true;
     case Qt::Key_Return:

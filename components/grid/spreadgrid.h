@@ -75,6 +75,11 @@ signals:
     void MouseDown(short button, short shift, int x, int y);   // -605
     void MouseUp(short button, short shift, int x, int y);     // -607
     void MouseMove(short button, short shift, int x, int y);   // -606
+    // The user dragged the border of a column's (a row's) header: the sheet
+    // shows the new size, and makes it the user's once the signal returns;
+    // the size before is given.
+    void ColWidthChanged(int col, double oldWidth);
+    void RowHeightChanged(int row, double oldHeight);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -104,6 +109,10 @@ private:
     void enterStep(bool tab, bool back);
     void selectTo(int col, int row);
     void finishDrag();
+    // The column (or row, *rows set) whose header's right (bottom) border is
+    // under the viewport point; 0 for none.
+    int sizeBorderAt(QPoint p, bool* rows) const;
+    void showSizeCursor(QPoint p);
     void paintHeader(QPainter& p, int col, int row, const QRect& r);
     // Keeps the editor over its cell while a cell is edited (after scrolling,
     // zooming, resizing rows and columns).
@@ -128,8 +137,14 @@ private:
     mutable int m_rowNumberDigits = 0;
     mutable int m_rowNumberWidth = 0;
 
-    enum class Drag { None, Cells, Cols, Rows };
+    enum class Drag { None, Cells, Cols, Rows, ColSize, RowSize };
     Drag m_drag = Drag::None;
+    // A header border being dragged: its column or row, where the press was
+    // and the size then.
+    int m_sizeIndex = 0;
+    QPoint m_sizeFrom;
+    double m_sizeBefore = 0;
+    bool m_sizeCursor = false;
     int m_anchorCol = 1, m_anchorRow = 1;
     int m_dragCol = 1, m_dragRow = 1;
     bool m_dragMoved = false;

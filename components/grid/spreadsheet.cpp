@@ -11,6 +11,8 @@ SpreadSheet::SpreadSheet(QObject* parent) : QObject(parent)
 {
     m_colWidths.assign(1, kDefaultColWidth);
     m_rowHeights.assign(1, kDefaultRowHeight);
+    m_colByHand.assign(1, 0);
+    m_rowByHand.assign(1, 0);
     m_colWidths[0] = 4.0;
     changed();
 }
@@ -39,6 +41,23 @@ void SpreadSheet::changed()
 
 // ---------------------------------------------------------------- size
 
+namespace {
+// Rows or columns inserted into (or deleted from) a list of their sizes,
+// the entries beyond moving on; the new ones (the freed ones at the end)
+// take the fill.
+template <class T> void shiftSizes(std::vector<T>& v, int at, int count, bool insert, T fill)
+{
+    auto b = v.begin() + at;
+    if (insert) {
+        std::move_backward(b, v.end() - count, v.end());
+        std::fill(b, b + count, fill);
+    } else {
+        std::move(b + count, v.end(), b);
+        std::fill(v.end() - count, v.end(), fill);
+    }
+}
+} // namespace
+
 void SpreadSheet::SetMaxCols(int n)
 {
     n = std::clamp(n, 0, kMaxCols);
@@ -47,6 +66,7 @@ void SpreadSheet::SetMaxCols(int n)
     int old = GetMaxCols();
     m_store.setColCount(n);
     m_colWidths.resize(size_t(n) + 1, kDefaultColWidth);
+    m_colByHand.resize(size_t(n) + 1, 0);
     if (n < old) {
         std::erase_if(m_formulas, [n](const auto& f) { return f.first.first > n; });
         invalidateCalc();
@@ -63,6 +83,7 @@ void SpreadSheet::SetMaxRows(int n)
     int old = GetMaxRows();
     m_store.setRowCount(n);
     m_rowHeights.resize(size_t(n) + 1, kDefaultRowHeight);
+    m_rowByHand.resize(size_t(n) + 1, 0);
     if (n < old) {
         std::erase_if(m_formulas, [n](const auto& f) { return f.first.second > n; });
         invalidateCalc();
@@ -391,9 +412,8 @@ void SpreadSheet::InsertRows(int row, int count)
         return;
     count = std::min(count, n - row + 1);
     m_store.insertRows(row, count);
-    auto b = m_rowHeights.begin() + row;
-    std::move_backward(b, m_rowHeights.end() - count, m_rowHeights.end());
-    std::fill(b, b + count, kDefaultRowHeight);
+    shiftSizes(m_rowHeights, row, count, true, kDefaultRowHeight);
+    shiftSizes(m_rowByHand, row, count, true, char(0));
     shiftFormulas(true, row, count, true);
     emit LayoutChanged();
     changed();
@@ -406,9 +426,8 @@ void SpreadSheet::DeleteRows(int row, int count)
         return;
     count = std::min(count, n - row + 1);
     m_store.deleteRows(row, count);
-    auto b = m_rowHeights.begin() + row;
-    std::move(b + count, m_rowHeights.end(), b);
-    std::fill(m_rowHeights.end() - count, m_rowHeights.end(), kDefaultRowHeight);
+    shiftSizes(m_rowHeights, row, count, false, kDefaultRowHeight);
+    shiftSizes(m_rowByHand, row, count, false, char(0));
     shiftFormulas(true, row, count, false);
     emit LayoutChanged();
     changed();
@@ -421,9 +440,8 @@ void SpreadSheet::InsertCols(int col, int count)
         return;
     count = std::min(count, n - col + 1);
     m_store.insertCols(col, count);
-    auto b = m_colWidths.begin() + col;
-    std::move_backward(b, m_colWidths.end() - count, m_colWidths.end());
-    std::fill(b, b + count, kDefaultColWidth);
+    shiftSizes(m_colWidths, col, count, true, kDefaultColWidth);
+    shiftSizes(m_colByHand, col, count, true, char(0));
     shiftFormulas(false, col, count, true);
     emit LayoutChanged();
     changed();
@@ -436,9 +454,8 @@ void SpreadSheet::DeleteCols(int col, int count)
         return;
     count = std::min(count, n - col + 1);
     m_store.deleteCols(col, count);
-    auto b = m_colWidths.begin() + col;
-    std::move(b + count, m_colWidths.end(), b);
-    std::fill(m_colWidths.end() - count, m_colWidths.end(), kDefaultColWidth);
+    shiftSizes(m_colWidths, col, count, false, kDefaultColWidth);
+    shiftSizes(m_colByHand, col, count, false, char(0));
     shiftFormulas(false, col, count, false);
     emit LayoutChanged();
     changed();
@@ -604,14 +621,41 @@ double SpreadSheet::GetColWidth(int col) const
 void SpreadSheet::SetColWidth(int col, double width)
 {
     width = std::clamp(width, 0.0, 10000.0);
-    if (col == -1)
+    if (col == -1) {
         std::fill(m_colWidths.begin(), m_colWidths.end(), width);
-    else if (col >= 0 && col < int(m_colWidths.size()))
+        std::fill(m_colByHand.begin(), m_colByHand.end(), 0);
+    } else if (col >= 0 && col < int(m_colWidths.size()))
         m_colWidths[size_t(col)] = width;
     else
         return;
     emit LayoutChanged();
     changed();
+}
+
+void SpreadSheet::SetColWidthByHand(int col, double width, bool byHand)
+{
+    if (col < 0 || col >= int(m_colByHand.size()))
+        return;
+    m_colByHand[size_t(col)] = byHand;
+    SetColWidth(col, width);
+}
+
+bool SpreadSheet::IsColWidthByHand(int col) const
+{
+    return col >= 0 && col < int(m_colByHand.size()) && m_colByHand[size_t(col)];
+}
+
+void SpreadSheet::SetRowHeightByHand(int row, double height, bool byHand)
+{
+    if (row < 0 || row >= int(m_rowByHand.size()))
+        return;
+    m_rowByHand[size_t(row)] = byHand;
+    SetRowHeight(row, height);
+}
+
+bool SpreadSheet::IsRowHeightByHand(int row) const
+{
+    return row >= 0 && row < int(m_rowByHand.size()) && m_rowByHand[size_t(row)];
 }
 
 double SpreadSheet::GetRowHeight(int row) const
@@ -624,9 +668,10 @@ double SpreadSheet::GetRowHeight(int row) const
 void SpreadSheet::SetRowHeight(int row, double height)
 {
     height = std::clamp(height, 0.0, 10000.0);
-    if (row == -1)
+    if (row == -1) {
         std::fill(m_rowHeights.begin(), m_rowHeights.end(), height);
-    else if (row >= 0 && row < int(m_rowHeights.size()))
+        std::fill(m_rowByHand.begin(), m_rowByHand.end(), 0);
+    } else if (row >= 0 && row < int(m_rowHeights.size()))
         m_rowHeights[size_t(row)] = height;
     else
         return;

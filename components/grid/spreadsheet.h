@@ -139,6 +139,13 @@ public:
     void SetColWidth(int col, double width);     // 217
     double GetRowHeight(int row) const;          // 220
     void SetRowHeight(int row, double height);   // 220
+    // The size of a column or row that the user set by dragging its header's
+    // border: the program's fits leave it, the table keeps it with its data.
+    // A write to every column (or row) makes them all the program's again.
+    void SetColWidthByHand(int col, double width, bool byHand = true);
+    bool IsColWidthByHand(int col) const;
+    void SetRowHeightByHand(int row, double height, bool byHand = true);
+    bool IsRowHeightByHand(int row) const;
     double GetMaxTextColWidth(int col) const;    // 218: widest text of the column
     double GetMaxTextRowHeight(int row) const;   // 219: tallest text of the row
 
@@ -253,6 +260,7 @@ private:
     QString m_lastExcelError;
     std::vector<double> m_colWidths;   // index 0 = header column
     std::vector<double> m_rowHeights;  // index 0 = header row
+    std::vector<char> m_colByHand, m_rowByHand;  // beside the sizes: set by the user
     std::map<CellKey, Formula> m_formulas;
     std::map<CellKey, std::optional<double>> m_results;
     bool m_calcDirty = false;

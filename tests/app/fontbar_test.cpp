@@ -2,6 +2,7 @@
 // objects (one face, mixed faces, the vertical form), applies a face or a
 // size as one undo step, refuses bad sizes with their messages, and Enter
 // hands the focus to the layout view.
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -173,6 +174,56 @@ TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
     EXPECT_EQ(a->m_logfont.lfHeight, 16);
 }
 
+// A face and a size picked from the boxes' lists, by the mouse and by the
+// keys: each is given to the selected objects once, as one undo step, and
+// the box shows it when the objects are selected again.
+TEST_F(FontBarTest, AnEntryPickedFromTheListIsApplied)
+{
+    CDrawRect* a = text(QStringLiteral("ＭＳ ゴシック"), 12, false, 40);
+    CDrawRect* b = text(QStringLiteral("@ＭＳ ゴシック"), 12, true, 150);
+    struct Case {
+        ListPick how;
+        const char16_t* face;
+        const char* size;
+    };
+    const Case cases[] = {{ListPick::Mouse, u"ＭＳ 明朝", "20"}, {ListPick::Keys, u"ＭＳ Ｐ明朝", "9"}};
+    for (const Case& c : cases) {
+        const QString face = QString::fromStdU16String(c.face);
+        SCOPED_TRACE(face.toStdString());
+        layout->Select(a, FALSE);
+        layout->Select(b, TRUE);
+        bar->OnUpdateCmdUI();
+        const int steps = doc->GetUndoGroups().size();
+        ASSERT_TRUE(PickFromList(bar->m_wndFontName, face, c.how));
+        EXPECT_EQ(GetFaceName(a->m_logfont), face);
+        EXPECT_EQ(GetFaceName(b->m_logfont), u'@' + face);
+        EXPECT_EQ(doc->GetUndoGroups().size(), steps + 1);
+        ASSERT_TRUE(PickFromList(bar->m_wndFontSize, QString::fromLatin1(c.size), c.how));
+        EXPECT_EQ(a->m_logfont.lfHeight, atoi(c.size));
+        EXPECT_EQ(b->m_logfont.lfHeight, atoi(c.size));
+        EXPECT_EQ(doc->GetUndoGroups().size(), steps + 2);
+        // The focus leaving the box applies nothing more.
+        layout->setFocus();
+        EXPECT_EQ(doc->GetUndoGroups().size(), steps + 2);
+        layout->Select(a, FALSE);
+        bar->m_wndFontName->SetComboText(QString(), TRUE);
+        bar->m_wndFontSize->SetSize(-1);
+        bar->OnUpdateCmdUI();
+        EXPECT_EQ(faceShown(), face);
+        EXPECT_EQ(bar->m_wndFontSize->currentText(), QString::fromLatin1(c.size));
+    }
+    // The size list, filled as it opens, opens on the size shown: the arrow
+    // keys go on from there.
+    bar->m_wndFontSize->setFocus();
+    QTest::keyClick(bar->m_wndFontSize, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->m_wndFontSize->view()->isVisible(); }));
+    EXPECT_EQ(bar->m_wndFontSize->view()->currentIndex().row(), bar->m_wndFontSize->findText(QStringLiteral("9")));
+    QTest::keyClick(bar->m_wndFontSize->view(), Qt::Key_Escape);
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(a->m_logfont.lfHeight, 20);
+    EXPECT_EQ(GetFaceName(b->m_logfont), QStringLiteral("@ＭＳ Ｐ明朝"));
+}
+
 // A composition typed into a box of the bar: the input method is told of
 // its cursor where the box's text field draws it (the face box's field
 // stands right of the entry's icon), so that its window opens there.
@@ -272,6 +323,34 @@ TEST_F(ImageBarTest, ZoomToolsStepAndBringTheClickToTheMiddle)
     click(QPoint(10, 10), Qt::NoModifier);
     EXPECT_EQ(percent(), 50);
     frame->SendCommand(ID_TOOL_SELECT);
+}
+
+// A zoom picked from the list by the mouse, or by Alt+Down, the arrow keys
+// and Return, also from a zoom that no entry names.
+TEST_F(ImageBarTest, AZoomPickedFromTheListIsApplied)
+{
+    struct Case {
+        int from;
+        ListPick how;
+        const char* entry;
+    };
+    const Case cases[] = {{116, ListPick::Mouse, "200%"}, {116, ListPick::Mouse, "150%"},
+                          {116, ListPick::Keys, "50%"},   {100, ListPick::Keys, "150%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        layout->SetZoom(c.from, 100, FALSE);
+        layout->ApplyZoom();
+        layout->setFocus();
+        bar->UpdateZoomText();
+        ASSERT_EQ(bar->m_wndZoom->currentText(), QStringLiteral("%1%").arg(c.from));
+        ASSERT_TRUE(PickFromList(bar->m_wndZoom, QString::fromLatin1(c.entry), c.how));
+        EXPECT_EQ(percent(), atoi(c.entry));
+        EXPECT_FALSE(layout->m_bFitPage);
+        EXPECT_TRUE(layout->hasFocus());
+        bar->OnUpdateCmdUI();
+        EXPECT_EQ(bar->m_wndZoom->currentText(), QString::fromLatin1(c.entry));
+    }
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ImageBarTest, TypedZoomIsAppliedOrRefused)

@@ -2,7 +2,9 @@
 // The real main frame on a document with a blank background image, message
 // boxes answered from a list (No when it is empty) and recorded; helpers to
 // add text objects and table data and to work the modeless dialogs.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,61 @@
 #include "tests/common/docfixture.h"
 
 inline WString W(const char16_t* s) { return WString(s); }
+
+// How a person picks an entry from a box's list.
+enum class ListPick { Mouse, Keys };
+
+// Picks the entry from the box's list: the list opened and the entry
+// clicked, or the list opened by Alt+Down, walked to the entry by the arrow
+// keys from the entry shown and taken by Return. FALSE when the list did not
+// open or close, or has no such entry (a list may be filled as it opens).
+inline bool PickFromList(QComboBox* box, const QString& entry, ListPick how)
+{
+    QWidget* window = box->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    QAbstractItemView* list = box->view();
+    if (how == ListPick::Mouse) {
+        box->showPopup();
+    } else {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    }
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
+        return false;
+    const int row = box->findText(entry);
+    if (row < 0) {
+        ADD_FAILURE() << "no entry " << entry.toStdString() << " among " << box->count();
+        box->hidePopup();
+        return false;
+    }
+    if (how == ListPick::Mouse) {
+        // A click sooner than a double click's time after the list opened is
+        // taken for the opening click's release.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        // Scrolled to, as a person scrolls a long list.
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        int from = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+        if (from < 0) {
+            QTest::keyClick(list, Qt::Key_Home);
+            from = 0;
+        }
+        for (; from < row; ++from)
+            QTest::keyClick(list, Qt::Key_Down);
+        for (; from > row; --from)
+            QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    // The window is active again once the list has gone, as a window
+    // manager makes it.
+    return QTest::qWaitFor([list] { return !list->isVisible(); }) && QTest::qWaitForWindowActive(window);
+}
 
 class LayoutFrameTest : public ::testing::Test {
 protected:

@@ -410,6 +410,81 @@ TEST_F(TableFrameTest, ZoomStepsAndTypedZoomFromTheToolbar)
     EXPECT_EQ(messages, QStringList{QStringLiteral("表ﾃﾞｰﾀの拡大縮小は25～300間の値になければなりません。")});
 }
 
+// A zoom picked from the list of the table bar's box, by the mouse and by
+// the keys.
+TEST_F(TableFrameTest, AZoomPickedFromTheToolbarListIsApplied)
+{
+    GiveTable();
+    auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar);
+    ASSERT_NE(bar, nullptr);
+    bar->OnUpdateCmdUI();
+    const std::pair<ListPick, const char*> cases[] = {
+        {ListPick::Mouse, "200%"}, {ListPick::Keys, "300%"}, {ListPick::Mouse, "75%"}, {ListPick::Keys, "100%"}};
+    for (const auto& [how, entry] : cases) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(PickFromList(bar->m_wndZoomCombo, QString::fromLatin1(entry), how));
+        EXPECT_EQ(tableView->GetZoomPercent(), atoi(entry));
+        bar->OnUpdateCmdUI();
+        EXPECT_EQ(bar->m_wndZoomCombo->currentText(), QString::fromLatin1(entry));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The border between two column headers dragged to the left: that column
+// alone is narrower, as one step of the table's undo, the document marked
+// modified; the table-data record keeps it at 100 % whatever the zoom, and
+// the fit that follows an open leaves it.
+TEST_F(TableFrameTest, AColumnNarrowedByItsHeaderBorderIsOneStepAndIsKept)
+{
+    GiveTable(4, 3);
+    tableView->AutoFitCells();
+    SpreadSheet* s = table()->GetGrid();
+    const double w2 = s->GetColWidth(2), w3 = s->GetColWidth(3), w4 = s->GetColWidth(4);
+    doc->SetModifiedFlag(FALSE);
+    const QRect head = grid()->CellRect(3, 0);
+    ASSERT_GT(head.width(), 30);
+    const QPoint from(head.right(), head.center().y()), to(head.left() + 12, head.center().y());
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    const double narrow = s->GetColWidth(3);
+    EXPECT_NEAR(narrow * kPixelsPerWidthUnit, 13, 1.5);
+    EXPECT_EQ(s->GetColWidth(2), w2);
+    EXPECT_EQ(s->GetColWidth(4), w4);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(table()->GetUndoHead()->GetUndoText(), QStringLiteral("元に戻す-ｾﾙｻｲｽﾞ変更\tCtrl+Z"));
+    tableView->OnTableUndo();
+    EXPECT_DOUBLE_EQ(s->GetColWidth(3), w3);
+    EXPECT_FALSE(s->IsColWidthByHand(3));
+    EXPECT_EQ(table()->GetUndoHead(), nullptr);
+    tableView->OnTableRedo();
+    EXPECT_DOUBLE_EQ(s->GetColWidth(3), narrow);
+    EXPECT_TRUE(s->IsColWidthByHand(3));
+
+    // Saved at 200 %: the file holds the width of 100 % (the document holds
+    // the same record).
+    tableView->SetZoom(200);
+    const QString ovt = m_dir.filePath(QStringLiteral("narrow.ovt"));
+    ASSERT_TRUE(table()->WriteOvt(ovt));
+    tableView->SetZoom(100);
+    std::unique_ptr<CTable> read = CTable::CreateDetached(doc.get());
+    ASSERT_TRUE(read->ReadOvt(ovt));
+    EXPECT_NEAR(read->GetGrid()->GetColWidth(3), narrow, 1e-6);
+    EXPECT_TRUE(read->GetGrid()->IsColWidthByHand(3));
+    EXPECT_FALSE(read->GetGrid()->IsColWidthByHand(2));
+
+    // Read back and fitted, as after an open: the narrowed column stays, the
+    // others fit their texts as before.
+    doc->ReplaceTable(read.release());
+    tableView->AutoFitCells();
+    s = table()->GetGrid();
+    EXPECT_NEAR(s->GetColWidth(3), narrow, 1e-6);
+    EXPECT_NEAR(s->GetColWidth(2), w2, 1e-6);
+    // The cell size dialog sets every column: the hand's width goes with it.
+    s->SetColWidth(-1, 10);
+    EXPECT_FALSE(s->IsColWidthByHand(3));
+}
+
 TEST_F(TableFrameTest, SeenAsAPersonTenRecordsThreeCheckedCurrentMarked)
 {
     GiveTable();

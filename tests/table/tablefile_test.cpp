@@ -94,6 +94,43 @@ TEST(TableRecord, PrintSettingsBreaksAndLongCellsReadBack)
     EXPECT_EQ(t->GetGrid()->GetStartingRowNumber(), 1);
 }
 
+// Sizes set by hand go into the record's two spare strings, which readers
+// that know nothing of them read and drop; a reader takes them back, and a
+// spare string it does not know (or cannot read) sets nothing.
+TEST(TableRecord, SizesSetByHandTravelInTheSpareStrings)
+{
+    std::unique_ptr<CTable> t = CTable::CreateDetached(nullptr);
+    ASSERT_TRUE(t->NewTable(1, 2));
+    t->GetGrid()->SetColWidthByHand(3, 2.5);
+    t->GetGrid()->SetRowHeightByHand(1, 30);
+    Bytes x;
+    x.i32(0).i32(0).i32(1).i32(2).i32(1).wstr(QString()).wstr(QString());
+    x.i32(1).i32(0).i32(1).i32(1).i32(1).i32(1).i32(1).u16(9);
+    x.f64(25.4).f64(25.4).f64(25.4).f64(25.4).i32(0).i32(0);
+    x.str("colwidths 3:2.5").str("rowheights 1:30");
+    EXPECT_EQ(StoreRecord(*t).toHex(), x.b.toHex());
+
+    std::unique_ptr<CTable> back = CTable::CreateDetached(nullptr);
+    LoadRecord(*back, x.b);
+    EXPECT_DOUBLE_EQ(back->GetGrid()->GetColWidth(3), 2.5);
+    EXPECT_TRUE(back->GetGrid()->IsColWidthByHand(3));
+    EXPECT_FALSE(back->GetGrid()->IsColWidthByHand(2));
+    EXPECT_DOUBLE_EQ(back->GetGrid()->GetRowHeight(1), 30);
+    EXPECT_TRUE(back->GetGrid()->IsRowHeightByHand(1));
+
+    for (const char* spare : {"something else", "colwidths 9:2 3:x 0:4 3:-1 :", "colwidths 3:nan"}) {
+        SCOPED_TRACE(spare);
+        Bytes y;
+        y.b = x.b.left(x.b.size() - 32);
+        y.str(spare).str("");
+        std::unique_ptr<CTable> other = CTable::CreateDetached(nullptr);
+        LoadRecord(*other, y.b);
+        for (int c = 0; c <= 3; ++c)
+            EXPECT_FALSE(other->GetGrid()->IsColWidthByHand(c)) << c;
+        EXPECT_EQ(other->GetCell(0, 0), WString());
+    }
+}
+
 TEST(TableRecord, DamagedRecordsThrowAndLeaveTheTableAsItWas)
 {
     std::unique_ptr<CTable> src = CTable::CreateDetached(nullptr);

@@ -654,3 +654,49 @@ TEST_F(TablePrintTest, TextsWholeInTheirColumnsOnTheScreenPrintWhole)
         EXPECT_NEAR(spans[0], spans[1], 2) << "narrow " << spans[0] << " wide " << spans[1];
     }
 }
+
+// A column narrowed by its header border in the table grid prints narrow:
+// the column after it starts as much further left on the paper, the one
+// before it stays.
+TEST_F(TablePrintTest, AColumnNarrowedByHandPrintsNarrow)
+{
+    ORV_NEED_TOOL("pdftotext");
+    startPrinter();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    fill(2, 3);
+    m_grid.SetColWidth(-1, 16);
+    SpreadGrid view;
+    view.SetSheet(&m_grid);
+    view.resize(800, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto printed = [&](const char* name) {
+        const QString pdf = m_dir.filePath(QString::fromLatin1(name));
+        answerPrintDialog(pdf, QAbstractPrintDialog::AllPages);
+        CTablePrinting printing;
+        printing.TablePrint(&m_table, 100, {});
+        std::map<QString, double> left;
+        for (const PdfWord& w : PdfWords(pdf))
+            if (w.page == 1)
+                left.emplace(w.text, w.box.left());
+        return left;
+    };
+    const std::map<QString, double> before = printed("wide.pdf");
+    ASSERT_TRUE(before.count(QStringLiteral("0-0")) && before.count(QStringLiteral("0-1")) &&
+                before.count(QStringLiteral("0-2")));
+    // Table column 1 (grid column 3) dragged from 16 to 6 characters wide.
+    const QRect head = view.CellRect(3, 0);
+    const QPoint from(head.right(), head.center().y());
+    const QPoint to(from.x() - int(10 * kPixelsPerWidthUnit), from.y());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    ASSERT_NEAR(m_grid.GetColWidth(3), 6, 0.2);
+    const std::map<QString, double> after = printed("narrow.pdf");
+    ASSERT_TRUE(after.count(QStringLiteral("0-0")) && after.count(QStringLiteral("0-2")));
+    const double step = before.at(QStringLiteral("0-2")) - before.at(QStringLiteral("0-1"));
+    EXPECT_NEAR(after.at(QStringLiteral("0-0")), before.at(QStringLiteral("0-0")), 0.5);
+    // Ten of the sixteen characters' width gone from the second column.
+    EXPECT_NEAR(before.at(QStringLiteral("0-2")) - after.at(QStringLiteral("0-2")), step * 10 / 16, step * 0.1);
+}

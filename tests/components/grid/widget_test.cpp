@@ -498,3 +498,100 @@ TEST_F(GridWidget, TheFocusLeavingTheEditorKeepsTheTextAndGoesWhereItWent)
     EXPECT_TRUE(other->hasFocus());
     grid.setParent(nullptr);
 }
+
+// Ctrl+End goes to the last cell of the sheet and Ctrl+Home to the first,
+// from anywhere, scrolled into view; with Shift they select the block from
+// the active cell; a cell being edited keeps the keys for its text.
+TEST_F(GridWidget, CtrlEndAndCtrlHomeGoToTheLastAndTheFirstCell)
+{
+    struct Case {
+        int fromCol, fromRow;
+        Qt::Key key;
+        int col, row;
+    };
+    const Case cases[] = {{3, 4, Qt::Key_End, 10, 60}, {10, 60, Qt::Key_Home, 1, 1},
+                          {1, 1, Qt::Key_End, 10, 60}, {7, 30, Qt::Key_Home, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_End ? "Ctrl+End" : "Ctrl+Home");
+        sheet.SetActiveCell(c.fromCol, c.fromRow);
+        grid.ShowCell(c.fromCol, c.fromRow);
+        QTest::keyClick(&grid, c.key, Qt::ControlModifier);
+        EXPECT_EQ(sheet.GetActiveCol(), c.col);
+        EXPECT_EQ(sheet.GetActiveRow(), c.row);
+        EXPECT_EQ(sheet.GetSelBlockCount(), 0);
+        EXPECT_TRUE(grid.IsVisible(c.col, c.row, FALSE));
+    }
+    // Shift widens the selection from the active cell to the far corner.
+    sheet.SetActiveCell(4, 5);
+    QSignalSpy blocks(&grid, &SpreadGrid::BlockSelected);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(sheet.GetSelBlockCount(), 1);
+    EXPECT_EQ(sheet.Blocks()[0], (SpreadBlock{4, 5, 10, 60}));
+    ASSERT_EQ(blocks.count(), 1);
+    EXPECT_EQ(blocks[0], args({4, 5, 10, 60}));
+    // While a cell is edited the keys move the text cursor, not the cell.
+    sheet.SetActiveCell(2, 2);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.GetEditMode());
+    auto* editor = grid.findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(grid.GetEditMode());
+    EXPECT_EQ(sheet.GetActiveCol(), 2);
+    EXPECT_EQ(sheet.GetActiveRow(), 2);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+// The border between two column headers (two row headers) dragged: that
+// one column (row) takes the new size, set by hand, the others keep theirs,
+// the selection stays, and the change is told once with the size before.
+TEST_F(GridWidget, DraggingAHeaderBorderSizesOneColumnOrRow)
+{
+    sheet.SetActiveCell(5, 5);
+    const double width3 = sheet.GetColWidth(3), width4 = sheet.GetColWidth(4);
+    const double height2 = sheet.GetRowHeight(2);
+    QSignalSpy widths(&grid, &SpreadGrid::ColWidthChanged);
+    QSignalSpy heights(&grid, &SpreadGrid::RowHeightChanged);
+    QSignalSpy blocks(&grid, &SpreadGrid::BlockSelected);
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(grid.viewport(), (from + to) / 2);
+        QTest::mouseMove(grid.viewport(), to);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+    };
+    const QRect col3 = grid.CellRect(3, 0);
+    // A hair left of the border: the grip takes it.
+    drag(QPoint(col3.right(), col3.center().y()), QPoint(col3.right() - 28, col3.center().y()));
+    EXPECT_NEAR(sheet.GetColWidth(3), width3 - 28 / kPixelsPerWidthUnit, 0.2);
+    EXPECT_EQ(sheet.GetColWidth(4), width4);
+    EXPECT_TRUE(sheet.IsColWidthByHand(3));
+    EXPECT_FALSE(sheet.IsColWidthByHand(4));
+    ASSERT_EQ(widths.count(), 1);
+    EXPECT_EQ(widths[0][0].toInt(), 3);
+    EXPECT_DOUBLE_EQ(widths[0][1].toDouble(), width3);
+    EXPECT_EQ(grid.CellRect(3, 0).width(), col3.width() - 28);
+
+    const QRect row2 = grid.CellRect(0, 2);
+    drag(QPoint(row2.center().x(), row2.bottom() + 1), QPoint(row2.center().x(), row2.bottom() + 21));
+    EXPECT_NEAR(sheet.GetRowHeight(2), height2 + 20 / kPixelsPerHeightUnit, 0.2);
+    EXPECT_TRUE(sheet.IsRowHeightByHand(2));
+    EXPECT_FALSE(sheet.IsRowHeightByHand(3));
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights[0][0].toInt(), 2);
+    EXPECT_DOUBLE_EQ(heights[0][1].toDouble(), height2);
+    // No column or row was selected by the drags.
+    EXPECT_EQ(blocks.count(), 0);
+    EXPECT_EQ(sheet.GetSelBlockCount(), 0);
+    EXPECT_EQ(sheet.GetActiveCol(), 5);
+
+    // A click in the middle of a header still selects the column; a border
+    // let go where it was taken tells nothing.
+    click(4, 0);
+    EXPECT_EQ(sheet.Blocks()[0], (SpreadBlock{4, -1, 4, -1}));
+    const QRect col5 = grid.CellRect(5, 0);
+    drag(QPoint(col5.right() + 1, 4), QPoint(col5.right() + 1, 4));
+    EXPECT_EQ(widths.count(), 1);
+    // A width written for every column makes them all the program's again.
+    sheet.SetColWidth(-1, 9);
+    EXPECT_FALSE(sheet.IsColWidthByHand(3));
+}

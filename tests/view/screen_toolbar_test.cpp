@@ -1,0 +1,250 @@
+// The boxes of the toolbars in the real program on a real X server: an entry
+// picked from a box's list, by a click on it or by Alt+Down, an arrow key
+// and Return, is applied, as the user sees it and as the saved file holds
+// it: the layout's zoom (also from a zoom that no entry names), the table's
+// zoom, the face and the size of the selected text object. Every key and
+// click is sent once; each check waits on what it brings about.
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include "app/fontbar.h"
+#include "app/layboarddoc.h"
+#include "gestures.h"
+#include "objects/drawrect.h"
+#include "platform/gdiobj.h"
+#include "programdocs.h"
+#include "screenlook.h"
+#include "table/table.h"
+#include "tests/common/needs.h"
+#include "tests/common/screensession.h"
+
+namespace {
+
+constexpr int kZoomFrom = 116;
+const CRect kTextBox(100, 160, 500, 240);
+
+// A form at a zoom that no entry of the zoom box names, a text object of
+// one face and size, and table data (the table shows beside the layout).
+bool WriteToolbarForm(const QString& path)
+{
+    CLayboardDoc doc;
+    if (!SetStoredBackground(doc, MarkedForm(1200, 1600)))
+        return false;
+    doc.m_nZoomNum = kZoomFrom;
+    doc.m_nZoomDen = 100;
+    CDrawRect* text = PlainText(doc, kTextBox, u"帳票");
+    SetFaceName(text->m_logfont, QStringLiteral("ＭＳ ゴシック"));
+    if (!doc.AddObject(text)) {
+        delete text;
+        return false;
+    }
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    if (!table->NewTable(3, 3))
+        return false;
+    table->SetCell(0, 0, WString(u"表"));
+    doc.m_pTable = table.release();
+    return doc.OnSaveDocument(path);
+}
+
+// One box of a toolbar as a screen reader finds it: where it shows and the
+// text its field shows.
+struct SeenBox {
+    QRect at;
+    QString text;
+};
+
+class ToolbarLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        path = s.Path(QStringLiteral("toolbars.ovm"));
+        ASSERT_TRUE(WriteToolbarForm(path));
+        title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
+        ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("toolbar-start.png"));
+    }
+
+    // The n-th box of the bar, read until its text satisfies the check (or
+    // the deadline passes: the last one read).
+    SeenBox Box(const QString& bar, int n, const std::function<bool(const QString&)>& check = {},
+                int timeoutMs = 10000)
+    {
+        SeenBox box;
+        s.AccessibleTreeWhen(
+            title,
+            [&](const QList<Accessible>& tree) {
+                box = SeenBox();
+                for (qsizetype i = 0; i < tree.size(); ++i) {
+                    if (!tree[i].showing || tree[i].name != bar)
+                        continue;
+                    int seen = -1;
+                    for (qsizetype j = i + 1; j < tree.size() && tree[j].depth > tree[i].depth; ++j) {
+                        if (tree[j].showing && tree[j].role == QLatin1String("combo box") && ++seen == n)
+                            box.at = tree[j].extents;
+                        if (seen == n && tree[j].role == QLatin1String("text") && box.text.isEmpty())
+                            box.text = tree[j].text;
+                    }
+                    break;
+                }
+                return !box.at.isEmpty() && (!check || check(box.text));
+            },
+            timeoutMs);
+        return box;
+    }
+    SeenBox BoxShowing(const QString& bar, int n, const QString& text)
+    {
+        return Box(bar, n, [&](const QString& t) { return t == text; });
+    }
+
+    // The entry picked from the box's list by the mouse: the arrow clicked,
+    // the entry clicked once it shows.
+    bool PickByMouse(const SeenBox& box, const QString& entry)
+    {
+        d.Click(QPoint(box.at.right() - 6, box.at.center().y()));
+        // The entry of this box's list, which opens under the box (the
+        // other boxes' lists hold entries of the same names).
+        QRect item;
+        s.AccessibleTreeWhen(
+            title,
+            [&](const QList<Accessible>& tree) {
+                for (const Accessible& a : tree)
+                    if (a.showing && a.role == QLatin1String("list item") && a.name == entry &&
+                        !a.extents.isEmpty() && std::abs(a.extents.left() - box.at.left()) <= 8 &&
+                        a.extents.top() >= box.at.bottom() - 2)
+                        item = a.extents;
+                return !item.isEmpty();
+            },
+            15000);
+        if (item.isEmpty())
+            return false;
+        d.Click(item.center());
+        return true;
+    }
+    // The list opened by Alt+Down in the box's field, the entry above the
+    // one shown taken by Up and Return.
+    bool PickByKeys(const SeenBox& box)
+    {
+        d.Click(QPoint(box.at.left() + 12, box.at.center().y()));
+        const int before = d.ShownWindows();
+        if (!d.Key(QStringLiteral("alt+Down")))
+            return false;
+        if (!WaitUntil(s, [&] { return d.ShownWindows() > before; }, 10000))
+            return false;
+        return d.Key(QStringLiteral("Up")) && d.Key(QStringLiteral("Return")) &&
+               WaitUntil(s, [&] { return d.ShownWindows() == before; }, 10000);
+    }
+    std::unique_ptr<CLayboardDoc> Saved()
+    {
+        if (!d.SaveByKey(path))
+            return nullptr;
+        return d.Read(path);
+    }
+
+    ScreenSession s;
+    GestureDriver d{s};
+    QString path, title;
+    const QString imageBar = QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ");
+    const QString dataBar = QStringLiteral("ﾃﾞｰﾀﾂｰﾙﾊﾞｰ");
+    const QString fontBar = QStringLiteral("ﾌｫﾝﾄ ﾂｰﾙﾊﾞｰ");
+};
+
+TEST_F(ToolbarLists, TheLayoutZoomPickedFromTheListIsApplied)
+{
+    SeenBox box = BoxShowing(imageBar, 0, QStringLiteral("116%"));
+    ASSERT_EQ(box.text, QStringLiteral("116%")) << d.Evidence(QStringLiteral("toolbar-zoom.png"));
+    ASSERT_TRUE(PickByMouse(box, QStringLiteral("150%"))) << d.Evidence(QStringLiteral("toolbar-zoomlist.png"));
+    box = BoxShowing(imageBar, 0, QStringLiteral("150%"));
+    EXPECT_EQ(box.text, QStringLiteral("150%")) << d.Evidence(QStringLiteral("toolbar-zoom150.png"));
+    std::unique_ptr<CLayboardDoc> saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->m_nZoomNum * 100 / saved->m_nZoomDen, 150);
+
+    // From 150 %, the entry above: 200 %.
+    ASSERT_TRUE(PickByKeys(box)) << d.Evidence(QStringLiteral("toolbar-zoomkeys.png"));
+    box = BoxShowing(imageBar, 0, QStringLiteral("200%"));
+    EXPECT_EQ(box.text, QStringLiteral("200%")) << d.Evidence(QStringLiteral("toolbar-zoom200.png"));
+    saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->m_nZoomNum * 100 / saved->m_nZoomDen, 200);
+}
+
+TEST_F(ToolbarLists, TheTableZoomPickedFromTheListIsApplied)
+{
+    SeenBox box = BoxShowing(dataBar, 0, QStringLiteral("100%"));
+    ASSERT_EQ(box.text, QStringLiteral("100%")) << d.Evidence(QStringLiteral("toolbar-table.png"));
+    const SeenGrid before = d.Grid();
+    ASSERT_TRUE(before.Ok()) << d.Evidence(QStringLiteral("toolbar-nogrid.png"));
+    ASSERT_TRUE(PickByMouse(box, QStringLiteral("200%"))) << d.Evidence(QStringLiteral("toolbar-tablelist.png"));
+    box = BoxShowing(dataBar, 0, QStringLiteral("200%"));
+    EXPECT_EQ(box.text, QStringLiteral("200%")) << d.Evidence(QStringLiteral("toolbar-table200.png"));
+    // The grid shows its rows twice as high.
+    double ratio = 0;
+    WaitUntil(s, [&] {
+        const SeenGrid zoomed = d.Grid(2000);
+        ratio = zoomed.Ok() ? double(zoomed.recordHeader.height()) / before.recordHeader.height() : 0;
+        return std::abs(ratio - 2.0) < 0.25;
+    }, 10000);
+    EXPECT_NEAR(ratio, 2.0, 0.25) << d.Evidence(QStringLiteral("toolbar-grid200.png"));
+
+    // From 200 %, the entry above: 300 %.
+    ASSERT_TRUE(PickByKeys(box)) << d.Evidence(QStringLiteral("toolbar-tablekeys.png"));
+    box = BoxShowing(dataBar, 0, QStringLiteral("300%"));
+    EXPECT_EQ(box.text, QStringLiteral("300%")) << d.Evidence(QStringLiteral("toolbar-table300.png"));
+}
+
+TEST_F(ToolbarLists, TheFaceAndTheSizePickedFromTheListsAreApplied)
+{
+    // The object selected: the boxes show its face and size.
+    const double zoom = kZoomFrom / 100.0;
+    d.Click(d.At(int(kTextBox.CenterPoint().x * zoom), int(kTextBox.CenterPoint().y * zoom)));
+    SeenBox face = BoxShowing(fontBar, 0, QStringLiteral("ＭＳ ゴシック"));
+    ASSERT_EQ(face.text, QStringLiteral("ＭＳ ゴシック")) << d.Evidence(QStringLiteral("toolbar-face.png"));
+
+    // Picked by the mouse: the face two above it, which the list shows as
+    // it opens on the face of the object; then by the keys the one above
+    // that. The faces as the program lists them.
+    CFontNameCombo faces;
+    faces.FillFontList(1);
+    const int row = faces.findText(QStringLiteral("ＭＳ ゴシック"));
+    ASSERT_GT(row, 2);
+    const QString picked = faces.itemText(row - 2), above = faces.itemText(row - 3);
+    ASSERT_TRUE(PickByMouse(face, picked)) << picked.toStdString() << d.Evidence(QStringLiteral("toolbar-facelist.png"));
+    std::unique_ptr<CLayboardDoc> saved = Saved();
+    ASSERT_TRUE(saved);
+    CDrawObj* obj = FirstOfKind(*saved, kindText);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(GetFaceName(obj->m_logfont), picked);
+
+    ASSERT_TRUE(PickByKeys(face)) << d.Evidence(QStringLiteral("toolbar-facekeys.png"));
+    saved = Saved();
+    ASSERT_TRUE(saved);
+    obj = FirstOfKind(*saved, kindText);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(GetFaceName(obj->m_logfont), above);
+
+    // The size: 12 by the mouse, then the one above it (11) by the keys.
+    SeenBox size = BoxShowing(fontBar, 1, QStringLiteral("40"));
+    ASSERT_EQ(size.text, QStringLiteral("40")) << d.Evidence(QStringLiteral("toolbar-size.png"));
+    ASSERT_TRUE(PickByMouse(size, QStringLiteral("12"))) << d.Evidence(QStringLiteral("toolbar-sizelist.png"));
+    saved = Saved();
+    ASSERT_TRUE(saved);
+    obj = FirstOfKind(*saved, kindText);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->m_logfont.lfHeight, 12);
+    ASSERT_TRUE(PickByKeys(size)) << d.Evidence(QStringLiteral("toolbar-sizekeys.png"));
+    saved = Saved();
+    ASSERT_TRUE(saved);
+    obj = FirstOfKind(*saved, kindText);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->m_logfont.lfHeight, 11);
+
+    // Selected again, the object shows in the boxes what it was given.
+    d.Click(d.At(30, 900));
+    d.Click(d.At(int(kTextBox.CenterPoint().x * zoom), int(kTextBox.CenterPoint().y * zoom)));
+    EXPECT_EQ(BoxShowing(fontBar, 0, above).text, above);
+    EXPECT_EQ(BoxShowing(fontBar, 1, QStringLiteral("11")).text, QStringLiteral("11"));
+}
+
+} // namespace
