@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <deque>
+#include <mutex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +48,8 @@ struct FileState {
                && mtime.tv_nsec == o.mtime.tv_nsec;
     }
 };
-std::deque<FileState> g_tooSlow;
+std::deque<FileState> g_tooSlow;  // under g_tooSlowLock: any thread may convert
+std::mutex g_tooSlowLock;
 constexpr size_t kTooSlowKept = 16;
 
 bool stateOf(const QString& path, FileState* out)
@@ -64,6 +66,7 @@ bool knownTooSlow(const QString& path)
     FileState s;
     if (!stateOf(path, &s))
         return false;
+    const std::lock_guard<std::mutex> hold(g_tooSlowLock);
     for (const FileState& t : g_tooSlow)
         if (t == s)
             return true;
@@ -75,6 +78,7 @@ void rememberTooSlow(const QString& path)
     FileState s;
     if (!stateOf(path, &s) || knownTooSlow(path))
         return;
+    const std::lock_guard<std::mutex> hold(g_tooSlowLock);
     g_tooSlow.push_back(s);
     if (g_tooSlow.size() > kTooSlowKept)
         g_tooSlow.pop_front();

@@ -59,6 +59,25 @@ QImage pixels(CImage* img)
     return out;
 }
 
+// A PDF whose page tree lists itself, on which Qt PDF never returns.
+QByteArray EndlessPdf()
+{
+    QByteArray loop = "%PDF-1.4\n";
+    QList<int> offsets;
+    const QByteArray objs[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] >>"};
+    for (int i = 0; i < 3; ++i) {
+        offsets << int(loop.size());
+        loop += QByteArray::number(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+    }
+    const int xref = int(loop.size());
+    loop += "xref\n0 4\n0000000000 65535 f \n";
+    for (int o : offsets)
+        loop += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    loop += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return loop;
+}
+
 BackgroundDialogs openWith(std::function<int(CImageOpenDialog&)> f)
 {
     BackgroundDialogs d;
@@ -242,21 +261,8 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
     EXPECT_EQ(doc.m_pImage, before);
 
     // A page tree that lists itself: Qt PDF would never return.
-    QByteArray loop = "%PDF-1.4\n";
-    QList<int> offsets;
-    const QByteArray objs[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] >>"};
-    for (int i = 0; i < 3; ++i) {
-        offsets << int(loop.size());
-        loop += QByteArray::number(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-    }
-    const int xref = int(loop.size());
-    loop += "xref\n0 4\n0000000000 65535 f \n";
-    for (int o : offsets)
-        loop += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    loop += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     const QString endless = env.Path(QStringLiteral("endless.pdf"));
-    ASSERT_TRUE(WriteAll(endless, loop));
+    ASSERT_TRUE(WriteAll(endless, EndlessPdf()));
     PdfConvSetTimeLimit(1500);
     QElapsedTimer clock;
     clock.start();
@@ -268,6 +274,35 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
     ASSERT_EQ(env.messages.size(), 2);
     EXPECT_EQ(env.messages[1], endless + QStringLiteral("\nを読み込むことが出来ません。"));
     EXPECT_EQ(doc.m_pImage, before);
+}
+
+// The endless PDF picked in the dialog, then Open: the dialog's probes and
+// the load after it wait out the time limit once in all, and the refusal
+// comes once, from the load.
+TEST_F(Background, AnEndlessPdfPickedInTheDialogIsRefusedWithinOneLimit)
+{
+    const QString endless = env.Path(QStringLiteral("endless.pdf"));
+    ASSERT_TRUE(WriteAll(endless, EndlessPdf()));
+    constexpr int kLimit = 3000;
+    PdfConvSetTimeLimit(kLimit);
+    QElapsedTimer clock;
+    SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
+        Watchdog(dlg);
+        QTimer::singleShot(0, &dlg, [&] {
+            clock.start();
+            Select(dlg, endless);
+            EXPECT_EQ(byId<QLabel>(&dlg, 1455)->text(), QStringLiteral("PDFファイルを読み込むことが出来ません。"));
+            dlg.accept();
+        });
+        return dlg.exec();
+    }));
+    doc.OnLoadBackground();
+    const qint64 all = clock.elapsed();
+    PdfConvSetTimeLimit(kPdfConvDefaultTimeLimit);
+    EXPECT_EQ(env.messages, QStringList{endless + QStringLiteral("\nを読み込むことが出来ません。")});
+    EXPECT_EQ(doc.m_pImage, nullptr);
+    // Twice the limit at least when the load waits again.
+    EXPECT_LT(all, kLimit + 2000) << "each step waited out the limit of its own";
 }
 
 // A named pipe given as a picture or a PDF is refused at once with its name;
