@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
@@ -47,7 +48,7 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
         m_why = QStringLiteral("no temporary folder");
         return;
     }
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "dbus-daemon"})
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon"})
         if (Find(tool).isEmpty()) {
             m_why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return;
@@ -68,6 +69,7 @@ ScreenSession::~ScreenSession()
 {
     ReportDeath();
     End(m_program);
+    End(m_focusSpy);
     End(m_wm);
     End(m_bus);
     End(m_server);
@@ -157,7 +159,36 @@ bool ScreenSession::StartWindowManager()
         }
         m_wm->waitForReadyRead(30);
     }
-    return SettleKeyboard();
+    if (!SettleKeyboard())
+        return false;
+    // openbox names the window it gives the focus on the root window; xprop
+    // prints each change, however briefly a window held it.
+    m_focusSpy = std::make_unique<QProcess>();
+    m_focusSpy->setProcessEnvironment(Environment());
+    m_focusSpy->start(Find("xprop"), {QStringLiteral("-root"), QStringLiteral("-spy"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    if (!m_focusSpy->waitForReadyRead(30000)) {
+        m_why = QStringLiteral("xprop does not watch the focus");
+        return false;
+    }
+    return true;
+}
+
+QStringList ScreenSession::FocusHistory()
+{
+    static const QRegularExpression window(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    // No event loop runs here: what xprop wrote so far is read in now.
+    if (m_focusSpy) {
+        while (m_focusSpy->waitForReadyRead(0)) {
+        }
+        m_focusSeen += m_focusSpy->readAllStandardOutput();
+    }
+    QStringList windows;
+    for (const QString& line : QString::fromLocal8Bit(m_focusSeen).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = window.match(line);
+        if (m.hasMatch() && m.captured(1).toULongLong(nullptr, 16) != 0)
+            windows << QString::number(m.captured(1).toULongLong(nullptr, 16));
+    }
+    return windows;
 }
 
 bool ScreenSession::SettleKeyboard()

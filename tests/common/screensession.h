@@ -86,6 +86,10 @@ public:
     // sent after it go to that window. FALSE when it did not take the focus
     // before the deadline (a dialog of the program holds it, say).
     bool Focus(const QString& win, int timeoutMs = 30000);
+    // The windows the window manager has given the focus since the session
+    // began, in turn, as xdotool names them: also one that held it for a
+    // moment only.
+    QStringList FocusHistory();
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
     // go to the window under it.
@@ -127,7 +131,8 @@ private:
     QString m_display;
     QTemporaryDir m_dir;
     QString m_busAddress;
-    std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_program;
+    std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_focusSpy, m_program;
+    QByteArray m_focusSeen;
     QByteArray m_output;
     QProcessEnvironment m_programVariables;
     bool m_deathReported = false;

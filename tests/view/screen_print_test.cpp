@@ -254,6 +254,7 @@ TEST(SeenAsAPerson, TablePrintCommandsWithoutAQueueUseThePdfFileOutput)
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^tab\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
 
     // Each command from the data menu; its window shows, Escape closes it.
     auto run = [&](const QString& key, const QString& title) {
@@ -407,6 +408,7 @@ TEST(SeenAsAPerson, PreviewOfTheLargestTableShowsItsPagesAndNothingBesideThePape
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^large\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
 
     const QString title = QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$");
     const auto pageLabel = [](int page) { return QStringLiteral("ﾍﾟｰｼﾞ %1 / %2").arg(page).arg(kRecords); };

@@ -442,15 +442,36 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
     // click beside the objects; then each text on the screen.
     const QPoint beside = o + QPoint(int(560 * zoom), int(900 * zoom));
     const QRect objects(o, QSize(int(560 * zoom), int(700 * zoom)));
+    // The button as the program holds it, enabled or not; its look follows
+    // when the window is painted next.
+    const auto buttonIs = [&](const QRect& button, bool enabled) {
+        const auto is = [&](const QList<Accessible>& tree) {
+            return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
+                return a.showing && a.extents == button && a.enabled == enabled;
+            });
+        };
+        return is(s.AccessibleTreeWhen(QStringLiteral("^autosize\\.ovm"), is, 15000));
+    };
     const auto styleAll = [&](const QRect& button, const char* shotName) {
         Click(s, beside);
         ASSERT_TRUE(s.Focus(win));
-        const QImage before = s.Grab();
+        // Not offered without a selection, and drawn so once the screen has
+        // settled: a look left from before would change without the offer.
+        ASSERT_TRUE(buttonIs(button, false)) << "the button is offered without a selection";
+        QImage previous;
+        const QImage before = s.GrabWhen(
+            [&](const QImage& img) {
+                const bool settled = !previous.isNull() && Part(img, button) == Part(previous, button);
+                previous = img;
+                return settled;
+            },
+            15000);
         // The button is offered (drawn enabled) once the selection holds texts.
         s.Keys({QStringLiteral("ctrl+a")});
         const QImage offered = s.GrabWhen(
             [&](const QImage& img) { return Part(img, button) != Part(before, button); }, 15000);
         ASSERT_NE(Part(offered, button), Part(before, button)) << "the button is not offered";
+        ASSERT_TRUE(buttonIs(button, true)) << "the button is drawn offered but not enabled";
         Click(s, button.center());
         Click(s, beside);
         // The texts drawn anew, unselected, and the screen settled.

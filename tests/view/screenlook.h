@@ -108,6 +108,22 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
     return done();
 }
 
+// A document with a table fits its cells once it is open, in a wait window
+// that takes the focus from the main window; keys sent meanwhile would be
+// that window's. TRUE once another window has had the focus and the main
+// window has it again; a table of many records takes a while.
+inline bool WaitForOpeningFit(ScreenSession& s, const QString& win, int timeoutMs = 120000)
+{
+    return WaitUntil(
+        s,
+        [&] {
+            const QStringList focused = s.FocusHistory();
+            return !focused.isEmpty() && focused.last() == win &&
+                   std::any_of(focused.begin(), focused.end() - 1, [&](const QString& w) { return w != win; });
+        },
+        timeoutMs);
+}
+
 // The program shows the layout of the document; the marker's place on the
 // screen, (-1, -1) when it did not.
 inline QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString& title, QString* pWin)
