@@ -93,18 +93,9 @@ TEST(SeenAsAPerson, TwoKeysTypedIntoACellOfANewTableGoIn)
     const QRect item = ShownMenuItem(s, QStringLiteral("^無題"), QStringLiteral("新規作成(N)..."));
     ASSERT_FALSE(item.isEmpty());
     ClickAt(s, item.center());
-    const QString dialog = s.WaitForWindow(QStringLiteral("^新規ﾃﾞｰﾀ$"));
-    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Focus(dialog));
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    // Two data columns: the headers of the check marks, A and B.
-    SeenGrid grid;
-    s.GrabWhen([&](const QImage& img) {
-        grid = FindGrid(img);
-        return grid.recordHeader.isValid() && grid.headers.size() >= 3;
-    });
-    ASSERT_GE(grid.headers.size(), 3) << "no new table on the screen";
-    ClickAt(s, QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y()));
+    const QPoint a1 = AcceptNewTable(s);
+    ASSERT_GE(a1.x(), 0) << "no new table on the screen; " << s.Output().toStdString();
+    ClickAt(s, a1);
     bool ok = false;
     for (const char* key : {"A", "B"}) {
         s.XDo({QStringLiteral("type"), QString::fromLatin1(key)}, &ok);
