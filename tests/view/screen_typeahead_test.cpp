@@ -238,8 +238,9 @@ TEST_F(TypedBeforeADialog, CtrlNAndAltEnterRightAfterTypingOpenDialogsThatWait)
     }
 }
 
-// Latin: a cell typed into, then Ctrl+O and a document's path at once: the
-// file dialog gets the path whole, and the document opens.
+// With the input method on, the layout clicked, then Ctrl+O and a
+// document's path at once: the file dialog gets the path whole (the keys
+// typed before it has the focus too), and the document opens.
 TEST_F(TypedBeforeADialog, ANameTypedRightAfterCtrlOReachesTheFileDialogWhole)
 {
     const QString path = s.Path(QStringLiteral("first.ovm"));
@@ -247,10 +248,9 @@ TEST_F(TypedBeforeADialog, ANameTypedRightAfterCtrlOReachesTheFileDialogWhole)
     ASSERT_TRUE(WriteTypingForm(other, 3, 3));
     ASSERT_TRUE(WriteTypingForm(path, 6, 3));
     ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
-    const ShownCells cells = SettledCells(s);
-    ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
-    ClickAt(s, cells.Centre(3, 2));
-    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    const QRect box = TextObjectOnScreen(s);
+    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+    ClickAt(s, box.bottomLeft() + QPoint(0, 200));
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
     bool ok = false;
     s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), other}, &ok);
