@@ -4,7 +4,8 @@
 // program, and dbus-monitor noting what the program and the input method say
 // to each other (the compositions, the cursor rectangles); the candidate
 // window is found on the X server. Besides, the box of the pixels of a
-// rectangle that pass a test, and where the candidate window belongs.
+// rectangle that pass a test, where the candidate window belongs, and keys
+// sent to the input method with the composition it answers.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,14 @@ public:
         return rects;
     }
     int Seen() { return int(Messages().size()); }
+    // The input method of the window with the focus back to the plain
+    // keyboard (fcitx5-remote -c): TRUE once done.
+    bool ToLatin()
+    {
+        const std::unique_ptr<QProcess> remote = Start(Tool("fcitx5-remote"), {QStringLiteral("-c")});
+        return remote->waitForFinished(10000) && remote->exitStatus() == QProcess::NormalExit &&
+               remote->exitCode() == 0;
+    }
     // Waits until the input method has sent the composition (after the
     // messages counted in `after`).
     bool WaitForComposition(const QString& text, int after, int timeoutMs = 30000)
@@ -163,7 +172,7 @@ private:
     // user the input method runs as.
     QString Missing()
     {
-        for (const char* tool : {"fcitx5", "dbus-daemon", "dbus-monitor", "dbus-send", "setpriv"})
+        for (const char* tool : {"fcitx5", "fcitx5-remote", "dbus-daemon", "dbus-monitor", "dbus-send", "setpriv"})
             if (Tool(tool).isEmpty())
                 return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
         if (!QFile::exists(QString::fromLatin1(kMozcServer)))
@@ -362,4 +371,37 @@ inline void ExpectBeside(const QRect& window, const QRect& cursor, const QRect& 
     EXPECT_GE(window.top(), cursor.bottom());
     EXPECT_LE(window.top(), cursor.bottom() + 40);
     EXPECT_NEAR(window.left(), cursor.left(), 40);
+}
+
+// Keys to the input method, and its answer: the composition it shows after.
+inline ::testing::AssertionResult Composes(InputMethodSession& im, const std::function<bool()>& send,
+                                    const QString& composition)
+{
+    const int mark = im.Seen();
+    if (!send())
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!im.WaitForComposition(composition, mark))
+        return ::testing::AssertionFailure() << "not composed: " << composition.toStdString()
+                                             << "; the input method sent: "
+                                             << im.Compositions().join(QLatin1Char('|')).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult KeyComposes(ScreenSession& s, InputMethodSession& im, const QStringList& keys,
+                                       const QString& composition)
+{
+    return Composes(im, [&] { return s.Keys(keys); }, composition);
+}
+
+inline ::testing::AssertionResult TypeComposes(ScreenSession& s, InputMethodSession& im, const QString& letters,
+                                        const QString& composition)
+{
+    return Composes(
+        im,
+        [&] {
+            bool ok = false;
+            s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), letters}, &ok);
+            return ok;
+        },
+        composition);
 }

@@ -93,12 +93,9 @@ TEST(SeenAsAPerson, TwoKeysTypedIntoACellOfANewTableGoIn)
     const QRect item = ShownMenuItem(s, QStringLiteral("^無題"), QStringLiteral("新規作成(N)..."));
     ASSERT_FALSE(item.isEmpty());
     ClickAt(s, item.center());
-    const QString dialog = s.WaitForWindow(QStringLiteral("^新規ﾃﾞｰﾀ$"));
-    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(s.Focus(dialog));
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    // Two data columns: the headers of the check marks, A and B.
-    ASSERT_TRUE(TypeIntoCurrentRecord(s, {QStringLiteral("A"), QStringLiteral("B")})) << "no new table on the screen";
+    const QPoint a1 = AcceptNewTable(s);
+    ASSERT_GE(a1.x(), 0) << "no new table on the screen; " << s.Output().toStdString();
+    ASSERT_TRUE(TypeIntoCurrentRecord(s, {QStringLiteral("A"), QStringLiteral("B")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("Return"), QStringLiteral("ctrl+s")}));
     const QString save = s.WaitForWindow(QStringLiteral("^名前を付けて保存$"));
     ASSERT_FALSE(save.isEmpty()) << "no save dialog; " << s.Output().toStdString();

@@ -2,7 +2,8 @@
 // What the typing checks of the real program share: their form (a text
 // object and a table beside it), where its cells and its text object show,
 // the in-place editor opened by a double click, the text sheet's OK pressed
-// with the pointer, and the wait for a save.
+// with the pointer, the wait for a save, and where parts of the window show
+// for the runs with an input method, which no screen reader reaches.
 #include <QFileInfo>
 #include <QImage>
 #include <QPoint>
@@ -120,9 +121,9 @@ inline void ClickAt(ScreenSession& s, QPoint p, int clicks = 1)
            QStringLiteral("1")});
 }
 
-// Clicks the current record's cell of the table's first column and types
-// the keys there one by one; false when the table does not show.
-inline bool TypeIntoCurrentRecord(ScreenSession& s, const QStringList& keys)
+// The centre of the current record's cell of the table's first column, once
+// the table shows (two data columns at least); (-1, -1) when it does not.
+inline QPoint CurrentRecordCell(ScreenSession& s)
 {
     SeenGrid grid;
     s.GrabWhen([&](const QImage& img) {
@@ -130,8 +131,18 @@ inline bool TypeIntoCurrentRecord(ScreenSession& s, const QStringList& keys)
         return grid.recordHeader.isValid() && grid.headers.size() >= 3;
     });
     if (grid.headers.size() < 3)
+        return QPoint(-1, -1);
+    return QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y());
+}
+
+// Clicks the current record's cell of the table's first column and types
+// the keys there one by one; false when the table does not show.
+inline bool TypeIntoCurrentRecord(ScreenSession& s, const QStringList& keys)
+{
+    const QPoint cell = CurrentRecordCell(s);
+    if (cell.x() < 0)
         return false;
-    ClickAt(s, QPoint(grid.headers[1].center().x(), grid.recordHeader.center().y()));
+    ClickAt(s, cell);
     bool ok = true;
     for (const QString& key : keys)
         if (ok)
@@ -183,4 +194,59 @@ inline ::testing::AssertionResult SavedAndReadBack(ScreenSession& s, const QStri
     if (!doc.OnOpenDocument(path))
         return ::testing::AssertionFailure() << path.toStdString() << " does not read";
     return ::testing::AssertionSuccess();
+}
+
+// The new table's dialog, once it shows, taken as it comes with Return: the
+// centre of A1 of the new table on the screen; (-1, -1) when either does not
+// show.
+inline QPoint AcceptNewTable(ScreenSession& s)
+{
+    const QString dialog = s.WaitForWindow(QStringLiteral("^新規ﾃﾞｰﾀ$"));
+    if (dialog.isEmpty() || !s.Focus(dialog) || !s.Keys({QStringLiteral("Return")}))
+        return QPoint(-1, -1);
+    return CurrentRecordCell(s);
+}
+
+// Where parts of the window show, read as a screen reader reads them in a
+// run of the program without the input method (with it, the program's bus
+// is the input method's, which no screen reader reaches; the window is laid
+// out the same): the オブジェクト menu and its 属性設定 item, and the face box
+// of the font bar with its text field, the text object selected; the OK
+// button of the sheet that the item opens.
+struct WindowPlaces {
+    QRect objectMenu, propertiesItem, sheetOk, faceBox, faceText;
+};
+
+inline WindowPlaces ReadPlaces(ScreenSession& s, const QString& path)
+{
+    const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
+    WindowPlaces p;
+    if (!s.StartProgram({path}) || s.WaitForWindow(title).isEmpty())
+        return p;
+    const QRect box = TextObjectOnScreen(s);
+    ClickAt(s, box.center());
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    s.AccessibleTreeWhen(title, [&](const QList<Accessible>& tree) {
+        for (int i = 0; i < tree.size(); ++i) {
+            const Accessible& a = tree[i];
+            if (a.showing && a.role == QLatin1String("combo box") && a.name == face) {
+                p.faceBox = a.extents;
+                for (int j = i + 1; j < tree.size() && tree[j].depth > a.depth; ++j)
+                    if (tree[j].role == QLatin1String("text"))
+                        p.faceText = tree[j].extents;
+            }
+        }
+        return !p.faceBox.isEmpty();
+    });
+    p.objectMenu = ShownMenuItem(s, title, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ(O)"));
+    if (!p.objectMenu.isEmpty()) {
+        ClickAt(s, p.objectMenu.center());
+        p.propertiesItem = ShownMenuItem(s, title, QStringLiteral("属性設定(P)"));
+    }
+    if (!p.propertiesItem.isEmpty()) {
+        ClickAt(s, p.propertiesItem.center());
+        p.sheetOk = ButtonOn(s, kTextSheetTitle, QStringLiteral("OK"));
+    }
+    s.StopProgram();
+    return p;
 }
