@@ -423,11 +423,17 @@ private:
         const QString dialog = m_d.KeyOpens(QStringLiteral("ctrl+o"), QStringLiteral("^Orvantaファイルを開く$|^Orvanta Vista対応版$"));
         if (dialog.isEmpty())
             return Failed(QStringLiteral("the open dialog did not come"));
-        // A save question first: Enter says yes.
-        if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista")) &&
-            (!m_d.Key(QStringLiteral("Return")) ||
-             m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$"), 10000).isEmpty()))
-            return Failed(QStringLiteral("the open dialog did not come after the save question"));
+        // A save question first: Enter says yes. A document never saved is
+        // then named first, which the next settling answers.
+        if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista"))) {
+            const QString next = m_d.Key(QStringLiteral("Return"))
+                                     ? m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$|^名前を付けて保存$"), 10000)
+                                     : QString();
+            if (next.isEmpty())
+                return Failed(QStringLiteral("the open dialog did not come after the save question"));
+            if (m_s.XDo({QStringLiteral("getwindowname"), next}).startsWith(QStringLiteral("名前")))
+                return false;
+        }
         m_d.Key(QStringLiteral("ctrl+a"));
         m_d.Type(path);
         return m_d.Key(QStringLiteral("Return"));
