@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <random>
@@ -153,9 +154,6 @@ QList<MenuWay> MenuWays()
         const QString m = Mnemonic(top.text);
         AddWays(top.items, {{QStringLiteral("alt+") + m}}, m != QLatin1String("f"), &ways);
     }
-    // The recent files, by the numbers the file menu gives them.
-    for (int n = 1; n <= 4; ++n)
-        ways.append({QStringLiteral("recent file %1").arg(n), {{QStringLiteral("alt+f")}}, {QString::number(n)}});
     return ways;
 }
 
@@ -247,9 +245,10 @@ public:
         m_step.seed(m_rng());
         m_answers.seed(m_rng());
         static const std::pair<int, bool (Fuzzer::*)()> kinds[] = {
-            {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {20, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
+            {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {17, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
             {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {6, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
             {8, &Fuzzer::Keys},         {6, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
+            {3, &Fuzzer::RecentFile},
         };
         int pick = Roll(100);
         for (const auto& [weight, gesture] : kinds) {
@@ -423,14 +422,32 @@ private:
         const QString dialog = m_d.KeyOpens(QStringLiteral("ctrl+o"), QStringLiteral("^Orvantaファイルを開く$|^Orvanta Vista対応版$"));
         if (dialog.isEmpty())
             return Failed(QStringLiteral("the open dialog did not come"));
-        // A save question first: Enter says yes.
-        if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista")) &&
-            (!m_d.Key(QStringLiteral("Return")) ||
-             m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$"), 10000).isEmpty()))
-            return Failed(QStringLiteral("the open dialog did not come after the save question"));
+        // A save question first: Enter says yes. A document never saved is
+        // then named first, which the next settling answers.
+        if (m_s.XDo({QStringLiteral("getwindowname"), dialog}).startsWith(QStringLiteral("Orvanta Vista"))) {
+            const QString next = m_d.Key(QStringLiteral("Return"))
+                                     ? m_d.WaitActive(QStringLiteral("^Orvantaファイルを開く$|^名前を付けて保存$"), 10000)
+                                     : QString();
+            if (next.isEmpty())
+                return Failed(QStringLiteral("the open dialog did not come after the save question"));
+            if (m_s.XDo({QStringLiteral("getwindowname"), next}).startsWith(QStringLiteral("名前")))
+                return false;
+        }
         m_d.Key(QStringLiteral("ctrl+a"));
         m_d.Type(path);
         return m_d.Key(QStringLiteral("Return"));
+    }
+
+    // One of the recent files from the file menu, by the number it shows
+    // there: the document open now, or the one before it (once the other
+    // document has been open).
+    bool RecentFile()
+    {
+        const int n = 1 + Roll(int(m_paths.size()));
+        m_d.Note(QStringLiteral("recent file %1").arg(n));
+        if (!m_s.OpenMenu({QStringLiteral("alt+f")}, 5000))
+            return Failed(QStringLiteral("the file menu did not open"));
+        return m_d.Key(QString::number(n));
     }
 
     // What a dialog that comes gets, as a person answers it: Escape, Enter,
@@ -533,11 +550,17 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
     WriteAll(sane + QStringLiteral("/dll.conf"), "test\n");
     WriteAll(sane + QStringLiteral("/test.conf"), "number_of_devices 1\nbr_x 60.0\nbr_y 40.0\n");
     s.SetProgramVariable(QStringLiteral("SANE_CONFIG_DIR"), sane);
-    // Two documents the reopening picks from, so that the recent
-    // files come to hold more than the one open.
+    // Two documents, the other one in the recent files already, as the
+    // program left it when it ended last: the recent files hold both once
+    // the first is open, and the reopening picks from them.
     const QString path = s.Path(QStringLiteral("fuzz.ovm")), other = s.Path(QStringLiteral("other.ovm"));
     ASSERT_TRUE(FuzzDocument(other));
     ASSERT_TRUE(FuzzDocument(path));
+    {
+        QDir().mkpath(s.Path(QStringLiteral("config/Tavrel")));
+        QSettings profile(s.Path(QStringLiteral("config/Tavrel/Orvanta Vista対応版.ini")), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Recent File List/File1"), other);
+    }
     ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("start.png"));
 
     Fuzzer fuzz(s, d, {path, other}, seed);
