@@ -22,6 +22,7 @@ class QImage;
 class QPrinter;
 class QWidget;
 class COverlay;
+class ShrunkPicture;
 
 // Mapping modes.
 constexpr int MM_TEXT = 1;
@@ -231,6 +232,11 @@ public:
     // row, whatever the row order in memory.
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+    // The same; on a raster device where the mapping draws the picture
+    // smaller than its pixels, from an averaged copy kept in shrunk for the
+    // scale shown (which keeps thin lines whole).
+    int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop, ShrunkPicture* shrunk);
 
     // --- Device pixels ---
     // Device pixels of a logical point, rounded half away from zero.
@@ -301,6 +307,8 @@ protected:
     QImage* SourceImage();
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
                          const std::optional<QRgb>& key);
+    bool DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& stored, bool bottomUp,
+                    const void* bits, ShrunkPicture* shrunk);
     void DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
                              bool raster);
 
