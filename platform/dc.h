@@ -219,6 +219,10 @@ public:
     BOOL TextOut(int x, int y, const QString& text);
     // Inter-character distances in logical units, one per character.
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx);
+    // One run whose unit i stands at the device pixel of the logical place
+    // xs[i], as a TextOut of each unit at its place would draw it; xs holds
+    // one place more than text has units (where the last one ends).
+    BOOL PlacedTextOut(const int* xs, int y, const QString& text);
     int DrawText(const QString& text, RECT* rect, UINT format);
     CSize GetTextExtent(const QString& text) const;
     BOOL GetTextMetrics(TEXTMETRIC* tm) const;
