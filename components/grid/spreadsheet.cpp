@@ -642,7 +642,7 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
     if (col < 0 || col > GetMaxCols())
         return widest;
     const QFont* last = nullptr;
-    std::optional<QFontMetricsF> metrics;
+    LineWidths* widths = nullptr;
     // A column repeats its texts (names of places, codes, marks).
     TextMeasureMemo measured;
     for (int r = 0; r <= GetMaxRows(); ++r) {
@@ -651,13 +651,13 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
             continue;
         const QFont& font = m_measureFonts.font(FormatAt(col, r), 1.0);
         if (&font != last) {
-            metrics.emplace(font), last = &font;
+            widths = &m_lineWidths.try_emplace(&font, font).first->second, last = &font;
             measured = TextMeasureMemo();
         }
         const double w = measured.get(t, [&] {
             double most = 0;
             for (QStringView line : QStringView(t).split(u'\n'))
-                most = std::max(most, metrics->horizontalAdvance(line.toString()));
+                most = std::max(most, widths->width(line));
             return most;
         });
         widest = std::max(widest, (w + 6) / kPixelsPerWidthUnit);

@@ -274,6 +274,8 @@ private:
     // Fonts the fitting measures with, kept so that each row or column
     // measured does not look its fonts up anew.
     mutable GridFontCache m_measureFonts;
+    // The widths of lines in those fonts.
+    mutable std::unordered_map<const QFont*, LineWidths> m_lineWidths;
     // Heights of wrapped texts by font and width.
     mutable std::map<std::pair<const QFont*, double>, TextMeasureMemo> m_wrapHeights;
 };
