@@ -139,6 +139,23 @@ bool LineWidths::apart(int run, char16_t a, char16_t b)
     return same;
 }
 
+int LineWidths::runScripts(QStringView line)
+{
+    // Common characters belong to the run they stand in, those before the
+    // first other script to the first run.
+    int scripts = 0, run = 0;
+    for (QChar c : line) {
+        const int own = ScriptIndex(c.script());
+        if (own < 0 || !UnshapedChar(c))
+            return -1;
+        if (own != 0)
+            run = own;
+        if (run != 0)
+            scripts |= 1 << run;
+    }
+    return run == 0 ? 1 : scripts;
+}
+
 double LineWidths::width(QStringView line)
 {
     // The script of each character's run: common characters take that of

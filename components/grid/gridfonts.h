@@ -72,6 +72,9 @@ class LineWidths {
 public:
     explicit LineWidths(const QFont& font);
     double width(QStringView line);
+    // The scripts of the runs of a line that width() adds up (one bit each),
+    // or -1 for a line it lays out whole.
+    int runScripts(QStringView line);
 
     static constexpr int kScripts = 7;
 

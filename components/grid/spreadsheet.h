@@ -276,6 +276,8 @@ private:
     mutable GridFontCache m_measureFonts;
     // The widths of lines in those fonts.
     mutable std::unordered_map<const QFont*, LineWidths> m_lineWidths;
+    // Heights of lines that fit their cells, by font and scripts.
+    mutable std::map<std::pair<const QFont*, int>, double> m_oneLineHeights;
     // Heights of wrapped texts by font and width.
     mutable std::map<std::pair<const QFont*, double>, TextMeasureMemo> m_wrapHeights;
 };
