@@ -202,6 +202,22 @@ void BM_RepaintShapesView(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintShapesView)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The form alone, zoomed out to a third so that the whole page shows (its
+// picture drawn smaller than its pixels), in up to 8 bands or on one thread.
+void BM_RepaintWholeFormAtAThird(benchmark::State& state)
+{
+    SetPaintBandLimit(int(state.range(0)));
+    Page page(0);
+    page.view->SetZoom(34, 100, FALSE);
+    page.view->ApplyZoom();
+    QWidget* vp = page.view->viewport();
+    vp->repaint();
+    for (auto _ : state)
+        vp->repaint();
+    SetPaintBandLimit(8);
+}
+BENCHMARK(BM_RepaintWholeFormAtAThird)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void ScrollByFortyRows(benchmark::State& state, Page& page)
 {
     QWidget* vp = page.view->viewport();

@@ -51,7 +51,7 @@ void CImageFitStatic::Draw(CDC* pDC, const CRect& client)
     if (!m_image.GetDib())
         return;
     const CRect source(0, 0, m_image.GetWidth(), m_image.GetHeight());
-    DrawClippedImage(pDC, GetDrawRect(client), m_image, source, m_nShape, m_nPoints, m_bTrans, m_crTrans);
+    DrawClippedImage(pDC, GetDrawRect(client), m_image, source, m_nShape, m_nPoints, m_bTrans, m_crTrans, TRUE);
 }
 
 void CImageFitStatic::paintEvent(QPaintEvent*)

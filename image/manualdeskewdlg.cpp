@@ -211,6 +211,7 @@ void CManualDeskewDlg::TurnWorkingImage()
     HGLOBAL h = m_pImage->GetDib();
     const void* bits = h ? GlobalLock(h) : nullptr;
     m_picture = bits ? PackedDibToImage(bits, GlobalSize(h)) : QImage();
+    m_shown.Clear();
     if (bits)
         GlobalUnlock(h);
     update();
@@ -278,7 +279,18 @@ void CManualDeskewDlg::paintEvent(QPaintEvent* e)
     QDialog::paintEvent(e);
     QPainter p(this);
     if (!m_picture.isNull()) {
-        if (m_nZoom == 0) {
+        // Smaller than its pixels, the picture is averaged, so that the form's
+        // thin lines it is straightened by stay whole.
+        const QSize whole = m_nZoom == 0 ? m_rcPreview.size()
+                                         : QSize(std::max(1, m_picture.width() / m_nZoom),
+                                                 std::max(1, m_picture.height() / m_nZoom));
+        const bool shrink = whole.width() <= m_picture.width() && whole.height() <= m_picture.height() &&
+                            whole != m_picture.size();
+        const QImage shown = shrink ? m_shown.Get(&m_picture, m_picture, false, whole) : QImage();
+        if (!shown.isNull()) {
+            const QPoint at = m_nZoom == 0 ? QPoint() : QPoint(m_pHScroll->value(), m_pVScroll->value());
+            p.drawImage(m_rcPreview.topLeft(), shown, QRect(at, m_rcPreview.size()));
+        } else if (m_nZoom == 0) {
             p.drawImage(m_rcPreview, m_picture);
         } else {
             const QRect src(m_pHScroll->value() * m_nZoom, m_pVScroll->value() * m_nZoom,

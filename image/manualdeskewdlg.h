@@ -7,6 +7,7 @@
 #include <QImage>
 #include <functional>
 #include "platform/memblock.h"
+#include "platform/shrunkpicture.h"
 #include "platform/wintypes.h"
 
 class CImage;
@@ -73,6 +74,7 @@ private:
     QRect m_rcPreview;
     int m_nScrollBars = 0;
     QImage m_picture;
+    ShrunkPicture m_shown;  // m_picture averaged to the preview's scale
     QScrollBar* m_pHScroll = nullptr;
     QScrollBar* m_pVScroll = nullptr;
     QLineEdit* m_pAngle = nullptr;

@@ -136,7 +136,7 @@ HGLOBAL DuplicateGlobalHandle(HGLOBAL h)
     return copy;
 }
 
-int DrawDib(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette)
+int DrawDib(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette, ShrunkPicture* pShrunk)
 {
     if (!hDC || !pDest || !pSrc)
         return 0;
@@ -149,7 +149,7 @@ int DrawDib(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette
     // a zoomed screen and on the printer.
     return hDC->StretchDIBits(pDest->left, pDest->top, pDest->right - pDest->left, pDest->bottom - pDest->top,
                               pSrc->left, pSrc->top, pSrc->right - pSrc->left, pSrc->bottom - pSrc->top,
-                              dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
+                              dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY, pShrunk);
 }
 
 BOOL DrawDibTransparent(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette,

@@ -6,11 +6,13 @@
 #include "platform/dib.h"
 #include "platform/gdiobj.h"
 #include "platform/memblock.h"
+#include "platform/shrunkpicture.h"
 
 // Paints the pSrc part of the picture (picture pixels, top row 0) into pDest
 // (logical units, not normalised: negative extents mirror). Returns the number
 // of scan lines painted, 0 when nothing was (a damaged block included).
-int DrawDib(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette);
+int DrawDib(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette,
+            ShrunkPicture* pShrunk = nullptr);
 // As DrawDib into the normalised destination, leaving every pixel of exactly
 // crTransparent unpainted. Always TRUE.
 BOOL DrawDibTransparent(HDC hDC, const RECT* pDest, HGLOBAL hDib, const RECT* pSrc, CPalette* pPalette,

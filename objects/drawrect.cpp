@@ -603,27 +603,10 @@ void CDrawRect::DrawLine(CDC* pDC, const WString& line, CRect r, CDC* pMeasure)
             r.left = std::min(r.left + advance + m_nCharDis, r.right);
         }
         xs.push_back(r.left);
+        // One run, each unit at the device pixel of its own place.
         const int n = int(xs.size()) - 1;
-        // One run with the distances between the units draws them at the same
-        // device pixels as one call per unit when the mapping rounds them
-        // alike; then the run is taken, else one call per unit.
-        std::vector<int> dx(size_t(std::max(n, 0)));
-        bool same = n > 0 && pDC->ScaleX() > 0;
-        if (same) {
-            const double sx = pDC->ScaleX();
-            int dev = pDC->ToDevice(xs[0], r.top).x();
-            for (int i = 0; i < n && same; ++i) {
-                dx[size_t(i)] = xs[size_t(i + 1)] - xs[size_t(i)];
-                dev += RoundToInt(dx[size_t(i)] * sx);
-                same = i + 1 == n || dev == pDC->ToDevice(xs[size_t(i + 1)], r.top).x();
-            }
-        }
-        if (same) {
-            pDC->ExtTextOut(xs[0], r.top, 0, nullptr, QString(reinterpret_cast<const QChar*>(line.data()), n), dx.data());
-        } else {
-            for (int i = 0; i < n; ++i)
-                pDC->TextOut(xs[size_t(i)], r.top, QString(QChar(line[size_t(i)])));
-        }
+        if (n > 0)
+            pDC->PlacedTextOut(xs.data(), r.top, QString(reinterpret_cast<const QChar*>(line.data()), n));
     } else {
         // The turned font runs downwards from the right edge of the column
         // (DrawText's right alignment in a box widened by the unit).

@@ -92,6 +92,7 @@ void CImage::UpdateInfo()
     m_nWidth = m_nHeight = 0;
     m_rect = CRect(0, 0, 0, 0);
     m_bPalette = FALSE;
+    m_shrunk.Clear();
     if (!m_hDib)
         return;
     auto* hdr = static_cast<BITMAPINFOHEADER*>(GlobalLock(m_hDib));

@@ -11,6 +11,7 @@
 #include "platform/geometry.h"
 #include "platform/memblock.h"
 #include "platform/object.h"
+#include "platform/shrunkpicture.h"
 #include "platform/wintypes.h"
 
 class CArchive;
@@ -31,8 +32,9 @@ public:
     CImage& operator=(const CImage&) = delete;
 
     // Draws the part of the picture inside the clip rectangle 1:1 in logical
-    // units; FALSE when the image is empty.
-    BOOL Draw(CDC* pDC, const CRect& rcClip);
+    // units; FALSE when the image is empty. On the screen a picture drawn
+    // smaller than its pixels comes from an averaged copy (see Shrunk).
+    BOOL Draw(CDC* pDC, const CRect& rcClip, BOOL bScreen = FALSE);
     // Palettes have no effect on true-colour displays: TRUE when there is one.
     BOOL RealizePalette(QWidget* pWnd, BOOL bBackground);
 
@@ -72,6 +74,9 @@ public:
     BOOL IsPaletteValid() const { return m_bPalette; }
     BOOL GetSerializeResult() const { return m_bSerializeOK; }
     BYTE GetWhiteIndex() const { return m_nWhiteIndex; }
+    // The averaged copy of the picture for the smaller scale last shown on
+    // the screen; dropped with the picture.
+    ShrunkPicture* Shrunk() const { return &m_shrunk; }
 
     // A new name for a kept JPEG copy in the instance's scratch folder: the day,
     // hour, minute and second (UTC) and a number of its own. Empty when the
@@ -104,6 +109,7 @@ protected:
     CRect m_rect;
     HGLOBAL m_hDib = nullptr;
     BOOL m_bSerializeOK = FALSE;
+    mutable ShrunkPicture m_shrunk;
 };
 
 // A new packed DIB of 24 bits per pixel with the picture of any uncompressed DIB

@@ -3,7 +3,7 @@
 #include "objects/dibutil.h"
 #include "platform/dc.h"
 
-BOOL CImage::Draw(CDC* pDC, const CRect& rcClip)
+BOOL CImage::Draw(CDC* pDC, const CRect& rcClip, BOOL bScreen)
 {
     if (!m_hDib)
         return FALSE;
@@ -14,6 +14,6 @@ BOOL CImage::Draw(CDC* pDC, const CRect& rcClip)
         return TRUE;
     // 1:1 in logical units: the same rectangle of the picture, counted from its
     // top row; the caller's mapping mode scales it.
-    DrawDib(pDC, &dest, m_hDib, &dest, GetPalette());
+    DrawDib(pDC, &dest, m_hDib, &dest, GetPalette(), bScreen ? &m_shrunk : nullptr);
     return TRUE;
 }

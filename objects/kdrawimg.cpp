@@ -198,14 +198,14 @@ void AddImageClipPath(CDC* pDC, const CRect& p, int nClipShape, int nStarPoints)
 } // namespace
 
 void DrawClippedImage(CDC* pDC, const CRect& rect, const CImage& image, const CRect& source, int nClipShape,
-                      int nStarPoints, BOOL bTrans, COLORREF crTrans)
+                      int nStarPoints, BOOL bTrans, COLORREF crTrans, BOOL bScreen)
 {
     const int saved = pDC->SaveDC();
     AddImageClipPath(pDC, rect, nClipShape, nStarPoints);
     if (bTrans)
         DrawDibTransparent(pDC, &rect, image.GetDib(), &source, image.GetPalette(), crTrans);
     else
-        DrawDib(pDC, &rect, image.GetDib(), &source, image.GetPalette());
+        DrawDib(pDC, &rect, image.GetDib(), &source, image.GetPalette(), bScreen ? image.Shrunk() : nullptr);
     pDC->SelectClipRgn(nullptr);
     pDC->RestoreDC(saved);
 }
@@ -229,7 +229,7 @@ void CKDrawImg::Draw(CDC* pDC, BOOL bOutput)
     P.NormalizeRect();
     if (P.Width() < 3 || P.Height() < 3)
         return;
-    DrawClippedImage(pDC, P, m_image, m_rcSource, m_nClipShape, m_nStarPoints, m_bTrans, m_crTransparent);
+    DrawClippedImage(pDC, P, m_image, m_rcSource, m_nClipShape, m_nStarPoints, m_bTrans, m_crTransparent, !bOutput);
 }
 
 void CKDrawImg::OnEditProperties()

@@ -46,6 +46,7 @@ public:
 // clipped to the figure of an image clip shape (none for clipNone and any
 // other value) together with the current clip, and with the key colour left
 // out when bTrans is set. The context's state is restored afterwards. The
-// image object and the previews of its dialogs draw alike.
+// image object and the previews of its dialogs draw alike; on the screen
+// (bScreen) a picture drawn smaller than its pixels is averaged.
 void DrawClippedImage(CDC* pDC, const CRect& rect, const CImage& image, const CRect& source, int nClipShape,
-                      int nStarPoints, BOOL bTrans, COLORREF crTrans);
+                      int nStarPoints, BOOL bTrans, COLORREF crTrans, BOOL bScreen = FALSE);

@@ -22,6 +22,7 @@ class QImage;
 class QPrinter;
 class QWidget;
 class COverlay;
+class ShrunkPicture;
 
 // Mapping modes.
 constexpr int MM_TEXT = 1;
@@ -218,6 +219,10 @@ public:
     BOOL TextOut(int x, int y, const QString& text);
     // Inter-character distances in logical units, one per character.
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx);
+    // One run whose unit i stands at the device pixel of the logical place
+    // xs[i], as a TextOut of each unit at its place would draw it; xs holds
+    // one place more than text has units (where the last one ends).
+    BOOL PlacedTextOut(const int* xs, int y, const QString& text);
     int DrawText(const QString& text, RECT* rect, UINT format);
     CSize GetTextExtent(const QString& text) const;
     BOOL GetTextMetrics(TEXTMETRIC* tm) const;
@@ -231,6 +236,11 @@ public:
     // row, whatever the row order in memory.
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+    // The same; on a raster device where the mapping draws the picture
+    // smaller than its pixels, from an averaged copy kept in shrunk for the
+    // scale shown (which keeps thin lines whole).
+    int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop, ShrunkPicture* shrunk);
 
     // --- Device pixels ---
     // Device pixels of a logical point, rounded half away from zero.
@@ -301,6 +311,8 @@ protected:
     QImage* SourceImage();
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
                          const std::optional<QRgb>& key);
+    bool DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& stored, bool bottomUp,
+                    const void* bits, ShrunkPicture* shrunk);
     void DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
                              bool raster);
 

@@ -3,10 +3,12 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/dc.h"
 #include "platform/dc_internal.h"
+#include "platform/shrunkpicture.h"
 
 namespace {
 
@@ -231,7 +233,47 @@ void CDC::DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect&
 }
 
 int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
-                       const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
+                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    return StretchDIBits(x, y, w, h, sx, sy, sw, sh, bits, info, usage, rop, nullptr);
+}
+
+bool CDC::DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& stored, bool bottomUp,
+                     const void* bits, ShrunkPicture* shrunk)
+{
+    // Device pixels per picture pixel, from the mapping itself rather than
+    // from rounded corners, so that every band of a view asks for the same
+    // copy.
+    const double kx = ScaleX() * w / sw, ky = ScaleY() * h / sh;
+    if (!(kx > 0 && ky > 0 && kx <= 1 && ky <= 1 && (kx < 1 || ky < 1)) ||
+        m_baseTransform.type() > QTransform::TxTranslate) {
+        shrunk->Clear();
+        return false;
+    }
+    const QSize size(std::max(1, int(std::lround(stored.width() * kx))), std::max(1, int(std::lround(stored.height() * ky))));
+    const QImage small = shrunk->Get(bits, stored, bottomUp, size);
+    if (small.isNull())
+        return false;
+    // The whole picture's corner on the device, and the part asked for.
+    const double ox = x - double(sx) * w / sw, oy = y - double(sy) * h / sh;
+    const double ex = m_mapMode == MM_TEXT ? 1.0 : double(m_vpExt.cx) / m_winExt.cx;
+    const double ey = m_mapMode == MM_TEXT ? 1.0 : double(m_vpExt.cy) / m_winExt.cy;
+    const QPoint corner(RoundHalfAwayInt((ox - m_winOrg.x) * ex) + m_vpOrg.x,
+                        RoundHalfAwayInt((oy - m_winOrg.y) * ey) + m_vpOrg.y);
+    const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
+    const QRect part = QRect(a, b - QPoint(1, 1)).intersected(QRect(corner, small.size()));
+    if (part.isEmpty())
+        return true;
+    m_painter->save();
+    m_painter->setWorldTransform(m_baseTransform);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->drawImage(part.topLeft(), small, part.translated(-corner));
+    m_painter->restore();
+    return true;
+}
+
+int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                       const void* bits, const BITMAPINFO* info, UINT, DWORD rop, ShrunkPicture* shrunk)
 {
     if (rop != SRCCOPY)
         return 0;
@@ -254,6 +296,9 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int s
     }
     if (img.isNull() || w == 0 || h == 0 || sw == 0 || sh == 0)
         return 0;
+    if (shrunk && !vector && CanDraw() && w > 0 && h > 0 && sw > 0 && sh > 0 &&
+        DrawShrunk(x, y, w, h, sx, sy, sw, sh, img, bottomUp, bits, shrunk))
+        return sh;
     const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
     QRect src(std::min(sx, sx + sw), std::min(sy, sy + sh), std::abs(sw), std::abs(sh));
     bool mirrorX = (b.x() < a.x()) != (sw < 0);

@@ -507,6 +507,22 @@ BOOL CDC::ExtTextOut(int x, int y, UINT, const RECT* rect, const QString& text, 
     return TRUE;
 }
 
+BOOL CDC::PlacedTextOut(const int* xs, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return TRUE;
+    std::vector<int> dev(size_t(text.size()));
+    int at = ToDevice(xs[0], y).x();
+    const QPoint ref(at, ToDevice(xs[0], y).y());
+    for (int i = 0; i < text.size(); ++i) {
+        const int next = ToDevice(xs[i + 1], y).x();
+        dev[size_t(i)] = next - at;
+        at = next;
+    }
+    DrawRun(ref, text, dev.data());
+    return TRUE;
+}
+
 int CDC::DrawTextLine(const QString& line, int x, int y, bool draw)
 {
     if (!draw)

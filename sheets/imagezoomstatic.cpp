@@ -23,7 +23,7 @@ void CImageZoomStatic::paintEvent(QPaintEvent*)
     dc.SetViewportOrg(-m_ptScroll.x, -m_ptScroll.y);
     const double f = double(m_nDen) / m_nNum;
     const int left = RoundToInt(m_ptScroll.x * f), top = RoundToInt(m_ptScroll.y * f);
-    m_pImage->Draw(&dc, CRect(left, top, left + RoundToInt(width() * f), top + RoundToInt(height() * f)));
+    m_pImage->Draw(&dc, CRect(left, top, left + RoundToInt(width() * f), top + RoundToInt(height() * f)), TRUE);
 }
 
 BOOL CImageZoomStatic::PicturePointAt(QPoint client, CPoint* pPixel) const

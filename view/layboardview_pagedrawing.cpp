@@ -90,7 +90,7 @@ void CLayboardView::DrawPage(CDC* pDC, const CPageOutput& output)
         MergeRecordTexts(output.nRecord);
     if (output.bBackground)
         if (CImage* image = doc->GetImage())
-            image->Draw(pDC, area);
+            image->Draw(pDC, area, output.bScreen);
     if (output.bScreen && doc->GetGridPosition() == 1)
         DrawGrid(pDC);
     DrawObjects(pDC, !output.bScreen);

@@ -442,7 +442,7 @@ void CPrintPosDlg::DrawPreview(CDC* pDC)
     // A background that is not printed is on the paper already, where the
     // form was printed: it shows unscaled, the objects land on it.
     if (!background)
-        m_pDoc->GetImage()->Draw(pDC, rc);
+        m_pDoc->GetImage()->Draw(pDC, rc, TRUE);
     SetPreviewMapping(pDC, TRUE);
     if (CLayboardView* view = m_pDoc->m_pView) {
         CPageOutput page;

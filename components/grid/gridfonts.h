@@ -1,8 +1,11 @@
 #pragma once
 // Fonts of cells, built once per distinct face, size and weight.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
+#include <memory>
 #include <unordered_map>
 #include "components/grid/cellformat.h"
 
@@ -53,4 +56,40 @@ public:
 private:
     QHash<QString, double> m_known;
     int m_hits = 0, m_misses = 0, m_bypass = 0;
+};
+
+// The width of a line of text in one font, as QFontMetricsF::horizontalAdvance
+// gives it, without laying out each line anew. A layout splits a line into
+// runs of one script (characters common to all scripts, as digits, spaces
+// and punctuation, belong to the run they stand in) and shapes each run with
+// the font for its script. A line of characters that no shaping joins or
+// moves (no marks, controls or scripts that are shaped, no pair of
+// neighbours that the font kerns or ties) is then as wide as its characters
+// one by one, each as wide as in a run of its script; each character, and
+// each pair of neighbours, is laid out once for each script. Any other line
+// is laid out whole.
+class LineWidths {
+public:
+    explicit LineWidths(const QFont& font);
+    double width(QStringView line);
+    // The scripts of the runs of a line that width() adds up (one bit each),
+    // or -1 for a line it lays out whole.
+    int runScripts(QStringView line);
+
+    static constexpr int kScripts = 7;
+
+private:
+    // The advance of c in a run of script run, or below 0 when it cannot be
+    // told apart from the line.
+    double unit(int run, char16_t c);
+    // Whether a followed by b in a run of script run is as wide as the two
+    // apart.
+    bool apart(int run, char16_t a, char16_t b);
+    // The width of text laid out in a run of script run.
+    double inRun(int run, const QString& text);
+
+    QFontMetricsF m_metrics;
+    std::unique_ptr<double[]> m_pages[kScripts][256];
+    double m_anchors[kScripts];
+    QHash<quint64, bool> m_pairs;
 };

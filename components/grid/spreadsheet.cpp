@@ -687,7 +687,7 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
     if (col < 0 || col > GetMaxCols())
         return widest;
     const QFont* last = nullptr;
-    std::optional<QFontMetricsF> metrics;
+    LineWidths* widths = nullptr;
     // A column repeats its texts (names of places, codes, marks).
     TextMeasureMemo measured;
     for (int r = 0; r <= GetMaxRows(); ++r) {
@@ -696,13 +696,13 @@ double SpreadSheet::GetMaxTextColWidth(int col) const
             continue;
         const QFont& font = m_measureFonts.font(FormatAt(col, r), 1.0);
         if (&font != last) {
-            metrics.emplace(font), last = &font;
+            widths = &m_lineWidths.try_emplace(&font, font).first->second, last = &font;
             measured = TextMeasureMemo();
         }
         const double w = measured.get(t, [&] {
             double most = 0;
             for (QStringView line : QStringView(t).split(u'\n'))
-                most = std::max(most, metrics->horizontalAdvance(line.toString()));
+                most = std::max(most, widths->width(line));
             return most;
         });
         widest = std::max(widest, (w + 6) / kPixelsPerWidthUnit);
@@ -735,8 +735,20 @@ double SpreadSheet::GetMaxTextRowHeight(int row) const
             // fitting to the next: the kept heights of old ones go.
             if (m_wrapHeights.size() > 256 && !m_wrapHeights.count({&font, w}))
                 m_wrapHeights.clear();
-            h = m_wrapHeights[{&font, w}].get(
-                t, [&] { return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, t).height(); });
+            h = m_wrapHeights[{&font, w}].get(t, [&] {
+                const auto wrapped = [&] { return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, t).height(); };
+                // A line narrower than the cell stays one line, as high as
+                // every such line of the same scripts (their fonts'
+                // heights): laid out once.
+                LineWidths& widths = m_lineWidths.try_emplace(&font, font).first->second;
+                const int scripts = t.contains(u'\n') ? -1 : widths.runScripts(t);
+                if (scripts <= 0 || widths.width(t) > w)
+                    return wrapped();
+                auto one = m_oneLineHeights.try_emplace({&font, scripts}, -1.0).first;
+                if (one->second < 0)
+                    one->second = wrapped();
+                return one->second;
+            });
         } else {
             h = fm.height() * (t.count(u'\n') + 1);
         }

@@ -282,6 +282,10 @@ private:
     // Fonts the fitting measures with, kept so that each row or column
     // measured does not look its fonts up anew.
     mutable GridFontCache m_measureFonts;
+    // The widths of lines in those fonts.
+    mutable std::unordered_map<const QFont*, LineWidths> m_lineWidths;
+    // Heights of lines that fit their cells, by font and scripts.
+    mutable std::map<std::pair<const QFont*, int>, double> m_oneLineHeights;
     // Heights of wrapped texts by font and width.
     mutable std::map<std::pair<const QFont*, double>, TextMeasureMemo> m_wrapHeights;
 };

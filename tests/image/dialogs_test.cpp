@@ -21,6 +21,7 @@
 #include "platform/dib.h"
 #include "platform/msgbox.h"
 #include "platform/windowtitle.h"
+#include "tests/common/ruledpicture.h"
 
 namespace {
 
@@ -251,6 +252,31 @@ TEST_F(Deskew, DraggingTurnsTheLineAboutTheCentreAndPreviewOffNeverTurns)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_GT(dlg.m_dAngle, 0.5);
     EXPECT_EQ(pixels(work), start);
+}
+
+TEST(DeskewPreview, FormLinesStayWholeAtTheDefaultScale)
+{
+    // The form's lines are what the picture is straightened by: fitted into
+    // the preview (about a quarter of its pixels), lines of 2 and 3 pixels
+    // must not come apart.
+    std::vector<RuledLine> lines;
+    CImage work;
+    ASSERT_TRUE(work.CreateFromBitmap(RuledPicture(1400, 1000, &lines), 200, 200));
+    CManualDeskewDlg dlg;
+    dlg.m_pImage = &work;
+    dlg.m_bGrid = FALSE;
+    QString gap = QStringLiteral("not looked at");
+    double scale = 0;
+    runWith(dlg, [&] {
+        const QRect preview = dlg.findChild<QWidget*>(QStringLiteral("1064"))->geometry();
+        scale = double(preview.width()) / 1400;
+        const QImage shot = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        gap = FirstGap(shot, preview.topLeft(), scale, lines,
+                       QRegion(dlg.StartHandle().adjusted(-2, -2, 2, 2)) + dlg.EndHandle().adjusted(-2, -2, 2, 2));
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    });
+    EXPECT_LT(scale, 0.5);
+    EXPECT_TRUE(gap.isEmpty()) << gap.toStdString();
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(BandPaintTest, BandsPaintWhatOneThreadPaints)
     struct Case {
         int num, den;
         CPoint scroll;
-    } cases[] = {{1, 1, {0, 0}}, {1, 1, {37, 131}}, {1, 2, {0, 0}}, {3, 2, {203, 317}}};
+    } cases[] = {{1, 1, {0, 0}}, {1, 1, {37, 131}}, {1, 2, {0, 0}}, {34, 100, {0, 0}}, {3, 2, {203, 317}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("zoom %1/%2 at %3,%4").arg(c.num).arg(c.den).arg(c.scroll.x).arg(c.scroll.y).toStdString());
         view->SetZoom(c.num, c.den, FALSE);

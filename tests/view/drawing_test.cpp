@@ -5,6 +5,7 @@
 #include <QTimer>
 #include "objects/recogobj.h"
 #include "viewfixture.h"
+#include "tests/common/ruledpicture.h"
 
 namespace {
 
@@ -241,4 +242,18 @@ TEST_F(FrameTest, LayoutWindowKeepsItsCheckMarkWithRulersShown)
     ASSERT_TRUE(frame->GetVertRulerBar()->isVisible());
     EXPECT_EQ(check(ID_LAYOUT_WINDOW), 1) << frame->GetClientWidth() << " " << frame->GetLayoutPaneWidth();
     EXPECT_EQ(check(ID_SPLIT_WINDOW), 0);
+}
+
+TEST_F(LoneViewTest, ThinLinesOfTheFormStayWholeBelowFullSize)
+{
+    // At 34 % (a form at 200 dpi fitted into a laptop's window) lines of 2
+    // and 3 pixels fall between the pixels that a nearest-pixel shrink takes.
+    std::vector<RuledLine> lines;
+    ASSERT_TRUE(SetBackground(*doc, RuledPicture(1100, 800, &lines)));
+    Show(400, 300);
+    view->SetZoom(34, 100, FALSE);
+    view->ApplyZoom();
+    view->ScrollToPosition(CPoint(0, 0));
+    const QString gap = FirstGap(Grab(view.get()), QPointF(0, 0), 0.34, lines);
+    EXPECT_TRUE(gap.isEmpty()) << gap.toStdString();
 }

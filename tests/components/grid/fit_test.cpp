@@ -96,3 +96,55 @@ TEST(SpreadSheetFit, KeptMeasuresGiveTheSizesOfMeasuringEveryCell)
         for (int r = 0; r <= rows; ++r)
             ASSERT_DOUBLE_EQ(s.GetMaxTextRowHeight(r), plainRowHeight(s, r)) << "row " << r << " pass " << pass;
 }
+
+TEST(SpreadSheetFit, LineWidthsAreThoseOfLayingOutEachLine)
+{
+    // Pairs a font kerns or ties (AV, To, ffi), marks, voiced kana made of two
+    // characters, characters from other fonts, scripts that are shaped, a
+    // tab, mixed scripts and digits between them (each line as wide, and as
+    // high in a wrapped cell, as laid out), in the grid's default face,
+    // a Latin face that kerns and a proportional Japanese one, bold too; each
+    // text a second time, when its characters and pairs are known.
+    const QString texts[] = {
+        QStringLiteral(u"東京都千代田区丸の内1-2-3"), QStringLiteral(u"山田 12345"),
+        QStringLiteral("AVAYAWA To Ty Vo We."), QStringLiteral("office affine ffl"), QStringLiteral("AVAWAYToTyVoWe"), QStringLiteral("officeaffineffl"),
+        QStringLiteral("12345678"),
+        QStringLiteral(u"ｶﾞｷﾞ ﾊﾟ"), QStringLiteral(u"か\u3099き\u3099"), QStringLiteral(u"é e\u0301 Å"),
+        QStringLiteral(u"😀 𠮷野家"), QStringLiteral(u"مرحبا بالعالم"), QStringLiteral(u"שלום 123"),
+        QStringLiteral(u"สวัสดี"), QStringLiteral(u"한국어 ㄱㅏ"), QStringLiteral("a\tb"),
+        QStringLiteral(u"ABC山田1A（株）「注」"), QStringLiteral(u"Ωμέγα Привет"), QStringLiteral(u"①②③ ㈱ ℡"),
+        QStringLiteral(u"\u200Dx\u200Cy"), QStringLiteral(" lead and trail  "), QString()};
+    // Heights of wrapped cells that hold these on one line, or not.
+    SpreadSheet s;
+    s.SetMaxCols(2);
+    s.SetMaxRows(int(std::size(texts)));
+    format(s, 1, true, false);
+    format(s, 2, true, true);
+    for (int r = 1; r <= s.GetMaxRows(); ++r)
+        for (int c = 1; c <= 2; ++c)
+            s.SetCellText(c, r, texts[r - 1]);
+    for (double width : {4.0, 40.0}) {
+        s.SetColWidth(-1, width);
+        for (int r = 0; r <= s.GetMaxRows(); ++r)
+            ASSERT_DOUBLE_EQ(s.GetMaxTextRowHeight(r), plainRowHeight(s, r)) << "row " << r << " width " << width;
+    }
+    GridFontCache fonts;
+    for (const char* face : {"", "DejaVu Sans", "IPAPGothic"}) {
+        for (bool bold : {false, true}) {
+            CellFormat f;
+            if (*face)
+                f.fontName = FontNames::intern(QString::fromLatin1(face));
+            f.bold = bold;
+            for (float size : {9.0f, 11.0f}) {
+                f.fontSize = size;
+                const QFont& font = fonts.font(f, 1.0);
+                LineWidths widths(font);
+                const QFontMetricsF fm(font);
+                for (int pass = 0; pass < 2; ++pass)
+                    for (const QString& t : texts)
+                        ASSERT_EQ(widths.width(t), fm.horizontalAdvance(t))
+                            << t.toStdString() << " in " << face << (bold ? " bold " : " ") << size;
+            }
+        }
+    }
+}
