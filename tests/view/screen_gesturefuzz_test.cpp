@@ -40,6 +40,7 @@
 #include "screenlook.h"
 #include "table/table.h"
 #include "tests/common/files.h"
+#include "tests/common/keepshot.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
 #include "tests/common/tableobject.h"
@@ -271,10 +272,13 @@ public:
 
 private:
     int Roll(int n) { return int(m_step() % unsigned(n)); }
+    // A gesture that failed: why, and the screen then, kept in the build
+    // by the number of the failure.
     bool Failed(const QString& why)
     {
         m_d.Note(QStringLiteral("  (failed: %1)").arg(why));
         m_failures << why;
+        KeepInBuild(m_s.Grab(), QStringLiteral("fuzz-failed-%1.png").arg(m_failures.size()).toUtf8().constData());
         return false;
     }
     QPoint In(const QRect& r) { return QPoint(r.left() + Roll(r.width()), r.top() + Roll(r.height())); }
