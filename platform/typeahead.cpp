@@ -1,10 +1,12 @@
 #include "platform/typeahead.h"
 #include <QAbstractNativeEventFilter>
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QInputEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,9 @@ namespace {
 constexpr int kHoldLimitMs = 3000;
 // The keys passed on whose delivery has not been seen yet, at most.
 constexpr int kMaxPassed = 256;
+// How long the keys typed after one of the program's shortcuts wait for
+// the input method to give it back (it may keep it, composing).
+constexpr int kShortcutLimitMs = 500;
 
 using KeyEvent = xcb_key_press_event_t;
 
@@ -47,6 +52,42 @@ bool InputMethodTakesKeys()
     return query.value(Qt::ImEnabled).toBool();
 }
 
+// The toolkit's key for an X key symbol, for the keys shortcuts are made
+// of; 0 for the others.
+int QtKeyOf(xcb_keysym_t sym)
+{
+    if (sym >= 'a' && sym <= 'z')
+        return Qt::Key_A + int(sym - 'a');
+    if (sym > 0x20 && sym < 0x7F)
+        return int(sym);
+    if (sym >= 0xFFBE && sym <= 0xFFE0)  // F1 to F35
+        return Qt::Key_F1 + int(sym - 0xFFBE);
+    switch (sym) {
+    case 0x20: return Qt::Key_Space;
+    case 0xFF08: return Qt::Key_Backspace;
+    case 0xFF09: return Qt::Key_Tab;
+    case 0xFF0D: return Qt::Key_Return;
+    case 0xFF8D: return Qt::Key_Enter;
+    case 0xFF1B: return Qt::Key_Escape;
+    case 0xFF50: return Qt::Key_Home;
+    case 0xFF51: return Qt::Key_Left;
+    case 0xFF52: return Qt::Key_Up;
+    case 0xFF53: return Qt::Key_Right;
+    case 0xFF54: return Qt::Key_Down;
+    case 0xFF55: return Qt::Key_PageUp;
+    case 0xFF56: return Qt::Key_PageDown;
+    case 0xFF57: return Qt::Key_End;
+    case 0xFF63: return Qt::Key_Insert;
+    case 0xFFFF: return Qt::Key_Delete;
+    default: return 0;
+    }
+}
+
+bool IsFunctionKey(int key)
+{
+    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+}
+
 // The keys come from the X connection one by one; the toolkit delivers them
 // later, in a batch. A key in that batch that opens a dialog leaves the keys
 // after it addressed to the window the dialog now blocks, where they are
@@ -56,6 +97,10 @@ bool InputMethodTakesKeys()
 // A dialog gets only keys typed after the key or click that opened it (by
 // the server's times), and none that the program or an input method has
 // had: those were answered where they were typed.
+// The input method gives a key back as an event of its own, some time
+// later; keys it got meanwhile come back to the window a dialog opened by
+// that key blocks. So while it has one of the program's shortcuts, the
+// keys after it are held until the shortcut has run (or a short while).
 class TypeAhead : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TypeAhead(xcb_connection_t* connection) : m_connection(connection)
@@ -68,6 +113,9 @@ public:
         m_flight.setInterval(kHoldLimitMs);
         connect(&m_flight, &QTimer::timeout, this, [this] { m_inFlight = 0; });
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Release(); });
+        m_shortcut.setSingleShot(true);
+        m_shortcut.setInterval(kShortcutLimitMs);
+        connect(&m_shortcut, &QTimer::timeout, this, [this] { ShortcutRan(); });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -76,6 +124,8 @@ public:
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7F;
+        if (kind == XCB_MAPPING_NOTIFY)
+            m_keyboard.clear();
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
@@ -99,9 +149,22 @@ public:
             m_limit.start();
             return true;
         }
+        // One of the program's shortcuts is with the input method: the keys
+        // after it wait until it has run, so that a dialog it opens gets
+        // them and not the window the dialog blocks, where they would be
+        // dropped as the input method gives them back.
+        if (m_shortcut.isActive()) {
+            m_held.append(key);
+            return true;
+        }
         // A key the input method gets is its own, whatever it does with it.
-        if (InputMethodTakesKeys())
+        if (InputMethodTakesKeys()) {
+            if (kind == XCB_KEY_PRESS && IsShortcut(key)) {
+                m_shortcutKey = key;
+                m_shortcut.start();
+            }
             return false;
+        }
         if (m_passed.size() >= kMaxPassed)
             m_passed.removeFirst();
         m_passed.append(key);
@@ -115,6 +178,7 @@ public:
             if (e->spontaneous()) {
                 Delivered(*static_cast<QKeyEvent*>(e));
                 Gesture(*static_cast<QInputEvent*>(e));
+                ShortcutCameBack(*static_cast<QKeyEvent*>(e));
             }
             break;
         case QEvent::KeyRelease:
@@ -125,6 +189,7 @@ public:
             // A key that may run a shortcut has arrived as well.
             Delivered(*static_cast<QKeyEvent*>(e));
             Gesture(*static_cast<QInputEvent*>(e));
+            ShortcutCameBack(*static_cast<QKeyEvent*>(e));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -212,6 +277,96 @@ private:
             m_gesture = time;
     }
 
+    // The key is one of the program's shortcuts in the window with the
+    // focus: a Ctrl, Alt or function key its actions have (the input
+    // method's own keys, Ctrl+Space say, are not).
+    bool IsShortcut(const KeyEvent& key)
+    {
+        const bool shift = key.state & XCB_MOD_MASK_SHIFT;
+        const bool command = key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return false;
+        const QList<xcb_keysym_t> syms = KeySymbols(key.detail);
+        if (syms.isEmpty())
+            return false;
+        Qt::KeyboardModifiers mods;
+        if (shift)
+            mods |= Qt::ShiftModifier;
+        if (key.state & XCB_MOD_MASK_CONTROL)
+            mods |= Qt::ControlModifier;
+        if (key.state & XCB_MOD_MASK_1)
+            mods |= Qt::AltModifier;
+        if (key.state & XCB_MOD_MASK_4)
+            mods |= Qt::MetaModifier;
+        // Shift with a key whose shifted symbol differs names that symbol.
+        QList<QKeySequence> pressed;
+        for (qsizetype i = 0; i < std::min<qsizetype>(syms.size(), shift ? 2 : 1); ++i)
+            if (const int k = QtKeyOf(syms[i]); k != 0 && (command || IsFunctionKey(k)))
+                pressed.append(QKeySequence(QKeyCombination(mods, Qt::Key(k))));
+        if (pressed.isEmpty())
+            return false;
+        QWidget* window = focus->window();
+        QList<QAction*> actions = window->actions();
+        actions += window->findChildren<QAction*>();
+        // Disabled ones too: the frame updates a command as its key comes.
+        for (const QAction* a : std::as_const(actions))
+            for (const QKeySequence& keys : a->shortcuts())
+                if (pressed.contains(keys))
+                    return true;
+        return false;
+    }
+
+    // The symbols of a key, unshifted first, from the server's keyboard
+    // map (read again after it changes).
+    QList<xcb_keysym_t> KeySymbols(xcb_keycode_t code)
+    {
+        if (m_keyboard.isEmpty()) {
+            const xcb_setup_t* setup = xcb_get_setup(m_connection);
+            m_minKeycode = setup->min_keycode;
+            const auto cookie = xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                                         uint8_t(setup->max_keycode - setup->min_keycode + 1));
+            xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(m_connection, cookie, nullptr);
+            if (!reply)
+                return {};
+            m_perKeycode = reply->keysyms_per_keycode;
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+            m_keyboard = QList<xcb_keysym_t>(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+            free(reply);
+        }
+        if (code < m_minKeycode || m_perKeycode == 0)
+            return {};
+        const qsizetype at = qsizetype(code - m_minKeycode) * m_perKeycode;
+        if (at + m_perKeycode > m_keyboard.size())
+            return {};
+        QList<xcb_keysym_t> syms = m_keyboard.mid(at, m_perKeycode);
+        // A key with one symbol has it shifted too.
+        if (syms.size() > 1 && syms[1] == 0)
+            syms[1] = syms[0];
+        return syms;
+    }
+
+    // The input method gave back the shortcut's key (without its server
+    // time): what runs now runs for it. The keys held meanwhile go on once
+    // it has run, to the dialog it opened or where they were typed.
+    void ShortcutCameBack(const QKeyEvent& e)
+    {
+        if (!m_shortcut.isActive() || e.nativeScanCode() != m_shortcutKey.detail)
+            return;
+        if (m_gesture == 0 || Later(m_shortcutKey.time, m_gesture))
+            m_gesture = m_shortcutKey.time;
+        m_shortcut.stop();
+        QTimer::singleShot(0, this, [this] { ShortcutRan(); });
+    }
+
+    void ShortcutRan()
+    {
+        m_shortcut.stop();
+        Release();
+        if (!m_held.isEmpty())
+            m_limit.start();
+    }
+
     // Every key passed on at or before the server time has arrived.
     void DeliveredUpTo(quint64 time)
     {
@@ -253,6 +408,13 @@ private:
     int m_inFlight = 0;
     QTimer m_limit;
     QTimer m_flight;
+    // One of the program's shortcuts with the input method, while it is.
+    KeyEvent m_shortcutKey{};
+    QTimer m_shortcut;
+    // The server's keyboard map, read when first needed.
+    QList<xcb_keysym_t> m_keyboard;
+    xcb_keycode_t m_minKeycode = 0;
+    uint8_t m_perKeycode = 0;
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 // lost. They are held back until the dialog has the focus and then go to it
 // in the order they were typed, as if the dialog had had the focus at once.
 // Only keys typed after the key or click that opened the dialog go to it,
-// and none that the program or the input method has already had.
+// and none that the program or the input method has already had; keys
+// typed while the input method still has one of the program's shortcuts
+// wait for it to run.
 // A key that the server sent to a window of the program already gone (a
 // wait window that closed as the key was typed) goes where the keyboard's
 // keys go now.

@@ -137,6 +137,10 @@ public:
         return remote->waitForFinished(10000) && remote->exitStatus() == QProcess::NormalExit &&
                remote->exitCode() == 0;
     }
+    // The input method stops answering, as under load, until Answer():
+    // the keys the program gives it meanwhile wait in its queue.
+    bool Stall() { return Signal(SIGSTOP); }
+    bool Answer() { return Signal(SIGCONT); }
     // Waits until the input method has sent the composition (after the
     // messages counted in `after`).
     bool WaitForComposition(const QString& text, int after, int timeoutMs = 30000)
@@ -168,6 +172,10 @@ public:
 
 private:
     void Fail(const QString& why) { m_why = why; }
+    bool Signal(int sig)
+    {
+        return m_fcitx && m_fcitx->processId() > 0 && ::kill(pid_t(m_fcitx->processId()), sig) == 0;
+    }
     // What the machine lacks for the session; empty when nothing. Finds the
     // user the input method runs as.
     QString Missing()

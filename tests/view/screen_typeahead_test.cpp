@@ -238,29 +238,48 @@ TEST_F(TypedBeforeADialog, CtrlNAndAltEnterRightAfterTypingOpenDialogsThatWait)
     }
 }
 
-// With the input method on, the layout clicked, then Ctrl+O and a
-// document's path at once: the file dialog gets the path whole (the keys
-// typed before it has the focus too), and the document opens.
+// With the input method on, the layout clicked or a cell of the table
+// chosen, then Ctrl+O and a document's path at once: the file dialog gets
+// the path whole (the keys typed before it has the focus too, and those the
+// input method had not given back yet), and the document opens.
 TEST_F(TypedBeforeADialog, ANameTypedRightAfterCtrlOReachesTheFileDialogWhole)
 {
     const QString path = s.Path(QStringLiteral("first.ovm"));
     const QString other = s.Path(QStringLiteral("other.ovm"));
     ASSERT_TRUE(WriteTypingForm(other, 3, 3));
     ASSERT_TRUE(WriteTypingForm(path, 6, 3));
-    ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
-    const QRect box = TextObjectOnScreen(s);
-    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
-    ClickAt(s, box.bottomLeft() + QPoint(0, 200));
-    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
-    bool ok = false;
-    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), other}, &ok);
-    ASSERT_TRUE(ok);
-    const QImage typed = s.Grab();
-    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-    const bool opened = !s.WaitForWindow(QStringLiteral("^other\\.ovm")).isEmpty();
-    if (!opened)
-        KeepInBuild(typed, "typeahead-open-typed.png");
-    EXPECT_TRUE(opened)
-        << "the typed path did not open; " << s.Output().toStdString();
-    EXPECT_TRUE(s.WaitForWindow(kOpenTitle, 100).isEmpty()) << "the file dialog stayed";
+    for (const bool fromCell : {false, true}) {
+        SCOPED_TRACE(fromCell ? "from a cell" : "from the layout");
+        ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
+        if (fromCell) {
+            const ShownCells cells = SettledCells(s);
+            ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
+            ClickAt(s, cells.Centre(3, 2));
+            ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+        } else {
+            const QRect box = TextObjectOnScreen(s);
+            ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+            ClickAt(s, box.bottomLeft() + QPoint(0, 200));
+        }
+        // The path's first keys come while the input method, slow to
+        // answer, still has Ctrl+O.
+        const qsizetype early = 4;
+        ASSERT_TRUE(im->Stall());
+        bool ok = false;
+        s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+o"), QStringLiteral("type"), QStringLiteral("--delay"),
+               QStringLiteral("30"), other.left(early)},
+              &ok);
+        ASSERT_TRUE(im->Answer());
+        ASSERT_TRUE(ok);
+        s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), other.mid(early)}, &ok);
+        ASSERT_TRUE(ok);
+        const QImage typed = s.Grab();
+        ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+        const bool opened = !s.WaitForWindow(QStringLiteral("^other\\.ovm")).isEmpty();
+        if (!opened)
+            KeepInBuild(typed, fromCell ? "typeahead-open-typed-cell.png" : "typeahead-open-typed.png");
+        EXPECT_TRUE(opened)
+            << "the typed path did not open; " << s.Output().toStdString();
+        EXPECT_TRUE(s.WaitForWindow(kOpenTitle, 100).isEmpty()) << "the file dialog stayed";
+    }
 }
