@@ -964,6 +964,9 @@ void CTableView::OnGridMouseDown(short button, short, int x, int y)
                 m_nDragColumn = i;
                 m_ptDragStart = QPoint(x, y);
                 m_bColumnDragging = false;
+                // A header lies inside the cells: a press beyond them made
+                // before must not keep this header's menu away.
+                m_bClickOutside = FALSE;
                 return;
             }
         }

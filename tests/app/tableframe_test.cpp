@@ -545,6 +545,12 @@ TEST_F(TableFrameTest, ContextMenusByPlaceAndNoneOutsideTheData)
     EXPECT_EQ(menuAt(at(0, 0)), QString());
     const QRect last = grid()->CellRect(3, 4);
     EXPECT_EQ(menuAt(last.bottomRight() + QPoint(20, 20)), QString());
+    // A header's menu right after a press beyond the cells (of either
+    // button): the press on the header is inside them.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, last.bottomRight() + QPoint(20, 20));
+    EXPECT_EQ(menuAt(at(3, 0)), QStringLiteral("171"));
+    menuAt(last.bottomRight() + QPoint(20, 20));
+    EXPECT_EQ(menuAt(at(2, 0)), QStringLiteral("171"));
     // With the item-name row on, its row.
     frame->SendCommand(ID_ITEM_NAME_ROW);
     ASSERT_TRUE(table()->HasHeaderRow());
