@@ -323,8 +323,13 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     const std::pair<QString, int> loads[] = {{xls, 500}, {csv, kCsvRecords}};
     for (const auto& [data, records] : loads) {
         SCOPED_TRACE(data.toStdString());
-        const QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")},
-                                           QStringLiteral("^Orvanta Vista対応版$"));
+        // The cells are fitted after the status shows the records, in a wait
+        // window that takes the focus for a moment: keys that met it are
+        // gone, and are sent again once the main window has the focus back.
+        const QString title = QStringLiteral("^Orvanta Vista対応版$");
+        QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, title);
+        if (question.isEmpty() && s.WaitForWindow(title, 100).isEmpty())
+            question = KeysUntil(s, win, {QStringLiteral("Escape"), QStringLiteral("alt+d"), QStringLiteral("t")}, title);
         ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
         ASSERT_TRUE(s.Focus(question)) << s.Output().toStdString();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
