@@ -25,6 +25,7 @@
 #include "objects/kdrawimg.h"
 #include "platform/msgbox.h"
 #include "programdocs.h"
+#include "screentyping.h"
 #include "screenlook.h"
 #include "table/table.h"
 #include "screengrid.h"
@@ -323,13 +324,16 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     const std::pair<QString, int> loads[] = {{xls, 500}, {csv, kCsvRecords}};
     for (const auto& [data, records] : loads) {
         SCOPED_TRACE(data.toStdString());
-        // The cells are fitted after the status shows the records, in a wait
-        // window that takes the focus for a moment: keys that met it are
-        // gone, and are sent again once the main window has the focus back.
-        const QString title = QStringLiteral("^Orvanta Vista対応版$");
-        QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, title);
-        if (question.isEmpty() && s.WaitForWindow(title, 100).isEmpty())
-            question = KeysUntil(s, win, {QStringLiteral("Escape"), QStringLiteral("alt+d"), QStringLiteral("t")}, title);
+        // Through the menu by the pointer: keys typed right after a load can
+        // meet the cell fit's wait window, which drops them.
+        ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
+        const QRect menu = ShownMenuItem(s, QStringLiteral("^loads\\.ovm"), QStringLiteral("ﾃﾞｰﾀ(D)"));
+        ASSERT_FALSE(menu.isEmpty());
+        ClickAt(s, menu.center());
+        const QRect item = ShownMenuItem(s, QStringLiteral("^loads\\.ovm"), QStringLiteral("表ﾃﾞｰﾀの読み込み(T)"));
+        ASSERT_FALSE(item.isEmpty());
+        ClickAt(s, item.center());
+        const QString question = s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"));
         ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
         ASSERT_TRUE(s.Focus(question)) << s.Output().toStdString();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
