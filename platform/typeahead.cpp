@@ -144,7 +144,7 @@ public:
             Release();
             return true;
         }
-        if (DialogAwaitsFocus() || PopupAwaitsFocus()) {
+        if (DialogAwaitsFocus()) {
             m_held.append(key);
             m_limit.start();
             return true;
@@ -201,12 +201,6 @@ public:
                 Gesture(*static_cast<QInputEvent*>(e));
             }
             break;
-        case QEvent::Hide:
-            // A popup that goes before it had the focus leaves its keys to
-            // the window under it.
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup && !m_held.isEmpty())
-                QTimer::singleShot(0, this, [this] { Release(); });
-            break;
         case QEvent::WindowBlocked:
             // The keys not delivered yet go to the window being blocked:
             // those typed after the gesture that opens the dialog are its.
@@ -258,18 +252,6 @@ private:
             if (w == dialog)
                 return false;
         return true;
-    }
-
-    // A popup (a box's list of completions) grabs the keyboard as it shows,
-    // and the server sends it the keys from then on; the focus window moves
-    // to it only some time later. An input method answers a key only to the
-    // window that had the focus when the key came, and so drops the keys
-    // typed in between. They wait for the popup to have the focus.
-    static bool PopupAwaitsFocus()
-    {
-        QWidget* popup = QApplication::activePopupWidget();
-        QWindow* window = popup ? popup->windowHandle() : nullptr;
-        return window && window->isVisible() && QGuiApplication::focusWindow() != window && InputMethodTakesKeys();
     }
 
     // The key and every key passed on before it have arrived.
@@ -396,7 +378,7 @@ private:
     // no longer a window the dialog blocks.
     void Release()
     {
-        if (m_held.isEmpty() || DialogAwaitsFocus() || PopupAwaitsFocus())
+        if (m_held.isEmpty() || DialogAwaitsFocus())
             return;
         QWindow* focus = QGuiApplication::focusWindow();
         if (!focus) {

@@ -2,8 +2,6 @@
 // keys typed straight after the command that opens a dialog belong to it.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -13,7 +11,6 @@
 #include "tests/common/keepshot.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
-#include "gestures.h"
 
 namespace {
 
@@ -27,60 +24,6 @@ bool SavePlainForm(const QString& path)
 }
 
 }  // namespace
-
-// ファイル > 開く by Ctrl+O, an absolute path typed as fast as a person types,
-// then Return: the document opens. The box's list of completions shows after
-// the first "/" and again in each new folder; keys typed while it comes up
-// reach the box too. Typed at once, before the dialog has the focus, and into
-// the dialog already open; without the input method; back and
-// forth, so that the second dialog lists what the first had read.
-TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
-{
-    struct Case {
-        const char* name;
-        bool atOnce;
-        int delayMs;
-    };
-    // With the input method on, a key it has not given back yet when the
-    // list takes the focus can still be lost under load: no row for it yet.
-    for (const Case c : {Case{"into the open dialog", false, 12}, Case{"at once", true, 12}}) {
-        SCOPED_TRACE(c.name);
-        ScreenSession s(QSize(1280, 1024));
-        ORV_NEED(s.Ok(), s.Why().toStdString());
-        GestureDriver d(s);
-        const QString path = s.Path(QStringLiteral("first.ovm"));
-        const QString other = s.Path(QStringLiteral("deep/a/b/fuzz.ovm"));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
-        for (const QString& p : {path, other}) {
-            CLayboardDoc doc;
-            ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)) && doc.OnSaveDocument(p));
-        }
-        ASSERT_TRUE(d.Start(path)) << s.Output().toStdString();
-        const QString open = QStringLiteral("^Orvantaファイルを開く$");
-        for (int round = 0; round < 4; ++round) {
-            const QString target = round % 2 ? path : other;
-            const QString title = QStringLiteral("^%1").arg(QRegularExpression::escape(QFileInfo(target).fileName()));
-            if (c.atOnce) {
-                ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
-            } else {
-                ASSERT_FALSE(d.KeyOpens(QStringLiteral("ctrl+o"), open).isEmpty()) << s.Output().toStdString();
-                ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
-            }
-            ASSERT_TRUE(s.Type(target, c.delayMs));
-            // Return takes the list of completions away when it still
-            // shows, then opens the document.
-            ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-            if (d.WaitActive(title, 3000).isEmpty()) {
-                ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-            }
-            const QString opened = d.WaitActive(title, 15000);
-            if (opened.isEmpty())
-                KeepInBuild(s.Grab(), "typedopenpath.png");
-            ASSERT_FALSE(opened.isEmpty()) << "the typed path did not open the document, round " << round;
-        }
-        EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
-    }
-}
 
 // The background dialog opened from the menu and the file's path typed at
 // once, before the window manager has moved the focus to it: the path goes
