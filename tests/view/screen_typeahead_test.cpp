@@ -156,7 +156,7 @@ TEST_F(TypedBeforeADialog, CtrlSAfterTypingInACellOfAnUntitledDocumentOpensAnEmp
         s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), name}, &typed);
         ASSERT_TRUE(typed);
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-        EXPECT_TRUE(WaitUntil(s, [&] { return QFileInfo::exists(path); }, 15000))
+        ASSERT_TRUE(WaitUntil(s, [&] { return QFileInfo::exists(path); }, 15000))
             << "not saved as typed; saved: " << DocumentsSaved(s, before).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(DocumentsSaved(s, before), QStringList{QDir::cleanPath(path)});
         ASSERT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
