@@ -129,9 +129,17 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
-        Retarget(*keyEvent);
-        const KeyEvent key = *keyEvent;
         const bool sentByClient = (event->response_type & 0x80) != 0;
+        if (!Retarget(*keyEvent)) {
+            // Its window went and none has the focus yet: it waits for the
+            // next one, as keys wait for a dialog.
+            if (sentByClient && m_inFlight > 0 && --m_inFlight == 0)
+                m_flight.stop();
+            m_held.append(*keyEvent);
+            m_limit.start();
+            return true;
+        }
+        const KeyEvent key = *keyEvent;
         if (m_inFlight > 0) {
             // Ours coming back go to the dialog; a key typed meanwhile goes
             // after them, the same way.
@@ -225,17 +233,18 @@ private:
     // The server sends a key to the window that has its focus; when that
     // window goes before the key is read (a wait window closing as the key
     // is typed), the toolkit no longer knows it and drops the key. It goes
-    // where the keyboard's keys go now.
-    static void Retarget(KeyEvent& key)
+    // where the keyboard's keys go now; FALSE while they go to no window.
+    static bool Retarget(KeyEvent& key)
     {
         for (QWindow* w : QGuiApplication::allWindows())
             if (w->handle() && xcb_window_t(w->winId()) == key.event)
-                return;
+                return true;
         QWindow* focus = QGuiApplication::focusWindow();
         if (!focus || !focus->handle())
-            return;
+            return false;
         key.event = xcb_window_t(focus->winId());
         key.child = XCB_NONE;
+        return true;
     }
 
     // An application-modal dialog shows while the focus is still elsewhere:
@@ -375,14 +384,16 @@ private:
     }
 
     // Sends what is held to the window that has the focus now, once that is
-    // no longer a window the dialog blocks.
+    // no longer a window the dialog blocks. While no window has it (a window
+    // that closes hands it on), the keys wait for the next, a while.
     void Release()
     {
         if (m_held.isEmpty() || DialogAwaitsFocus())
             return;
         QWindow* focus = QGuiApplication::focusWindow();
         if (!focus) {
-            m_held.clear();
+            if (!m_limit.isActive())
+                m_limit.start();
             return;
         }
         const xcb_window_t target = xcb_window_t(focus->winId());

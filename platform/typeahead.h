@@ -10,6 +10,6 @@
 // wait for it to run.
 // A key that the server sent to a window of the program already gone (a
 // wait window that closed as the key was typed) goes where the keyboard's
-// keys go now.
+// keys go now, or to the next window that takes the focus while none has it.
 // Without an X display (the offscreen platform, say) nothing is installed.
 void KeepTypeAheadForDialogs();

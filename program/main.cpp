@@ -2,6 +2,7 @@
 #include "app/layboardapp.h"
 #include "platform/filepath.h"
 #include "platform/typeahead.h"
+#include "platform/xfocus.h"
 #include "sheets/propsheets.h"
 #include "view/programframe.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     KeepTypeAheadForDialogs();
+    KeepFocusWhereTheKeyboardIs();
     // What Qt's own options left of the arguments, with a file name's bytes
     // kept whatever they are.
     CLayboardApp::SetCommandLine(DecodeArguments(argc, argv));

@@ -2,40 +2,16 @@
 // program's own (as the PDF wait does), with the program's handling of typed
 // keys. The server gives the wait window the keyboard, a key is typed, and
 // the wait window goes before the key is read: what the box got is printed
-// as "box: <text>".
+// as "box: <text>". Given "focused", the program has taken the wait window
+// for its focus window when the key is typed.
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
-#include <functional>
 #include "platform/typeahead.h"
-
-namespace {
-
-bool Until(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QString XDo(const QStringList& args)
-{
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), args);
-    xdo.waitForFinished(10000);
-    return QString::fromLatin1(xdo.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
+#include "probeloop.h"
 
 int main(int argc, char** argv)
 {
@@ -60,6 +36,11 @@ int main(int argc, char** argv)
     XDo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
     if (XDo({QStringLiteral("getwindowfocus")}) != id)
         return 4;
+    // With "focused", the program has taken the wait window for its focus
+    // window too: when it goes, no window has the focus for a while.
+    if (argc > 1 && qstrcmp(argv[1], "focused") == 0 &&
+        !Until([&] { return QGuiApplication::focusWindow() == wait->windowHandle(); }))
+        return 5;
     // Nothing here reads the key before the wait window is gone.
     XDo({QStringLiteral("key"), QStringLiteral("a")});
     delete wait;

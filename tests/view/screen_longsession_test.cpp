@@ -25,7 +25,6 @@
 #include "objects/kdrawimg.h"
 #include "platform/msgbox.h"
 #include "programdocs.h"
-#include "screentyping.h"
 #include "screenlook.h"
 #include "table/table.h"
 #include "screengrid.h"
@@ -316,7 +315,10 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     const QString win = s.WaitForWindow(QStringLiteral("^loads\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
 
-    // The form from its file.
+    // The form from its file, once the cells are fitted: keys that meet the
+    // fit's wait window with the focus are its own. A fit over before the
+    // window manager focused its window leaves nothing to wait for.
+    WaitForOpeningFit(s, win, 5000);
     ASSERT_TRUE(LoadBackgroundByMenu(s, win, jpeg)) << s.Output().toStdString();
 
     // The workbook, then the CSV, each over the table object: yes to the
@@ -324,16 +326,15 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     const std::pair<QString, int> loads[] = {{xls, 500}, {csv, kCsvRecords}};
     for (const auto& [data, records] : loads) {
         SCOPED_TRACE(data.toStdString());
-        // Through the menu by the pointer: keys typed right after a load can
-        // meet the cell fit's wait window, which drops them.
-        ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
-        const QRect menu = ShownMenuItem(s, QStringLiteral("^loads\\.ovm"), QStringLiteral("ﾃﾞｰﾀ(D)"));
-        ASSERT_FALSE(menu.isEmpty());
-        ClickAt(s, menu.center());
-        const QRect item = ShownMenuItem(s, QStringLiteral("^loads\\.ovm"), QStringLiteral("表ﾃﾞｰﾀの読み込み(T)"));
-        ASSERT_FALSE(item.isEmpty());
-        ClickAt(s, item.center());
-        const QString question = s.WaitForWindow(QStringLiteral("^Orvanta Vista対応版$"));
+        // The cells are fitted after the status shows the records, in a wait
+        // window that takes the focus for a moment: keys that met it are its
+        // own, and are typed again once the main window has the focus back.
+        // A wait window that closed before it had the focus leaves it with
+        // the main window, which takes the keys at once.
+        const QString title = QStringLiteral("^Orvanta Vista対応版$");
+        QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, title);
+        if (question.isEmpty() && s.WaitForWindow(title, 100).isEmpty())
+            question = KeysUntil(s, win, {QStringLiteral("Escape"), QStringLiteral("alt+d"), QStringLiteral("t")}, title);
         ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
         ASSERT_TRUE(s.Focus(question)) << s.Output().toStdString();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));

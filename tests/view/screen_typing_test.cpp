@@ -213,11 +213,33 @@ TEST(SeenAsAPerson, AClickOnTheTablePaneEndsTheInPlaceEditAndTheKeysGoToTheGrid)
 // read, the key still reaches the box that has the focus. A small program
 // with the same key handling (it closes its wait window at that moment
 // itself, which the real program does only by chance).
+// Also when the program had taken the wait window for its focus window: the
+// key waits until the box's window has the focus again.
 TEST(TypeAhead, AKeySentToAWaitWindowThatWentReachesTheBoxWithTheFocus)
+{
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "the wait window had the focus" : "the box's window had the focus");
+        ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        QStringList args;
+        if (focused)
+            args << QStringLiteral("focused");
+        ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_keyprobe"), args));
+        ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
+        EXPECT_TRUE(s.Output().contains(QStringLiteral("box: a\n"))) << s.Output().toStdString();
+    }
+}
+
+// A modal wait window (a short load's) that closes before the window
+// manager has focused it: the window under it took the server's focus while
+// the wait window blocked it and keeps it; its shortcuts take keys at once.
+// A small program with the same focus handling (its wait window takes no
+// focus, which the real program's does only when it closes that soon).
+TEST(TypeAhead, AWindowWhoseModalWaitClosedUnfocusedTakesItsShortcuts)
 {
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
-    ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_keyprobe")));
+    ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_focusprobe")));
     ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
-    EXPECT_TRUE(s.Output().contains(QStringLiteral("box: a\n"))) << s.Output().toStdString();
+    EXPECT_TRUE(s.Output().contains(QStringLiteral("shortcut: ran\n"))) << s.Output().toStdString();
 }

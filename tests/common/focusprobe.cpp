@@ -1,0 +1,68 @@
+// A window with a shortcut and, over it, an application-modal wait window
+// that closes before the window manager gives it the focus, with the
+// program's handling of the keyboard focus. The server's focus comes to the
+// window while the wait window blocks it, and stays there once the wait
+// window is gone; a shortcut is typed then: "shortcut: ran" is printed when
+// it ran.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QWindow>
+#include <cstdio>
+#include "platform/typeahead.h"
+#include "platform/xfocus.h"
+#include "probeloop.h"
+
+namespace {
+
+void Pause(int ms)
+{
+    Until([] { return false; }, ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    KeepTypeAheadForDialogs();
+    KeepFocusWhereTheKeyboardIs();
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("probe"));
+    auto* action = new QAction(QStringLiteral("run"), &window);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    QObject::connect(action, &QAction::triggered, [] {
+        std::printf("shortcut: ran\n");
+        std::fflush(stdout);
+    });
+    window.addAction(action);
+    window.resize(300, 200);
+    window.show();
+    if (!Until([&] { return window.isActiveWindow(); }))
+        return 2;
+    const QString main = QString::number(window.winId());
+    // The wait window: it takes no focus the window manager could give it.
+    auto* wait = new QDialog;
+    wait->setWindowTitle(QStringLiteral("wait"));
+    wait->setWindowModality(Qt::ApplicationModal);
+    wait->setAttribute(Qt::WA_ShowWithoutActivating);
+    wait->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    wait->show();
+    if (!Until([&] { return wait->windowHandle() && wait->windowHandle()->isExposed(); }))
+        return 3;
+    // The focus leaves the window and comes back while the wait window
+    // blocks it: the window hands it on, to no avail.
+    XDo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(wait->winId())});
+    Until([&] { return QGuiApplication::focusWindow() == wait->windowHandle(); }, 3000);
+    XDo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+    Pause(1000);
+    delete wait;
+    Pause(500);
+    if (XDo({QStringLiteral("getwindowfocus")}) != main)
+        return 4;
+    XDo({QStringLiteral("key"), QStringLiteral("ctrl+k")});
+    Pause(1000);
+    std::printf("focus window: %s\n", QGuiApplication::focusWindow() ? "the window" : "none");
+    return 0;
+}
