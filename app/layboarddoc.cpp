@@ -196,6 +196,14 @@ void CLayboardDoc::FreeImageAndTable()
 
 void CLayboardDoc::DeleteContents()
 {
+    // The view lets go of what it has selected, objects and guides, while
+    // they are still there: its commands and its paint would reach them
+    // after they went (a new document's view empties the selection of
+    // objects, not that of guides, and not before it is shown again).
+    if (m_pObjectView) {
+        m_pObjectView->Select(nullptr, FALSE);
+        m_pObjectView->SelectGuide(nullptr, FALSE);
+    }
     if (GetUndoCount() > 0)
         ClearUndo();
     if (GetRedoCount() > 0)

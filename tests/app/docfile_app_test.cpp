@@ -6,7 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include "apptestenv.h"
+#include "runningapp.h"
 #include "app/docfile.h"
 #include "app/layboarddoc.h"
 #include "app/tabledata.h"
@@ -48,34 +48,15 @@ bool SaveTableDocument(const QString& path, int size, const char16_t* text)
     return other.OnSaveDocument(path);
 }
 
-class RunningApp : public ::testing::Test {
+class RunningApp : public RunningAppTest {
 protected:
-    void SetUp() override
-    {
-        env = std::make_unique<AppTestEnv>();
-        app = std::make_unique<CLayboardApp>();
-        app->m_nUnlockDelayMs = 0;
-        ASSERT_TRUE(app->InitApplication() && app->InitInstance());
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        env.reset();
-    }
     // A document file with table data, written by a document of its own.
     QString MakeFile(const char* name)
     {
-        const QString path = env->Path(QString::fromUtf8(name));
+        const QString path = env.Path(QString::fromUtf8(name));
         EXPECT_TRUE(SaveTableDocument(path, 2, u"中身"));
         return path;
     }
-    std::unique_ptr<AppTestEnv> env;
-    std::unique_ptr<CLayboardApp> app;
-    CLayboardDoc* doc = nullptr;
 };
 
 TEST_F(RunningApp, DroppedFileIsOpenedAndJoinsTheRecentFiles)
@@ -94,7 +75,7 @@ TEST_F(RunningApp, DroppedFileIsOpenedAndJoinsTheRecentFiles)
     ASSERT_NE(app->GetRecentFileList(), nullptr);
     EXPECT_EQ((*app->GetRecentFileList())[0], path);
     EXPECT_NE(app->m_hDocMutex, nullptr);
-    EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+    EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
 }
 
 // File > Open, No to saving the changes, a truncated file: the message names
@@ -106,17 +87,17 @@ TEST_F(RunningApp, DamagedFileLeavesTheDocumentShownAndIsNamed)
     ASSERT_NE(app->OpenDocumentFile(good), nullptr);
     doc->GetTable()->SetCell(0, 0, WString(u"変更"));
     doc->SetModifiedFlag(TRUE);
-    const QString bad = env->Path(QStringLiteral("bad.ovm"));
+    const QString bad = env.Path(QStringLiteral("bad.ovm"));
     WriteAll(bad, ReadAll(good).left(40));
 
     DocFileDialogs dialogs;
     dialogs.open = [&](QWidget*, const QString&, int) { return bad; };
     SetDocFileDialogs(dialogs);
-    env->answers = {IDNO};
+    env.answers = {IDNO};
     doc->OnFileOpen();
     SetDocFileDialogs({});
 
-    EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), bad + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")}));
+    EXPECT_EQ(env.messages, (QStringList{LoadResString(61451), bad + QStringLiteral("\nﾌｧｲﾙを読み込むことができません。")}));
     EXPECT_EQ(doc->GetPathName(), good);
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("good.ovm"));
     ASSERT_NE(doc->GetTable(), nullptr);
@@ -146,13 +127,13 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
     DocFileDialogs dialogs;
     dialogs.open = [&](QWidget*, const QString&, int) { return held; };
     SetDocFileDialogs(dialogs);
-    env->messages.clear();
-    env->answers = {IDNO};
+    env.messages.clear();
+    env.answers = {IDNO};
     doc->OnFileOpen();
     SetDocFileDialogs({});
     other.release();
 
-    EXPECT_EQ(env->messages, (QStringList{LoadResString(61451), QStringLiteral("このファイルは既に開いています。")}));
+    EXPECT_EQ(env.messages, (QStringList{LoadResString(61451), QStringLiteral("このファイルは既に開いています。")}));
     EXPECT_EQ(doc->GetPathName(), mine);
     EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
     EXPECT_TRUE(doc->IsModified());
@@ -163,20 +144,20 @@ TEST_F(RunningApp, OpeningAFileHeldElsewhereAfterNoKeepsTheChangesMarked)
 // read, nothing is refused.
 TEST_F(RunningApp, TheOpenDocumentUnderAnotherNameIsTheSameDocument)
 {
-    const QString real = env->Path(QStringLiteral("real"));
+    const QString real = env.Path(QStringLiteral("real"));
     ASSERT_TRUE(QDir().mkpath(real));
     const QString path = MakeFile("real/d.ovm");
-    ASSERT_TRUE(QFile::link(real, env->Path(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(real, env.Path(QStringLiteral("link"))));
     ASSERT_TRUE(QFile::link(path, real + QStringLiteral("/soft.ovm")));
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(real + QStringLiteral("/hard.ovm")).constData()), 0);
     ASSERT_NE(app->OpenDocumentFile(path), nullptr);
     doc->GetTable()->SetCell(0, 0, WString(u"変更"));
     doc->SetModifiedFlag(TRUE);
-    for (const QString& name : {env->Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),
+    for (const QString& name : {env.Path(QStringLiteral("link/d.ovm")), real + QStringLiteral("/soft.ovm"),
                                 real + QStringLiteral("/hard.ovm")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(app->OpenDocumentFile(name), doc);
-        EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+        EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
         EXPECT_EQ(doc->GetPathName(), path);
         EXPECT_EQ(doc->GetTable()->GetCell(0, 0), WString(u"変更"));
         EXPECT_TRUE(doc->IsModified());
@@ -322,12 +303,12 @@ TEST(FullTemporaryFolder, SoundFilesSayTheFolderIsFull)
 // stay.
 TEST_F(RunningApp, OpenRemovesWhatAKilledSaveLeftInTheFolder)
 {
-    QDir().mkpath(env->Path(QStringLiteral("docs")));
-    const QString path = env->Path(QStringLiteral("docs/form.ovm"));
+    QDir().mkpath(env.Path(QStringLiteral("docs")));
+    const QString path = env.Path(QStringLiteral("docs/form.ovm"));
     ASSERT_TRUE(SaveTableDocument(path, 2, u"中身"));
-    const QString stale = env->Path(QStringLiteral("docs/.form.ovm.orvanta-cniz18ab.tmp"));
-    const QString live = env->Path(QStringLiteral("docs/.other.ovm.orvanta-0123abcd.tmp"));
-    const QString foreign = env->Path(QStringLiteral("docs/k.csv.OFMCPN"));
+    const QString stale = env.Path(QStringLiteral("docs/.form.ovm.orvanta-cniz18ab.tmp"));
+    const QString live = env.Path(QStringLiteral("docs/.other.ovm.orvanta-0123abcd.tmp"));
+    const QString foreign = env.Path(QStringLiteral("docs/k.csv.OFMCPN"));
     for (const QString& f : {stale, live, foreign})
         WriteAll(f, QByteArray(4096, 'x'));
     const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
@@ -339,7 +320,7 @@ TEST_F(RunningApp, OpenRemovesWhatAKilledSaveLeftInTheFolder)
     EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_TRUE(QFileInfo::exists(foreign));
     ::close(held);
-    EXPECT_TRUE(env->messages.isEmpty()) << env->messages.join(u'|').toStdString();
+    EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'|').toStdString();
 }
 
 // Run by the test below as a user who may write the files but not their

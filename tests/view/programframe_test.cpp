@@ -10,7 +10,7 @@
 #include "app/mainfrm.h"
 #include "programdocs.h"
 #include "resources/resource.h"
-#include "tests/app/apptestenv.h"
+#include "tests/app/runningapp.h"
 #include "view/layboardview.h"
 #include "view/programframe.h"
 #include "components/grid/spreadgrid.h"
@@ -21,27 +21,8 @@
 
 namespace {
 
-class ProgramFrame : public ::testing::Test {
+class ProgramFrame : public ProgramAppTest {
 protected:
-    void SetUp() override
-    {
-        CLayboardApp::SetFrameFactory(&CreateProgramFrame);
-        app = std::make_unique<CLayboardApp>();
-        app->m_nUnlockDelayMs = 0;
-        ASSERT_TRUE(app->InitApplication() && app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        frame->resize(900, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        doc = app->GetActiveDocument();
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-    }
     // A document with a 1654 x 2339 background at 200 dpi and a 2 x 3 table.
     QString WriteFormWithTable(const char* name)
     {
@@ -60,10 +41,6 @@ protected:
         frame->UpdateCommandUI(id, &ui);
         return ui.m_nCheck;
     }
-    AppTestEnv env;
-    std::unique_ptr<CLayboardApp> app;
-    CMainFrame* frame = nullptr;
-    CLayboardDoc* doc = nullptr;
 };
 
 } // namespace
