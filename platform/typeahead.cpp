@@ -159,6 +159,13 @@ public:
             m_held.append(key);
             return true;
         }
+        // Keys still held (the shortcut given back and about to run) go
+        // first.
+        if (!m_held.isEmpty()) {
+            m_held.append(key);
+            Release();
+            return true;
+        }
         // A key the input method gets is its own, whatever it does with it.
         if (InputMethodTakesKeys()) {
             if (kind == XCB_KEY_PRESS && IsShortcut(key)) {
