@@ -126,6 +126,8 @@ public:
         const uint8_t kind = event->response_type & 0x7F;
         if (kind == XCB_MAPPING_NOTIFY)
             m_keyboard.clear();
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT)
+            return GrabOfAList(kind, *reinterpret_cast<const xcb_focus_in_event_t*>(event));
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
@@ -163,6 +165,13 @@ public:
         // dropped as the input method gives them back.
         if (m_shortcut.isActive()) {
             m_held.append(key);
+            return true;
+        }
+        // Keys still held (the shortcut given back and about to run) go
+        // first.
+        if (!m_held.isEmpty()) {
+            m_held.append(key);
+            Release();
             return true;
         }
         // A key the input method gets is its own, whatever it does with it.
@@ -245,6 +254,31 @@ private:
         key.event = xcb_window_t(focus->winId());
         key.child = XCB_NONE;
         return true;
+    }
+
+    // A list of completions (a popup that hands its keys on to the box it
+    // completes, its focus proxy) grabs the keyboard as it shows and lets
+    // go as it hides; the server tells of each as the focus leaving the
+    // box's window for the list and coming back. The toolkit would make the
+    // list the focus window some time after it showed, and the box's window
+    // again some time after it hid, and keys typed meanwhile went astray:
+    // an input method drops its answer to a key it got before the focus
+    // moved, and a key read after the list hid went to the list, where
+    // nothing takes it. The box's window keeps the focus instead; the
+    // toolkit hands an open popup the keys that window gets.
+    static bool GrabOfAList(uint8_t kind, const xcb_focus_in_event_t& e)
+    {
+        const auto isList = [](const QWidget* w) { return w && w->windowType() == Qt::Popup && w->focusProxy(); };
+        QWidget* window = QWidget::find(WId(e.event));
+        if (!window)
+            return false;
+        if (window->windowType() == Qt::Popup)
+            return isList(window) && ((kind == XCB_FOCUS_IN && e.mode == XCB_NOTIFY_MODE_GRAB) ||
+                                      (kind == XCB_FOCUS_OUT && e.mode == XCB_NOTIFY_MODE_UNGRAB));
+        // The focus leaves for the grab of an open list, or of one that
+        // closed before this was read (whose own events go too).
+        QWidget* popup = QApplication::activePopupWidget();
+        return kind == XCB_FOCUS_OUT && e.mode == XCB_NOTIFY_MODE_GRAB && (!popup || isList(popup));
     }
 
     // An application-modal dialog shows while the focus is still elsewhere:

@@ -8,6 +8,8 @@
 // and none that the program or the input method has already had; keys
 // typed while the input method still has one of the program's shortcuts
 // wait for it to run.
+// A box's list of completions, coming up and going as keys are typed,
+// leaves the focus with the box's window, so that those keys reach the box.
 // A key that the server sent to a window of the program already gone (a
 // wait window that closed as the key was typed) goes where the keyboard's
 // keys go now, or to the next window that takes the focus while none has it.

@@ -2,10 +2,13 @@
 // keys typed straight after the command that opens a dialog belong to it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
+#include "gestures.h"
 #include "programdocs.h"
 #include "screenlook.h"
 #include "tests/common/keepshot.h"
@@ -24,6 +27,67 @@ bool SavePlainForm(const QString& path)
 }
 
 }  // namespace
+
+// ファイル > 開く by Ctrl+O, an absolute path through three folders typed
+// briskly, then Return: the document opens. The box's list of completions
+// comes up after each "/" and goes as the text stops matching; the keys typed
+// meanwhile reach the box all the same. Typed at once, before the dialog has
+// the focus, and into the dialog already open; with fcitx5 (keyboard in
+// Latin) and without an input method; back and forth, so that the second
+// dialog lists what the first had read.
+TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
+{
+    struct Case {
+        const char* name;
+        bool inputMethod;
+        bool atOnce;
+        int delayMs;
+    };
+    for (const Case c : {Case{"into the open dialog", false, false, 12}, Case{"at once", false, true, 12},
+                         Case{"into the open dialog, input method", true, false, 12},
+                         Case{"at once, input method", true, true, 12},
+                         Case{"into the open dialog, input method, slower", true, false, 60}}) {
+        SCOPED_TRACE(c.name);
+        ScreenSession s(QSize(1280, 1024));
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        GestureDriver d(s);
+        if (c.inputMethod) {
+            QString why;
+            ORV_NEED(d.UseInputMethod(&why), why.toStdString());
+        }
+        const QString path = s.Path(QStringLiteral("first.ovm"));
+        const QString other = s.Path(QStringLiteral("deep/a/b/fuzz.ovm"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
+        for (const QString& p : {path, other}) {
+            CLayboardDoc doc;
+            ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)) && doc.OnSaveDocument(p));
+        }
+        ASSERT_TRUE(d.Start(path)) << s.Output().toStdString();
+        const QString open = QStringLiteral("^Orvantaファイルを開く$");
+        for (int round = 0; round < 4; ++round) {
+            const QString target = round % 2 ? path : other;
+            const QString title = QStringLiteral("^%1").arg(QRegularExpression::escape(QFileInfo(target).fileName()));
+            if (c.atOnce) {
+                ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
+            } else {
+                ASSERT_FALSE(d.KeyOpens(QStringLiteral("ctrl+o"), open).isEmpty()) << s.Output().toStdString();
+                ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
+            }
+            ASSERT_TRUE(s.Type(target, c.delayMs));
+            // Return takes the list of completions away when it still
+            // shows, then opens the document.
+            ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+            if (d.WaitActive(title, 3000).isEmpty()) {
+                ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+            }
+            const QString opened = d.WaitActive(title, 15000);
+            if (opened.isEmpty())
+                KeepInBuild(s.Grab(), "typedopenpath.png");
+            ASSERT_FALSE(opened.isEmpty()) << "the typed path did not open the document, round " << round;
+        }
+        EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    }
+}
 
 // The background dialog opened from the menu and the file's path typed at
 // once, before the window manager has moved the focus to it: the path goes

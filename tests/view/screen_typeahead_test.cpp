@@ -249,10 +249,9 @@ TEST_F(TypedBeforeADialog, ANameTypedRightAfterCtrlOReachesTheFileDialogWhole)
     ASSERT_TRUE(WriteTypingForm(other, 3, 3));
     ASSERT_TRUE(WriteTypingForm(path, 6, 3));
     // From a cell the keys typed while the input method still holds Ctrl+O
-    // reach the dialog too, but a key it has not given back when the box's
-    // list of completions takes the focus can still be lost under load: that
-    // row waits for its mend.
-    for (const bool fromCell : {false}) {
+    // reach the dialog too, and so do those typed while the box's list of
+    // completions comes up after each "/".
+    for (const bool fromCell : {false, true}) {
         SCOPED_TRACE(fromCell ? "from a cell" : "from the layout");
         ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
         if (fromCell) {
