@@ -219,8 +219,7 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
     else
         file.cancel();
     if (!ok) {
-        if (file.folderRefused())
-            m_strSaveRefusedFolder = file.folder();
+        m_strSaveRefusedFolder = file.refusedFolder();
         return FALSE;
     }
     // A new file took the old one's place: the lock follows it.

@@ -312,9 +312,9 @@ SafeFileWriter::~SafeFileWriter()
     cancel();
 }
 
-QString SafeFileWriter::folder() const
+QString SafeFileWriter::refusedFolder() const
 {
-    return FolderOf(DecodeFileName(m_target));
+    return m_folderRefused ? FolderOf(DecodeFileName(m_target)) : QString();
 }
 
 QByteArray SafeFileWriter::newName() const
@@ -433,4 +433,15 @@ void SafeFileWriter::cancel()
         m_file.close();
     m_temp.clear();
     m_unnamed = false;
+}
+
+bool WriteWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts)
+{
+    SafeFileWriter f(path);
+    if (!f.open())
+        return false;
+    for (QByteArrayView part : parts)
+        if (f.device()->write(part.data(), part.size()) != part.size())
+            return false;
+    return f.commit();
 }

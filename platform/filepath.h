@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 QString DecodeFileName(const QByteArray& bytes);
 QByteArray EncodeFileName(const QString& name);
@@ -63,9 +64,9 @@ public:
     void cancel();
     // After a failed open or commit: the target's folder did not let the new
     // file be made or renamed there (no write permission, a read-only file
-    // system). The folder is FolderOf the target.
+    // system). refusedFolder() is then FolderOf the target, else empty.
     bool folderRefused() const { return m_folderRefused; }
-    QString folder() const;
+    QString refusedFolder() const;
 
 private:
     QByteArray newName() const;
@@ -75,6 +76,10 @@ private:
     bool m_folderRefused = false;
     bool m_unnamed = false;  // open without a name (m_temp empty until commit)
 };
+
+// The parts, one after the other, as the whole file at the path, written as
+// SafeFileWriter writes.
+bool WriteWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts);
 
 // Whether name is that of a save's new file (what SafeFileWriter makes).
 bool IsSaveFileName(const QByteArray& name);

@@ -76,12 +76,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    SafeFileWriter f(path);
-    if (!f.open())
-        return false;
-    if (f.device()->write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    return WriteWholeFile(path, {bytes});
 }
 
 // Runs an installed tool on the arguments and waits for it; nothing when

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include "platform/xconnection.h"
 #include <algorithm>
 
 namespace {
@@ -467,12 +467,10 @@ private:
 void KeepTypeAheadForDialogs()
 {
     static TypeAhead* installed = nullptr;
-    if (installed || QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = XConnection();
+    if (installed || !connection)
         return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    installed = new TypeAhead(x11->connection());
+    installed = new TypeAhead(connection);
     installed->setParent(qApp);
     qApp->installNativeEventFilter(installed);
     qApp->installEventFilter(installed);

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include "platform/xconnection.h"
 #include <cstdlib>
 
 namespace {
@@ -56,12 +56,10 @@ private:
 void KeepFocusWhereTheKeyboardIs()
 {
     static FocusKeeper* installed = nullptr;
-    if (installed || QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = XConnection();
+    if (installed || !connection)
         return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    installed = new FocusKeeper(x11->connection());
+    installed = new FocusKeeper(connection);
     installed->setParent(qApp);
     qApp->installEventFilter(installed);
 }

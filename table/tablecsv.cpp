@@ -799,8 +799,7 @@ BOOL CTable::WriteCsv(const QString& path)
     SafeFileWriter file(path);
     const auto failed = [&] {
         file.cancel();
-        if (file.folderRefused())
-            m_strSaveRefusedFolder = file.folder();
+        m_strSaveRefusedFolder = file.refusedFolder();
         return FALSE;
     };
     if (!file.open())

@@ -250,8 +250,8 @@ BOOL CTable::WriteOvt(const QString& path)
         }
     }
     ok = ok ? file.commit() : (file.cancel(), false);
-    if (!ok && file.folderRefused())
-        m_strSaveRefusedFolder = file.folder();
+    if (!ok)
+        m_strSaveRefusedFolder = file.refusedFolder();
     return ok ? TRUE : FALSE;
 }
 

@@ -207,17 +207,6 @@ bool HasSuffix(const QString& path, const char* ext)
     return path.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
 }
 
-bool WriteFileAtomically(const QString& path, const char* a, qint64 na, const char* b, qint64 nb)
-{
-    SafeFileWriter f(path);
-    if (!f.open())
-        return false;
-    QIODevice* d = f.device();
-    if (d->write(a, na) != na || (nb > 0 && d->write(b, nb) != nb))
-        return false;
-    return f.commit();
-}
-
 bool SaveBmp(const unsigned char* dib, const DibLayout& lay, const QString& path)
 {
     const std::uint64_t dibBytes = std::uint64_t(lay.bitsOffset) + lay.imageBytes;
@@ -227,8 +216,8 @@ bool SaveBmp(const unsigned char* dib, const DibLayout& lay, const QString& path
     bfh.bfType = kBitmapFileType;
     bfh.bfSize = DWORD(sizeof bfh + dibBytes);
     bfh.bfOffBits = DWORD(sizeof bfh + lay.bitsOffset);
-    return WriteFileAtomically(path, reinterpret_cast<const char*>(&bfh), sizeof bfh,
-                               reinterpret_cast<const char*>(dib), qint64(dibBytes));
+    return WriteWholeFile(path, {QByteArrayView(reinterpret_cast<const char*>(&bfh), qsizetype(sizeof bfh)),
+                                 QByteArrayView(reinterpret_cast<const char*>(dib), qsizetype(dibBytes))});
 }
 
 // The DIB's pixels as a QImage in a format of the same layout; null for layouts
@@ -340,7 +329,7 @@ bool SaveJpeg(const unsigned char* dib, const DibLayout& lay, const QString& pat
     buf.close();
     const auto* hdr = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
     SetJfifDensity(&out, hdr->biXPelsPerMeter, hdr->biYPelsPerMeter);
-    return WriteFileAtomically(path, out.constData(), out.size(), nullptr, 0);
+    return WriteWholeFile(path, {out});
 }
 
 } // namespace
