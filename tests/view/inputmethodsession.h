@@ -83,12 +83,12 @@ public:
         m_why = Missing();
         if (Ok() && !MakeHome())
             m_why = QStringLiteral("the input method's home folder could not be made");
-        if (Ok() && StartBus() && StartInputMethod())
+        if (Ok() && StartMozc() && StartBus() && StartInputMethod())
             StartMonitor();
     }
     ~InputMethodSession()
     {
-        for (auto* p : {&m_monitor, &m_fcitx, &m_bus})
+        for (auto* p : {&m_monitor, &m_fcitx, &m_bus, &m_mozc})
             if (*p && (*p)->state() != QProcess::NotRunning) {
                 (*p)->kill();
                 (*p)->waitForFinished(10000);
@@ -291,6 +291,27 @@ private:
                                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:") + name});
         return q.waitForFinished(10000) && q.readAllStandardOutput().contains("boolean true");
     }
+    // Mozc's server, ready before the input method asks for it. Left to
+    // the input method, it is launched when the first box takes the focus,
+    // and the input method waits for a signal from it named after the user
+    // alone: with several sessions of one user starting at once, one's
+    // signal can end another's wait and leave its own input method stalled
+    // for some twenty seconds, keys and all. A server that runs already is
+    // used as it is.
+    bool StartMozc()
+    {
+        m_mozc = Start(QString::fromLatin1(kMozcServer), {});
+        const QString ready = Home() + QStringLiteral("/.config/mozc/.session.ipc");
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(ready)) {
+            if (deadline.hasExpired() || m_mozc->state() == QProcess::NotRunning) {
+                Fail(QStringLiteral("mozc's server did not start: ") + QString::fromLocal8Bit(m_mozc->readAll()));
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
     bool StartInputMethod()
     {
         // What the program does not use stays off.
@@ -341,7 +362,7 @@ private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     QString m_why, m_address;
-    std::unique_ptr<QProcess> m_bus, m_fcitx, m_monitor;
+    std::unique_ptr<QProcess> m_bus, m_fcitx, m_monitor, m_mozc;
     QByteArray m_seen;
 };
 

@@ -43,11 +43,10 @@ TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
         bool atOnce;
         int delayMs;
     };
-    // With the input method, at a brisk person's pace into the open dialog:
-    // faster, or at once, while the program is busy, keys the input method
-    // had can still come late or not at all; those rows wait for their mend.
     for (const Case c : {Case{"into the open dialog", false, false, 12}, Case{"at once", false, true, 12},
-                         Case{"into the open dialog, input method", true, false, 60}}) {
+                         Case{"into the open dialog, input method", true, false, 12},
+                         Case{"at once, input method", true, true, 12},
+                         Case{"into the open dialog, input method, a person's pace", true, false, 60}}) {
         SCOPED_TRACE(c.name);
         ScreenSession s(QSize(1280, 1024));
         ORV_NEED(s.Ok(), s.Why().toStdString());

@@ -28,6 +28,7 @@
 #include "platform/dib.h"
 #include "platform/gdiobj.h"
 #include "platform/memblock.h"
+#include "platform/profile.h"
 #include "programdocs.h"
 #include "screenlook.h"
 #include "table/table.h"
@@ -1251,6 +1252,13 @@ TEST_P(EverydayGesture, MadeOnceAndStored)
                                               : "number_of_devices 1\nbr_x 60.0\nbr_y 40.0\n");
     s.SetProgramVariable(QStringLiteral("SANE_CONFIG_DIR"), sane);
     GestureRun run{s, d, s.Path(QStringLiteral("gesture.ovm"))};
+    // The documents the row builds and reads back here keep their print
+    // settings in a profile of the row's own: a print position an earlier
+    // row kept would move this row's pages.
+    struct OwnProfile {
+        explicit OwnProfile(const QString& file) { SetProfileFile(file); }
+        ~OwnProfile() { SetProfileFile(QString()); }
+    } profile(s.Path(QStringLiteral("testprofile.ini")));
     {
         CLayboardDoc doc;
         ASSERT_TRUE(StandardDocument(doc));
