@@ -131,25 +131,23 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
-        const bool sentByClient = (event->response_type & 0x80) != 0;
+        // One of ours sent back to the server, coming in again.
+        const bool ours = (event->response_type & 0x80) != 0 && m_inFlight > 0;
+        if (ours && --m_inFlight == 0)
+            m_flight.stop();
         if (!Retarget(*keyEvent)) {
             // Its window went and none has the focus yet: it waits for the
             // next one, as keys wait for a dialog.
-            if (sentByClient && m_inFlight > 0 && --m_inFlight == 0)
-                m_flight.stop();
             m_held.append(*keyEvent);
             m_limit.start();
             return true;
         }
         const KeyEvent key = *keyEvent;
+        // Ours go to the dialog; a key typed while some are still coming
+        // goes after them, the same way.
+        if (ours)
+            return false;
         if (m_inFlight > 0) {
-            // Ours coming back go to the dialog; a key typed meanwhile goes
-            // after them, the same way.
-            if (sentByClient) {
-                if (--m_inFlight == 0)
-                    m_flight.stop();
-                return false;
-            }
             m_held.append(key);
             Release();
             return true;
