@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QGridLayout>
 #include <QLabel>
 #include <memory>
@@ -168,20 +167,10 @@ BOOL CLayboardDoc::OnOpenDocument(const QString& path)
         CLayboardApp::LoadFixWordHistory(m_fixWords);
     if (m_inputHistory.isEmpty())
         CLayboardApp::LoadFixWordInit(m_inputHistory);
-    if (m_pTable && app && app->m_pMainWnd) {
-        // The fit that follows an open changes nothing the user did: the
-        // document stays as it was read.
-        QMetaObject::invokeMethod(
-            app->m_pMainWnd,
-            [this, frame = QPointer<CFrameWnd>(app->m_pMainWnd)] {
-                if (!frame)
-                    return;
-                const BOOL was = IsModified();
-                frame->SendCommand(ID_AUTOFIT_CELLS);
-                SetModifiedFlag(was);
-            },
-            Qt::QueuedConnection);
-    }
+    // The fit that follows an open keeps the sizes set by hand and leaves
+    // the document as it was read.
+    if (m_pTable && m_pTableView)
+        m_pTableView->PostLoadedFit();
     SetTitle(QFileInfo(path).fileName());
     SetModifiedFlag(FALSE);
     UpdateWindowLayout();

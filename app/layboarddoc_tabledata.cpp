@@ -99,8 +99,9 @@ void CLayboardDoc::OnLoadTableData()
         m_pTableView->SetZoomPercent(100);
         m_pTableView->AutoFitCells();
     }
+    if (m_pTableView)
+        m_pTableView->PostLoadedFit();
     if (app && app->m_pMainWnd) {
-        app->m_pMainWnd->PostCommand(ID_AUTOFIT_CELLS);
         if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
             if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
                 bar->UpdateZoomText();

@@ -572,8 +572,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
     switch (id) {
     case ID_ZOOM_IN_TOOL: case ID_ZOOM_OUT_TOOL: case ID_ZOOM_ACTUAL: case ID_ZOOM_FIT: case ID_TOGGLE_RULERS:
         return m_pLayoutView && m_pLayoutView != GetActiveView() && m_pLayoutView->OnCmdMsg(id, ui);
-    // The table commands of the data menu (and the fitting the document posts
-    // after opening) reach the table view also while the layout is active.
+    // The table commands of the data menu reach the table view also while
+    // the layout is active.
     case ID_AUTOFIT_CELLS: case ID_CELL_SIZE: case ID_ITEM_NAME_ROW: case ID_TABLE_ZOOM_IN: case ID_TABLE_ZOOM_OUT:
     case ID_ENTER_DOWN: case ID_ENTER_RIGHT: case ID_ENTER_UP: case ID_ENTER_LEFT:
         return m_pTableView && m_pTableView != GetActiveView() && m_pTableView->OnCmdMsg(id, ui);

@@ -83,14 +83,19 @@ struct TABLECELLSUNDO : CUndoData {
     std::vector<TABLECELLUNDO> cells;  // in visiting order
 };
 
-// A column's width or a row's height that the user set: the size and
-// whether it was set by hand, exchanged with the grid's by each step.
+// Column widths and row heights of one step (the one the user dragged, or
+// those the automatic cell size changed): each size and whether it was set
+// by hand, exchanged with the grid's by each step.
 struct TABLESIZEUNDO : CUndoData {
-    bool bRow = false;
-    int nIndex = 0;  // the grid's column or row
-    double dSize = 0;
-    bool bByHand = false;
-    int nZoom = 100;  // the table view's zoom when the size was taken
+    struct Size {
+        bool bRow = false;
+        int nIndex = 0;  // the grid's column or row
+        double dSize = 0;
+        bool bByHand = false;
+        bool operator==(const Size&) const = default;
+    };
+    std::vector<Size> sizes;
+    int nZoom = 100;  // the table view's zoom when the sizes were taken
 };
 
 // Progress of a table load for the table view's progress window: 0 closes
@@ -232,6 +237,12 @@ public:
     // The user set a grid column's width (a row's height) by hand, from the
     // size given: one step of the table's undo.
     void RecordSizeChange(bool bRow, int nIndex, double dBefore);
+    // Every grid column's width and row's height, headers included, with
+    // their marks of the hand, as they stand.
+    TABLESIZEUNDO TakeSizes() const;
+    // One step of the table's undo that puts back those of the sizes taken
+    // before that have changed since; no step when none has.
+    void RecordSizesChange(const TABLESIZEUNDO& before);
 
     // --- the table's undo history (one action per step).
     void RecordAction(int nKind, std::uintptr_t dwParam) override;

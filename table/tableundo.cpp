@@ -18,6 +18,12 @@ int zoomPercent(CLayboardDoc* doc)
 
 using Block = TABLEBLOCKSUNDO::Block;
 
+TABLESIZEUNDO::Size sizeNow(const SpreadSheet& grid, bool bRow, int nIndex)
+{
+    return bRow ? TABLESIZEUNDO::Size{true, nIndex, grid.GetRowHeight(nIndex), grid.IsRowHeightByHand(nIndex)}
+                : TABLESIZEUNDO::Size{false, nIndex, grid.GetColWidth(nIndex), grid.IsColWidthByHand(nIndex)};
+}
+
 template <class F> void forEachCell(const Block& b, F&& f)
 {
     for (int r = b.nFirstRow; r <= b.nLastRow; ++r)
@@ -40,26 +46,52 @@ int CTable::viewZoom() const
 void CTable::RecordSizeChange(bool bRow, int nIndex, double dBefore)
 {
     TABLESIZEUNDO before;
-    before.bRow = bRow;
-    before.nIndex = nIndex;
-    before.dSize = dBefore;
-    before.bByHand = bRow ? m_pGrid->IsRowHeightByHand(nIndex) : m_pGrid->IsColWidthByHand(nIndex);
-    RecordAction(undoCellSize, std::uintptr_t(&before));
+    before.nZoom = viewZoom();
+    before.sizes.push_back(sizeNow(*m_pGrid, bRow, nIndex));
+    before.sizes.back().dSize = dBefore;
+    RecordSizesChange(before);
+}
+
+TABLESIZEUNDO CTable::TakeSizes() const
+{
+    TABLESIZEUNDO taken;
+    taken.nZoom = viewZoom();
+    const int cols = m_pGrid->GetMaxCols(), rows = m_pGrid->GetMaxRows();
+    taken.sizes.reserve(size_t(cols) + size_t(rows) + 2);
+    for (int c = 0; c <= cols; ++c)
+        taken.sizes.push_back(sizeNow(*m_pGrid, false, c));
+    for (int r = 0; r <= rows; ++r)
+        taken.sizes.push_back(sizeNow(*m_pGrid, true, r));
+    return taken;
+}
+
+void CTable::RecordSizesChange(const TABLESIZEUNDO& before)
+{
+    auto changed = std::make_unique<TABLESIZEUNDO>();
+    changed->nZoom = before.nZoom;
+    for (const TABLESIZEUNDO::Size& was : before.sizes) {
+        const TABLESIZEUNDO::Size now = sizeNow(*m_pGrid, was.bRow, was.nIndex);
+        if (now.dSize != was.dSize || now.bByHand != was.bByHand)
+            changed->sizes.push_back(was);
+    }
+    if (!changed->sizes.empty())
+        RecordAction(undoCellSize, std::uintptr_t(changed.release()));
 }
 
 void CTable::exchangeSize(TABLESIZEUNDO& d)
 {
-    // Kept at the zoom it was taken at, put back at the current one.
-    const int zoom = zoomPercent(m_pDoc);
-    const double size = d.dSize * zoom / d.nZoom;
-    const double now = d.bRow ? m_pGrid->GetRowHeight(d.nIndex) : m_pGrid->GetColWidth(d.nIndex);
-    const bool nowByHand = d.bRow ? m_pGrid->IsRowHeightByHand(d.nIndex) : m_pGrid->IsColWidthByHand(d.nIndex);
-    if (d.bRow)
-        m_pGrid->SetRowHeightByHand(d.nIndex, size, d.bByHand);
-    else
-        m_pGrid->SetColWidthByHand(d.nIndex, size, d.bByHand);
-    d.dSize = now;
-    d.bByHand = nowByHand;
+    // Kept at the zoom they were taken at, put back at the current one.
+    const int zoom = viewZoom();
+    const double scale = double(zoom) / d.nZoom;
+    for (TABLESIZEUNDO::Size& size : d.sizes) {
+        const TABLESIZEUNDO::Size now = sizeNow(*m_pGrid, size.bRow, size.nIndex);
+        if (size.bRow)
+            m_pGrid->SetRowHeightByHand(size.nIndex, size.dSize * scale, size.bByHand);
+        else
+            m_pGrid->SetColWidthByHand(size.nIndex, size.dSize * scale, size.bByHand);
+        size.dSize = now.dSize;
+        size.bByHand = now.bByHand;
+    }
     d.nZoom = zoom;
 }
 
@@ -156,12 +188,9 @@ void CTable::RecordAction(int nKind, std::uintptr_t dwParam)
     case undoReplaceAll:
         data.reset(reinterpret_cast<TABLECELLSUNDO*>(dwParam));
         break;
-    case undoCellSize: {
-        auto d = std::make_unique<TABLESIZEUNDO>(*reinterpret_cast<const TABLESIZEUNDO*>(dwParam));
-        d->nZoom = zoomPercent(m_pDoc);
-        data = std::move(d);
+    case undoCellSize:
+        data.reset(reinterpret_cast<TABLESIZEUNDO*>(dwParam));
         break;
-    }
     default:
         return;  // the table records no other kind
     }

@@ -29,6 +29,11 @@ constexpr COLORREF kBorderGrey = RGB(150, 150, 150);
 constexpr COLORREF kRowGrey = RGB(200, 200, 200);
 constexpr int kBorderAll = BorderLeft | BorderRight | BorderTop | BorderBottom;
 constexpr int kMaxFitCells = 600000;
+
+bool TooManyToFit(const CTable& t)
+{
+    return qint64(t.GetRowCount()) * t.GetColCount() > kMaxFitCells;
+}
 // The tool numbers of the layout's select and guide tools (the bulk-text
 // tool's is its kind's).
 constexpr int kToolSelect = 0, kToolGuide = 8;
@@ -617,27 +622,48 @@ void CTableView::OnCellSize()
     m_pHost->SetModifiedFlag(TRUE);
 }
 
+bool CTableView::FitRefused() const
+{
+    CTable* t = Table();
+    if (!t || !TooManyToFit(*t))
+        return false;
+    AfxMessageBox(IDS_FIT_REFUSED);
+    return true;
+}
+
 void CTableView::OnAutoFitCells()
 {
     CTable* t = Table();
-    if (!t)
+    if (!t || FitRefused())
         return;
-    if (qint64(t->GetRowCount()) * t->GetColCount() > kMaxFitCells) {
-        AfxMessageBox(IDS_FIT_REFUSED);
-        return;
-    }
+    // The user's fit: every column and row, the sizes set by hand too, as
+    // one step of the table's undo.
+    const TABLESIZEUNDO before = t->TakeSizes();
+    Sheet()->ClearSizesByHand();
     AutoFitCells();
+    t->RecordSizesChange(before);
     m_pHost->SetModifiedFlag(TRUE);
+}
+
+void CTableView::PostLoadedFit()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Table() && !FitRefused())
+                AutoFitCells();
+        },
+        Qt::QueuedConnection);
 }
 
 int CTableView::AutoFitCells()
 {
     CTable* t = Table();
     SpreadSheet* s = Sheet();
-    if (!t || qint64(t->GetRowCount()) * t->GetColCount() > kMaxFitCells)
+    if (!t || TooManyToFit(*t))
         return -1;
-    // The load fits the table and then posts the automatic cell size
-    // command, which finds it as the fitting left it.
+    // The load fits the table and then posts the fitting of a loaded table,
+    // which finds it as the fitting left it.
     if (s->Revision() == m_fittedRevision && m_nZoom == m_fittedZoom)
         return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -653,14 +679,16 @@ int CTableView::AutoFitCells()
     // Wide columns first, so that wrapped texts take their natural number
     // of lines before the heights are measured. Closing the window stops
     // the fitting between steps; the sizes set so far stay.
+    // A width set by hand stays, and the heights are measured at the
+    // column's fitted width all the same: a column narrowed by hand cuts its
+    // texts rather than make the rows taller, as it did when it was narrowed
+    // (which fits no row), so that an open shows what the save kept.
     // The texts' widths do not change with the cell sizes: measured once.
-    std::vector<double> widths(size_t(std::max(cols + 1, 0)), 0.0);
-    // Sizes the user set by hand stay.
+    std::vector<double> widths(size_t(std::max(cols + 1, 0)), -1.0);
     for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        if (!s->IsColWidthByHand(c)) {
-            widths[size_t(c)] = s->GetMaxTextColWidth(c);
-            s->SetColWidth(c, 4 * widths[size_t(c)]);
-        }
+        const double fitted = s->GetMaxTextColWidth(c);
+        widths[size_t(c)] = s->IsColWidthByHand(c) ? s->GetColWidth(c) : fitted;
+        s->SetColWidth(c, 4 * fitted);
         dlg.SetPos(c);
     }
     for (int r = 0; r <= rows && !dlg.IsCancelled(); ++r) {
@@ -668,9 +696,11 @@ int CTableView::AutoFitCells()
             s->SetRowHeight(r, s->GetMaxTextRowHeight(r));
         dlg.SetPos(cols + r);
     }
-    for (int c = 2; c <= cols && !dlg.IsCancelled(); ++c) {
-        if (!s->IsColWidthByHand(c))
-            s->SetColWidth(c, widths[size_t(c)]);
+    // The widths by hand go back even when the fitting was stopped.
+    for (int c = 2; c <= cols && widths[size_t(c)] >= 0; ++c) {
+        if (dlg.IsCancelled() && !s->IsColWidthByHand(c))
+            continue;
+        s->SetColWidth(c, widths[size_t(c)]);
         dlg.SetPos(cols + rows + c);
     }
     if (!dlg.IsCancelled()) {

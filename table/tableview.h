@@ -51,9 +51,14 @@ public:
     // call opens it), anything else closes it. FALSE once the user
     // cancelled the load.
     BOOL ShowProgress(int percent) override;
-    // Fits every cell to its text: 0 done, -1 refused (more than 600000
-    // cells).
+    // Fits every cell to its text, but for the sizes set by hand: 0 done,
+    // -1 refused (more than 600000 cells).
     int AutoFitCells();
+    // The fitting that the document posts after loading table data or
+    // opening a document: from the event loop, AutoFitCells, or the message
+    // that there are too many cells. Sizes set by hand stay: they were saved
+    // to be kept. The document's modified flag is left.
+    void PostLoadedFit();
     // Rescales the table's fonts and cell sizes; FALSE outside 10..300.
     BOOL SetZoom(int percent);
     void SetZoomPercent(int percent) { m_nZoom = percent; }
@@ -151,6 +156,8 @@ private:
     // The block commands refuse a selection that starts in the item-name
     // row, the check column or the headers.
     BOOL SelectionRefused() const;
+    // More than 600000 cells to fit: says so.
+    bool FitRefused() const;
     int FirstDataRow() const;
     void ApplyAll();
     void AfterGrow(BOOL grown, bool column, int index);

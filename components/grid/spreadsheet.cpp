@@ -658,6 +658,16 @@ bool SpreadSheet::IsRowHeightByHand(int row) const
     return row >= 0 && row < int(m_rowByHand.size()) && m_rowByHand[size_t(row)];
 }
 
+void SpreadSheet::ClearSizesByHand()
+{
+    const auto none = [](const std::vector<char>& v) { return std::all_of(v.begin(), v.end(), [](char c) { return !c; }); };
+    if (none(m_colByHand) && none(m_rowByHand))
+        return;
+    std::fill(m_colByHand.begin(), m_colByHand.end(), 0);
+    std::fill(m_rowByHand.begin(), m_rowByHand.end(), 0);
+    changed();
+}
+
 double SpreadSheet::GetRowHeight(int row) const
 {
     if (row == -1)

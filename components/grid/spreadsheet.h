@@ -146,6 +146,8 @@ public:
     bool IsColWidthByHand(int col) const;
     void SetRowHeightByHand(int row, double height, bool byHand = true);
     bool IsRowHeightByHand(int row) const;
+    // Every column and row the program's to size again.
+    void ClearSizesByHand();
     double GetMaxTextColWidth(int col) const;    // 218: widest text of the column
     double GetMaxTextRowHeight(int row) const;   // 219: tallest text of the row
 

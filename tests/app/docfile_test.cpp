@@ -665,9 +665,9 @@ TEST_F(DocCommandTest, OpeningArrangesTheWindowsForTheTableData)
 
     doc->SetPathName(QString(), FALSE);
     ASSERT_TRUE(doc->OnOpenDocument(Path("with.ovm")));
-    EXPECT_EQ(frame.sent, QList<UINT>{ID_BOTH_WINDOWS});
+    // The fit that follows is the table view's own, not the user's command.
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.sent, (QList<UINT>{ID_BOTH_WINDOWS, ID_AUTOFIT_CELLS}));
+    EXPECT_EQ(frame.sent, QList<UINT>{ID_BOTH_WINDOWS});
 
     frame.sent.clear();
     ASSERT_TRUE(doc->OnOpenDocument(Path("without.ovm")));

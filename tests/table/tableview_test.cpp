@@ -415,6 +415,97 @@ TEST(TableView, FittingATableAsTheLastFittingLeftItDoesNothingAgain)
     qApp->removeEventFilter(&shown);
 }
 
+// Sizes told in words when a check fails.
+void PrintTo(const TABLESIZEUNDO::Size& s, std::ostream* os)
+{
+    *os << (s.bRow ? "row " : "column ") << s.nIndex << ": " << s.dSize << (s.bByHand ? " by hand" : "");
+}
+
+namespace {
+
+// Addresses that wrap in a narrow column, and a column of short codes.
+void GiveAddresses(CTable& t)
+{
+    const char* const addresses[] = {"東京都千代田区千代田一丁目一番一号", "大阪府大阪市北区梅田三丁目一番三号",
+                                     "北海道札幌市中央区北一条西二丁目"};
+    for (int r = 0; r < 3; ++r) {
+        t.SetCell(r, 0, WStringFromCString(QString::fromUtf8(addresses[r])));
+        t.SetCell(r, 1, WStringFromCString(QString::number(100 + r)));
+    }
+}
+
+}  // namespace
+
+// The automatic cell size command fits every column and row, those sized by
+// hand too (their marks go), as one step of the table's undo that puts every
+// size and mark back; a table it leaves as it was gets no step.
+TEST(TableView, TheAutomaticCellSizeCommandFitsSizesSetByHandInOneStep)
+{
+    ViewFixture f(3, 2);
+    CTable& t = *f.host.table;
+    GiveAddresses(t);
+    ASSERT_EQ(f.view.AutoFitCells(), 0);
+    const TABLESIZEUNDO fitted = t.TakeSizes();
+    SpreadSheet* s = f.sheet();
+    s->SetColWidthByHand(2, s->GetColWidth(2) / 4);
+    s->SetRowHeightByHand(2, 3 * s->GetRowHeight(2));
+    s->SetColWidthByHand(1, 20);
+    const TABLESIZEUNDO byHand = t.TakeSizes();
+    f.host.modified = FALSE;
+
+    f.view.OnAutoFitCells();
+    EXPECT_EQ(t.TakeSizes().sizes, fitted.sizes);
+    EXPECT_TRUE(f.host.modified);
+    ASSERT_NE(t.GetUndoHead(), nullptr);
+    EXPECT_EQ(t.GetUndoHead()->GetUndoText(), QStringLiteral("元に戻す-ｾﾙｻｲｽﾞ変更\tCtrl+Z"));
+    f.view.OnTableUndo();
+    EXPECT_EQ(t.TakeSizes().sizes, byHand.sizes);
+    EXPECT_EQ(t.GetUndoHead(), nullptr);
+    f.view.OnTableRedo();
+    EXPECT_EQ(t.TakeSizes().sizes, fitted.sizes);
+
+    CUndoAction* const head = t.GetUndoHead();
+    f.view.OnAutoFitCells();
+    EXPECT_EQ(t.GetUndoHead(), head);
+    EXPECT_EQ(t.TakeSizes().sizes, fitted.sizes);
+}
+
+// The fit that follows a load or an open keeps the sizes set by hand, and a
+// column narrowed by hand cuts its texts rather than make the rows taller,
+// as it did when it was narrowed: the rows stay as high as they were fitted.
+// That fitting, posted, refuses a table too large with the message.
+TEST(TableView, TheFitAfterALoadKeepsSizesByHandAndTheRowsFittedWithThem)
+{
+    ViewFixture f(3, 2);
+    CTable& t = *f.host.table;
+    GiveAddresses(t);
+    ASSERT_EQ(f.view.AutoFitCells(), 0);
+    TABLESIZEUNDO expected = t.TakeSizes();
+    SpreadSheet* s = f.sheet();
+    const double narrow = s->GetColWidth(2) / 4, tall = 3 * s->GetRowHeight(3);
+    s->SetColWidthByHand(2, narrow);
+    s->SetRowHeightByHand(3, tall);
+    // At that width the addresses wrap: measured there, the rows would grow.
+    ASSERT_GT(s->GetMaxTextRowHeight(1), 1.5 * s->GetRowHeight(1));
+    for (TABLESIZEUNDO::Size& size : expected.sizes) {
+        if (!size.bRow && size.nIndex == 2)
+            size = {false, 2, narrow, true};
+        if (size.bRow && size.nIndex == 3)
+            size = {true, 3, tall, true};
+    }
+    f.view.PostLoadedFit();
+    QApplication::processEvents();
+    EXPECT_EQ(t.TakeSizes().sizes, expected.sizes);
+    EXPECT_FALSE(f.host.modified);
+
+    Messages box;
+    ViewFixture large(6001, 100);
+    large.view.PostLoadedFit();
+    EXPECT_TRUE(box.texts.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(box.texts, QStringList{QStringLiteral("ｾﾙ数が600000を超えるので、ｾﾙｻｲｽﾞを自動調整できません｡")});
+}
+
 TEST(TableView, LoadProgressShowsAndCancelLeavesTheBuiltTableUnused)
 {
     ViewFixture f(2, 2);
