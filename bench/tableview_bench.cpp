@@ -3,7 +3,7 @@
 // accepts (600000 cells: 30000 rows x 20 columns; 65535 x 20 is refused), with
 // the texts of a table (repeated) and with every text distinct; and a CSV
 // file of more rows than the table holds loaded as the menu command loads it,
-// its kept rows fitted twice (by the load and by the command it posts), against
+// its kept rows fitted twice (by the load and by the fitting it posts), against
 // a file of just the rows kept. Aim: the cut file's load and fit under 2 s,
 // as the kept rows' alone.
 #include <benchmark/benchmark.h>
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <memory>
 #include "platform/msgbox.h"
-#include "resources/resource.h"
 #include "components/grid/spreadgrid.h"
 #include "components/grid/spreadsheet.h"
 #include "table/table.h"
@@ -166,7 +165,9 @@ void loadAndFit(benchmark::State& state, int lines)
         view.OnUpdate(nullptr, 0, nullptr);
         view.SetZoomPercent(100);
         view.AutoFitCells();
-        view.OnCmdMsg(ID_AUTOFIT_CELLS, nullptr);  // the command the load posts
+        // The fitting the load posts.
+        view.PostLoadedFit();
+        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
     }
 }
 

@@ -375,7 +375,7 @@ TEST(TableView, AutoFitRefusesMoreThanSixHundredThousandCells)
     EXPECT_TRUE(f.view.GetGrid()->isVisible());
 }
 
-// A load fits the table and posts the automatic cell size command, which
+// A load fits the table and posts a second fitting, which
 // finds the table as the fitting left it: nothing is fitted again and no
 // progress window shows. A changed size, text or zoom is fitted anew.
 TEST(TableView, FittingATableAsTheLastFittingLeftItDoesNothingAgain)
