@@ -21,6 +21,7 @@
 #include "objects/image.h"
 #include "objects/drawbook.h"
 #include "objects/drawrect.h"
+#include "objects/imagelib.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
@@ -483,6 +484,48 @@ TEST_F(TableFrameTest, AColumnNarrowedByItsHeaderBorderIsOneStepAndIsKept)
     // The cell size dialog sets every column: the hand's width goes with it.
     s->SetColWidth(-1, 10);
     EXPECT_FALSE(s->IsColWidthByHand(3));
+}
+
+// Addresses narrowed by their header border until they are cut on one
+// line, saved and opened again: the fit that follows the open shows every
+// column and row as saved; the data menu's automatic cell size then fits
+// the column again.
+TEST_F(TableFrameTest, AColumnNarrowedByHandOpensAgainAsItWasSaved)
+{
+    GiveTable(4, 2);
+    for (int r = 0; r < 4; ++r)
+        table()->SetCell(r, 0, W(QStringLiteral("東京都千代田区千代田一丁目%1番一号").arg(r + 1)));
+    tableView->AutoFitCells();
+    const TABLESIZEUNDO fitted = table()->TakeSizes();
+    const QRect head = grid()->CellRect(2, 0);
+    const QPoint from(head.right(), head.center().y()), to(head.left() + head.width() / 2, head.center().y());
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(table()->GetGrid()->IsColWidthByHand(2));
+    const TABLESIZEUNDO saved = table()->TakeSizes();
+    // The document writes its picture through the program's image library.
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    const QString path = m_dir.filePath(QStringLiteral("narrow.ovm"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+
+    doc->SetPathName(QString(), FALSE);
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    QApplication::processEvents();
+    ASSERT_NE(table()->GetGrid(), nullptr);
+    // The file keeps a size set by hand to eight digits.
+    const TABLESIZEUNDO opened = table()->TakeSizes();
+    ASSERT_EQ(opened.sizes.size(), saved.sizes.size());
+    for (size_t i = 0; i < saved.sizes.size(); ++i) {
+        const TABLESIZEUNDO::Size &was = saved.sizes[i], &now = opened.sizes[i];
+        SCOPED_TRACE(std::string(was.bRow ? "row " : "column ") + std::to_string(was.nIndex));
+        EXPECT_NEAR(now.dSize, was.dSize, 1e-6);
+        EXPECT_EQ(now.bByHand, was.bByHand);
+    }
+    EXPECT_FALSE(doc->IsModified());
+
+    frame->SendCommand(ID_AUTOFIT_CELLS);
+    EXPECT_EQ(table()->TakeSizes().sizes, fitted.sizes);
 }
 
 TEST_F(TableFrameTest, SeenAsAPersonTenRecordsThreeCheckedCurrentMarked)
