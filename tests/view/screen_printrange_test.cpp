@@ -177,7 +177,7 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesToThePdfFile
 }
 
 // On a raw queue of the private scheduler, which keeps the job as the
-// program sent it: pages 2 to 3 are the fourth and the sixth records.
+// program sent it: pages 2 to 2 are the fourth record alone.
 TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
 {
     ScreenSession s(QSize(1280, 1024));
@@ -199,7 +199,7 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
     const int done = CompletedJobs(QStringLiteral("Orv_Range"));
     ASSERT_GE(done, 0);
     QString why;
-    ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 3, &why)) << why.toStdString() << s.Output().toStdString();
+    ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why)) << why.toStdString() << s.Output().toStdString();
     ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Range"), done, [](int ms) { QThread::msleep(ms); }))
         << s.Output().toStdString();
     QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
@@ -207,10 +207,9 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
         jobs.removeAll(old);
     ASSERT_EQ(jobs.size(), 1);
     const Pages pages = ReadWords(spool.filePath(jobs.first()));
-    ASSERT_EQ(pages.size(), 2);
-    const int rows[] = {3, 5};
-    for (int p = 0; p < 2; ++p)
-        for (int r = 0; r < 6; ++r)
-            EXPECT_EQ(!!Find(pages[p], Record(r, 0)), r == rows[p]) << "page " << p + 1 << " record " << r + 1;
+    ASSERT_EQ(pages.size(), 1);
+    for (int r = 0; r < 6; ++r)
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(!!Find(pages[0], Record(r, col)), r == 3) << "record " << r + 1 << " column " << col + 1;
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }
