@@ -2,10 +2,8 @@
 // types it into the dialog's boxes: on the PDF file output and on a queue of
 // the test's own, read back with the poppler tools; the table object's
 // records page by page.
-#include <sys/stat.h>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include "tests/common/modal.h"
 #include "tests/common/privatecups.h"
 #include "tests/common/tableobject.h"
 #include "objects/imagelib.h"
@@ -35,21 +34,6 @@ const QString kQueue = QStringLiteral("Orv_Range");
 QString Record(int row, int col)
 {
     return QStringLiteral("記録%1の%2").arg(row + 1).arg(QChar(u'あ' + col));
-}
-
-// Calls act on the modal dialog of that class once it shows.
-template <class Dialog>
-void WhenShown(const std::function<void(Dialog*)>& act)
-{
-    QTimer* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            act(dlg);
-        }
-    });
-    poll->start(20);
 }
 
 // What Qt's page boxes offered when the dialog showed.
@@ -116,11 +100,8 @@ class PrintRangeTest : public LoneViewTest {
 protected:
     static void SetUpTestSuite()
     {
-        // The queue's filters run as another user: they need the folders.
-        ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
         s_pCups = new PrivateCups;
-        ORV_START_CUPS(*s_pCups, kQueue, true);
-        ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+        ORV_START_CUPS_FOR_FILTERS(*s_pCups, kQueue, true);
     }
     static void TearDownTestSuite()
     {
@@ -204,18 +185,12 @@ protected:
     // it (empty when none came).
     QString PrintOnQueue(const Filling& f)
     {
-        const QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-        const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+        const QStringList before = SpooledJobFiles();
         const int done = CompletedJobs(kQueue);
         if (done < 0)
             return QString();
         Print(f);
-        if (!WaitForCompletedJob(kQueue, done, [](int ms) { QTest::qWait(ms); }))
-            return QString();
-        QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-        for (const QString& old : before)
-            jobs.removeAll(old);
-        return jobs.size() == 1 ? spool.filePath(jobs.first()) : QString();
+        return NewlySpooledJob(kQueue, before, done, [](int ms) { QTest::qWait(ms); });
     }
 
     static PrivateCups* s_pCups;

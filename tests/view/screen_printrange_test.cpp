@@ -2,8 +2,6 @@
 // person does it: Ctrl+P, Qt's own print dialog, its options opened, the
 // first and last page typed into its page boxes, Enter; to the dialog's PDF
 // file and to a private CUPS queue, read back with the poppler tools.
-#include <sys/stat.h>
-#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -183,10 +181,8 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
-    ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;
-    ORV_START_CUPS(cups, QStringLiteral("Orv_Range"), true);
-    ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+    ORV_START_CUPS_FOR_FILTERS(cups, QStringLiteral("Orv_Range"), true);
     const QString path = s.Path(QStringLiteral("queue.ovm"));
     ASSERT_TRUE(SaveForm(path));
     ASSERT_TRUE(s.StartProgram({path}));
@@ -194,19 +190,14 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
 
-    const QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    const QStringList before = SpooledJobFiles();
     const int done = CompletedJobs(QStringLiteral("Orv_Range"));
     ASSERT_GE(done, 0);
     QString why;
     ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why)) << why.toStdString() << s.Output().toStdString();
-    ASSERT_TRUE(WaitForCompletedJob(QStringLiteral("Orv_Range"), done, [](int ms) { QThread::msleep(ms); }))
-        << s.Output().toStdString();
-    QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    for (const QString& old : before)
-        jobs.removeAll(old);
-    ASSERT_EQ(jobs.size(), 1);
-    const Pages pages = ReadWords(spool.filePath(jobs.first()));
+    const QString job = NewlySpooledJob(QStringLiteral("Orv_Range"), before, done, [](int ms) { QThread::msleep(ms); });
+    ASSERT_FALSE(job.isEmpty()) << s.Output().toStdString();
+    const Pages pages = ReadWords(job);
     ASSERT_EQ(pages.size(), 1);
     for (int r = 0; r < 6; ++r)
         for (int col = 0; col < 2; ++col)
