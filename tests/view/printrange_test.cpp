@@ -30,6 +30,8 @@ namespace {
 
 const bool s_cups = PreparePrivateCups();
 const QString kQueue = QStringLiteral("Orv_Range");
+// A queue whose filters print what the job asks of them, the pages it lists too.
+const QString kFiltered = QStringLiteral("Orv_Filtered");
 
 QString Record(int row, int col)
 {
@@ -48,6 +50,7 @@ struct Filling {
     QString pdf;
     QString from, to;
     QString list;
+    QString queue = kQueue;
 };
 
 void Fill(QPrintDialog* dlg, const Filling& f, Offered* offered)
@@ -61,7 +64,7 @@ void Fill(QPrintDialog* dlg, const Filling& f, Offered* offered)
     auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
     ASSERT_NE(printers, nullptr);
     for (int i = 0; i < printers->count(); ++i)
-        if (f.pdf.isEmpty() ? printers->itemText(i) == kQueue : printers->itemText(i).contains(QStringLiteral("PDF")))
+        if (f.pdf.isEmpty() ? printers->itemText(i) == f.queue : printers->itemText(i).contains(QStringLiteral("PDF")))
             printers->setCurrentIndex(i);
     if (!f.pdf.isEmpty())
         dlg->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(f.pdf);
@@ -102,6 +105,7 @@ protected:
     {
         s_pCups = new PrivateCups;
         ORV_START_CUPS_FOR_FILTERS(*s_pCups, kQueue, true);
+        ASSERT_TRUE(s_pCups->AddQueue(kFiltered, false)) << s_pCups->Why();
     }
     static void TearDownTestSuite()
     {
@@ -254,10 +258,26 @@ TEST_F(PrintRangeTest, PageListOfQtsDialogPrintsThePagesListedOnTheQueue)
         ASSERT_FALSE(job.isEmpty()) << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
         EXPECT_EQ(RecordsOnPages(ReadWords(job)), c.records);
     }
+    // A queue that would pick the listed pages from the job prints the job
+    // as it came: both pages.
+    const QString out = PrivateCupsDir() + QStringLiteral("/out/job.prn");
+    QFile::remove(out);
+    const int filtered = CompletedJobs(kFiltered);
+    ASSERT_GE(filtered, 0);
+    Print({QString(), QString(), QString(), QStringLiteral("2-3"), kFiltered});
+    ASSERT_TRUE(WaitForCompletedJob(kFiltered, filtered, [](int ms) { QTest::qWait(ms); }));
+    QByteArray job;
+    {
+        QFile f(out);
+        if (f.open(QIODevice::ReadOnly))
+            job = f.readAll();
+    }
+    EXPECT_EQ(job.count("\n%%Page: "), 2) << RunTool(QStringLiteral("cat"), {PrivateCupsDir() + QStringLiteral("/log/error_log")}).toStdString();
+
     // The page boxes on the queue as on the file.
-    const QString job = PrintOnQueue({QString(), QStringLiteral("3"), QStringLiteral("3"), QString()});
-    ASSERT_FALSE(job.isEmpty());
-    EXPECT_EQ(RecordsOnPages(ReadWords(job)), (QList<QList<int>>{{5}}));
+    const QString boxes = PrintOnQueue({QString(), QStringLiteral("3"), QStringLiteral("3"), QString()});
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(RecordsOnPages(ReadWords(boxes)), (QList<QList<int>>{{5}}));
 }
 
 // A table object of two rows per page over the second column, a text bound
