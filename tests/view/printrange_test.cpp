@@ -240,6 +240,31 @@ TEST_F(PrintRangeTest, PageBoxesOfQtsDialogOfferEveryPageAndPrintTheRangeTyped)
     }
 }
 
+// The largest table but one, every record checked, a table object of five
+// rows with "表ｵﾌﾞｼﾞｪｸﾄを表示状態で印刷" off: the boxes offer its 13107 pages,
+// and page 80 alone prints records 396 to 400 in the table object.
+TEST_F(PrintRangeTest, PageBoxesOfferEveryPageOfTheLargestTable)
+{
+    constexpr int kRecords = 65534;
+    ASSERT_TRUE(doc->m_pTable->NewTable(kRecords, 2));
+    for (int r = 0; r < kRecords; ++r) {
+        doc->m_pTable->SetRowCheck(r, TRUE);
+        doc->m_pTable->SetCell(r, 1, Record(r, 1).toStdU16String());
+    }
+    CDrawBook* book = MakeTableObject(CRect(100, 600, 900, 1100), doc.get(), 1, 800, 5);
+    book->m_columns[0].nColumn = 2;
+    ASSERT_TRUE(doc->AddObject(book));
+    doc->m_bPrintTableAsShown = FALSE;
+    const QString pdf = m_dir.filePath(QStringLiteral("large.pdf"));
+    const Offered offered = Print({pdf, QStringLiteral("80"), QStringLiteral("80"), QString()});
+    EXPECT_EQ(offered.max, 13107);
+    EXPECT_EQ(offered.to, 13107);
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    for (int r = 394; r <= 401; ++r)
+        EXPECT_EQ(!!Find(pages[0], Record(r, 1)), r >= 395 && r <= 399) << "record " << r + 1;
+}
+
 // Qt's page list (a queue's own way to pick pages) prints the pages listed,
 // each once: the program sends only them, and the queue prints the whole job.
 TEST_F(PrintRangeTest, PageListOfQtsDialogPrintsThePagesListedOnTheQueue)
