@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <vector>
 #include "app/docfile.h"
@@ -29,6 +30,8 @@
 namespace {
 const QString kConfirmQuestion = QStringLiteral("今の印刷した結果を印刷位置調整の画面（位置調整の値）に反映しますか？");
 const QString kTableLinkPrint = QStringLiteral("TableLinkPrint");
+// The print engine's key of the job's CUPS options, name and value in turn.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 PrintDialogs& dialogs()
 {
@@ -172,8 +175,11 @@ BOOL CLayboardView::OnPreparePrinting(CPrintInfo* pInfo)
             printer->setPageSize(QPageSize(QPageSize::A4));
             printer->setPageOrientation(QPageLayout::Portrait);
         }
-        printer->setFromTo(0, 0);
+        // Every page, offered as the range from the first to the last: Qt's
+        // page boxes show the printer's range, and its page list is refused
+        // whatever is typed while the printer holds no range.
         printer->setPrintRange(QPrinter::AllPages);
+        printer->setFromTo(pInfo->nMinPage, pInfo->nMaxPage);
         if (dialogs().print) {
             ok = dialogs().print(printer, pInfo->nMinPage, pInfo->nMaxPage, this);
         } else {
@@ -183,10 +189,8 @@ BOOL CLayboardView::OnPreparePrinting(CPrintInfo* pInfo)
             dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
             ok = dlg.exec() == QDialog::Accepted;
         }
-        if (ok && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-            pInfo->nFromPage = std::max(pInfo->nMinPage, printer->fromPage());
-            pInfo->nToPage = std::min(pInfo->nMaxPage, std::max(pInfo->nFromPage, printer->toPage()));
-        }
+        if (ok)
+            TakePrintRange(printer, pInfo);
     }
     SaveObjectTexts();
     if (!ok) {
@@ -204,6 +208,8 @@ void CLayboardView::PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo)
     if (dc.StartDoc(doc ? doc->GetTitle() : QString()) < 0)
         return;
     for (int page = pInfo->nFromPage; page <= pInfo->nToPage; ++page) {
+        if (!pInfo->pageRanges.isEmpty() && !pInfo->pageRanges.contains(page))
+            continue;
         if (dc.StartPage() < 0)
             break;
         pInfo->nCurPage = page;
@@ -212,6 +218,43 @@ void CLayboardView::PrintPages(QPrinter* pPrinter, CPrintInfo* pInfo)
         ++pInfo->nPagesDone;
     }
     dc.EndDoc();
+}
+
+void TakePrintRange(QPrinter* pPrinter, CPrintInfo* pInfo)
+{
+    if (pPrinter->printRange() != QPrinter::PageRange || pPrinter->pageRanges().isEmpty())
+        return;
+    // The page boxes give one range, the page list any number of them; pages
+    // beyond the document's are none of its.
+    const QPageRanges typed = pPrinter->pageRanges();
+    QPageRanges ranges;
+    for (const QPageRanges::Range& r : typed.toRangeList()) {
+        const int from = std::max(pInfo->nMinPage, r.from), to = std::min(pInfo->nMaxPage, r.to);
+        if (from <= to)
+            ranges.addRange(from, to);
+    }
+    if (ranges.isEmpty()) {
+        pInfo->nToPage = pInfo->nFromPage - 1;
+        return;
+    }
+    pInfo->nFromPage = ranges.firstPage();
+    pInfo->nToPage = ranges.lastPage();
+    if (ranges.toRangeList().size() > 1)
+        pInfo->pageRanges = ranges;
+    // The page list also asks the queue to pick those pages from the job, which
+    // holds only them already: the queue prints the whole job.
+    QPrintEngine* engine = pPrinter->printEngine();
+    const QVariant options = engine ? engine->property(kCupsOptions) : QVariant();
+    if (options.canConvert<QStringList>()) {
+        QStringList list = options.toStringList();
+        for (qsizetype i = 0; i + 1 < list.size();) {
+            if (list[i] == QLatin1String("page-ranges"))
+                list.remove(i, 2);
+            else
+                i += 2;
+        }
+        engine->setProperty(kCupsOptions, list);
+    }
 }
 
 void CLayboardView::OnEndPrinting(CDC*, CPrintInfo*)

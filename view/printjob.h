@@ -1,6 +1,7 @@
 #pragma once
 // The print loop of the layout view: what the framework's print and preview
 // commands keep about one job, and the dialogs a job opens.
+#include <QPageRanges>
 #include <QString>
 #include <functional>
 #include "platform/wintypes.h"
@@ -14,6 +15,9 @@ struct CPrintInfo {
     int nMaxPage = 1;
     int nFromPage = 1;
     int nToPage = 1;
+    // The pages typed into the print dialog's page list, within nFromPage to
+    // nToPage; empty for every page between them.
+    QPageRanges pageRanges;
     int nCurPage = 1;
     BOOL bPreview = FALSE;
     // Pages drawn so far.
@@ -34,6 +38,9 @@ struct PrintDialogs {
     std::function<int(QDialog*)> run;
 };
 void SetPrintDialogs(PrintDialogs dialogs);
+// The pages the accepted print dialog left in the printer, within the job's
+// first and last page; none when the range lies past them.
+void TakePrintRange(QPrinter* pPrinter, CPrintInfo* pInfo);
 const PrintDialogs& GetPrintDialogs();
 // Runs a dialog modally through the installed run (else exec).
 int RunPrintDialog(QDialog* dlg);

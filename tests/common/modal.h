@@ -33,3 +33,18 @@ W* ById(QWidget* root, int id)
 {
     return root->findChild<W*>(QString::number(id));
 }
+
+// Calls act on the modal dialog of that class once it shows.
+template <class Dialog>
+void WhenShown(const std::function<void(Dialog*)>& act)
+{
+    QTimer* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            act(dlg);
+        }
+    });
+    poll->start(20);
+}

@@ -5,6 +5,7 @@
 // PrivateCups::Start the socket does not exist and there is no printer.
 // The scheduler is a need of the test (tests/common/needs.h): ORV_START_CUPS
 // fails the test when cupsd is not installed, and when it does not start.
+#include <sys/stat.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -206,6 +207,26 @@ inline bool WaitForCompletedJob(const QString& queue, int before, const std::fun
     return true;
 }
 
+// The job files of the scheduler's spool folder, each as its queue got it.
+inline QStringList SpooledJobFiles()
+{
+    return QDir(PrivateCupsDir() + QStringLiteral("/spool")).entryList({QStringLiteral("d*")}, QDir::Files);
+}
+
+// Once the queue has completed more than `done` jobs, the path of the one job
+// file spooled since `before` was listed; empty when that did not happen
+// within the time or not exactly one came.
+inline QString NewlySpooledJob(const QString& queue, const QStringList& before, int done,
+                               const std::function<void(int)>& wait, int timeoutMs = 120000)
+{
+    if (!WaitForCompletedJob(queue, done, wait, timeoutMs))
+        return QString();
+    QStringList jobs = SpooledJobFiles();
+    for (const QString& old : before)
+        jobs.removeAll(old);
+    return jobs.size() == 1 ? PrivateCupsDir() + QStringLiteral("/spool/") + jobs.first() : QString();
+}
+
 // Starts the scheduler with the queue (PrivateCups::Start's arguments after
 // the object): a need when cupsd is not installed, a failure when it does not
 // start.
@@ -213,6 +234,15 @@ inline bool WaitForCompletedJob(const QString& queue, int before, const std::fun
     do {                                                                                                     \
         ORV_NEED(PrivateCups::Installed(), "cupsd and lpadmin (package cups) are not installed");           \
         ASSERT_TRUE((cups).Start(__VA_ARGS__)) << (cups).Why();                                              \
+    } while (0)
+
+// The same for queues whose filters run as another user: they are given the
+// scheduler's folder and its temporary folder.
+#define ORV_START_CUPS_FOR_FILTERS(cups, ...)                                                                \
+    do {                                                                                                     \
+        ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);                                      \
+        ORV_START_CUPS(cups, __VA_ARGS__);                                                                   \
+        ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);            \
     } while (0)
 
 // The same for a scheduler without a queue.

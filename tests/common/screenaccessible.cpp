@@ -105,7 +105,8 @@ public:
             a.checked = !words.isEmpty() && (words[0] >> kStateChecked & 1);
             a.enabled = !words.isEmpty() && (words[0] >> kStateEnabled & 1);
         }
-        if (a.role == QLatin1String("text") || a.role == QLatin1String("spin button")) {
+        if (a.role == QLatin1String("text") || a.role == QLatin1String("spin button") ||
+            a.role == QLatin1String("spin box")) {
             QDBusMessage text = QDBusMessage::createMethodCall(r.service, r.path, QStringLiteral("org.a11y.atspi.Text"),
                                                                QStringLiteral("GetText"));
             text << 0 << -1;

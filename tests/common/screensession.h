@@ -28,7 +28,7 @@ struct Accessible {
     bool showing = false;
     bool checked = false;  // a check box, a checked menu item or tool button
     bool enabled = false;
-    QString text;   // the text of an edit box ("text" or "spin button")
+    QString text;   // the text of an edit box ("text", "spin button" or "spin box")
     int depth = 0;  // 0 for the window
 };
 

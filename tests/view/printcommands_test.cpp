@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/common/needs.h"
 #include "tests/common/pdfpage.h"
+#include "tests/common/modal.h"
 #include "tests/common/privatecups.h"
 #include "table/table.h"
 #include "view/printjob.h"
@@ -49,21 +50,6 @@ TEST_F(LoneViewTest, PrintCommandsNeedAnImageAndObjects)
 
     view.reset();
     EXPECT_FALSE(Enabled(doc.get(), ID_FILE_PRINT));
-}
-
-// Calls act on the modal dialog of that class once it shows.
-template <class Dialog>
-void WhenShown(const std::function<void(Dialog*)>& act)
-{
-    QTimer* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            act(dlg);
-        }
-    });
-    poll->start(20);
 }
 
 enum class Scheduler { None, WithoutQueue };

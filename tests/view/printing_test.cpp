@@ -46,12 +46,8 @@ class PrintJobTest : public LoneViewTest {
 protected:
     static void SetUpTestSuite()
     {
-        // The filters run as another user: they need to reach the scheduler's
-        // temporary folder.
-        ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
         s_pCups = new PrivateCups;
-        ORV_START_CUPS(*s_pCups, QStringLiteral("Orv_Print"));
-        ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+        ORV_START_CUPS_FOR_FILTERS(*s_pCups, QStringLiteral("Orv_Print"));
     }
     static void TearDownTestSuite()
     {

@@ -121,10 +121,8 @@ TEST(LongSession, PrintsPreviewsTwiceAndSavesThePrintOfEightyRecordsAsABitmap)
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
     ORV_NEED_TOOL("pdfinfo");
-    ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;
-    ORV_START_CUPS(cups, QStringLiteral("Orv_Long"), true);
-    ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+    ORV_START_CUPS_FOR_FILTERS(cups, QStringLiteral("Orv_Long"), true);
 
     const QString path = s.Path(QStringLiteral("busy.ovm"));
     {

@@ -65,11 +65,8 @@ TEST(SeenAsAPerson, PrintsOnePagePerCheckedRecordFromTheRealProgram)
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
     ORV_NEED_TOOL("pdfinfo");
-    // The queue's filters run as another user: they need the scheduler's folders.
-    ::chmod(QFile::encodeName(PrivateCupsDir()).constData(), 0755);
     PrivateCups cups;
-    ORV_START_CUPS(cups, QStringLiteral("Orv_Print"), true);
-    ::chmod(QFile::encodeName(PrivateCupsDir() + QStringLiteral("/tmp")).constData(), 01777);
+    ORV_START_CUPS_FOR_FILTERS(cups, QStringLiteral("Orv_Print"), true);
 
     // A form, three text objects bound to the three columns, five records of
     // which the second and the fourth are checked.

@@ -14,18 +14,13 @@
 // exactly one new file came.
 inline QString PrintByKeys(ScreenSession& s, const QString& win, const QString& queue, int timeoutMs = 120000)
 {
-    const QDir spool(PrivateCupsDir() + QStringLiteral("/spool"));
     // Jobs of earlier tests of this process stay there: only a new one counts.
-    const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    const QStringList before = SpooledJobFiles();
     const int done = CompletedJobs(queue);
     if (done < 0)
         return QString();
     const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, QStringLiteral("印刷|Print"));
-    if (dialog.isEmpty() || !s.Focus(dialog) || !s.Keys({QStringLiteral("Return")}) ||
-        !WaitForCompletedJob(queue, done, [](int ms) { QThread::msleep(ms); }, timeoutMs))
+    if (dialog.isEmpty() || !s.Focus(dialog) || !s.Keys({QStringLiteral("Return")}))
         return QString();
-    QStringList jobs = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-    for (const QString& old : before)
-        jobs.removeAll(old);
-    return jobs.size() == 1 ? spool.filePath(jobs.first()) : QString();
+    return NewlySpooledJob(queue, before, done, [](int ms) { QThread::msleep(ms); }, timeoutMs);
 }
