@@ -334,12 +334,16 @@ private:
         m_monitor = std::make_unique<QProcess>();
         m_monitor->start(Tool("dbus-monitor"), {QStringLiteral("--address"), m_address,
                                                 QStringLiteral("interface='org.fcitx.Fcitx.InputContext1'")});
-        // It shows its own name first, once it listens.
+        // It shows its own name first, once it listens; a loaded machine
+        // can take seconds before its first line.
         QDeadlineTimer deadline(30000);
-        while (!m_seen.contains("NameAcquired") && !deadline.hasExpired() && m_monitor->waitForReadyRead(100))
+        while (!m_seen.contains("NameAcquired") && !deadline.hasExpired() &&
+               m_monitor->state() != QProcess::NotRunning) {
+            m_monitor->waitForReadyRead(100);
             m_seen += m_monitor->readAllStandardOutput();
+        }
         if (!m_seen.contains("NameAcquired"))
-            Fail(QStringLiteral("dbus-monitor did not start"));
+            Fail(QStringLiteral("dbus-monitor did not start: ") + QString::fromLocal8Bit(m_monitor->readAllStandardError()));
     }
     // Mozc's server leaves fcitx5 and lives on: every process that runs
     // from this session's home is ended (by its id).
