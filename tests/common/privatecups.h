@@ -86,16 +86,16 @@ public:
         m_cupsd.start(Scheduler(), {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
                                     QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
         if (!m_cupsd.waitForStarted(30000))
-            return fail(QStringLiteral("cupsd did not start: ") + m_cupsd.errorString());
+            return fail(QStringLiteral("set-up: cupsd did not start: ") + m_cupsd.errorString());
         // The socket appears once the scheduler listens; a loaded machine may
         // take a while, a scheduler that gave up ends.
         for (int i = 0; i < 1500 && !QFileInfo::exists(d + QStringLiteral("/cups.sock")); ++i) {
             if (m_cupsd.state() == QProcess::NotRunning)
-                return fail(QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog());
+                return fail(QStringLiteral("set-up: cupsd ended: ") + QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog());
             QThread::msleep(20);
         }
         if (!QFileInfo::exists(d + QStringLiteral("/cups.sock")))
-            return fail(QStringLiteral("cupsd does not listen") + errorLog());
+            return fail(QStringLiteral("set-up: cupsd does not listen") + errorLog());
         m_why.clear();
         return true;
     }
@@ -110,11 +110,12 @@ public:
             args << QStringLiteral("-P") << ppd;
         else
             args << QStringLiteral("-m") << QStringLiteral("raw");
-        if (QProcess::execute(Admin(), args) != 0)
-            return fail(QStringLiteral("lpadmin could not add the queue") + errorLog());
+        if (!admin(args))
+            return fail(QStringLiteral("set-up: lpadmin could not add the queue: ") + m_adminSaid + errorLog());
         // The CUPS default too: it stands in while the program has no printer.
-        if (QProcess::execute(Admin(), {QStringLiteral("-d"), queue}) != 0)
-            return fail(QStringLiteral("lpadmin could not make the queue the default") + errorLog());
+        if (!admin({QStringLiteral("-d"), queue}))
+            return fail(QStringLiteral("set-up: lpadmin could not make the queue the default: ") + m_adminSaid +
+                        errorLog());
         m_why.clear();
         return true;
     }
@@ -144,8 +145,9 @@ public:
                            .arg(area));
         const QStringList args{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                                QStringLiteral("file://%1/out/%2.pdf").arg(d, queue), QStringLiteral("-P"), ppd};
-        if (QProcess::execute(Admin(), args) != 0)
-            return fail(QStringLiteral("lpadmin could not add the queue ") + queue + errorLog());
+        if (!admin(args))
+            return fail(QStringLiteral("set-up: lpadmin could not add the queue ") + queue + QStringLiteral(": ") +
+                        m_adminSaid + errorLog());
         m_why.clear();
         return true;
     }
@@ -161,6 +163,26 @@ public:
     }
 
 private:
+    // lpadmin with the arguments. A loaded scheduler can have its socket in
+    // place before it takes connections ("Unable to connect to server"):
+    // asked again while it runs, for up to half a minute.
+    bool admin(const QStringList& args)
+    {
+        QDeadlineTimer deadline(30000);
+        for (;;) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(Admin(), args);
+            const bool ended = p.waitForFinished(60000);
+            m_adminSaid = QString::fromLocal8Bit(p.readAll()).trimmed();
+            if (ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return true;
+            if (!m_adminSaid.contains(QLatin1String("Unable to connect")) ||
+                m_cupsd.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            QThread::msleep(100);
+        }
+    }
     bool fail(const QString& why)
     {
         m_why = why;
@@ -178,7 +200,7 @@ private:
             f.write(text.toUtf8());
     }
     QProcess m_cupsd;
-    QString m_why;
+    QString m_why, m_adminSaid;
 };
 
 // The jobs of the queue that the scheduler lists as completed: by then the

@@ -1,5 +1,6 @@
 // The resolution, save-type and manual skew dialogs, driven through their
 // controls.
+#include <QDeadlineTimer>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -312,7 +313,16 @@ TEST(PdfWait, KeysTypedDuringTheHelpersWorkReachTheirBoxAfterIt)
     ASSERT_EQ(CountPdfPages(pdf, QString()), 1);
     EXPECT_EQ(box->text(), QString()) << "typed into the box while the helper worked";
     EXPECT_EQ(saved, 0) << "a command ran while the helper worked";
-    QCoreApplication::processEvents();
+    // The offscreen platform gives the focus to every window shown, the
+    // wait window too once the helper takes long (the X server does not:
+    // that window takes no focus), and not back when it goes; the window
+    // manager's part is to give it back.
+    if (!window.isActiveWindow())
+        window.activateWindow();
+    // The held keys go on from the event loop, one by one.
+    QDeadlineTimer deadline(10000);
+    while ((box->text() != QStringLiteral("ab") || saved != 1) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(box->text(), QStringLiteral("ab"));
     EXPECT_EQ(saved, 1);
 }

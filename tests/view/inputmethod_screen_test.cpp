@@ -88,17 +88,17 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     ASSERT_TRUE(ok);
     ASSERT_TRUE(im.WaitForComposition(QStringLiteral("にほんご"), mark))
         << "not composed; the input method sent: " << im.Compositions().join(QLatin1Char('|')).toStdString();
-    QRect glyphs, window;
+    QRect glyphs, window, cursor;
     shot = s.GrabWhen([&](const QImage& img) {
         window = im.CandidateWindow();
         glyphs = Bounds(img, inColumn, Dark, nullptr, window);
         const QList<QRect> told = im.CursorRects();
-        return glyphs.height() > columnBefore.height() * 3 && !window.isEmpty() && !told.isEmpty() &&
-               std::abs(told.last().top() - glyphs.bottom()) <= 8;
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return glyphs.height() > columnBefore.height() * 3 && !window.isEmpty() && !cursor.isNull() &&
+               std::abs(cursor.top() - glyphs.bottom()) <= 8;
     });
     KeepInBuild(shot, "ime-column-composed.png");
-    ASSERT_FALSE(im.CursorRects().isEmpty());
-    QRect cursor = im.CursorRects().last();
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told";
     EXPECT_NEAR(cursor.top(), glyphs.bottom(), 8) << "the cursor told is not below the composition";
     EXPECT_EQ(cursor.width(), 40);
     EXPECT_GE(cursor.left(), glyphs.right() - 2) << "the cursor told is not right of the column";
@@ -123,15 +123,19 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     // The composition shows in the centred line; the cursor the program
     // tells of stands at its end, as tall as the glyphs; the window opens
     // below it.
+    // The cursor told is taken with the picture it is compared with: the
+    // program may tell it again while the window opens.
+    cursor = QRect();
     shot = s.GrabWhen([&](const QImage& img) {
         window = im.CandidateWindow();
         glyphs = Bounds(img, inside, Dark, nullptr, window);
-        return glyphs.width() > before.width() * 2 && !window.isEmpty() && !im.CursorRects().isEmpty() &&
-               std::abs(im.CursorRects().last().left() - glyphs.right()) <= 4;
+        const QList<QRect> told = im.CursorRects();
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return glyphs.width() > before.width() * 2 && !window.isEmpty() && !cursor.isNull() &&
+               std::abs(cursor.left() - (glyphs.right() + 1)) <= 3;
     });
     KeepInBuild(shot, "ime-text-composed.png");
-    ASSERT_FALSE(im.CursorRects().isEmpty());
-    cursor = im.CursorRects().last();
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told";
     EXPECT_LT(glyphs.left(), before.left() - 20) << "the centred line did not grow to the left";
     EXPECT_NEAR(cursor.left(), glyphs.right() + 1, 3) << "the cursor told is not at the composition's end";
     EXPECT_EQ(cursor.height(), 40);

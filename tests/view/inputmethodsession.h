@@ -55,20 +55,33 @@ inline QList<BusMessage> ParseMonitor(const QByteArray& out)
     static const QRegularExpression member(QStringLiteral("member=(\\w+)"));
     static const QRegularExpression number(QStringLiteral("^\\s+(?:int32|uint32|int64|uint64) (-?\\d+)$"));
     static const QRegularExpression text(QStringLiteral("^\\s+string \"(.*)\"$"));
+    // The monitor writes each message whole, its arrays and structures
+    // closed: the last one read is whole too when its lines end there with
+    // every bracket closed. (Waiting for the next message instead would wait
+    // for ever when the one looked for is the last for a while.)
+    int open = 0;
     for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
         if (!line.isEmpty() && !line.at(0).isSpace()) {
             // A message begins; the one before it is whole.
             if (!messages.isEmpty())
                 messages.last().complete = true;
+            open = 0;
             const QRegularExpressionMatch m = member.match(line);
             messages.append(BusMessage{m.hasMatch() ? m.captured(1) : QString(), {}, {}, false});
         } else if (!messages.isEmpty()) {
+            const QString bare = line.trimmed();
+            if (bare.endsWith(QLatin1Char('[')) || bare.endsWith(QLatin1Char('{')))
+                ++open;
+            else if (bare == QLatin1String("]") || bare == QLatin1String("}"))
+                --open;
             if (const QRegularExpressionMatch n = number.match(line); n.hasMatch())
                 messages.last().numbers.append(n.captured(1).toLongLong());
             else if (const QRegularExpressionMatch t = text.match(line); t.hasMatch())
                 messages.last().texts.append(t.captured(1));
         }
     }
+    if (!messages.isEmpty() && out.endsWith('\n') && open == 0)
+        messages.last().complete = true;
     return messages;
 }
 
@@ -334,12 +347,16 @@ private:
         m_monitor = std::make_unique<QProcess>();
         m_monitor->start(Tool("dbus-monitor"), {QStringLiteral("--address"), m_address,
                                                 QStringLiteral("interface='org.fcitx.Fcitx.InputContext1'")});
-        // It shows its own name first, once it listens.
+        // It shows its own name first, once it listens; a loaded machine
+        // can take seconds before its first line.
         QDeadlineTimer deadline(30000);
-        while (!m_seen.contains("NameAcquired") && !deadline.hasExpired() && m_monitor->waitForReadyRead(100))
+        while (!m_seen.contains("NameAcquired") && !deadline.hasExpired() &&
+               m_monitor->state() != QProcess::NotRunning) {
+            m_monitor->waitForReadyRead(100);
             m_seen += m_monitor->readAllStandardOutput();
+        }
         if (!m_seen.contains("NameAcquired"))
-            Fail(QStringLiteral("dbus-monitor did not start"));
+            Fail(QStringLiteral("dbus-monitor did not start: ") + QString::fromLocal8Bit(m_monitor->readAllStandardError()));
     }
     // Mozc's server leaves fcitx5 and lives on: every process that runs
     // from this session's home is ended (by its id).

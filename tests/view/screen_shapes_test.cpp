@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
@@ -177,16 +178,18 @@ TEST(SeenAsAPerson, ZoomToolShowsItsCursorAndCtrlTurnsItIntoTheOther)
     QString win;
     const QPoint o = OpenInProgram(s, path, QStringLiteral("^zoom\\.ovm"), &win);
     ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // Until the server shows it: a loaded machine can take seconds to run
+    // the menu command or to see Ctrl.
     const auto cursorIs = [&](UINT id) {
-        QPoint hot;
-        QImage seen;
-        for (int i = 0; i < 50; ++i) {
-            seen = s.GrabCursor(&hot);
-            if (ShowsCursor(seen, hot, id))
+        QDeadlineTimer deadline(30000);
+        for (;;) {
+            QPoint hot;
+            if (ShowsCursor(s.GrabCursor(&hot), hot, id))
                 return true;
+            if (deadline.hasExpired())
+                return false;
             QThread::msleep(100);
         }
-        return false;
     };
     // 背景画像 > 背景画像拡大表示, then the pointer over the picture.
     ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+i")})) << s.Output().toStdString();
