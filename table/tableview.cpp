@@ -100,6 +100,7 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     connect(g, &SpreadGrid::MouseDown, this, [this](short b, short s, int x, int y) { OnGridMouseDown(b, s, x, y); });
     connect(g, &SpreadGrid::MouseMove, this, [this](short b, short s, int x, int y) { OnGridMouseMove(b, s, x, y); });
     connect(g, &SpreadGrid::MouseUp, this, [this](short b, short s, int x, int y) { OnGridMouseUp(b, s, x, y); });
+    connect(g, &SpreadGrid::SelectionChanged, this, [this] { OnGridSelectionChanged(); });
     // A size dragged by hand is a step of the table's undo and a change to save.
     connect(g, &SpreadGrid::ColWidthChanged, this, [this](int c, double before) {
         if (CTable* t = Table())
@@ -152,7 +153,6 @@ void CTableView::AttachSheet()
             sheet->SetProp6(TRUE);
             sheet->SetEditEnterAction(m_nEnterAction);
         }
-        m_nSelCol1 = m_nSelCol2 = m_nSelRow1 = m_nSelRow2 = 0;
         m_nMenuCol = m_nMenuRow = 0;
     }
     m_wndGrid->setVisible(sheet != nullptr);
@@ -784,8 +784,7 @@ void CTableView::OnGridClick(int col, int row)
 {
     if (m_pHost && m_pHost->IsDirectEditing())
         m_pHost->EndDirectEdit();
-    m_nSelCol1 = m_nSelCol2 = col;
-    m_nSelRow1 = m_nSelRow2 = row;
+    // The selection follows the grid's (OnGridSelectionChanged).
     m_nMenuRow = m_nMenuCol = 0;
     CTable* t = Table();
     if (col == 0 && row != 0 && t && !(t->HasHeaderRow() && row == 1)) {
@@ -804,57 +803,15 @@ void CTableView::FillCheckColumn(const QString& value)
         s->SetValue(1, r, QVariant(value));
 }
 
-void CTableView::OnGridBlockSelected(int c1, int r1, int c2, int r2)
+void CTableView::FollowBlock(int c1, int r1, int c2, int r2)
 {
-    CTable* t = Table();
     SpreadSheet* s = Sheet();
-    if (!t || !s)
-        return;
     const int C = s->GetMaxCols(), R = s->GetMaxRows();
-    const BOOL header = t->HasHeaderRow();
     const int first = FirstDataRow();
-    if (c1 < 0 && r1 < 0 && c2 < 0 && r2 < 0) {
-        m_nSelCol1 = 2, m_nSelCol2 = C, m_nSelRow1 = 1, m_nSelRow2 = R;
-    } else if (c1 < 0 && c2 < 0) {
-        m_nSelCol1 = 2, m_nSelCol2 = C;
-        if (r1 == r2) {
-            m_nSelRow1 = m_nSelRow2 = r1;
-        } else {
-            m_nSelRow2 = r2;
-            if (header && r1 == 1) {
-                SelectBlock(-1, -1, 2, r2);
-                m_nSelRow1 = 2;
-            } else {
-                m_nSelRow1 = r1;
-            }
-        }
-    } else if (r1 < 0 && r2 < 0) {
-        m_nSelRow1 = first, m_nSelRow2 = R;
-        if (c1 == c2) {
-            if (c1 == 1) {
-                const int dataRows = R - first + 1;
-                FillCheckColumn(t->GetCheckedRow(0) == dataRows ? QStringLiteral("0") : QStringLiteral("1"));
-            }
-            m_nSelCol1 = m_nSelCol2 = c1;
-        } else {
-            m_nSelCol2 = c2;
-            if (c1 == 1) {
-                SelectBlock(2, c2, -1, -1);
-                m_nSelCol1 = 2;
-            } else {
-                m_nSelCol1 = c1;
-            }
-        }
-    } else {
-        m_nSelCol1 = c1, m_nSelCol2 = c2, m_nSelRow1 = r1, m_nSelRow2 = r2;
-        bool changed = false;
-        if (c1 == 1)
-            m_nSelCol1 = 2, changed = true;
-        if (header && r1 == 1)
-            m_nSelRow1 = 2, changed = true;
-        if (changed)
-            SelectBlock(m_nSelCol1, m_nSelCol2, m_nSelRow1, m_nSelRow2);
-    }
+    m_nSelCol1 = c1 < 0 ? 2 : c1;
+    m_nSelCol2 = c1 < 0 ? C : c2;
+    m_nSelRow1 = r1 < 0 ? first : r1;
+    m_nSelRow2 = r1 < 0 ? R : r2;
     if (m_nSelCol1 < 2)
         m_nSelCol1 = 2;
     if (m_nSelCol2 < 2)
@@ -863,6 +820,51 @@ void CTableView::OnGridBlockSelected(int c1, int r1, int c2, int r2)
         m_nSelRow1 = first;
     if (m_nSelRow2 < first)
         m_nSelRow2 = first - 1;
+}
+
+void CTableView::OnGridSelectionChanged()
+{
+    SpreadSheet* s = m_wndGrid->Sheet();
+    if (!s || s != Sheet()) {
+        m_nSelCol1 = m_nSelCol2 = m_nSelRow1 = m_nSelRow2 = 0;
+        return;
+    }
+    // The block the user chose last, else the active cell alone as a click
+    // leaves it (the commands refuse it in the check marks or item names).
+    if (!s->Blocks().empty()) {
+        const SpreadBlock& b = s->Blocks().back();
+        FollowBlock(b.col, b.row, b.col2, b.row2);
+        return;
+    }
+    m_nSelCol1 = m_nSelCol2 = s->GetActiveCol();
+    m_nSelRow1 = m_nSelRow2 = s->GetActiveRow();
+}
+
+void CTableView::OnGridBlockSelected(int c1, int r1, int c2, int r2)
+{
+    CTable* t = Table();
+    SpreadSheet* s = Sheet();
+    if (!t || !s)
+        return;
+    FollowBlock(c1, r1, c2, r2);
+    // A block reaching into the check marks or the item names shows in the
+    // grid as it was kept; the check column's header alone checks or
+    // unchecks every row.
+    const BOOL header = t->HasHeaderRow();
+    if (c1 < 0 && c2 < 0) {
+        if (r1 >= 0 && r1 != r2 && header && r1 == 1)
+            SelectBlock(-1, -1, 2, r2);
+    } else if (r1 < 0 && r2 < 0) {
+        if (c1 == c2 && c1 == 1) {
+            const int dataRows = s->GetMaxRows() - FirstDataRow() + 1;
+            FillCheckColumn(t->GetCheckedRow(0) == dataRows ? QStringLiteral("0") : QStringLiteral("1"));
+        } else if (c1 != c2 && c1 == 1) {
+            SelectBlock(2, c2, -1, -1);
+        }
+    } else if ((c1 == 1 || (header && r1 == 1)) && m_nSelCol1 <= m_nSelCol2 && m_nSelRow1 <= m_nSelRow2) {
+        // (A block of check marks or item names alone keeps nothing to show.)
+        SelectBlock(m_nSelCol1, m_nSelCol2, m_nSelRow1, m_nSelRow2);
+    }
 }
 
 void CTableView::OnGridRightClick(short, int col, int row, int, int)
@@ -920,12 +922,8 @@ void CTableView::OnGridKeyDown(short* keyCode, short shift)
     if (!s)
         return;
     const short k = *keyCode;
-    const int C = s->GetMaxCols(), R = s->GetMaxRows();
-    const int c = s->GetActiveCol(), r = s->GetActiveRow();
-    auto selectCell = [this](int col, int row) {
-        m_nSelCol1 = m_nSelCol2 = col;
-        m_nSelRow1 = m_nSelRow2 = row;
-    };
+    // Where the keys move the cursor the grid tells (OnGridSelectionChanged);
+    // Tab and Enter step in the Enter direction from where it is placed here.
     auto tabOrEnter = [&](bool editing) {
         int tc, tr;
         EnterTarget(&tc, &tr);
@@ -933,15 +931,10 @@ void CTableView::OnGridKeyDown(short* keyCode, short shift)
             s->SetActiveCell(tc - 1, tr);
         else if (editing && shift != 2)
             s->SetActiveCell(tc, tr);
-        selectCell(tc, tr);
     };
     if (m_wndGrid->GetEditMode()) {
         if (k == 9 || k == 13)
             tabOrEnter(true);
-        else if (k == 38)
-            selectCell(c, std::max(r - 1, 1));
-        else if (k == 40)
-            selectCell(c, std::min(r + 1, R));
         return;
     }
     if (shift == 2) {
@@ -958,6 +951,13 @@ void CTableView::OnGridKeyDown(short* keyCode, short shift)
                 OnCmdMsg(command, nullptr);
             return;
         }
+        if (k == 36) {
+            // Ctrl+Home: to the first cell of the data, past the check marks
+            // (and the item names).
+            m_wndGrid->MoveActiveCell(2, FirstDataRow());
+            *keyCode = 0;
+            return;
+        }
     } else if (shift != 0) {
         return;
     }
@@ -966,10 +966,6 @@ void CTableView::OnGridKeyDown(short* keyCode, short shift)
         if (m_bButtonUp)
             OnTableClear();
         break;
-    case 37: selectCell(std::max(c - 1, 1), r); break;
-    case 38: selectCell(c, std::max(r - 1, 1)); break;
-    case 39: selectCell(std::min(c + 1, C), r); break;
-    case 40: selectCell(c, std::min(r + 1, R)); break;
     case 9:
     case 13: tabOrEnter(false); break;
     default: break;

@@ -137,6 +137,10 @@ public:
     void OnGridMouseDown(short button, short shift, int x, int y);
     void OnGridMouseMove(short button, short shift, int x, int y);
     void OnGridMouseUp(short button, short shift, int x, int y);
+    // The grid's cursor or selection moved, by whatever means: the view's
+    // selection rectangle becomes what the grid shows, so that the block
+    // commands act on it.
+    void OnGridSelectionChanged();
     // The context menu for the last right-clicked cell, at a screen point;
     // the menu shown (already closed), NULL when none applies.
     void OnContextMenu(QPoint screenPos);
@@ -166,6 +170,10 @@ private:
     void FormatFirstRow();
     void NewCellFormat(int col1, int row1, int col2, int row2);
     void EnterTarget(int* col, int* row) const;
+    // The selection rectangle for a block of the grid (-1 for whole rows or
+    // columns), kept out of the headers, the check marks and the item-name
+    // row.
+    void FollowBlock(int c1, int r1, int c2, int r2);
     void FillCheckColumn(const QString& value);
     void UpdateGridCursor(bool drag);
     // The document's view that takes the column drop at the point.

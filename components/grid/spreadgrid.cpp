@@ -9,8 +9,11 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -86,6 +89,25 @@ bool editableType(int type)
     return type != CellTypeStatic && type != CellTypeCheckBox;
 }
 
+// The cell editor. It tells the grid when it has taken a step of a
+// composition and laid it out, so that the grid can make room for it.
+class CellEditor : public QPlainTextEdit {
+public:
+    CellEditor(QWidget* parent, std::function<void()> composed) : QPlainTextEdit(parent), m_composed(std::move(composed))
+    {
+    }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        QPlainTextEdit::inputMethodEvent(e);
+        m_composed();
+    }
+
+private:
+    std::function<void()> m_composed;
+};
+
 const QColor kSelection(51, 122, 215, 70);
 const QColor kActiveFrame(20, 60, 140);
 const QColor kMarkedHeader(255, 214, 120);
@@ -124,11 +146,14 @@ void SpreadGrid::SetSheet(SpreadSheet* sheet)
                 m_editor->hide();
             m_sheet = nullptr;
             sheetLayoutChanged();
+            emit SelectionChanged();
         });
+        m_conn[4] = connect(sheet, &SpreadSheet::SelectionChanged, this, &SpreadGrid::SelectionChanged);
     }
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     sheetLayoutChanged();
+    emit SelectionChanged();
 }
 
 void SpreadGrid::SetZoom(double scale)
@@ -286,6 +311,7 @@ void SpreadGrid::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     updateScrollBars();
+    positionEditor();
 }
 
 void SpreadGrid::scrollContentsBy(int, int)
@@ -733,12 +759,20 @@ void SpreadGrid::StartEditing(const QString* initialText, bool takeFocus)
     if (!editableType(f.type))
         return;
     if (!m_editor) {
-        m_editor = new QPlainTextEdit(viewport());
+        m_editor = new CellEditor(viewport(), [this] {
+            // The composition as laid out now decides the editor's size; the
+            // input method then asks again where its caret is.
+            positionEditor();
+            if (QGuiApplication::focusObject() == m_editor || QGuiApplication::focusObject() == this)
+                QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        });
         m_editor->setFrameShape(QFrame::NoFrame);
         m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_editor->setTabChangesFocus(false);
-        m_editor->document()->setDocumentMargin(1);
+        m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Two pixels: a caret scrolled to the far end still shows.
+        m_editor->document()->setDocumentMargin(2);
         m_editor->installEventFilter(this);
         connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
             // The cell's maximum length holds for what the user types.
@@ -754,13 +788,13 @@ void SpreadGrid::StartEditing(const QString* initialText, bool takeFocus)
                 cur.setPosition(pos);
                 m_editor->setTextCursor(cur);
             }
+            placeEditor();
         });
     }
     ShowCell(col, row);
     m_editCol = col;
     m_editRow = row;
     m_editOriginal = m_sheet->CellText(col, row);
-    m_editor->setLineWrapMode(f.multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     {
         QSignalBlocker block(m_editor);
         m_editor->setPlainText(initialText ? QString() : m_editOriginal);
@@ -839,6 +873,27 @@ void SpreadGrid::placeEditor()
     }
     if (m_sheet)
         m_editor->setFont(m_editorFonts.font(m_sheet->FormatAt(m_editCol, m_editRow), m_zoom));
+    // What is typed stays in sight as spreadsheets keep it: the editor grows
+    // over the cells to the right and below as far as its lines (with the
+    // composition) need, up to the viewport's edges (below only for lines
+    // broken by hand); beyond them it scrolls to its caret. Its lines never
+    // wrap: a wrapped line would go below the cell, out of sight, and take
+    // the input method's window with it.
+    QTextDocument* doc = m_editor->document();
+    qreal width = 0, height = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        height += doc->documentLayout()->blockBoundingRect(b).height();  // lays the block out
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            width = std::max(width, layout->lineAt(i).naturalTextWidth());
+    }
+    const qreal margins = 2 * doc->documentMargin();
+    const int needW = int(std::ceil(width + margins)) + m_editor->cursorWidth() + 2;
+    const int needH = int(std::ceil(height + margins));
+    const QRect room = viewport()->rect();
+    r.setWidth(std::max(r.width(), std::min(needW, room.right() + 1 - r.left())));
+    if (doc->blockCount() > 1)
+        r.setHeight(std::max(r.height(), std::min(needH, room.bottom() + 1 - r.top())));
     m_editor->setGeometry(r);
 }
 
@@ -909,12 +964,26 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
 
 void SpreadGrid::moveActive(int dc, int dr, bool extend)
 {
+    // A block grows from its far corner, the cursor steps from itself.
+    const bool fromCorner = extend && !m_sheet->Blocks().empty();
+    moveTo((fromCorner ? m_dragCol : m_sheet->GetActiveCol()) + dc,
+           (fromCorner ? m_dragRow : m_sheet->GetActiveRow()) + dr, extend);
+}
+
+void SpreadGrid::MoveActiveCell(int col, int row)
+{
+    if (m_sheet)
+        moveTo(col, row, false);
+}
+
+void SpreadGrid::moveTo(int col, int row, bool extend)
+{
     int maxC = m_sheet->GetMaxCols(), maxR = m_sheet->GetMaxRows();
     if (maxC < 1 || maxR < 1)
         return;
     if (!extend) {
-        int c = std::clamp(m_sheet->GetActiveCol() + dc, 1, maxC);
-        int r = std::clamp(m_sheet->GetActiveRow() + dr, 1, maxR);
+        int c = std::clamp(col, 1, maxC);
+        int r = std::clamp(row, 1, maxR);
         m_sheet->ClearSelection();
         m_sheet->SetActiveCell(c, r);
         m_anchorCol = m_dragCol = c;
@@ -926,8 +995,8 @@ void SpreadGrid::moveActive(int dc, int dr, bool extend)
         m_anchorCol = m_dragCol = m_sheet->GetActiveCol();
         m_anchorRow = m_dragRow = m_sheet->GetActiveRow();
     }
-    m_dragCol = std::clamp(m_dragCol + dc, 1, maxC);
-    m_dragRow = std::clamp(m_dragRow + dr, 1, maxR);
+    m_dragCol = std::clamp(col, 1, maxC);
+    m_dragRow = std::clamp(row, 1, maxR);
     m_sheet->SetSelection(m_anchorCol, m_anchorRow, m_dragCol, m_dragRow);
     ShowCell(m_dragCol, m_dragRow);
     emit BlockSelected(std::min(m_anchorCol, m_dragCol), std::min(m_anchorRow, m_dragRow),

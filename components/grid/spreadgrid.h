@@ -54,6 +54,9 @@ public:
     bool EditChanged() const;
     // Scrolls so that the cell is on screen.
     void ShowCell(int col, int row);
+    // Moves the active cell as the arrow keys do: the selected blocks go and
+    // the cell is scrolled into sight.
+    void MoveActiveCell(int col, int row);
 
     int TopRow() const;
     int LeftCol() const;
@@ -75,6 +78,10 @@ signals:
     void MouseDown(short button, short shift, int x, int y);   // -605
     void MouseUp(short button, short shift, int x, int y);     // -607
     void MouseMove(short button, short shift, int x, int y);   // -606
+    // The active cell or the selected blocks changed, whatever moved them:
+    // the user's keys or mouse, a caller's selection on the sheet, rows or
+    // columns going, another sheet shown. Read the sheet for where they are.
+    void SelectionChanged();
     // The user dragged the border of a column's (a row's) header: the sheet
     // shows the new size, and makes it the user's once the signal returns;
     // the size before is given.
@@ -106,6 +113,7 @@ private:
     void updateScrollBars();
     bool handleKey(QKeyEvent* e, bool fromEditor);
     void moveActive(int dc, int dr, bool extend);
+    void moveTo(int col, int row, bool extend);
     void enterStep(bool tab, bool back);
     void selectTo(int col, int row);
     void finishDrag();
@@ -118,7 +126,8 @@ private:
     // zooming, resizing rows and columns).
     void positionEditor();
     // The editor's cell rectangle and font at the zoom, whether it shows yet
-    // or not.
+    // or not; wider and taller than the cell, over its neighbours, as far as
+    // its text and composition need and the viewport allows.
     void placeEditor();
     // Ends a composition in the editor, its letters kept in the cell or not.
     void endComposition(bool keep);
@@ -126,7 +135,7 @@ private:
 
     QPointer<SpreadSheet> m_sheet;
     int m_markedRow = 0;
-    QMetaObject::Connection m_conn[4];
+    QMetaObject::Connection m_conn[5];
     double m_zoom = 1.0;
     SpreadCellPainter m_painter{1.0, 1.0, true};
     GridFontCache m_editorFonts;

@@ -71,7 +71,11 @@ void SpreadSheet::SetMaxCols(int n)
         std::erase_if(m_formulas, [n](const auto& f) { return f.first.first > n; });
         invalidateCalc();
     }
+    const int active = m_activeCol;
+    m_activeCol = std::min(m_activeCol, std::max(n, 1));
     emit LayoutChanged();
+    if (m_activeCol != active)
+        emit SelectionChanged();
     changed();
 }
 
@@ -88,8 +92,11 @@ void SpreadSheet::SetMaxRows(int n)
         std::erase_if(m_formulas, [n](const auto& f) { return f.first.second > n; });
         invalidateCalc();
     }
+    const int active = m_activeRow;
     m_activeRow = std::min(m_activeRow, std::max(n, 1));
     emit LayoutChanged();
+    if (m_activeRow != active)
+        emit SelectionChanged();
     changed();
 }
 

@@ -341,6 +341,101 @@ TEST(TableView, TabAndEnterKeepToTheTableEdges)
     f.view.OnEnterAction(2);
 }
 
+namespace {
+// A table of rows x 3 whose cells say where they are ("r-c", table rows and
+// columns from 0), shown in a view with the grid holding the keys.
+struct KeysFixture : ViewFixture {
+    explicit KeysFixture(int rows) : ViewFixture(rows, 3)
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                host.table->SetCell(r, c, WStringFromCString(QStringLiteral("%1-%2").arg(r).arg(c)));
+        view.GetGrid()->setFocus();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(view.GetGrid(), k, m); }
+    void click(int col, int row) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, cellCentre(col, row)); }
+    QString cell(int row, int col) { return CStringFromWString(host.table->GetCell(row, col)); }
+};
+}  // namespace
+
+// However the grid's cursor moves (the keys it moves it for itself, the
+// mouse, the find command), the view's selection is the cell the grid shows;
+// Ctrl+Home goes to the first cell of the data, past the check marks and the
+// item names.
+TEST(TableView, TheSelectionIsTheCellTheGridShowsHoweverItsCursorMoved)
+{
+    KeysFixture f(40);  // grid columns 2..4, rows 1..40
+    SpreadSheet* s = f.sheet();
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int col, row;  // where it ends; 0 for wherever the grid put it
+    };
+    const Case cases[] = {
+        {"click", [&] { f.click(3, 2); }, 3, 2},
+        {"Ctrl+End", [&] { f.key(Qt::Key_End, Qt::ControlModifier); }, 4, 40},
+        {"Ctrl+Home", [&] { f.key(Qt::Key_Home, Qt::ControlModifier); }, 2, 1},
+        {"PageDown", [&] { f.key(Qt::Key_PageDown); }, 0, 0},
+        {"PageUp", [&] { f.key(Qt::Key_PageUp); }, 2, 1},
+        {"Right", [&] { f.key(Qt::Key_Right); }, 3, 1},
+        {"Enter", [&] { f.key(Qt::Key_Return); }, 3, 2},
+        {"the find command", [&] { f.host.table->SelectCell(9, 2); }, 4, 10},
+        {"Ctrl+Home with the item names", [&] {
+             f.view.OnItemNameRow();
+             f.key(Qt::Key_Home, Qt::ControlModifier);
+         }, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.move();
+        const int col = s->GetActiveCol(), row = s->GetActiveRow();
+        if (c.col) {
+            EXPECT_EQ(col, c.col);
+            EXPECT_EQ(row, c.row);
+        } else {
+            EXPECT_GT(row, 2);
+        }
+        EXPECT_EQ(f.view.m_nSelCol1, col);
+        EXPECT_EQ(f.view.m_nSelCol2, col);
+        EXPECT_EQ(f.view.m_nSelRow1, row);
+        EXPECT_EQ(f.view.m_nSelRow2, row);
+    }
+}
+
+// Delete, Ctrl+X, Ctrl+C and Ctrl+V after Ctrl+End, Ctrl+Home, PageUp or
+// PageDown act on the cell the cursor went to, not on the one clicked.
+TEST(TableView, BlockKeysActOnTheCellTheCursorWentTo)
+{
+    KeysFixture f(40);
+    SpreadSheet* s = f.sheet();
+    f.click(3, 5);
+    f.key(Qt::Key_End, Qt::ControlModifier);
+    f.key(Qt::Key_Delete);
+    EXPECT_EQ(f.cell(39, 2), QString());
+    EXPECT_EQ(f.cell(4, 1), QStringLiteral("4-1"));
+
+    f.click(3, 5);
+    f.key(Qt::Key_Home, Qt::ControlModifier);
+    f.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.cell(0, 0), QString());
+    f.key(Qt::Key_PageDown);
+    const int down = s->GetActiveRow();
+    ASSERT_GT(down, 2);
+    f.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.cell(down - 1, 0), QStringLiteral("0-0"));
+
+    f.click(3, 5);
+    f.key(Qt::Key_End, Qt::ControlModifier);
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_C, Qt::ControlModifier);
+    f.key(Qt::Key_PageUp);
+    const int up = s->GetActiveRow();
+    ASSERT_LT(up, 39);
+    f.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.cell(up - 1, 2), QStringLiteral("38-2"));
+    EXPECT_EQ(f.cell(4, 1), QStringLiteral("4-1"));
+}
+
 TEST(TableView, AddingBeyondTheLimitsIsRefusedWithAMessage)
 {
     ViewFixture f(2, 258);

@@ -6,6 +6,8 @@
 // stands from the X server, and the composition from the screen.
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -243,4 +245,116 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     EXPECT_EQ(doc.GetObjects()[1]->m_text, WString(u"縦"));
     ASSERT_NE(doc.m_pTable, nullptr);
     EXPECT_EQ(doc.m_pTable->GetCell(2, 0), WString(u"日本語"));
+}
+
+// A composition much wider than its cell ("toukyoutokkyokyokakyoku" into a
+// narrow cell whose texts wrap): the cell's editor keeps it whole in sight on
+// the cell's line, over the cells to its right, the input method's window
+// stands at its caret, and after the conversion is taken the whole text
+// shows; Latin letters the same.
+TEST(TypedThroughAnInputMethod, ALongCompositionInANarrowCellStaysInSightWithItsWindowAtTheCaret)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    InputMethodSession im(s);
+    ORV_NEED(im.Ok(), im.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("longcell.ovm"));
+    // The fit after the open makes the first column about four characters
+    // wide.
+    ASSERT_TRUE(WriteTypingForm(path, 6, 3, [](int r, int) { return r == 0 ? WString(u"ああああ") : WString(); }));
+    const QString win = StartOnDocument(s, path, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    const ShownCells cells = SettledCells(s);
+    ASSERT_TRUE(cells.Ok()) << "the grid is not on the screen";
+    // The cell's row from the cell's left edge to the screen's right.
+    const auto rowFrom = [&](int row) {
+        const QRect cell = cells.Cell(2, row);
+        return QRect(QPoint(cell.left(), cell.top()), QPoint(kScreenW - 1, cell.bottom()));
+    };
+    QFont font(QStringLiteral(u"ＭＳ Ｐゴシック"));
+    font.setPixelSize(13);  // the cells' 10 points at 96 pixels an inch
+    const QFontMetrics metrics(font);
+    const auto clickCell = [&](int row) {
+        Move(s, cells.Centre(2, row));
+        bool ok = false;
+        s.XDo({QStringLiteral("click"), QStringLiteral("1")}, &ok);
+        return ok;
+    };
+
+    ASSERT_TRUE(clickCell(3));
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
+    const QString kana = QStringLiteral(u"とうきょうとっきょきょかきょく");
+    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("toukyoutokkyokyokakyoku"), kana));
+    const QRect row3 = rowFrom(3), cell3 = cells.Cell(2, 3);
+    const int kanaWidth = metrics.horizontalAdvance(kana);
+    ASSERT_GT(kanaWidth, cell3.width() * 2);
+    QRect glyphs, window, cursor;
+    QImage shot = s.GrabWhen([&](const QImage& img) {
+        window = im.CandidateWindow();
+        glyphs = Bounds(img, row3, Dark, nullptr, window);
+        const QList<QRect> told = im.CursorRects();
+        return glyphs.width() >= kanaWidth * 9 / 10 && !window.isEmpty() && !told.isEmpty() &&
+               std::abs(told.last().left() - glyphs.right()) <= 6;
+    });
+    KeepInBuild(shot, "ime-longcell-composed.png");
+    EXPECT_GE(glyphs.width(), kanaWidth * 9 / 10) << "the composition is not whole in sight";
+    EXPECT_NEAR(glyphs.left(), cell3.left() + 3, 5) << "the composition does not start at the cell";
+    ASSERT_FALSE(im.CursorRects().isEmpty());
+    cursor = im.CursorRects().last();
+    EXPECT_NEAR(cursor.left(), glyphs.right(), 6) << "the cursor told is not at the composition's end";
+    EXPECT_GE(cursor.top(), row3.top() - 1) << "the cursor told is not on the cell's line";
+    EXPECT_LE(cursor.bottom(), row3.bottom() + 1) << "the cursor told is not on the cell's line";
+    ExpectBeside(window, cursor, glyphs);
+
+    // Space converts (the segment shows highlighted), Enter takes the
+    // conversion: the whole text shows.
+    ASSERT_TRUE(s.Keys({QStringLiteral("space")}));
+    shot = s.GrabWhen([&](const QImage& img) {
+        int n = 0;
+        Bounds(img, row3, Coloured, &n, im.CandidateWindow());
+        return n > 400;
+    });
+    KeepInBuild(shot, "ime-longcell-converted.png");
+    int mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+    // What was taken: the last composition the input method showed.
+    QString converted;
+    for (const QString& c : im.Compositions())
+        if (!c.isEmpty())
+            converted = c;
+    ASSERT_NE(converted, kana) << "not converted";
+    const int convertedWidth = metrics.horizontalAdvance(converted);
+    ASSERT_GT(convertedWidth, cell3.width());
+    shot = s.GrabWhen([&](const QImage& img) {
+        glyphs = Bounds(img, row3, Dark, nullptr, im.CandidateWindow());
+        return glyphs.width() >= convertedWidth * 9 / 10 && glyphs.width() <= convertedWidth + 6;
+    });
+    KeepInBuild(shot, "ime-longcell-taken.png");
+    EXPECT_GE(glyphs.width(), convertedWidth * 9 / 10) << "the text taken does not show whole";
+    EXPECT_NEAR(glyphs.left(), cell3.left() + 3, 5) << "the text taken does not start at the cell";
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+
+    // Latin letters, the input method off, in the row below.
+    ASSERT_TRUE(clickCell(5));
+    ASSERT_TRUE(im.ToLatin());
+    const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    const int latinWidth = metrics.horizontalAdvance(latin);
+    ASSERT_TRUE(s.Type(latin, 30));
+    const QRect row5 = rowFrom(5);
+    shot = s.GrabWhen([&](const QImage& img) {
+        glyphs = Bounds(img, row5, Dark);
+        return glyphs.width() >= latinWidth * 9 / 10;
+    });
+    KeepInBuild(shot, "ime-longcell-latin.png");
+    EXPECT_GE(glyphs.width(), latinWidth * 9 / 10) << "the Latin letters are not whole in sight";
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << s.Output().toStdString();
+    s.StopProgram();
+    CLayboardDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_NE(doc.m_pTable, nullptr);
+    EXPECT_EQ(CStringFromWString(doc.m_pTable->GetCell(2, 0)), converted);
+    EXPECT_EQ(CStringFromWString(doc.m_pTable->GetCell(4, 0)), latin);
 }

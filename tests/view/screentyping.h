@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
@@ -25,8 +26,10 @@ inline constexpr int kTypingScreenW = 1280, kTypingScreenH = 1024;
 inline const CRect kTypingText(150, 150, 550, 250);
 
 // The form: a background, the plain text "文字"; a table of rows x cols,
-// empty but its first record, which is the current one.
-inline bool WriteTypingForm(const QString& path, int rows, int cols)
+// empty but its first record, which is the current one. Given a text for
+// each cell (table rows and columns from 0), the cells hold those.
+inline bool WriteTypingForm(const QString& path, int rows, int cols,
+                            const std::function<WString(int row, int col)>& text = {})
 {
     CLayboardDoc doc;
     if (!SetStoredBackground(doc, MarkedForm(1654, 2339)) || !doc.AddObject(PlainText(doc, kTypingText, u"文字")))
@@ -36,8 +39,9 @@ inline bool WriteTypingForm(const QString& path, int rows, int cols)
         return false;
     // The first record fills its cells: the fit after the open keeps the
     // columns wide enough to click and to read.
-    for (int c = 0; c < cols; ++c)
-        table->SetCell(0, c, WString(u"ああああああ"));
+    for (int r = 0; r < (text ? rows : 1); ++r)
+        for (int c = 0; c < cols; ++c)
+            table->SetCell(r, c, text ? text(r, c) : WString(u"ああああああ"));
     table->SetCurrentRow(0);
     doc.m_pTable = table.release();
     return doc.OnSaveDocument(path);

@@ -595,3 +595,154 @@ TEST_F(GridWidget, DraggingAHeaderBorderSizesOneColumnOrRow)
     sheet.SetColWidth(-1, 9);
     EXPECT_FALSE(sheet.IsColWidthByHand(3));
 }
+
+// Every way the cursor or the selection moves is told once it has moved:
+// what the last notice finds on the sheet is where they ended.
+TEST_F(GridWidget, EveryMoveOfTheCursorOrTheSelectionIsToldOnceItIsDone)
+{
+    struct Seen {
+        int col = 0, row = 0;
+        std::vector<SpreadBlock> blocks;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto now = [&] { return Seen{sheet.GetActiveCol(), sheet.GetActiveRow(), sheet.Blocks()}; };
+    Seen last;
+    int told = 0;
+    sheet.SetEditEnterAction(2);
+    QObject::connect(&grid, &SpreadGrid::SelectionChanged, &grid, [&] {
+        last = now();
+        ++told;
+    });
+    struct Way {
+        const char* name;
+        std::function<void()> move;
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { return [&, k, m] { QTest::keyClick(&grid, k, m); }; };
+    const Way ways[] = {
+        {"click", [&] { click(4, 6); }},
+        {"Ctrl+End", key(Qt::Key_End, Qt::ControlModifier)},
+        {"Ctrl+Home", key(Qt::Key_Home, Qt::ControlModifier)},
+        {"PageDown", key(Qt::Key_PageDown)},
+        {"PageUp", key(Qt::Key_PageUp)},
+        {"Right", key(Qt::Key_Right)},
+        {"Shift+Down", key(Qt::Key_Down, Qt::ShiftModifier)},
+        {"Tab", key(Qt::Key_Tab)},
+        {"Enter", key(Qt::Key_Return)},
+        {"drag",
+         [&] {
+             QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+             QTest::mouseMove(grid.viewport(), at(3, 4));
+             QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(3, 4));
+         }},
+        {"column header", [&] { click(5, 0); }},
+        {"a caller's selection on the sheet (the find command)", [&] { sheet.SetSelection(6, 7, 6, 7); }},
+        {"the caller's move", [&] { grid.MoveActiveCell(8, 50); }},
+        {"rows going from under the cursor", [&] { sheet.SetMaxRows(40); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        const Seen before = now();
+        told = 0;
+        w.move();
+        ASSERT_NE(now(), before) << "nothing moved";
+        EXPECT_GE(told, 1);
+        EXPECT_EQ(last, now()) << "the last notice came before the move ended";
+    }
+    // Another sheet shown: its cursor is where the selection now is.
+    SpreadSheet other;
+    other.SetMaxCols(3);
+    other.SetMaxRows(3);
+    told = 0;
+    grid.SetSheet(&other);
+    EXPECT_GE(told, 1);
+    grid.SetSheet(&sheet);
+}
+
+// A text wider than its cell, typed or composed, stays in sight whole: the
+// editor grows to the right over the neighbours (one line, never wrapped, in
+// a cell whose texts wrap), and the input method's caret stands at the end
+// of what shows. At the viewport's edge the editor stops and scrolls to its
+// caret.
+TEST_F(GridWidget, TheCellEditorGrowsOverItsNeighboursToKeepTheTextAndTheCaretInSight)
+{
+    sheet.SetCol(3);
+    sheet.SetRow(-1);
+    sheet.SetMultiLine(TRUE);
+    sheet.SetColWidth(3, 56.0 / (kPixelsPerWidthUnit * 1.0));
+    const auto editor = [&] { return grid.viewport()->findChild<QPlainTextEdit*>(); };
+    const auto toldCaret = [&] {
+        QInputMethodQueryEvent q(Qt::ImCursorRectangle);
+        QApplication::sendEvent(&grid, &q);
+        return q.value(Qt::ImCursorRectangle).toRect().translated(-grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+    };
+    struct Case {
+        const char* name;
+        int col;
+        std::function<void()> type;
+        QString shown;  // the line the editor shows
+    };
+    const QString kana = QStringLiteral(u"とうきょうとっきょきょかきょく");
+    const Case cases[] = {
+        {"a composition", 3,
+         [&] {
+             QInputMethodEvent e(kana, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(kana.size()), 1)});
+             QApplication::sendEvent(&grid, &e);
+         },
+         kana},
+        {"its conversion taken", 3,
+         [&] {
+             QInputMethodEvent e(kana, {});
+             QApplication::sendEvent(&grid, &e);
+             QInputMethodEvent done;
+             done.setCommitString(QStringLiteral(u"東京特許許可局"));
+             QApplication::sendEvent(&grid, &done);
+         },
+         QStringLiteral(u"東京特許許可局")},
+        {"Latin letters", 3, [&] { QTest::keyClicks(&grid, "abcdefghijklmnopqrstuvwxyz"); },
+         QStringLiteral("abcdefghijklmnopqrstuvwxyz")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.col, 5);
+        const QRect cell = grid.CellRect(c.col, 5);
+        c.type();
+        ASSERT_TRUE(grid.GetEditMode());
+        QPlainTextEdit* e = editor();
+        const QRect r = e->geometry();
+        const int textWidth = QFontMetrics(e->font()).horizontalAdvance(c.shown);
+        ASSERT_GT(textWidth, cell.width());
+        EXPECT_EQ(r.topLeft(), cell.topLeft());
+        EXPECT_EQ(r.height(), cell.height()) << "the line wrapped";
+        EXPECT_GE(r.width(), textWidth) << "the editor cuts the text";
+        EXPECT_EQ(e->horizontalScrollBar()->value(), 0) << "the text's start is scrolled away";
+        const QRect caret = toldCaret();
+        EXPECT_TRUE(r.contains(caret.center())) << "the caret told is outside the editor";
+        EXPECT_NEAR(caret.left(), r.left() + textWidth, 6) << "the caret told is not at the end of the text";
+        // Drawn over the neighbours: ink right of the cell, in its row.
+        const QImage shot = grid.viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = cell.right() + 3; x < r.left() + textWidth; ++x)
+                ink += qGray(shot.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 30) << "nothing of the text shows beyond its cell";
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();  // the input method's answers to the end
+        EXPECT_EQ(sheet.CellText(c.col, 5), c.shown);
+        EXPECT_FALSE(grid.GetEditMode());
+        EXPECT_EQ(grid.CellRect(c.col, 5), cell);
+    }
+    // The last column shown: the editor reaches the viewport's edge and
+    // shows the caret, the text's start scrolled off.
+    const int col = 10;
+    grid.ShowCell(col, 5);
+    click(col, 5);
+    const QString longText = QStringLiteral("x").repeated(200);
+    QTest::keyClicks(&grid, longText);
+    ASSERT_TRUE(grid.GetEditMode());
+    const QRect r = editor()->geometry();
+    EXPECT_EQ(r.right(), grid.viewport()->rect().right());
+    const QRect caret = toldCaret();
+    EXPECT_TRUE(r.contains(caret.center())) << "the caret is scrolled out of sight: " << caret.x() << "," << caret.y() << " in " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_GT(editor()->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+}
