@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <climits>
+#include "gestures.h"
 #include "inputmethodsession.h"
 #include "objects/units.h"
 #include "programdocs.h"
@@ -261,6 +262,9 @@ TEST(TypedThroughAnInputMethod, CommitsAndPastesIntoNumberBoxesFollowTheirRule)
         ASSERT_TRUE(doc.AddObject(PlainText(doc, object, u"箱", false)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
+    // The sheet's boxes are found by their labels on the accessibility bus.
+    const std::shared_ptr<QThread> a11y = StandInForAccessibilityBus(im.BusAddress(), s.AccessibilityBus());
+    ASSERT_NE(a11y, nullptr) << "the accessibility bus cannot be named on the input method's bus";
     const QString win = StartOnDocument(s, path, im.BusAddress());
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
     const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
