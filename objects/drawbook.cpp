@@ -258,6 +258,11 @@ double CDrawBook::GetTotalWidth() const
     return total;
 }
 
+BOOL CDrawBook::CanTakeBounds(double x, double y, double cx, double cy)
+{
+    return CDrawObj::CanTakeBounds(x, y, cx, cy) && isExtent(cx) && isExtent(cy);
+}
+
 void CDrawBook::LayoutColumns(BOOL bClamp)
 {
     const CRect r = GetNormalizedRect();

@@ -54,6 +54,9 @@ public:
     // to the cells (fit to cells); with bClamp the spacings are then kept
     // within the row height and the narrowest column.
     void LayoutColumns(BOOL bClamp);
+    // Also keeps the widths and the row height that fitting to the cells
+    // derives from the size within what a record may hold.
+    BOOL CanTakeBounds(double x, double y, double cx, double cy) override;
     // Makes the cells match the columns and rows and gives every cell its
     // column's attributes and its record's text. bPaged: a page of a printout.
     void CreateCells(BOOL bPaged) override;

@@ -1,5 +1,6 @@
 #include "objects/drawobj.h"
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "objects/calcexpr.h"
@@ -63,6 +64,19 @@ void readLogFont(CArchive& ar, LOGFONT& lf)
 }
 
 } // namespace
+
+bool CoordFits(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= kMaxCoord;
+}
+
+LONG FittingShift(long long d, LONG lo, LONG hi)
+{
+    const long long least = -(long long)kMaxCoord - lo, most = (long long)kMaxCoord - hi;
+    if (least > most)
+        return 0;
+    return LONG(std::clamp(d, least, most));
+}
 
 int GetEnvironInt(const char* key, int nDefault)
 {
@@ -258,7 +272,7 @@ void CDrawObj::Serialize(CArchive& ar)
             ar >> keepAspect;
 
         for (int v : {l, t, r, b})
-            checkData(inRange(v, -kMaxCoord, kMaxCoord));
+            checkData(CoordFits(v));
         checkData(inRange(hor, 0, 2) && inRange(ver, 0, 2));
         checkData(inRange(column, 0, kMaxSpacing));
         checkData(inRange(line, 0, kMaxLines));
@@ -579,6 +593,11 @@ void CDrawObj::SetBounds(int x, int y, int cx, int cy, BOOL bScroll)
         r.bottom = y + cy;
     }
     MoveTo(r, GetView(), r.CenterPoint(), bScroll);
+}
+
+BOOL CDrawObj::CanTakeBounds(double x, double y, double cx, double cy)
+{
+    return cx >= 0 && cy >= 0 && CoordFits(x) && CoordFits(y) && CoordFits(x + cx) && CoordFits(y + cy);
 }
 
 BOOL CDrawObj::IsCornerOrderNormal()

@@ -41,6 +41,11 @@ constexpr int kMaxLines = 9999;
 // Coordinates may lie outside the image, but not so far that widths and sums
 // overflow.
 constexpr LONG kMaxCoord = 10000000;
+// Whether a coordinate lies within what a record may hold.
+bool CoordFits(double v);
+// How much of a shift by d along one axis the span [lo, hi] takes and still
+// lies within the coordinates a record may hold (0 when it cannot move).
+LONG FittingShift(long long d, LONG lo, LONG hi);
 
 class CDrawObj : public CObject, public CUndoHistory {
     ORV_DECLARE_SERIAL(CDrawObj)
@@ -71,6 +76,10 @@ public:
     virtual int GetHeight();
     virtual int GetWidth();
     virtual void SetBounds(int x, int y, int cx, int cy, BOOL bScroll);
+    // Whether SetBounds with these bounds (in pixels, exact, so that a typed
+    // value is judged before it is rounded to an int) leaves an object that
+    // a record may hold.
+    virtual BOOL CanTakeBounds(double x, double y, double cx, double cy);
     virtual BOOL IsCornerOrderNormal();
     virtual void CaptureAspect(int nHandle);
     virtual void MoveHandleKeepAspect(int nHandle, CPoint point, CObjectView* pView);

@@ -30,7 +30,7 @@ void checkData(bool ok)
 
 bool coordOk(double v)
 {
-    return std::isfinite(v) && std::fabs(v) <= kMaxCoord;
+    return CoordFits(v);
 }
 
 bool sideOk(double v)
@@ -598,6 +598,16 @@ void CKDrawRect::MoveTo(const CRect& rcNew, CObjectView* pView, CPoint point, BO
     if (bScroll && pView)
         pView->ScrollToPosition(GetScrollTarget(pView, point));
     MarkModified();
+}
+
+BOOL CKDrawRect::CanTakeBounds(double x, double y, double cx, double cy)
+{
+    // The sides are those of the turned figure; its box on the image is what
+    // SetBounds puts at (x, y).
+    if (!sideOk(cx) || !sideOk(cy))
+        return FALSE;
+    const double a = GetAngle(-1), s = std::fabs(std::sin(a)), c = std::fabs(std::cos(a));
+    return CDrawObj::CanTakeBounds(x, y, cx * c + cy * s, cx * s + cy * c);
 }
 
 void CKDrawRect::SetBounds(int x, int y, int cx, int cy, BOOL bScroll)

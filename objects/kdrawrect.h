@@ -35,6 +35,7 @@ public:
     int GetHeight() override;
     int GetWidth() override;
     void SetBounds(int x, int y, int cx, int cy, BOOL bScroll) override;
+    BOOL CanTakeBounds(double x, double y, double cx, double cy) override;
     BOOL IsCornerOrderNormal() override;
     void CaptureAspect(int nHandle) override;
     void MoveHandleKeepAspect(int nHandle, CPoint point, CObjectView* pView) override;

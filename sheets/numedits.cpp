@@ -8,86 +8,223 @@
 #include <algorithm>
 #include <QVariant>
 #include <QKeyEvent>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QDropEvent>
 #include <QRegularExpression>
 #include "objects/numtext.h"
 
 namespace {
-constexpr QChar kBackspace(u'\b');
-
 bool isDigit(QChar ch)
 {
     return ch >= u'0' && ch <= u'9';
 }
+
+// A full-width form of an ASCII character stands for it (the input method
+// gives digits and signs that way); anything else stays as it is.
+QChar halfWidth(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return QChar(char16_t(c - 0xFEE0));
+    if (c == 0x2212)  // the minus sign
+        return QChar(u'-');
+    return ch;
+}
+
+bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20 || ch.unicode() == 0x7f;
+}
 }  // namespace
+
+QString CCharFilterEdit::AcceptedInsert(const QString& insert) const
+{
+    QString t = text();
+    int first = cursorPosition(), last = first;
+    if (hasSelectedText()) {
+        first = selectionStart();
+        last = selectionEnd();
+    }
+    QString out;
+    for (QChar c : insert) {
+        const QChar ch = halfWidth(c);
+        if (isControl(ch) || !Accepts(ch, t, first, last))
+            return QString();
+        t.replace(first, last - first, ch);
+        first = last = first + 1;
+        out += ch;
+    }
+    return out;
+}
 
 void CCharFilterEdit::keyPressEvent(QKeyEvent* event)
 {
-    // The clipboard and undo keys arrive as control characters, which no box
-    // takes.
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-        event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Undo) ||
-        event->matches(QKeySequence::Redo)) {
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFiltered(false);
         event->accept();
         return;
     }
     const QString text = event->text();
-    // Keys without a character (arrows, Delete, Home) move and delete as usual.
-    if (text.isEmpty() || event->key() == Qt::Key_Backspace) {
+    // Keys without a printable character (arrows, Home, Delete, backspace,
+    // and the editing keys such as select all or undo) work as in any box.
+    const bool printable = std::any_of(text.begin(), text.end(), [](QChar ch) { return !isControl(ch); });
+    // With Ctrl (and Shift) alone a key inserts nothing even where its event
+    // carries a letter.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shortcut = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!printable || shortcut) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    for (QChar ch : text)
-        if (ch != kBackspace && (ch.unicode() < 0x20 || ch.unicode() == 0x7f || !Accepts(ch))) {
-            event->accept();
-            return;
-        }
-    QLineEdit::keyPressEvent(event);
-}
-
-void CCharFilterEdit::GetSel(int* pFirst, int* pLast) const
-{
-    if (hasSelectedText()) {
-        *pFirst = selectionStart();
-        *pLast = selectionEnd();
-    } else {
-        *pFirst = *pLast = cursorPosition();
+    const QString accepted = AcceptedInsert(text);
+    if (accepted.isEmpty()) {
+        event->accept();
+        return;
     }
+    if (accepted == text) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent half(event->type(), event->key(), event->modifiers(), accepted, event->isAutoRepeat(),
+                   ushort(event->count()));
+    QLineEdit::keyPressEvent(&half);
+    event->setAccepted(half.isAccepted());
 }
 
-bool CCharFilterEdit::HasPointOutsideSelection() const
+void CCharFilterEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    int first, last;
-    GetSel(&first, &last);
-    const QString t = text();
-    return t.contains(u'.') && !t.mid(first, last - first).contains(u'.');
+    const QString commit = event->commitString();
+    if (commit.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // The composition's own text is no part of the box until it is
+    // committed; what is committed goes through the rule.
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(AcceptedInsert(commit), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
 }
 
-bool CDigitEdit::Accepts(QChar ch) const
+void CCharFilterEdit::PasteFiltered(bool bSelection)
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text(bSelection ? QClipboard::Selection : QClipboard::Clipboard);
+    const QString accepted = AcceptedInsert(clip);
+    if (!accepted.isEmpty())
+        insert(accepted);
+}
+
+void CCharFilterEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's paste goes through the rule as Ctrl+V does.
+    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        paste->disconnect();
+        connect(paste, &QAction::triggered, this, [this] { PasteFiltered(false); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CCharFilterEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection, through the rule.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        const QPoint at = event->position().toPoint();
+        setCursorPosition(cursorPositionAt(at));
+        deselect();
+        PasteFiltered(true);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+namespace {
+bool dropTaken(const CCharFilterEdit* edit, const QMimeData* data)
+{
+    return data && data->hasText() && !edit->AcceptedInsert(data->text()).isEmpty();
+}
+}  // namespace
+
+void CCharFilterEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dropTaken(this, event->mimeData()))
+        QLineEdit::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void CCharFilterEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (dropTaken(this, event->mimeData()))
+        QLineEdit::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void CCharFilterEdit::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasText() || isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    // The text goes where it is dropped, through the rule there.
+    const int at = cursorPositionAt(event->position().toPoint());
+    const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
+    if (move) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    deselect();
+    setCursorPosition(at);
+    const QString accepted = AcceptedInsert(data->text());
+    if (accepted.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    insert(accepted);
+    event->acceptProposedAction();
+}
+
+bool CCharFilterEdit::HasPointOutside(const QString& text, int first, int last)
+{
+    return text.contains(u'.') && !text.mid(first, last - first).contains(u'.');
+}
+
+bool CDigitEdit::Accepts(QChar ch, const QString&, int, int) const
 {
     return isDigit(ch);
 }
 
-bool CCharFilterEdit::AcceptsDecimal(QChar ch) const
+bool CCharFilterEdit::AcceptsDecimal(QChar ch, const QString& text, int first, int last)
 {
-    return isDigit(ch) || (ch == u'.' && !HasPointOutsideSelection());
+    return isDigit(ch) || (ch == u'.' && !HasPointOutside(text, first, last));
 }
 
-bool CDecimalEdit::Accepts(QChar ch) const
+bool CDecimalEdit::Accepts(QChar ch, const QString& text, int first, int last) const
 {
-    return AcceptsDecimal(ch);
+    return AcceptsDecimal(ch, text, first, last);
 }
 
-bool CSignedNumEdit::Accepts(QChar ch) const
+bool CSignedNumEdit::Accepts(QChar ch, const QString& text, int first, int last) const
 {
-    if (ch == u'-') {
-        int first, last;
-        GetSel(&first, &last);
+    if (ch == u'-')
         return first == 0;
-    }
-    return AcceptsDecimal(ch);
+    return AcceptsDecimal(ch, text, first, last);
 }
 
-bool CNumExprEdit::Accepts(QChar ch) const
+bool CNumExprEdit::Accepts(QChar ch, const QString&, int, int) const
 {
     return isDigit(ch) || QStringLiteral("n().*+-/").contains(ch);
 }

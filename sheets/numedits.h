@@ -1,9 +1,12 @@
 #pragma once
-// Edit boxes that take only the characters of a number as they are typed:
-// whole numbers, decimals, signed decimals, and the calculation expression's
-// characters. Control characters other than backspace are dropped, so the
-// copy, cut, paste and undo keys do nothing in them; text the program sets
-// is not tested.
+// Edit boxes that take only the characters of a number: whole numbers,
+// decimals, signed decimals, and the calculation expression's characters.
+// Every text that comes in from the user (typed, committed by the input
+// method, pasted, dropped) is tested character by character where it goes;
+// full-width forms count as the characters they stand for, and a text with
+// any character the box does not take is dropped whole. The editing keys
+// (select all, copy, cut, paste, undo) work as in any box; text the program
+// sets is not tested.
 #include <QLineEdit>
 #include <functional>
 
@@ -37,41 +40,53 @@ QSpinBox* SpinOf(QLineEdit* pEdit);
 class CCharFilterEdit : public QLineEdit {
 public:
     explicit CCharFilterEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-    // Whether the typed character may go into the box as it stands now.
-    virtual bool Accepts(QChar ch) const = 0;
+    // Whether the character may replace the part first..last of the text.
+    virtual bool Accepts(QChar ch, const QString& text, int first, int last) const = 0;
+    // The text as the box takes it where the selection is: its full-width
+    // forms made half-width; empty when a character of it is not taken.
+    QString AcceptedInsert(const QString& insert) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // The first and last position of the selection (the caret twice without one).
-    void GetSel(int* pFirst, int* pLast) const;
-    // A '.' stands in the text outside the selection that a new one replaces.
-    bool HasPointOutsideSelection() const;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A '.' stands in the text outside the part first..last that a new one replaces.
+    static bool HasPointOutside(const QString& text, int first, int last);
     // A digit, or a '.' while the text keeps no other.
-    bool AcceptsDecimal(QChar ch) const;
+    static bool AcceptsDecimal(QChar ch, const QString& text, int first, int last);
+
+private:
+    // Pastes the clipboard's text (or the selection's, with the middle
+    // button) when the box takes it.
+    void PasteFiltered(bool bSelection);
 };
 
 class CDigitEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch) const override;
+    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
 };
 
 class CDecimalEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch) const override;
+    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
 };
 
 class CSignedNumEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch) const override;
+    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
 };
 
 class CNumExprEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch) const override;
+    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
 };
 
 // A decimal box of 0.00 to 999.00 whose spin counts hundredths and does not

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include "app/layboarddoc.h"
 #include "objects/drawbook.h"
@@ -24,6 +25,28 @@ bool textValue(const QString& text, double* pValue)
     bool ok = false;
     *pValue = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(*pValue);
+}
+
+// The farthest whole pixel from `from` towards `to` that `fits` takes, with
+// `from` taken; the values it takes lie in one span.
+template <class Fits>
+double farthestFitting(double from, double to, Fits fits)
+{
+    double good = from, bad = to;
+    if (fits(to))
+        return to;
+    while (std::fabs(bad - good) > 1) {
+        const double mid = std::floor((good + bad) / 2);
+        (fits(mid) ? good : bad) = mid;
+    }
+    return good;
+}
+
+// Two decimals of the unit inside a range, so that the range shown takes
+// only pixels within it.
+double inwardHundredths(double v, bool bUp)
+{
+    return (bUp ? std::ceil(v * 100 - 1e-6) : std::floor(v * 100 + 1e-6)) / 100;
 }
 
 }  // namespace
@@ -257,6 +280,68 @@ BOOL CPropGeneralPage::OnKillActive()
             edit->selectAll();
             return FALSE;
         }
+    }
+    return CheckBoundsLimits();
+}
+
+BOOL CPropGeneralPage::CheckBoundsLimits()
+{
+    if (!m_pObjects)
+        return TRUE;
+    int dpiX, dpiY;
+    GetResolution(&dpiX, &dpiY);
+    const BOOL marked[4] = {m_bLeftChanged, m_bTopChanged, m_bWidthChanged, m_bHeightChanged};
+    // The boxes are judged in order, each with the values of the boxes before
+    // it and the objects' own after it, so that the box named is the first
+    // that makes the bounds too large.
+    double typed[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        double v = 0.0;
+        if (!marked[k] || !textValue(m_pEdit[k]->text(), &v))
+            continue;
+        const bool vertical = k == kTop || k == kHeight;
+        typed[k] = std::round(UnitToPixels(m_nUnit, vertical ? dpiY : dpiX, v));
+        if (k >= kWidth && typed[k] == 0)
+            typed[k] = 1;
+    }
+    // Far enough out that no int a record holds lies beyond.
+    constexpr double kFar = 4e9;
+    for (int k = 0; k < 4; ++k) {
+        if (!marked[k])
+            continue;
+        double lo = -kFar, hi = kFar;
+        bool refused = false;
+        for (CDrawObj* obj : *m_pObjects) {
+            if (m_bLockChanged ? m_nLock == 1 : obj->m_bFix)
+                continue;
+            const CRect n = obj->GetNormalizedRect();
+            double b[4] = {double(n.left), double(n.top), double(std::abs(obj->GetWidth())),
+                           double(std::abs(obj->GetHeight()))};
+            for (int j = 0; j < k; ++j)
+                if (marked[j])
+                    b[j] = typed[j];
+            const auto fits = [&](double v) {
+                double t[4] = {b[0], b[1], b[2], b[3]};
+                t[k] = v;
+                return obj->CanTakeBounds(t[0], t[1], t[2], t[3]) != FALSE;
+            };
+            if (fits(typed[k]))
+                continue;
+            refused = true;
+            if (!fits(b[k]))
+                continue;  // an object beyond the limits already offers no range
+            lo = std::max(lo, farthestFitting(b[k], k >= kWidth ? 0.0 : -kFar, fits));
+            hi = std::min(hi, farthestFitting(b[k], kFar, fits));
+        }
+        if (!refused)
+            continue;
+        const int dpi = k == kTop || k == kHeight ? dpiY : dpiX;
+        const double loUnit = inwardHundredths(PixelsToUnit(m_nUnit, dpi, lo), true);
+        const double hiUnit = inwardHundredths(PixelsToUnit(m_nUnit, dpi, hi), false);
+        double v = 0.0;
+        if (!ExchangeDoubleField(this, m_pEdit[k], loUnit, hiUnit, &v))
+            return FALSE;
+        typed[k] = std::clamp(typed[k], lo, hi);
     }
     return TRUE;
 }

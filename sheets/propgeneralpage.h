@@ -40,6 +40,9 @@ private:
     // false for a box that holds no number (empty, a lone sign or point).
     bool BoxPixels(int k, double* pValue, int* pPixels) const;
     QString UnitText(double dPixels, int nDpi) const;
+    // Refuses, with the range of the box that goes past it, bounds that
+    // an object of the list could not be saved with.
+    BOOL CheckBoundsLimits();
 
     CThreeStateCheck* m_pLockBox = nullptr;
     CThreeStateCheck* m_pKeepBox = nullptr;

@@ -402,8 +402,10 @@ void CPropTextPage::OnNumberChanged(CDigitEdit* edit, QString* pPrevious, int nM
         UpdateControlStates();
         return;
     }
-    const int v = text.toInt();
-    const bool refused = v > nMax || (edit == m_pLines && v == 0 && m_nAutoSize == 1);
+    // Digits past what an int holds are past the box's range too.
+    bool number = false;
+    const int v = text.toInt(&number);
+    const bool refused = !number || v > nMax || (edit == m_pLines && v == 0 && m_nAutoSize == 1);
     if (refused) {
         m_bSetting = true;
         edit->setText(*pPrevious);

@@ -309,6 +309,10 @@ public:
     void OnTransparentSelection();
     void OnFixSelection();
     void MoveSelectionBy(int dx, int dy);
+    // The part of a move by d that every selected object takes and stays
+    // within the coordinates a record may hold: the selection moves as one
+    // and stops at the edge.
+    CSize FittingSelectionShift(CSize d) const;
     // TRUE when the key was the view's (no default processing follows).
     BOOL OnArrangeKeyDown(QKeyEvent* event);
     void OnArrangeKeyUp(QKeyEvent* event);

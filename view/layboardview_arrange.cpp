@@ -345,11 +345,26 @@ void CLayboardView::OnFixSelection()
 
 // ---- keys
 
+CSize CLayboardView::FittingSelectionShift(CSize d) const
+{
+    for (const CDrawObj* obj : m_selection) {
+        const CRect r = obj->GetNormalizedRect();
+        d.cx = FittingShift(d.cx, r.left, r.right);
+        d.cy = FittingShift(d.cy, r.top, r.bottom);
+    }
+    return d;
+}
+
 void CLayboardView::MoveSelectionBy(int dx, int dy)
 {
     CLayboardDoc* doc = GetDocument();
     if (!doc || m_selection.isEmpty())
         return;
+    const CSize d = FittingSelectionShift(CSize(dx, dy));
+    if (d == CSize(0, 0))
+        return;
+    dx = d.cx;
+    dy = d.cy;
     const QList<CDrawObj*> selection = m_selection;
     if (m_bNewUndoStep) {
         // One undo step covers a key press with its auto-repeat.

@@ -50,17 +50,6 @@ void offsetPoint(CDPoint& p, CSize d)
     p.y += d.cy;
 }
 
-// How far the pasted block [lo, hi] moves along one axis for its near edge
-// to reach the click at `to`: no farther than keeps it within the coordinates
-// a record may hold (a click far out, however it came, moves it to the edge).
-LONG pasteShift(LONG to, LONG lo, LONG hi)
-{
-    const qint64 least = qint64(-kMaxCoord) - lo, most = qint64(kMaxCoord) - hi;
-    if (least > most)
-        return 0;
-    return LONG(std::clamp(qint64(to) - lo, least, most));
-}
-
 } // namespace
 
 void CLayboardView::RegisterEditCommands()
@@ -225,8 +214,11 @@ void CLayboardView::OnEditPaste()
         first = false;
     }
     if (m_ptLastClick != CPoint(0, 0)) {
-        const CSize d(pasteShift(m_ptLastClick.x, bounds.left, bounds.right),
-                      pasteShift(m_ptLastClick.y, bounds.top, bounds.bottom));
+        // The near edge goes to the click, no farther than keeps the block
+        // within the coordinates a record may hold (a click far out, however
+        // it came, moves it to the edge).
+        const CSize d(FittingShift((long long)m_ptLastClick.x - bounds.left, bounds.left, bounds.right),
+                      FittingShift((long long)m_ptLastClick.y - bounds.top, bounds.top, bounds.bottom));
         for (CDrawObj* obj : pasted) {
             obj->m_position.OffsetRect(d.cx, d.cy);
             if (obj->m_nKind == kindText)

@@ -315,6 +315,18 @@ void CSelectionTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint
         s_bMoved = TRUE;
     }
 
+    if (s_nSelectionMode == selMove || (s_nSelectionMode == selSize && s_nDragHandle == 9)) {
+        // A dragged selection stops where one of its objects reaches the
+        // edge of what a record may hold; the drag goes on from there.
+        const CSize fit = pView->FittingSelectionShift(d);
+        if (fit != d) {
+            p = CPoint(last.x + fit.cx, last.y + fit.cy);
+            d = fit;
+            CPoint kept = p;
+            pView->DocToClient(kept);
+            s_ptDragPoint = kept;
+        }
+    }
     const bool constrained = s_nSelectionMode == selMove && shiftHeld(nFlags) && s_bConstrain;
     if (constrained)
         OnConstrainMove(pView);

@@ -2,6 +2,9 @@
 // colour menu and the colour reaching the open text sheet.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <memory>
 #include <QPalette>
 #include "sheets/bulktextobjdlg.h"
 #include "sheets/colorctrls.h"
@@ -48,15 +51,134 @@ TEST(NumberBoxes, TypedCharactersFollowEachBoxsRule)
     CheckCases<CNumExprEdit>({{"", 0, 0, "n1+(2*3)/4-5.x", "n1+(2*3)/4-5."}});
 }
 
-TEST(NumberBoxes, ClipboardKeysDoNothing)
+// How a text comes into a box: typed key by key, committed by the input
+// method at once, pasted with Ctrl+V or through the box's menu's action.
+enum class Entry { typed, committed, pasted };
+
+void Enter(QLineEdit* edit, Entry how, const QString& text)
 {
-    QApplication::clipboard()->setText(QStringLiteral("99"));
+    switch (how) {
+    case Entry::typed:
+        // Key by key, with the key's character as a keyboard gives it (the
+        // full-width ones have no key code of their own).
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.unicode() < 0x80 ? QChar(ch).toUpper().unicode() : Qt::Key_unknown,
+                            Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &release);
+        }
+        break;
+    case Entry::committed: {
+        QInputMethodEvent preedit(text, {});
+        QApplication::sendEvent(edit, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
+    case Entry::pasted:
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+}
+
+struct EntryCase {
+    int box;  // 0 digit, 1 decimal, 2 signed, 3 expression
+    const char* start;
+    int caret;
+    const char16_t* entered;
+    const char* result;
+};
+
+std::unique_ptr<CCharFilterEdit> NewBox(int box)
+{
+    switch (box) {
+    case 0: return std::make_unique<CDigitEdit>();
+    case 1: return std::make_unique<CDecimalEdit>();
+    case 2: return std::make_unique<CSignedNumEdit>();
+    default: return std::make_unique<CNumExprEdit>();
+    }
+}
+
+// Whatever way a text comes in, it follows the box's rule character by
+// character where it goes; full-width forms count as what they stand for,
+// and a text with one character the box does not take is dropped whole.
+TEST(NumberBoxes, EveryWayInFollowsTheRule)
+{
+    const EntryCase cases[] = {
+        {0, "12", 2, u"あ", "12"},
+        {0, "12", 2, u"１３", "1213"},
+        {0, "12", 2, u"3a", "12"},
+        {0, "12", 1, u"-", "12"},
+        {1, "1.5", 3, u"．２", "1.5"},
+        {1, "15", 1, u"．", "1.5"},
+        {2, "12", 2, u"ー１", "12"},
+        {2, "12", 0, u"－", "-12"},
+        {2, "12", 1, u"-", "12"},
+        {2, "", 0, u"－１．５", "-1.5"},
+        {2, "", 0, u"1-2", ""},
+        {3, "", 0, u"ｎ１＋（２＊３）", "n1+(2*3)"},
+        {3, "", 0, u"n1x", ""},
+    };
+    for (Entry how : {Entry::typed, Entry::committed, Entry::pasted})
+        for (const EntryCase& c : cases) {
+            const QString entered = QString::fromUtf16(c.entered);
+            SCOPED_TRACE(QStringLiteral("%1 %2 + %3 by %4")
+                             .arg(c.box)
+                             .arg(QLatin1String(c.start), entered)
+                             .arg(int(how))
+                             .toStdString());
+            auto edit = NewBox(c.box);
+            edit->setText(QString::fromLatin1(c.start));
+            edit->setCursorPosition(c.caret);
+            // Typed keys bring their text one by one: each passes alone.
+            if (how == Entry::typed && entered.size() > 1 && QString::fromLatin1(c.result) == QLatin1String(c.start))
+                continue;
+            Enter(edit.get(), how, entered);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.result));
+        }
+}
+
+// Typed key by key, each character is judged alone: the good ones of a
+// row stay.
+TEST(NumberBoxes, TypedKeysAreJudgedOneByOne)
+{
     CDigitEdit edit;
-    edit.setText(QStringLiteral("12"));
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    Enter(&edit, Entry::typed, QStringLiteral("1a２-3"));
+    EXPECT_EQ(edit.text(), QStringLiteral("123"));
+}
+
+// The editing keys do in a number box what they do in any box.
+TEST(NumberBoxes, EditingKeysWorkAsInAnyBox)
+{
+    CSignedNumEdit edit;
+    edit.setText(QStringLiteral("21.59"));
+    edit.setCursorPosition(5);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, QStringLiteral("20"));
+    EXPECT_EQ(edit.text(), QStringLiteral("20"));
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("21.59"));
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("21"));
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), QStringLiteral("12"));
+    EXPECT_EQ(edit.text(), QStringLiteral("21.5"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("9"));
+    // A second point pasted is refused; the digits of the clipboard go in.
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QApplication::clipboard()->setText(QStringLiteral("3.0"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("21.5"));
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("3.0"));
 }
 
 class BulkDialogTest : public SheetTest {};

@@ -1,8 +1,11 @@
 // Choosing and running the attribute sheets on the view's selection, with
 // one undo step per counted run; the general page.
+#include <memory>
+#include "objects/kdrawrect.h"
 #include "objects/recogobj.h"
 #include "objects/units.h"
 #include "sheettest.h"
+#include "tests/common/roundtrip.h"
 
 namespace {
 
@@ -154,6 +157,72 @@ TEST_F(SheetRunTest, NegativeSizesKeepTheSheetOpenOnTheField)
         EXPECT_EQ(a->GetNormalizedRect(), CRect(10, 20, 60, 40));
     }
     EXPECT_EQ(UndoCount(), 0);
+}
+
+// A position or size that a saved document could not hold is refused on its
+// box, in the document's unit, with the range the box takes; the sheet stays
+// open. A value at the edge is taken and its record reads back.
+TEST_F(SheetRunTest, BoundsPastWhatADocumentHoldsAreRefusedOnTheirBox)
+{
+    struct Case {
+        bool shape;
+        int unit, dpi, box;
+        const char* typed;
+        const char* range;  // the refusal's range; null: taken
+        CRect after;
+    } cases[] = {
+        {false, unitPixel, 96, 1008, "20000000", "-10000000 から 9999950", {}},
+        {false, unitPixel, 96, 1008, "-10000001", "-10000000 から 9999950", {}},
+        {false, unitPixel, 96, 1009, "9999961", "-10000000 から 9999960", {}},
+        {false, unitPixel, 96, 1010, "3000000000", "0 から 9999990", {}},
+        {false, unitPixel, 96, 1011, "99999999999", "0 から 9999980", {}},
+        {false, unitMillimetre, 300, 1008, "900000", "-846666.66 から 846662.43", {}},
+        {false, unitInch, 200, 1010, "50000", "0 から 49999.95", {}},
+        {true, unitPixel, 96, 1010, "100001", "0 から 100000", {}},
+        {false, unitPixel, 96, 1008, "9999950", nullptr, CRect(9999950, 20, 10000000, 60)},
+        {false, unitPixel, 96, 1010, "9999990", nullptr, CRect(10, 20, 10000000, 60)},
+        {true, unitPixel, 96, 1010, "100000", nullptr, CRect(10, 20, 100010, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " into " + std::to_string(c.box));
+        Resolution(c.dpi);
+        doc->m_nUnit = c.unit;
+        messages.clear();
+        const CRect before(10, 20, 60, 60);
+        CDrawObj* obj = c.shape ? new CKDrawRect(before, doc.get()) : nullptr;
+        if (obj)
+            ASSERT_TRUE(doc->AddObject(obj));
+        else
+            obj = Text(before);
+        view->Select(obj, FALSE);
+        bool open = false, focused = false;
+        QString selected;
+        Run(ID_OBJECT_GENERAL_PROPERTIES, [&](CPropertySheet* s) {
+            auto* edit = Find<QLineEdit>(s, c.box);
+            Type(edit, QString::fromLatin1(c.typed));
+            Click(s, 1);
+            open = s->isVisible();
+            focused = s->focusWidget() == edit;
+            selected = edit->selectedText();
+        });
+        if (c.range) {
+            EXPECT_TRUE(open);
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(selected, QString::fromLatin1(c.typed));
+            EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.range) + QStringLiteral(" までの数字を入力してください。")});
+            EXPECT_EQ(obj->GetNormalizedRect(), before);
+        } else {
+            EXPECT_FALSE(open);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(obj->GetNormalizedRect(), c.after);
+            // Its record reads back as it was written.
+            std::unique_ptr<CObject> back(obj->GetRuntimeClass()->CreateObject());
+            auto* read = dynamic_cast<CDrawObj*>(back.get());
+            ASSERT_NE(read, nullptr);
+            EXPECT_NO_THROW(LoadRecord(*read, StoreRecord(*obj)));
+            EXPECT_EQ(read->GetNormalizedRect(), c.after);
+        }
+    }
 }
 
 // Only what a box shows is applied: a value typed and then emptied, or a

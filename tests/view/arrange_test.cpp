@@ -246,6 +246,26 @@ TEST_F(ArrangeTest, ArrowKeysMoveOnePixelAndOneKeyPressIsOneUndoStep)
     EXPECT_EQ(Pos(s), CRect(199, 100, 239, 120));
 }
 
+// The selection moves as one and stops where one of its objects reaches
+// the edge of the coordinates a saved document holds.
+TEST_F(ArrangeTest, ArrowKeysStopTheSelectionAtTheEdgeOfWhatAFileHolds)
+{
+    CDrawObj* a = AddText(doc.get(), CRect(kMaxCoord - 41, 100, kMaxCoord - 1, 120));
+    CKDrawRect* s = AddShape(CRect(200, -kMaxCoord + 1, 240, -kMaxCoord + 21));
+    SelectInOrder({a, s});
+    for (int i = 0; i < 3; ++i) {
+        Key(QEvent::KeyPress, Qt::Key_Right);
+        Key(QEvent::KeyRelease, Qt::Key_Right);
+        Key(QEvent::KeyPress, Qt::Key_Up);
+        Key(QEvent::KeyRelease, Qt::Key_Up);
+    }
+    EXPECT_EQ(Pos(a), CRect(kMaxCoord - 40, 99, kMaxCoord, 119));
+    EXPECT_EQ(Pos(s), CRect(201, -kMaxCoord, 241, -kMaxCoord + 20));
+    Key(QEvent::KeyPress, Qt::Key_Left);
+    Key(QEvent::KeyRelease, Qt::Key_Left);
+    EXPECT_EQ(Pos(a), CRect(kMaxCoord - 41, 99, kMaxCoord - 1, 119));
+}
+
 TEST_F(ArrangeTest, EveryToolCanBeChosenAndShowsItsCheck)
 {
     const std::pair<UINT, ToolNumber> tools[] = {

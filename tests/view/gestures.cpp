@@ -119,6 +119,12 @@ bool GestureDriver::UseInputMethod(QString* why)
     return true;
 }
 
+std::shared_ptr<QThread> StandInForAccessibilityBus(const QString& bus, const QString& a11y)
+{
+    auto standIn = std::make_shared<AccessibilityBusStandIn>(bus, a11y);
+    return standIn->Ok() ? standIn : nullptr;
+}
+
 bool GestureDriver::Start(const QString& path)
 {
     Note(QStringLiteral("start on %1").arg(QFileInfo(path).fileName()));

@@ -21,6 +21,12 @@
 class InputMethodSession;
 class CLayboardDoc;
 class AccessibilityBusStandIn;
+class QThread;
+
+// While it lives, the input method's bus answers a program that asks it for
+// the accessibility bus with the session's own, so that a program started
+// with the input method stays readable; NULL when it cannot.
+std::shared_ptr<QThread> StandInForAccessibilityBus(const QString& bus, const QString& a11y);
 
 class GestureDriver {
 public:

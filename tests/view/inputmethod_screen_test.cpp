@@ -12,7 +12,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <climits>
+#include "gestures.h"
 #include "inputmethodsession.h"
+#include "objects/units.h"
 #include "programdocs.h"
 #include "screenlook.h"
 #include "screentyping.h"
@@ -357,4 +359,91 @@ TEST(TypedThroughAnInputMethod, ALongCompositionInANarrowCellStaysInSightWithIts
     ASSERT_NE(doc.m_pTable, nullptr);
     EXPECT_EQ(CStringFromWString(doc.m_pTable->GetCell(2, 0)), converted);
     EXPECT_EQ(CStringFromWString(doc.m_pTable->GetCell(4, 0)), latin);
+}
+
+// Into the general page's number boxes: "a" composed and committed by the
+// input method is refused, "12" committed in full-width digits counts as 12;
+// a top typed, copied with Ctrl+A Ctrl+C and pasted with Ctrl+V over the
+// width goes in as well. OK and Ctrl+S keep what the boxes took.
+TEST(TypedThroughAnInputMethod, CommitsAndPastesIntoNumberBoxesFollowTheirRule)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    InputMethodSession im(s);
+    ORV_NEED(im.Ok(), im.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("boxes.ovm"));
+    const CRect object(150, 150, 350, 250);
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
+        doc.m_nUnit = unitPixel;
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, object, u"箱", false)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    // The sheet's boxes are found by their labels on the accessibility bus.
+    const std::shared_ptr<QThread> a11y = StandInForAccessibilityBus(im.BusAddress(), s.AccessibilityBus());
+    ASSERT_NE(a11y, nullptr) << "the accessibility bus cannot be named on the input method's bus";
+    const QString win = StartOnDocument(s, path, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const auto click = [&](QPoint at) {
+        s.XDo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+               QStringLiteral("1")});
+    };
+    const auto type = [&](const QString& text) {
+        s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), text});
+    };
+    click(o + QPoint(object.left + 20, object.top + 20));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    const QString title = QStringLiteral("^全般属性設定$");
+    ASSERT_FALSE(s.WaitForWindow(title, 20000).isEmpty()) << s.Output().toStdString();
+    const auto boxBeside = [&](const QString& label) {
+        const QRect a = ShownObject(s, title, label);
+        EXPECT_FALSE(a.isEmpty()) << label.toStdString();
+        return QPoint(a.right() + 40, a.center().y());
+    };
+    const QPoint left = boxBeside(QStringLiteral("X-座標 :")), top = boxBeside(QStringLiteral("Y-座標 :")),
+                 width = boxBeside(QStringLiteral("幅 :"));
+
+    // The left box emptied, then the input method's commits.
+    click(left);
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"), QStringLiteral("ctrl+space")}));
+    int mark = im.Seen();
+    type(QStringLiteral("a"));
+    ASSERT_TRUE(im.WaitForComposition(QStringLiteral("あ"), mark))
+        << "not composed; the input method sent: " << im.Compositions().join(QLatin1Char('|')).toStdString();
+    mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+    mark = im.Seen();
+    type(QStringLiteral("12"));
+    ASSERT_TRUE(im.WaitForComposition(QStringLiteral("１２"), mark))
+        << "not composed; the input method sent: " << im.Compositions().join(QLatin1Char('|')).toStdString();
+    mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+    ASSERT_TRUE(im.ToLatin());
+
+    // A top typed over the old one, copied, and pasted over the width.
+    click(top);
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
+    type(QStringLiteral("175"));
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    click(width);
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v")}));
+    KeepInBuild(s.Grab(), "ime-numberboxes.png");
+    const QRect ok = ShownObject(s, title, QStringLiteral("OK"));
+    ASSERT_FALSE(ok.isEmpty());
+    click(ok.center());
+    ASSERT_TRUE(WaitForWindowGone(s, title, 15000)) << "OK did not close the sheet (a message refused it?)";
+    ASSERT_TRUE(SaveByKeys(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path));
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(saved.GetObjects().first()->GetNormalizedRect(), CRect(12, 175, 12 + 175, 275))
+        << "left from the commits, top typed, width pasted";
 }

@@ -55,6 +55,21 @@ protected:
 
 } // namespace
 
+// A dragged selection stops where one of its objects reaches the edge of
+// the coordinates a saved document holds, and goes on from there.
+TEST_F(MouseTest, ADraggedSelectionStopsAtTheEdgeOfWhatAFileHolds)
+{
+    CDrawObj* near = AddText(doc.get(), CRect(40, 40, 100, 80));
+    CDrawObj* far = AddText(doc.get(), CRect(kMaxCoord - 70, 40, kMaxCoord - 10, 80));
+    view->Select(near, FALSE);
+    view->Select(far, TRUE);
+    Drag(QPoint(60, 60), QPoint(100, 70));
+    EXPECT_EQ(far->m_position, CRect(kMaxCoord - 60, 50, kMaxCoord, 90));
+    EXPECT_EQ(near->m_position, CRect(50, 50, 110, 90));
+    Drag(QPoint(70, 70), QPoint(40, 70));
+    EXPECT_EQ(near->m_position, CRect(20, 50, 80, 90));
+}
+
 TEST_F(MouseTest, TextToolDrawsByDragAndAClickGivesTheNumberBack)
 {
     SetCurrentTool(toolText);

@@ -69,6 +69,29 @@ void Click(ScreenSession& s, QPoint p)
     s.XDo({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// A document with one text object, in pixels, opened in the program with
+// the object's general sheet open.
+void OpenGeneralSheet(ScreenSession& s, const QString& path, const CRect& box, const char16_t* text, QString* pWin,
+                      QPoint* pOrigin, const QString& title)
+{
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(FormWithTable(doc, {}));
+        doc.m_nUnit = unitPixel;
+        auto* obj = new CDrawRect(box, &doc);
+        obj->m_text = WString(text);
+        ASSERT_TRUE(doc.AddObject(obj));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QPoint o = Open(s, path, pWin);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    *pOrigin = o;
+    Click(s, o + QPoint(box.left + 20, box.top + 20));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    ASSERT_FALSE(s.WaitForWindow(title, 20000).isEmpty()) << s.Output().toStdString();
+}
+
 void LeftDrag(ScreenSession& s, QPoint from, QPoint to)
 {
     DragWith(s, QStringLiteral("1"), from, to);
@@ -205,24 +228,10 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     ORV_NEED(s.Ok(), s.Why().toStdString());
     const QString path = s.Path(QStringLiteral("general.ovm"));
     const CRect box(100, 100, 300, 160);
-    {
-        CLayboardDoc doc;
-        ASSERT_TRUE(FormWithTable(doc, {}));
-        doc.m_nUnit = unitPixel;
-        auto* text = new CDrawRect(box, &doc);
-        text->m_text = WString(u"全般");
-        ASSERT_TRUE(doc.AddObject(text));
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-    }
     QString win;
-    const QPoint o = Open(s, path, &win);
-    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
-    Click(s, o + QPoint(box.left + 20, box.top + 20));
-    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+o")}));
-    ASSERT_TRUE(s.Keys({QStringLiteral("l")}));
+    QPoint o;
     const QString title = QStringLiteral("^全般属性設定$");
-    const QString sheet = s.WaitForWindow(title, 20000);
-    ASSERT_FALSE(sheet.isEmpty()) << s.Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenGeneralSheet(s, path, box, u"全般", &win, &o, title));
 
     // Each box clicked beside its label: its text selected and replaced by
     // the typed value, which X and the width then lose again.
@@ -261,6 +270,49 @@ TEST(SeenAsAPerson, GeneralPageAppliesOnlyTheValuesItShows)
     ASSERT_TRUE(saved.OnOpenDocument(path));
     ASSERT_EQ(saved.GetObjects().size(), 1);
     EXPECT_EQ(saved.GetObjects().first()->GetNormalizedRect(), CRect(100, 150, 300, 210));
+}
+
+// A left typed into the general page that a saved file could not hold is
+// refused with the range the box takes, the sheet open on the box; the
+// edge of that range is taken, saved by Ctrl+S, and reads back.
+TEST(SeenAsAPerson, GeneralPageRefusesAPositionAFileCannotHoldAndTakesItsEdge)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("limits.ovm"));
+    const CRect box(100, 100, 300, 160);
+    QString win;
+    QPoint o;
+    const QString title = QStringLiteral("^全般属性設定$");
+    ASSERT_NO_FATAL_FAILURE(OpenGeneralSheet(s, path, box, u"端", &win, &o, title));
+    const QRect x = ShownObject(s, title, QStringLiteral("X-座標 :"));
+    ASSERT_FALSE(x.isEmpty());
+    Click(s, QPoint(x.right() + 40, x.center().y()));
+    s.Keys({QStringLiteral("ctrl+a")});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("20000000")});
+    const QRect ok = ShownObject(s, title, QStringLiteral("OK"));
+    ASSERT_FALSE(ok.isEmpty());
+    Click(s, ok.center());
+
+    const QString message = QStringLiteral("^Orvanta Vista対応版$");
+    ASSERT_FALSE(s.WaitForWindow(message, 20000).isEmpty()) << "OK took a left of 20000000 without a word";
+    EXPECT_FALSE(
+        ShownObject(s, message, QStringLiteral("-10000000 から 9999800 までの数字を入力してください。")).isEmpty())
+        << "the message does not name the range of the box";
+    s.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForWindowGone(s, message));
+    ASSERT_FALSE(s.WaitForWindow(title, 1000).isEmpty()) << "the refusal closed the sheet";
+    // The refused text is selected in its box: what is typed replaces it.
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("9999800")});
+    Click(s, ok.center());
+    ASSERT_TRUE(WaitForWindowGone(s, title, 15000)) << "OK did not take the edge of the range";
+    EXPECT_TRUE(s.WaitForWindow(message, 1000).isEmpty());
+    ASSERT_TRUE(SaveByKeys(s, win, path));
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path)) << "the saved document does not open";
+    ASSERT_EQ(saved.GetObjects().size(), 1);
+    EXPECT_EQ(saved.GetObjects().first()->GetNormalizedRect(), CRect(9999800, 100, 10000000, 160));
 }
 
 // すべて置換 over the bound text and the cells, then undone: by the layout's
