@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kKeptGestures = 200;
+// Between the keys of a text typed, as a brisk person types.
+constexpr int kPersonsPaceMs = 60;
 
 QString Num(int v)
 {
@@ -166,7 +168,20 @@ bool GestureDriver::Type(const QString& text)
     Note(QStringLiteral("type \"%1\"").arg(text));
     // Letters the keyboard has no key for are bound to keys first: typed
     // unbound, a letter reaches the program before its key map does, as none.
-    return m_s.Type(text, 60);
+    return m_s.Type(text, kPersonsPaceMs);
+}
+
+bool GestureDriver::KeyThenType(const QString& chord, const QString& text)
+{
+    Note(QStringLiteral("key %1, then at once type \"%2\"").arg(chord, text));
+    // The letters bound to keys first, as by Type.
+    if (!m_s.BindKeys(text))
+        return false;
+    bool ok = false;
+    m_s.XDo({QStringLiteral("key"), chord, QStringLiteral("type"), QStringLiteral("--delay"),
+             QString::number(kPersonsPaceMs), text},
+            &ok);
+    return ok;
 }
 
 bool GestureDriver::Compose(const QString& romaji, const QString& reading, const QString& converted)
