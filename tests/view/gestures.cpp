@@ -171,17 +171,27 @@ bool GestureDriver::Type(const QString& text)
     return m_s.Type(text, kPersonsPaceMs);
 }
 
-bool GestureDriver::KeyThenType(const QString& chord, const QString& text)
+bool GestureDriver::KeyThenType(const QString& chord, const QString& text, int slowLetters)
 {
-    Note(QStringLiteral("key %1, then at once type \"%2\"").arg(chord, text));
+    Note(QStringLiteral("key %1, then at once type \"%2\"%3")
+             .arg(chord, text, slowLetters ? QStringLiteral(" (the input method slow)") : QString()));
     // The letters bound to keys first, as by Type.
     if (!m_s.BindKeys(text))
         return false;
-    bool ok = false;
-    m_s.XDo({QStringLiteral("key"), chord, QStringLiteral("type"), QStringLiteral("--delay"),
-             QString::number(kPersonsPaceMs), text},
-            &ok);
-    return ok;
+    const auto type = [&](const QStringList& first, const QString& letters) {
+        bool ok = false;
+        m_s.XDo(first + QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QString::number(kPersonsPaceMs),
+                                    letters},
+                &ok);
+        return ok;
+    };
+    const QStringList key{QStringLiteral("key"), chord};
+    if (slowLetters == 0)
+        return type(key, text);
+    if (!m_im || !m_im->Stall())
+        return false;
+    const bool first = type(key, text.left(slowLetters));
+    return m_im->Answer() && first && type({}, text.mid(slowLetters));
 }
 
 bool GestureDriver::Compose(const QString& romaji, const QString& reading, const QString& converted)

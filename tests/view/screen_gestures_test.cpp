@@ -420,11 +420,11 @@ void SheetTextTyped(GestureRun& r)
 void SheetTextAtOnce(GestureRun& r)
 {
     ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
-    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("alt+Return"), QStringLiteral("abc")));
+    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("alt+Return"), QStringLiteral("abcd")));
     REQUIRE(!r.Opened(r.d.WaitActive(kTextSheet)).isEmpty());
     const auto doc = OkAndSave(r, kTextSheet);
     REQUIRE(doc);
-    EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("abc"));
+    EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("abcd"));
 }
 
 void SheetTextComposed(GestureRun& r)
@@ -857,11 +857,19 @@ void FileOpen(GestureRun& r)
 }
 
 // Ctrl+O and the other document's path at once, before the file dialog has
-// the focus, then Return: the document opens.
-void FileOpenAtOnce(GestureRun& r)
+// the focus, then Return: the document opens. With `slowLetters`, from a
+// cell of the table, whose editor takes the input method's text: the input
+// method gets Ctrl+O and is slow to give it back.
+void FileOpenAtOnce(GestureRun& r, int slowLetters = 0)
 {
     const QString other = OtherDocument(r, "other.ovm");
-    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("ctrl+o"), other));
+    if (slowLetters) {
+        const SeenGrid grid = r.Grid();
+        REQUIRE(grid.Ok());
+        r.d.Click(r.d.Cell(grid, 1, 1));
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Escape")));
+    }
+    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("ctrl+o"), other, slowLetters));
     REQUIRE(!r.Opened(r.d.WaitActive(kOpen)).isEmpty());
     // Return takes the box's list of completions away when it still shows.
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
@@ -1262,8 +1270,10 @@ const Gesture kGestures[] = {
     {"TextBoundToTheMiddleColumnByAHeaderDragThenPrinted", false, nullptr, BindByHeaderDrag},
     {"TableObjectColumnDraggedThenSaved", false, WithTableObject, TableObjectColumnDrag},
     {"FileOpenByTypedName", false, nullptr, FileOpen},
-    {"FileOpenByANameTypedAtOnceAfterCtrlO", false, nullptr, FileOpenAtOnce},
-    {"FileOpenByANameTypedAtOnceAfterCtrlOWithTheInputMethodOn", true, nullptr, FileOpenAtOnce},
+    {"FileOpenByANameTypedAtOnceAfterCtrlO", false, nullptr, [](GestureRun& r) { FileOpenAtOnce(r); }},
+    {"FileOpenByANameTypedAtOnceAfterCtrlOWithTheInputMethodOn", true, nullptr, [](GestureRun& r) { FileOpenAtOnce(r); }},
+    {"FileOpenByANameTypedAtOnceAfterCtrlOFromACellWhileTheInputMethodIsSlow", true, nullptr,
+     [](GestureRun& r) { FileOpenAtOnce(r, 4); }},
     {"FileNewThenSaveAs", false, nullptr, FileNewSaveAs},
     {"ClosedWithUnsavedChangesSavesOnYes", false, nullptr, CloseWithUnsavedChanges},
     {"RecentFileReopened", false, nullptr, RecentFiles},
