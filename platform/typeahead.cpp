@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QInputEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
@@ -12,32 +13,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+#include "platform/keydecisions.h"
 #include "platform/xconnection.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Keys held for a dialog the window manager never focuses are dropped after
-// this long, as they would have been without us.
-constexpr int kHoldLimitMs = 3000;
-// The keys passed on whose delivery has not been seen yet, at most.
-constexpr int kMaxPassed = 256;
-// How long the keys typed after one of the program's shortcuts wait for
-// the input method to give it back (it may keep it, composing).
-constexpr int kShortcutLimitMs = 500;
-
 using KeyEvent = xcb_key_press_event_t;
-
-uint8_t KindOf(const KeyEvent& key)
-{
-    return key.response_type & 0x7F;
-}
-
-// Server times wrap around: a is later than b.
-bool Later(xcb_timestamp_t a, xcb_timestamp_t b)
-{
-    return int32_t(a - b) > 0;
-}
 
 // The object with the focus takes input method text: a key passed on now
 // goes to the input method first, which composes it or sends it on by a way
@@ -88,34 +71,31 @@ bool IsFunctionKey(int key)
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
 
+// What a window is, for a change of the focus.
+FocusSeen::Window KindOfWindow(const QWidget* w)
+{
+    if (!w)
+        return FocusSeen::None;
+    if (w->windowType() != Qt::Popup)
+        return FocusSeen::Other;
+    return w->focusProxy() ? FocusSeen::List : FocusSeen::Popup;
+}
+
 // The keys come from the X connection one by one; the toolkit delivers them
-// later, in a batch. A key in that batch that opens a dialog leaves the keys
-// after it addressed to the window the dialog now blocks, where they are
-// dropped. So the filter remembers the keys it passed on until it sees them
-// delivered, takes back those still undelivered when a dialog blocks their
-// window, and holds every key until the dialog has the focus.
-// A dialog gets only keys typed after the key or click that opened it (by
-// the server's times), and none that the program or an input method has
-// had: those were answered where they were typed.
-// The input method gives a key back as an event of its own, some time
-// later; keys it got meanwhile come back to the window a dialog opened by
-// that key blocks. So while it has one of the program's shortcuts, the
-// keys after it are held until the shortcut has run (or a short while).
+// later, in a batch. The filter tells KeyDecisions what it sees, there and
+// in the toolkit's events, and does what it decides: a key held is kept
+// from the toolkit, keys sent on go back to the server addressed to the
+// window that has the focus.
 class TypeAhead : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TypeAhead(xcb_connection_t* connection) : m_connection(connection)
     {
-        m_limit.setSingleShot(true);
-        m_limit.setInterval(kHoldLimitMs);
-        connect(&m_limit, &QTimer::timeout, this, [this] { m_held.clear(); });
-        // A key sent to a window that went away meanwhile never comes back.
-        m_flight.setSingleShot(true);
-        m_flight.setInterval(kHoldLimitMs);
-        connect(&m_flight, &QTimer::timeout, this, [this] { m_inFlight = 0; });
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Release(); });
-        m_shortcut.setSingleShot(true);
-        m_shortcut.setInterval(kShortcutLimitMs);
-        connect(&m_shortcut, &QTimer::timeout, this, [this] { ShortcutRan(); });
+        m_clock.start();
+        m_tick.setSingleShot(true);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        connect(&m_tick, &QTimer::timeout, this, [this] { Do(m_keys.Tick(Now(), m_clock.elapsed())); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                [this] { Do(m_keys.FocusChanged(Now(), m_clock.elapsed())); });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -126,109 +106,59 @@ public:
         const uint8_t kind = event->response_type & 0x7F;
         if (kind == XCB_MAPPING_NOTIFY)
             m_keyboard.clear();
-        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT)
-            return GrabOfAList(kind, *reinterpret_cast<const xcb_focus_in_event_t*>(event));
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            const auto& e = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            FocusSeen f;
+            f.in = kind == XCB_FOCUS_IN;
+            f.mode = FocusSeen::Mode(e.mode);
+            f.window = KindOfWindow(QWidget::find(WId(e.event)));
+            f.openPopup = KindOfWindow(QApplication::activePopupWidget());
+            return KeyDecisions::KeepsFocusWithTheBox(f);
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* keyEvent = reinterpret_cast<KeyEvent*>(event);
-        // One of ours sent back to the server, coming in again.
-        const bool ours = (event->response_type & 0x80) != 0 && m_inFlight > 0;
-        if (ours && --m_inFlight == 0)
-            m_flight.stop();
-        if (!Retarget(*keyEvent)) {
-            // Its window went and none has the focus yet: it waits for the
-            // next one, as keys wait for a dialog.
-            m_held.append(*keyEvent);
-            m_limit.start();
-            return true;
+        KeyRead read;
+        read.key = Seen(*keyEvent);
+        read.sent = (event->response_type & 0x80) != 0;
+        read.windowGone = !IsOurs(keyEvent->event);
+        read.inputMethod = InputMethodTakesKeys();
+        read.shortcut = kind == XCB_KEY_PRESS && read.inputMethod && IsShortcut(*keyEvent);
+        const KeySteps steps = m_keys.Read(read, Now(), m_clock.elapsed());
+        if (!steps.held && steps.to != keyEvent->event) {
+            // Its window went: the toolkit, which no longer knows it, would
+            // drop it.
+            keyEvent->event = steps.to;
+            keyEvent->child = XCB_NONE;
         }
-        const KeyEvent key = *keyEvent;
-        // Ours go to the dialog; a key typed while some are still coming
-        // goes after them, the same way.
-        if (ours)
-            return false;
-        if (m_inFlight > 0) {
-            m_held.append(key);
-            Release();
-            return true;
-        }
-        if (DialogAwaitsFocus()) {
-            m_held.append(key);
-            m_limit.start();
-            return true;
-        }
-        // One of the program's shortcuts is with the input method: the keys
-        // after it wait until it has run, so that a dialog it opens gets
-        // them and not the window the dialog blocks, where they would be
-        // dropped as the input method gives them back.
-        if (m_shortcut.isActive()) {
-            m_held.append(key);
-            return true;
-        }
-        // Keys still held (the shortcut given back and about to run) go
-        // first.
-        if (!m_held.isEmpty()) {
-            m_held.append(key);
-            Release();
-            return true;
-        }
-        // A key the input method gets is its own, whatever it does with it.
-        if (InputMethodTakesKeys()) {
-            if (kind == XCB_KEY_PRESS && IsShortcut(key)) {
-                m_shortcutKey = key;
-                m_shortcut.start();
-            }
-            return false;
-        }
-        if (m_passed.size() >= kMaxPassed)
-            m_passed.removeFirst();
-        m_passed.append(key);
-        return false;
+        Do(steps);
+        return steps.held;
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         switch (e->type()) {
         case QEvent::KeyPress:
-            if (e->spontaneous()) {
-                Delivered(*static_cast<QKeyEvent*>(e));
-                Gesture(*static_cast<QInputEvent*>(e));
-                ShortcutCameBack(*static_cast<QKeyEvent*>(e));
-            }
+            if (e->spontaneous())
+                Arrived(*static_cast<QKeyEvent*>(e));
             break;
         case QEvent::KeyRelease:
             if (e->spontaneous())
-                Delivered(*static_cast<QKeyEvent*>(e));
+                Arrived(*static_cast<QKeyEvent*>(e));
             break;
         case QEvent::ShortcutOverride:
             // A key that may run a shortcut has arrived as well.
-            Delivered(*static_cast<QKeyEvent*>(e));
-            Gesture(*static_cast<QInputEvent*>(e));
-            ShortcutCameBack(*static_cast<QKeyEvent*>(e));
+            Arrived(*static_cast<QKeyEvent*>(e));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            // The toolkit delivers in order: a key passed on before the
-            // button that is still undelivered never will be.
-            if (e->spontaneous()) {
-                DeliveredUpTo(static_cast<QInputEvent*>(e)->timestamp());
-                Gesture(*static_cast<QInputEvent*>(e));
-            }
+            if (e->spontaneous())
+                m_keys.Clicked(uint32_t(static_cast<QInputEvent*>(e)->timestamp()));
             break;
         case QEvent::WindowBlocked:
-            // The keys not delivered yet go to the window being blocked:
-            // those typed after the gesture that opens the dialog are its.
-            if (!m_passed.isEmpty() && DialogAwaitsFocus()) {
-                QList<KeyEvent> after;
-                for (const KeyEvent& k : m_passed)
-                    if (Later(k.time, m_gesture))
-                        after.append(k);
-                m_held = after + m_held;
-                m_passed.clear();
-                if (!m_held.isEmpty())
-                    m_limit.start();
-            }
+            m_keys.Blocked(Now(), m_clock.elapsed());
+            Do(KeySteps());
             break;
         default:
             break;
@@ -237,46 +167,42 @@ public:
     }
 
 private:
-    // The server sends a key to the window that has its focus; when that
-    // window goes before the key is read (a wait window closing as the key
-    // is typed), the toolkit no longer knows it and drops the key. It goes
-    // where the keyboard's keys go now; FALSE while they go to no window.
-    static bool Retarget(KeyEvent& key)
+    void Arrived(const QKeyEvent& e)
     {
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (w->handle() && xcb_window_t(w->winId()) == key.event)
-                return true;
-        QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus || !focus->handle())
-            return false;
-        key.event = xcb_window_t(focus->winId());
-        key.child = XCB_NONE;
-        return true;
+        Do(m_keys.Delivered(e.type() == QEvent::KeyRelease, e.nativeScanCode(), uint32_t(e.timestamp())));
     }
 
-    // A list of completions (a popup that hands its keys on to the box it
-    // completes, its focus proxy) grabs the keyboard as it shows and lets
-    // go as it hides; the server tells of each as the focus leaving the
-    // box's window for the list and coming back. The toolkit would make the
-    // list the focus window some time after it showed, and the box's window
-    // again some time after it hid, and keys typed meanwhile went astray:
-    // an input method drops its answer to a key it got before the focus
-    // moved, and a key read after the list hid went to the list, where
-    // nothing takes it. The box's window keeps the focus instead; the
-    // toolkit hands an open popup the keys that window gets.
-    static bool GrabOfAList(uint8_t kind, const xcb_focus_in_event_t& e)
+    // The key as the decisions see it.
+    static SeenKey Seen(const KeyEvent& e)
     {
-        const auto isList = [](const QWidget* w) { return w && w->windowType() == Qt::Popup && w->focusProxy(); };
-        QWidget* window = QWidget::find(WId(e.event));
-        if (!window)
-            return false;
-        if (window->windowType() == Qt::Popup)
-            return isList(window) && ((kind == XCB_FOCUS_IN && e.mode == XCB_NOTIFY_MODE_GRAB) ||
-                                      (kind == XCB_FOCUS_OUT && e.mode == XCB_NOTIFY_MODE_UNGRAB));
-        // The focus leaves for the grab of an open list, or of one that
-        // closed before this was read (whose own events go too).
-        QWidget* popup = QApplication::activePopupWidget();
-        return kind == XCB_FOCUS_OUT && e.mode == XCB_NOTIFY_MODE_GRAB && (!popup || isList(popup));
+        SeenKey k;
+        k.release = (e.response_type & 0x7F) == XCB_KEY_RELEASE;
+        k.code = e.detail;
+        k.time = e.time;
+        k.window = e.event;
+        static_assert(sizeof(KeyEvent) == sizeof(k.raw));
+        std::memcpy(k.raw.data(), &e, sizeof(KeyEvent));
+        return k;
+    }
+
+    // The window is one of the program's, still there.
+    static bool IsOurs(xcb_window_t window)
+    {
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == window)
+                return true;
+        return false;
+    }
+
+    // The program's windows now.
+    static Scene Now()
+    {
+        Scene scene;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus->handle())
+            scene.focus = uint32_t(focus->winId());
+        scene.dialogAwaitsFocus = DialogAwaitsFocus();
+        return scene;
     }
 
     // An application-modal dialog shows while the focus is still elsewhere:
@@ -295,27 +221,27 @@ private:
         return true;
     }
 
-    // The key and every key passed on before it have arrived.
-    void Delivered(const QKeyEvent& e)
+    // Does what the decisions said: sends keys on, asks to be told when the
+    // shortcut given back has run, and wakes them when they wait for the
+    // time.
+    void Do(const KeySteps& steps)
     {
-        const uint8_t kind = e.type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
-        for (qsizetype i = m_passed.size() - 1; i >= 0; --i) {
-            const KeyEvent& k = m_passed[i];
-            if (KindOf(k) == kind && k.detail == e.nativeScanCode() && k.time == e.timestamp()) {
-                m_passed.remove(0, i + 1);
-                return;
-            }
+        for (const SeenKey& k : steps.send) {
+            KeyEvent key;
+            std::memcpy(&key, k.raw.data(), sizeof(KeyEvent));
+            key.event = steps.sendTo;
+            key.child = XCB_NONE;
+            const uint32_t mask = k.release ? XCB_EVENT_MASK_KEY_RELEASE : XCB_EVENT_MASK_KEY_PRESS;
+            xcb_send_event(m_connection, 0, steps.sendTo, mask, reinterpret_cast<const char*>(&key));
         }
-    }
-
-    // The newest key or click delivered: what runs now (a dialog that
-    // opens) runs for it. An event that came by an input method's own way
-    // may carry no time.
-    void Gesture(const QInputEvent& e)
-    {
-        const xcb_timestamp_t time = xcb_timestamp_t(e.timestamp());
-        if (time != 0 && (m_gesture == 0 || Later(time, m_gesture)))
-            m_gesture = time;
+        if (!steps.send.empty())
+            xcb_flush(m_connection);
+        if (steps.runSoon)
+            QTimer::singleShot(0, this, [this] { Do(m_keys.ShortcutRan(Now(), m_clock.elapsed())); });
+        if (const std::optional<int64_t> next = m_keys.NextTick())
+            m_tick.start(int(std::max<int64_t>(0, *next - m_clock.elapsed())));
+        else
+            m_tick.stop();
     }
 
     // The key is one of the program's shortcuts in the window with the
@@ -387,73 +313,11 @@ private:
         return syms;
     }
 
-    // The input method gave back the shortcut's key (without its server
-    // time): what runs now runs for it. The keys held meanwhile go on once
-    // it has run, to the dialog it opened or where they were typed.
-    void ShortcutCameBack(const QKeyEvent& e)
-    {
-        if (!m_shortcut.isActive() || e.nativeScanCode() != m_shortcutKey.detail)
-            return;
-        if (m_gesture == 0 || Later(m_shortcutKey.time, m_gesture))
-            m_gesture = m_shortcutKey.time;
-        m_shortcut.stop();
-        QTimer::singleShot(0, this, [this] { ShortcutRan(); });
-    }
-
-    void ShortcutRan()
-    {
-        m_shortcut.stop();
-        Release();
-        if (!m_held.isEmpty())
-            m_limit.start();
-    }
-
-    // Every key passed on at or before the server time has arrived.
-    void DeliveredUpTo(quint64 time)
-    {
-        const auto before = [time](const KeyEvent& k) { return int32_t(xcb_timestamp_t(time) - k.time) >= 0; };
-        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(), before), m_passed.end());
-    }
-
-    // Sends what is held to the window that has the focus now, once that is
-    // no longer a window the dialog blocks. While no window has it (a window
-    // that closes hands it on), the keys wait for the next, a while.
-    void Release()
-    {
-        if (m_held.isEmpty() || DialogAwaitsFocus())
-            return;
-        QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus) {
-            if (!m_limit.isActive())
-                m_limit.start();
-            return;
-        }
-        const xcb_window_t target = xcb_window_t(focus->winId());
-        for (KeyEvent& key : m_held) {
-            key.event = target;
-            key.child = XCB_NONE;
-            const uint32_t mask = KindOf(key) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
-            xcb_send_event(m_connection, 0, target, mask, reinterpret_cast<const char*>(&key));
-            ++m_inFlight;
-        }
-        m_held.clear();
-        m_limit.stop();
-        m_flight.start();
-        xcb_flush(m_connection);
-    }
-
     xcb_connection_t* m_connection;
-    QList<KeyEvent> m_passed;
-    QList<KeyEvent> m_held;
-    // The server time of the newest key or click delivered.
-    xcb_timestamp_t m_gesture = 0;
-    // Keys sent back to the server that have not come back yet.
-    int m_inFlight = 0;
-    QTimer m_limit;
-    QTimer m_flight;
-    // One of the program's shortcuts with the input method, while it is.
-    KeyEvent m_shortcutKey{};
-    QTimer m_shortcut;
+    KeyDecisions m_keys;
+    // The steady clock of the decisions' `now`, and their wake-up.
+    QElapsedTimer m_clock;
+    QTimer m_tick;
     // The server's keyboard map, read when first needed.
     QList<xcb_keysym_t> m_keyboard;
     xcb_keycode_t m_minKeycode = 0;

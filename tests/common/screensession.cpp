@@ -353,12 +353,17 @@ bool ScreenSession::Keys(const QStringList& keys)
     return ok;
 }
 
-bool ScreenSession::Type(const QString& text, int delayMs)
+bool ScreenSession::BindKeys(const QString& text)
 {
     QProcess bind;
     bind.setProcessEnvironment(Environment());
     bind.start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {QStringLiteral("--bind"), text});
-    if (!bind.waitForFinished(30000) || bind.exitCode() != 0)
+    return bind.waitForFinished(30000) && bind.exitCode() == 0;
+}
+
+bool ScreenSession::Type(const QString& text, int delayMs)
+{
+    if (!BindKeys(text))
         return false;
     bool ok = false;
     XDo({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text}, &ok);

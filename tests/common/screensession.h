@@ -82,6 +82,8 @@ public:
     // pause between them, as xdotool types; characters that no key of the
     // keyboard types (Japanese ones) are given keys of their own first.
     bool Type(const QString& text, int delayMs = 20);
+    // Only gives those characters keys, for text typed later by XDo.
+    bool BindKeys(const QString& text);
     // Activates the window and waits until it holds the keyboard focus: keys
     // sent after it go to that window. FALSE when it did not take the focus
     // before the deadline (a dialog of the program holds it, say).

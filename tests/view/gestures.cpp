@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kKeptGestures = 200;
+// Between the keys of a text typed, as a brisk person types.
+constexpr int kPersonsPaceMs = 60;
 
 QString Num(int v)
 {
@@ -172,7 +174,30 @@ bool GestureDriver::Type(const QString& text)
     Note(QStringLiteral("type \"%1\"").arg(text));
     // Letters the keyboard has no key for are bound to keys first: typed
     // unbound, a letter reaches the program before its key map does, as none.
-    return m_s.Type(text, 60);
+    return m_s.Type(text, kPersonsPaceMs);
+}
+
+bool GestureDriver::KeyThenType(const QString& chord, const QString& text, int slowLetters)
+{
+    Note(QStringLiteral("key %1, then at once type \"%2\"%3")
+             .arg(chord, text, slowLetters ? QStringLiteral(" (the input method slow)") : QString()));
+    // The letters bound to keys first, as by Type.
+    if (!m_s.BindKeys(text))
+        return false;
+    const auto type = [&](const QStringList& first, const QString& letters) {
+        bool ok = false;
+        m_s.XDo(first + QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QString::number(kPersonsPaceMs),
+                                    letters},
+                &ok);
+        return ok;
+    };
+    const QStringList key{QStringLiteral("key"), chord};
+    if (slowLetters == 0)
+        return type(key, text);
+    if (!m_im || !m_im->Stall())
+        return false;
+    const bool first = type(key, text.left(slowLetters));
+    return m_im->Answer() && first && type({}, text.mid(slowLetters));
 }
 
 bool GestureDriver::Compose(const QString& romaji, const QString& reading, const QString& converted)

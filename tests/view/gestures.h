@@ -58,6 +58,12 @@ public:
     bool Key(const QString& chord);
     // Text typed as by the keyboard (xdotool type).
     bool Type(const QString& text);
+    // A key that opens a window, then text typed at once at a brisk
+    // person's pace, without waiting for the window: what reaches it of the
+    // keys typed while it comes up. With `slowLetters`, the input method
+    // stops answering from the key until that many letters are typed, as
+    // under load: the key is still with it while they are typed.
+    bool KeyThenType(const QString& chord, const QString& text, int slowLetters = 0);
     // Through the input method: switched on, the romaji typed, converted
     // with Space and taken with Enter, switched off again; each key once
     // the input method has answered the one before. FALSE when it did not

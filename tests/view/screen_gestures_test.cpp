@@ -309,7 +309,7 @@ void PrintTo(const Gesture& g, std::ostream* os)
 // caret after the cell's text); Enter, then Ctrl+S at once, or Ctrl+S with
 // the edit still open
 
-enum class CellStart { ByTyping, ByF2, ByDoubleClick };
+enum class CellStart { ByTyping, ByF2, ByF2AndTheWordAtOnce, ByDoubleClick };
 
 void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod, bool enter = true)
 {
@@ -324,7 +324,9 @@ void TypeIntoCell(GestureRun& r, CellStart start, bool inputMethod, bool enter =
             ASSERT_TRUE(r.d.Key(QStringLiteral("F2")));
         }
     }
-    if (inputMethod)
+    if (start == CellStart::ByF2AndTheWordAtOnce)
+        ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("F2"), QStringLiteral("xy")));
+    else if (inputMethod)
         ASSERT_TRUE(r.d.Compose(QStringLiteral("nihongo"), QStringLiteral("にほんご"), QStringLiteral("日本語")))
             << r.d.Evidence(QStringLiteral("notcomposed.png"));
     else
@@ -413,6 +415,18 @@ void SheetTextTyped(GestureRun& r)
     SheetTextBox(r, false);
 }
 
+// Alt+Enter and the text at once, before the sheet has the focus: the sheet
+// opens with the object's text selected, and the text typed replaces it.
+void SheetTextAtOnce(GestureRun& r)
+{
+    ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
+    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("alt+Return"), QStringLiteral("abcd")));
+    REQUIRE(!r.Opened(r.d.WaitActive(kTextSheet)).isEmpty());
+    const auto doc = OkAndSave(r, kTextSheet);
+    REQUIRE(doc);
+    EXPECT_EQ(Text(doc->GetObjects()[0]), QStringLiteral("abcd"));
+}
+
 void SheetTextComposed(GestureRun& r)
 {
     SheetTextBox(r, true);
@@ -464,11 +478,18 @@ void ReplaceAllComposed(GestureRun& r)
 // Find: the word typed, 次を検索 finds the text object holding it and
 // selects it (scrolled into sight); the dialog closed, Delete removes what
 // was found.
-void FindThenDelete(GestureRun& r)
+// With `atOnce`, the word typed right after Ctrl+F, before the dialog has
+// the focus.
+void FindThenDelete(GestureRun& r, bool atOnce)
 {
     const QString find = QStringLiteral("^検索$");
-    REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("ctrl+f"), find)).isEmpty());
-    ASSERT_TRUE(r.d.Type(QStringLiteral("縦")));
+    if (atOnce) {
+        ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("ctrl+f"), QStringLiteral("縦")));
+        REQUIRE(!r.Opened(r.d.WaitActive(find)).isEmpty());
+    } else {
+        REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("ctrl+f"), find)).isEmpty());
+        ASSERT_TRUE(r.d.Type(QStringLiteral("縦")));
+    }
     ASSERT_TRUE(r.d.ClickWidget(find, QStringLiteral("次を検索"), QStringLiteral("push button")));
     ASSERT_TRUE(r.d.ClickWidget(find, QStringLiteral("閉じる"), QStringLiteral("push button")));
     REQUIRE(r.Back());
@@ -809,13 +830,10 @@ QString OtherDocument(GestureRun& r, const char* name)
     return other;
 }
 
-// ファイル > 開く: the document by its typed name; a change saved goes into it.
-void FileOpen(GestureRun& r)
+// The other document opened: its text deleted and saved, the file holds no
+// object.
+void ChangedInTheOther(GestureRun& r, const QString& other)
 {
-    const QString other = OtherDocument(r, "other.ovm");
-    const QDateTime first = QFileInfo(r.path).lastModified();
-    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("o")}, kOpen)).isEmpty());
-    ASSERT_TRUE(r.d.EnterPath(other));
     REQUIRE(!r.Opened(r.d.WaitActive(QStringLiteral("^other\\.ovm"))).isEmpty());
     ASSERT_TRUE(r.d.FindLayout());
     ASSERT_TRUE(r.d.Select(Q(kText))) << r.d.Evidence(QStringLiteral("notselected.png"));
@@ -824,7 +842,41 @@ void FileOpen(GestureRun& r)
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     EXPECT_TRUE(doc->GetObjects().isEmpty());
+}
+
+// ファイル > 開く: the document by its typed name; a change saved goes into it.
+void FileOpen(GestureRun& r)
+{
+    const QString other = OtherDocument(r, "other.ovm");
+    const QDateTime first = QFileInfo(r.path).lastModified();
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("o")}, kOpen)).isEmpty());
+    ASSERT_TRUE(r.d.EnterPath(other));
+    ChangedInTheOther(r, other);
+    REQUIRE(!::testing::Test::HasFatalFailure());
     EXPECT_EQ(QFileInfo(r.s.Path(QStringLiteral("gesture.ovm"))).lastModified(), first);
+}
+
+// Ctrl+O and the other document's path at once, before the file dialog has
+// the focus, then Return: the document opens. With `slowLetters`, from a
+// cell of the table, whose editor takes the input method's text: the input
+// method gets Ctrl+O and is slow to give it back.
+void FileOpenAtOnce(GestureRun& r, int slowLetters = 0)
+{
+    const QString other = OtherDocument(r, "other.ovm");
+    if (slowLetters) {
+        const SeenGrid grid = r.Grid();
+        REQUIRE(grid.Ok());
+        r.d.Click(r.d.Cell(grid, 1, 1));
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Escape")));
+    }
+    ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("ctrl+o"), other, slowLetters));
+    REQUIRE(!r.Opened(r.d.WaitActive(kOpen)).isEmpty());
+    // Return takes the box's list of completions away when it still shows.
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    if (r.d.WaitActive(QStringLiteral("^other\\.ovm"), 3000).isEmpty()) {
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    }
+    ChangedInTheOther(r, other);
 }
 
 // 新規作成, new table data, 名前を付けて保存 by a typed name.
@@ -1120,6 +1172,8 @@ const Gesture kGestures[] = {
     {"CellTypedByPlainKeysThenEnterAndCtrlS", false, nullptr,
      [](GestureRun& r) { TypeIntoCell(r, CellStart::ByTyping, false); }},
     {"CellTypedAfterF2", false, nullptr, [](GestureRun& r) { TypeIntoCell(r, CellStart::ByF2, false); }},
+    {"CellTypedAtOnceAfterF2", false, nullptr,
+     [](GestureRun& r) { TypeIntoCell(r, CellStart::ByF2AndTheWordAtOnce, false); }},
     {"CellTypedAfterADoubleClick", false, nullptr,
      [](GestureRun& r) { TypeIntoCell(r, CellStart::ByDoubleClick, false); }},
     {"CellTypedThroughTheInputMethod", true, nullptr, [](GestureRun& r) { TypeIntoCell(r, CellStart::ByTyping, true); }},
@@ -1130,9 +1184,13 @@ const Gesture kGestures[] = {
     {"InPlaceEditorThroughTheInputMethod", true, nullptr, EditorByInputMethod},
     {"SheetTextBoxTyped", false, nullptr, SheetTextTyped},
     {"SheetTextBoxThroughTheInputMethod", true, nullptr, SheetTextComposed},
+    {"SheetTextTypedAtOnceAfterAltEnter", false, nullptr, SheetTextAtOnce},
+    {"SheetTextTypedAtOnceAfterAltEnterWithTheInputMethodOn", true, nullptr, SheetTextAtOnce},
     {"ReplaceAllTyped", false, nullptr, ReplaceAllTyped},
     {"ReplaceAllThroughTheInputMethod", true, nullptr, ReplaceAllComposed},
-    {"FindThenDeleteTheFound", false, nullptr, FindThenDelete},
+    {"FindThenDeleteTheFound", false, nullptr, [](GestureRun& r) { FindThenDelete(r, false); }},
+    {"FindWordTypedAtOnceAfterCtrlFThenDeleteTheFound", false, nullptr,
+     [](GestureRun& r) { FindThenDelete(r, true); }},
     {"FontNameBoxTyped", false, nullptr, FontNameTyped},
     {"FontNameBoxThroughTheInputMethod", true, nullptr, FontNameComposed},
     {"FontSizeBoxTyped", false, nullptr, FontSize},
@@ -1212,6 +1270,10 @@ const Gesture kGestures[] = {
     {"TextBoundToTheMiddleColumnByAHeaderDragThenPrinted", false, nullptr, BindByHeaderDrag},
     {"TableObjectColumnDraggedThenSaved", false, WithTableObject, TableObjectColumnDrag},
     {"FileOpenByTypedName", false, nullptr, FileOpen},
+    {"FileOpenByANameTypedAtOnceAfterCtrlO", false, nullptr, [](GestureRun& r) { FileOpenAtOnce(r); }},
+    {"FileOpenByANameTypedAtOnceAfterCtrlOWithTheInputMethodOn", true, nullptr, [](GestureRun& r) { FileOpenAtOnce(r); }},
+    {"FileOpenByANameTypedAtOnceAfterCtrlOFromACellWhileTheInputMethodIsSlow", true, nullptr,
+     [](GestureRun& r) { FileOpenAtOnce(r, 4); }},
     {"FileNewThenSaveAs", false, nullptr, FileNewSaveAs},
     {"ClosedWithUnsavedChangesSavesOnYes", false, nullptr, CloseWithUnsavedChanges},
     {"RecentFileReopened", false, nullptr, RecentFiles},

@@ -1,0 +1,242 @@
+#include "platform/keydecisions.h"
+#include <algorithm>
+
+namespace {
+
+// Server times wrap around: a is later than b.
+bool Later(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) > 0;
+}
+
+}  // namespace
+
+KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
+{
+    KeySteps steps;
+    // One of ours sent back to the server, coming in again.
+    const bool ours = k.sent && m_inFlight > 0;
+    if (ours && --m_inFlight == 0)
+        m_flightUntil.reset();
+    SeenKey key = k.key;
+    if (k.windowGone) {
+        // Its window went and none has the focus yet: it waits for the
+        // next one, as keys wait for a dialog.
+        if (scene.focus == 0) {
+            Hold(key);
+            m_holdUntil = now + kHoldLimitMs;
+            steps.held = true;
+            return steps;
+        }
+        // It goes where the keyboard's keys go now.
+        key.window = scene.focus;
+    }
+    // Ours go to the dialog; a key typed while some are still coming goes
+    // after them, the same way.
+    if (ours) {
+        steps.to = key.window;
+        return steps;
+    }
+    steps.held = true;
+    if (m_inFlight > 0) {
+        Hold(key);
+        Release(scene, now, steps);
+        return steps;
+    }
+    if (scene.dialogAwaitsFocus) {
+        Hold(key);
+        m_holdUntil = now + kHoldLimitMs;
+        return steps;
+    }
+    // One of the program's shortcuts is with the input method: the keys
+    // after it wait until it has run, so that a dialog it opens gets them
+    // and not the window the dialog blocks, where they would be dropped as
+    // the input method gives them back.
+    if (m_shortcutUntil) {
+        Hold(key);
+        return steps;
+    }
+    // Keys still held (the shortcut given back and about to run) go first.
+    if (!m_held.empty()) {
+        Hold(key);
+        Release(scene, now, steps);
+        return steps;
+    }
+    steps.held = false;
+    steps.to = key.window;
+    // A key the input method gets is its own, whatever it does with it.
+    if (k.inputMethod) {
+        if (!key.release && k.shortcut) {
+            m_shortcutKey = key;
+            m_shortcutUntil = now + kShortcutLimitMs;
+        }
+        return steps;
+    }
+    if (m_passed.size() >= kMaxPassed)
+        m_passed.pop_front();
+    m_passed.push_back(key);
+    return steps;
+}
+
+KeySteps KeyDecisions::Delivered(bool release, uint32_t code, uint32_t time)
+{
+    KeySteps steps;
+    // The key and every key passed on before it have arrived.
+    for (size_t i = m_passed.size(); i-- > 0;) {
+        const SeenKey& k = m_passed[i];
+        if (k.release == release && k.code == code && k.time == time) {
+            m_passed.erase(m_passed.begin(), m_passed.begin() + std::ptrdiff_t(i + 1));
+            break;
+        }
+    }
+    if (release)
+        return steps;
+    Gesture(time);
+    // The input method gave back the shortcut's key (without its server
+    // time): what runs now runs for it. The keys held meanwhile go on once
+    // it has run, to the dialog it opened or where they were typed.
+    if (m_shortcutUntil && code == m_shortcutKey.code) {
+        if (m_gesture == 0 || Later(m_shortcutKey.time, m_gesture))
+            m_gesture = m_shortcutKey.time;
+        m_shortcutUntil.reset();
+        steps.runSoon = true;
+    }
+    return steps;
+}
+
+void KeyDecisions::Clicked(uint32_t time)
+{
+    // The toolkit delivers in order: a key passed on before the button that
+    // is still undelivered never will be.
+    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                  [time](const SeenKey& k) { return int32_t(time - k.time) >= 0; }),
+                   m_passed.end());
+    Gesture(time);
+}
+
+void KeyDecisions::Blocked(const Scene& scene, int64_t now)
+{
+    // The keys not delivered yet go to the window being blocked: those typed
+    // after the gesture that opens the dialog are its.
+    if (m_passed.empty() || !scene.dialogAwaitsFocus)
+        return;
+    std::deque<SeenKey> after;
+    for (const SeenKey& k : m_passed)
+        if (Later(k.time, m_gesture))
+            after.push_back(k);
+    m_held.insert(m_held.begin(), after.begin(), after.end());
+    m_passed.clear();
+    if (!m_held.empty())
+        m_holdUntil = now + kHoldLimitMs;
+}
+
+void KeyDecisions::Hold(const SeenKey& key)
+{
+    m_held.push_back(key);
+}
+
+void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps)
+{
+    // What is held goes to the window that has the focus now, once that is
+    // no longer a window the dialog blocks. While no window has it (a window
+    // that closes hands it on), the keys wait for the next, a while.
+    if (m_held.empty() || scene.dialogAwaitsFocus)
+        return;
+    if (scene.focus == 0) {
+        if (!m_holdUntil)
+            m_holdUntil = now + kHoldLimitMs;
+        return;
+    }
+    steps.send.insert(steps.send.end(), m_held.begin(), m_held.end());
+    steps.sendTo = scene.focus;
+    m_inFlight += int(m_held.size());
+    m_held.clear();
+    m_holdUntil.reset();
+    m_flightUntil = now + kHoldLimitMs;
+}
+
+void KeyDecisions::Gesture(uint32_t time)
+{
+    // An event that came by an input method's own way may carry no time.
+    if (time != 0 && (m_gesture == 0 || Later(time, m_gesture)))
+        m_gesture = time;
+}
+
+KeySteps KeyDecisions::FocusChanged(const Scene& scene, int64_t now)
+{
+    KeySteps steps;
+    Release(scene, now, steps);
+    return steps;
+}
+
+KeySteps KeyDecisions::ShortcutRan(const Scene& scene, int64_t now)
+{
+    KeySteps steps;
+    m_shortcutUntil.reset();
+    Release(scene, now, steps);
+    if (!m_held.empty())
+        m_holdUntil = now + kHoldLimitMs;
+    return steps;
+}
+
+KeySteps KeyDecisions::Tick(const Scene& scene, int64_t now)
+{
+    KeySteps steps;
+    // What is due, the earliest first.
+    for (;;) {
+        std::optional<int64_t>* due = nullptr;
+        for (std::optional<int64_t>* d : {&m_holdUntil, &m_flightUntil, &m_shortcutUntil})
+            if (*d && **d <= now && (!due || **d < **due))
+                due = d;
+        if (!due)
+            return steps;
+        due->reset();
+        if (due == &m_holdUntil) {
+            m_held.clear();
+        } else if (due == &m_flightUntil) {
+            // A key sent to a window that went away meanwhile never comes
+            // back.
+            m_inFlight = 0;
+        } else {
+            KeySteps ran = ShortcutRan(scene, now);
+            steps.send.insert(steps.send.end(), ran.send.begin(), ran.send.end());
+            if (!ran.send.empty())
+                steps.sendTo = ran.sendTo;
+        }
+    }
+}
+
+std::optional<int64_t> KeyDecisions::NextTick() const
+{
+    std::optional<int64_t> next;
+    for (const std::optional<int64_t>& d : {m_holdUntil, m_flightUntil, m_shortcutUntil})
+        if (d && (!next || *d < *next))
+            next = d;
+    return next;
+}
+
+bool KeyDecisions::KeepsFocusWithTheBox(const FocusSeen& f)
+{
+    // The server tells of a list's grab as the focus leaving the box's
+    // window for the list, and of its ungrab as the focus coming back. The
+    // toolkit would make the list the focus window some time after it
+    // showed, and the box's window again some time after it hid, and keys
+    // typed meanwhile went astray: an input method drops its answer to a key
+    // it got before the focus moved, and a key read after the list hid went
+    // to the list, where nothing takes it. The toolkit hands an open popup
+    // the keys the box's window gets.
+    switch (f.window) {
+    case FocusSeen::None:
+        return false;
+    case FocusSeen::List:
+        return (f.in && f.mode == FocusSeen::Grab) || (!f.in && f.mode == FocusSeen::Ungrab);
+    case FocusSeen::Popup:
+        return false;
+    case FocusSeen::Other:
+        // The focus leaves for the grab of an open list, or of one that
+        // closed before this was read (whose own changes go too).
+        return !f.in && f.mode == FocusSeen::Grab &&
+               (f.openPopup == FocusSeen::None || f.openPopup == FocusSeen::List);
+    }
+    return false;
+}

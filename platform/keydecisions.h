@@ -1,0 +1,156 @@
+#pragma once
+// What the key filter (platform/typeahead.cpp) does with each key the server
+// sends: pass it on to the toolkit, hold it, send it on later to another
+// window, or drop it. One small state machine fed by what the filter sees
+// (a key with its server time, a key or click the toolkit delivered, a
+// dialog blocking the window under it, a change of the focus window, one of
+// the program's shortcuts given back by the input method, the time), with
+// nothing of X or of the toolkit inside: the filter only translates.
+//
+// Its rules, each added for keys seen lost:
+// - Keys typed while an application-modal dialog awaits the focus are held
+//   and go to it in the order typed once it has the focus; those passed on
+//   but not delivered when it blocked their window are taken back for it.
+// - Only keys typed after the key or click that opened the dialog go to it:
+//   those before it were answered where they were typed.
+// - A key the input method gets is its own (it gives it back by a way of its
+//   own, its delivery never seen): none is taken back for a dialog.
+// - While the input method has one of the program's shortcuts, the keys
+//   after it are held until the shortcut has run (or a short while), so that
+//   a dialog the shortcut opens gets them.
+// - Keys sent on come back to the filter and pass; a key typed while keys
+//   are held or on their way goes after them.
+// - A key for a window that went goes to the window with the focus, or
+//   waits for the next one while none has it.
+// - Held keys nobody takes are dropped after a while, as they would have
+//   been without the filter.
+// - A box's list of completions leaves the focus with the box's window.
+// Times are the server's milliseconds (they wrap around) for keys and
+// clicks, and a steady clock's for `now`.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+// A key event as the server sent it.
+struct SeenKey {
+    bool release = false;
+    // The key's code (the toolkit's native scan code).
+    uint32_t code = 0;
+    uint32_t time = 0;
+    // The window it is addressed to.
+    uint32_t window = 0;
+    // The event's bytes as they came, to be sent on.
+    std::array<unsigned char, 32> raw{};
+};
+
+// A key read from the server, with what the filter knows of it then.
+struct KeyRead {
+    SeenKey key;
+    // It came by a client's send (as the keys sent on do), not from the
+    // keyboard.
+    bool sent = false;
+    // Its window is no longer one of the program's.
+    bool windowGone = false;
+    // The object with the focus takes input method text: the key goes to
+    // the input method first.
+    bool inputMethod = false;
+    // A press of a Ctrl, Alt or function key that an action of the focused
+    // window has (looked at only for a key the input method takes).
+    bool shortcut = false;
+};
+
+// The program's windows as an event is seen.
+struct Scene {
+    // The window with the toolkit's focus; 0 while none has it.
+    uint32_t focus = 0;
+    // An application-modal dialog shows while the focus is elsewhere (on a
+    // window it blocks, or on none), no popup open.
+    bool dialogAwaitsFocus = false;
+};
+
+// A change of the server's focus for one of the program's windows.
+struct FocusSeen {
+    enum Mode { Normal, Grab, Ungrab, WhileGrabbed };
+    // What a window is: a list of completions (a popup that hands its keys
+    // on to the box it completes), another popup, another window.
+    enum Window { None, List, Popup, Other };
+    bool in = false;
+    Mode mode = Normal;
+    // The window the change is for (None: not one of the program's).
+    Window window = None;
+    // The popup open now (None: no popup).
+    Window openPopup = None;
+};
+
+// What the filter does after an event.
+struct KeySteps {
+    // The key read: TRUE when the toolkit does not get it now.
+    bool held = false;
+    // The key read, passed on: the window it goes to.
+    uint32_t to = 0;
+    // Keys sent on, in this order, to that window.
+    std::vector<SeenKey> send;
+    uint32_t sendTo = 0;
+    // The shortcut was given back: ShortcutRan once the events queued now
+    // have run (the shortcut among them).
+    bool runSoon = false;
+};
+
+class KeyDecisions {
+public:
+    // Keys held for a dialog the window manager never focuses are dropped
+    // after this long, and keys sent on to a window that went stop being
+    // waited for.
+    static constexpr int64_t kHoldLimitMs = 3000;
+    // The keys passed on whose delivery has not been seen yet, at most.
+    static constexpr size_t kMaxPassed = 256;
+    // How long the keys typed after one of the program's shortcuts wait for
+    // the input method to give it back (it may keep it, composing).
+    static constexpr int64_t kShortcutLimitMs = 500;
+
+    // A key read from the server, before the toolkit has it.
+    KeySteps Read(const KeyRead& k, const Scene& scene, int64_t now);
+    // A key the toolkit delivered to a widget (a press: one that may run a
+    // shortcut too); time 0 when it came by an input method's own way.
+    KeySteps Delivered(bool release, uint32_t code, uint32_t time);
+    // A mouse button the toolkit delivered.
+    void Clicked(uint32_t time);
+    // A window of the program's is blocked by a modal one.
+    void Blocked(const Scene& scene, int64_t now);
+    // The toolkit's focus window changed.
+    KeySteps FocusChanged(const Scene& scene, int64_t now);
+    // The shortcut given back has run (see KeySteps::runSoon).
+    KeySteps ShortcutRan(const Scene& scene, int64_t now);
+    // The time is `now`: what waited for it.
+    KeySteps Tick(const Scene& scene, int64_t now);
+    // When Tick is next due; none while nothing waits.
+    std::optional<int64_t> NextTick() const;
+
+    // The toolkit is not told of that change of the server's focus: the
+    // grab and ungrab of a list of completions leave the focus with the
+    // box's window.
+    static bool KeepsFocusWithTheBox(const FocusSeen& f);
+
+private:
+    void Hold(const SeenKey& key);
+    void Release(const Scene& scene, int64_t now, KeySteps& steps);
+    void Gesture(uint32_t time);
+
+    // The keys passed on whose delivery has not been seen yet, oldest first.
+    std::deque<SeenKey> m_passed;
+    std::deque<SeenKey> m_held;
+    // The server time of the newest key or click delivered: what runs now
+    // (a dialog that opens) runs for it.
+    uint32_t m_gesture = 0;
+    // Keys sent on that have not come back yet.
+    int m_inFlight = 0;
+    // One of the program's shortcuts with the input method, while
+    // m_shortcutUntil is set.
+    SeenKey m_shortcutKey;
+    // When the held keys are dropped, the keys on their way stop being
+    // waited for, and the shortcut stops being waited for.
+    std::optional<int64_t> m_holdUntil, m_flightUntil, m_shortcutUntil;
+};
