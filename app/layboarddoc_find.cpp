@@ -6,6 +6,7 @@
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
 #include "platform/cmdtarget.h"
+#include "platform/typeahead.h"
 #include "resources/resource.h"
 #include "table/table.h"
 
@@ -75,6 +76,9 @@ void openSearchDialog(CLayboardDoc* doc, QPointer<QDialog>& open)
     dlg->raise();
     dlg->activateWindow();
     dlg->FocusWord();
+    // The word typed right after the command's key is the dialog's, though
+    // the window manager gives it the focus a moment later.
+    TypeAheadGoesTo(dlg);
 }
 } // namespace
 

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QInputEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -206,9 +208,13 @@ private:
     }
 
     // An application-modal dialog shows while the focus is still elsewhere:
-    // on a window it blocks, or on none.
+    // on a window it blocks, or on none. Or a window a command opened
+    // without blocking the others (TypeAheadGoesTo) has not had the focus
+    // yet.
     static bool DialogAwaitsFocus()
     {
+        if (AwaitedWindowWithoutFocus())
+            return true;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->windowModality() != Qt::ApplicationModal || QApplication::activePopupWidget())
             return false;
@@ -221,6 +227,36 @@ private:
         return true;
     }
 
+    static bool AwaitedWindowWithoutFocus()
+    {
+        QWidget* awaited = s_awaited.data();
+        if (!awaited)
+            return false;
+        QWindow* window = awaited->windowHandle();
+        bool focused = false;
+        for (QWindow* w = QGuiApplication::focusWindow(); w && window; w = w->transientParent())
+            focused = focused || w == window;
+        // Once it has had the focus (or went, or never got it in time) keys
+        // go where the focus is, as always.
+        if (focused || !window || !awaited->isVisible() || s_awaitedUntil.hasExpired()) {
+            s_awaited = nullptr;
+            return false;
+        }
+        return !QApplication::activePopupWidget();
+    }
+
+public:
+    // The window a command just showed waits for the focus: the keys passed
+    // on since the gesture that opened it and not delivered yet are its.
+    void TakeBackForAwaitedWindow()
+    {
+        m_keys.Blocked(Now(), m_clock.elapsed());
+        Do(KeySteps());
+    }
+    static inline QPointer<QWidget> s_awaited;
+    static inline QDeadlineTimer s_awaitedUntil;
+
+private:
     // Does what the decisions said: sends keys on, asks to be told when the
     // shortcut given back has run, and wakes them when they wait for the
     // time.
@@ -326,9 +362,13 @@ private:
 
 }  // namespace
 
+namespace {
+TypeAhead* s_installed = nullptr;
+}
+
 void KeepTypeAheadForDialogs()
 {
-    static TypeAhead* installed = nullptr;
+    TypeAhead*& installed = s_installed;
     xcb_connection_t* connection = XConnection();
     if (installed || !connection)
         return;
@@ -336,4 +376,13 @@ void KeepTypeAheadForDialogs()
     installed->setParent(qApp);
     qApp->installNativeEventFilter(installed);
     qApp->installEventFilter(installed);
+}
+
+void TypeAheadGoesTo(QWidget* window)
+{
+    if (!s_installed || !window)
+        return;
+    TypeAhead::s_awaited = window;
+    TypeAhead::s_awaitedUntil = QDeadlineTimer(KeyDecisions::kHoldLimitMs);
+    s_installed->TakeBackForAwaitedWindow();
 }

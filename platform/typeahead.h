@@ -15,3 +15,9 @@
 // keys go now, or to the next window that takes the focus while none has it.
 // Without an X display (the offscreen platform, say) nothing is installed.
 void KeepTypeAheadForDialogs();
+
+class QWidget;
+// A window a command has just shown without blocking the others (a modeless
+// dialog) takes the keys typed after the command's key or click until it
+// has the focus, as a modal dialog does.
+void TypeAheadGoesTo(QWidget* window);
