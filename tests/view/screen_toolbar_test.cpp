@@ -19,6 +19,7 @@
 #include "platform/gdiobj.h"
 #include "programdocs.h"
 #include "screenlook.h"
+#include "screentyping.h"
 #include "table/table.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
@@ -256,7 +257,7 @@ TEST_F(ToolbarLists, TheFaceAndTheSizePickedFromTheListsAreApplied)
 
 // Where the keyboard is before a pick from a list, and what the keys typed
 // after it do there.
-enum class Before { Object, Cell };
+enum class Before { Object, Editor, Cell };
 
 struct PickRow {
     const char* name;
@@ -288,8 +289,15 @@ TEST_P(KeyboardAfterAPick, TheKeysTypedNextGoWhereTheyWentBefore)
     const double zoom = kZoomFrom / 100.0;
     const QPoint object = d.At(int(kTextBox.CenterPoint().x * zoom), int(kTextBox.CenterPoint().y * zoom));
     SeenGrid grid;
-    if (row.before == Before::Object) {
-        d.Click(object);
+    if (row.before != Before::Cell) {
+        if (row.before == Before::Editor) {
+            const QRect onScreen(d.At(int(kTextBox.left * zoom), int(kTextBox.top * zoom)),
+                                 d.At(int(kTextBox.right * zoom), int(kTextBox.bottom * zoom)));
+            ASSERT_TRUE(OpenTextEditor(s, onScreen, QPoint(onScreen.right() - 20, onScreen.center().y())))
+                << d.Evidence(QStringLiteral("pick-editor.png"));
+        } else {
+            d.Click(object);
+        }
         // Selected: the font bar shows its face.
         ASSERT_EQ(BoxShowing(fontBar, 0, QStringLiteral("ＭＳ ゴシック")).text, QStringLiteral("ＭＳ ゴシック"))
             << d.Evidence(QStringLiteral("pick-selected.png"));
@@ -317,6 +325,17 @@ TEST_P(KeyboardAfterAPick, TheKeysTypedNextGoWhereTheyWentBefore)
     const SeenBox picked = Box(bar, row.box, [&](const QString& t) { return t != shown; });
     ASSERT_NE(picked.text, shown) << d.Evidence(QStringLiteral("pick-taken.png"));
 
+    if (row.before == Before::Editor) {
+        // The editor takes the letters, after the text.
+        ASSERT_TRUE(d.Type(QStringLiteral("Qr")));
+        std::unique_ptr<CLayboardDoc> saved = Saved();
+        ASSERT_TRUE(saved) << d.Evidence(QStringLiteral("pick-saved.png"));
+        CDrawObj* obj = FirstOfKind(*saved, kindText);
+        ASSERT_TRUE(obj);
+        EXPECT_EQ(obj->m_text, WString(u"帳票Qr"))
+            << d.Evidence(QStringLiteral("pick-edited.png"));
+        return;
+    }
     if (row.before == Before::Object) {
         // The object moves one pixel right.
         ASSERT_TRUE(d.Key(QStringLiteral("Right")));
@@ -352,6 +371,8 @@ const PickRow kPicks[] = {
     {"FaceByKeys", 2, 0, false, nullptr, Before::Object, false},
     {"SizeByMouse", 2, 1, true, u"12", Before::Object, false},
     {"SizeByKeys", 2, 1, false, nullptr, Before::Object, false},
+    {"FaceByMouseWhileEditing", 2, 0, true, nullptr, Before::Editor, false},
+    {"SizeByKeysWhileEditing", 2, 1, false, nullptr, Before::Editor, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, KeyboardAfterAPick, ::testing::ValuesIn(kPicks),
