@@ -325,25 +325,19 @@ TEST_P(KeyboardAfterAPick, TheKeysTypedNextGoWhereTheyWentBefore)
     const SeenBox picked = Box(bar, row.box, [&](const QString& t) { return t != shown; });
     ASSERT_NE(picked.text, shown) << d.Evidence(QStringLiteral("pick-taken.png"));
 
-    if (row.before == Before::Editor) {
-        // The editor takes the letters, after the text.
-        ASSERT_TRUE(d.Type(QStringLiteral("Qr")));
+    if (row.before != Before::Cell) {
+        // The editor takes the letters after the text; the selected object
+        // moves one pixel right.
+        const bool editing = row.before == Before::Editor;
+        ASSERT_TRUE(editing ? d.Type(QStringLiteral("Qr")) : d.Key(QStringLiteral("Right")));
         std::unique_ptr<CLayboardDoc> saved = Saved();
         ASSERT_TRUE(saved) << d.Evidence(QStringLiteral("pick-saved.png"));
         CDrawObj* obj = FirstOfKind(*saved, kindText);
         ASSERT_TRUE(obj);
-        EXPECT_EQ(obj->m_text, WString(u"帳票Qr"))
-            << d.Evidence(QStringLiteral("pick-edited.png"));
-        return;
-    }
-    if (row.before == Before::Object) {
-        // The object moves one pixel right.
-        ASSERT_TRUE(d.Key(QStringLiteral("Right")));
-        std::unique_ptr<CLayboardDoc> saved = Saved();
-        ASSERT_TRUE(saved) << d.Evidence(QStringLiteral("pick-saved.png"));
-        CDrawObj* obj = FirstOfKind(*saved, kindText);
-        ASSERT_TRUE(obj);
-        EXPECT_EQ(obj->m_position.left, kTextBox.left + 1) << d.Evidence(QStringLiteral("pick-moved.png"));
+        if (editing)
+            EXPECT_EQ(obj->m_text, WString(u"帳票Qr")) << d.Evidence(QStringLiteral("pick-edited.png"));
+        else
+            EXPECT_EQ(obj->m_position.left, kTextBox.left + 1) << d.Evidence(QStringLiteral("pick-moved.png"));
         return;
     }
     // The cell of the second record takes the text typed.
