@@ -199,8 +199,10 @@ CFontBar::CFontBar(QWidget* parent) : QToolBar(parent)
 
     // A box hidden with its bar closes its list too: that chooses nothing.
     m_wndFontName->m_onCloseUp = [this] {
-        if (isVisible())
+        if (isVisible()) {
             ApplyFontName();
+            m_wndFontName->ReturnKeyboard();
+        }
     };
     // Only an entry typed is applied when the focus leaves a box.
     m_wndFontName->m_onKillFocus = [this] {
@@ -208,8 +210,10 @@ CFontBar::CFontBar(QWidget* parent) : QToolBar(parent)
             ApplyFontName();
     };
     m_wndFontSize->m_onCloseUp = [this] {
-        if (isVisible())
+        if (isVisible()) {
             ApplyFontSize();
+            m_wndFontSize->ReturnKeyboard();
+        }
     };
     m_wndFontSize->m_onKillFocus = [this] {
         if (isVisible() && (m_wndFontSize->IsTyped() || m_wndFontSize->m_bEnterPressed))
@@ -498,7 +502,8 @@ void CImageToolBar::OnZoomChosen()
         const int value = trimmed.startsWith(u'-') ? -LeadingNumber(trimmed.mid(1)) : LeadingNumber(trimmed);
         if (value >= 5 && value <= 200) {
             SetPercent(value);
-            if (auto* view = dynamic_cast<CView*>(m_viewSource ? m_viewSource() : nullptr))
+            if (auto* view = dynamic_cast<CView*>(m_viewSource ? m_viewSource() : nullptr);
+                view && !m_wndZoom->ReturnKeyboard())
                 view->GetWidget()->setFocus();
         } else if (!fitPage || m_wndZoom->m_bEnterPressed || value < 0 || value > 1000) {
             refuse();

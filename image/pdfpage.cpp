@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 #include "components/pdfconv/pdfconv.h"
+#include "platform/keyboardreturn.h"
 #include "platform/tempdir.h"
 
 // The toolkit's own step that gives a key to the accelerators before its
@@ -123,6 +124,7 @@ public:
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_keyboard.Remember();
         m_dialog = new QProgressDialog(QStringLiteral("変換中..."), QStringLiteral("ｷｬﾝｾﾙ"), 0, 0);
         m_dialog->setObjectName(QStringLiteral("PdfWait"));
         m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -142,6 +144,7 @@ public:
         qApp->removeEventFilter(&m_hold);
         delete m_dialog;
         QApplication::restoreOverrideCursor();
+        m_keyboard.Restore();
     }
     PdfWait(const PdfWait&) = delete;
     PdfWait& operator=(const PdfWait&) = delete;
@@ -149,6 +152,7 @@ public:
 private:
     InputHold m_hold;
     QPointer<QProgressDialog> m_dialog;
+    KeyboardReturn m_keyboard;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/msgbox.h"
 #include <QApplication>
 #include <QMessageBox>
+#include "platform/keyboardreturn.h"
 #include "platform/stringtable.h"
 
 namespace {
@@ -34,6 +35,9 @@ int AfxMessageBox(const QString& text, UINT type, UINT)
 {
     if (hook())
         return hook()(text, type);
+    // The window that had the keyboard has it again after the box, however
+    // the window manager hands the focus on as the box closes.
+    KeyboardReturnScope keyboard;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title());
     box.setText(text);

@@ -149,6 +149,13 @@ CTableProgressDlg::CTableProgressDlg(QWidget* parent, UINT id, const QString& ca
     // The rest of the window takes no input while the work runs between the
     // events that SetPos lets through.
     setWindowModality(Qt::ApplicationModal);
+    m_keyboard.Remember();
+}
+
+CTableProgressDlg::~CTableProgressDlg()
+{
+    hide();
+    m_keyboard.Restore();
 }
 
 void CTableProgressDlg::SetRange(int lo, int hi)

@@ -3,6 +3,7 @@
 // size for the whole table, and the two progress windows of table loading
 // and of fitting the cells to their texts.
 #include <QDialog>
+#include "platform/keyboardreturn.h"
 #include "platform/wintypes.h"
 
 class QLineEdit;
@@ -78,6 +79,9 @@ public:
 class CTableProgressDlg : public CTableDialog {
 public:
     CTableProgressDlg(QWidget* parent, UINT id, const QString& caption, int cx, int cy, UINT barId, QRect bar);
+    // Gone, the window gives the keyboard back to the widget that had it
+    // before the work began.
+    ~CTableProgressDlg() override;
     // Sets the bar and lets the window repaint and take the user's input.
     void SetPos(int pos);
     void SetRange(int lo, int hi);
@@ -89,6 +93,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     BOOL m_bCancelled = FALSE;
+
+private:
+    KeyboardReturn m_keyboard;
 };
 
 class CTableLoadProgressDlg : public CTableProgressDlg {

@@ -80,6 +80,8 @@ CTableView::CTableView(QWidget* parent, CTableViewHost* host) : QWidget(parent),
     m_wndGrid->setObjectName(QStringLiteral("1144"));
     m_wndGrid->hide();
     m_wndGrid->installEventFilter(this);
+    // The keys given to the view are the grid's: the view itself takes none.
+    setFocusProxy(m_wndGrid);
     m_wndExcelGrid.setObjectName(QStringLiteral("1236"));
     m_wndCalcSheet.setObjectName(QStringLiteral("1238"));
 

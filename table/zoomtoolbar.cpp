@@ -40,6 +40,18 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
         m_bTyped = false;
         CloseUp();
     });
+    // Where the keyboard was in the window when the box (or its list) took
+    // it; the list itself, a message and other windows are no such place.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inBox = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (inBox(now) && old && !inBox(old) && old->window() == window())
+            m_keyboard.Remember(old);
+    });
+}
+
+bool CBarComboBox::ReturnKeyboard()
+{
+    return HasFocus() && m_keyboard.Restore();
 }
 
 void CBarComboBox::GetComboText(QString& text) const
@@ -252,7 +264,8 @@ void CZoomToolBar::OnZoomCloseUp()
         value = LeadingNumber(percent >= 0 ? text.left(percent + 1) : text);
     }
     if (value >= 25 && value <= 300) {
-        view->GetWidget()->setFocus();
+        if (!m_wndZoomCombo->ReturnKeyboard())
+            view->GetWidget()->setFocus();
         view->SetZoom(value);
         UpdateZoomText();
     } else {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QToolBar>
 #include <functional>
+#include "platform/keyboardreturn.h"
 #include "platform/wintypes.h"
 
 class CTableView;
@@ -25,6 +26,11 @@ public:
     BOOL HasFocus() const;
     // Something was typed since the text was last set or chosen.
     bool IsTyped() const { return m_bTyped; }
+    // An entry picked: the keyboard goes back to the widget of the window
+    // that had it before the box took it (a cell, the layout, the in-place
+    // editor). FALSE when the box no longer has it (it went elsewhere) or
+    // that widget is gone.
+    bool ReturnKeyboard();
 
     int m_nTextLimit = 0;
     BOOL m_bEnterPressed = FALSE;
@@ -56,6 +62,7 @@ private:
     void CloseUp();
     bool m_bTyped = false;
     bool m_bCloseUpPending = false;
+    KeyboardReturn m_keyboard;
 };
 
 // The decimal number at the start of the text (blanks skipped); 0 without

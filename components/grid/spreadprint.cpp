@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include "components/grid/cellpaint.h"
+#include "platform/keyboardreturn.h"
 
 namespace {
 
@@ -256,7 +257,8 @@ BOOL SpreadSheet::PrintSheet()
     if (!p.begin(printer))
         return FALSE;
     // The abort window: a progress with Cancel, shown when printing takes a
-    // while.
+    // while; gone, the keyboard is where it was before.
+    KeyboardReturnScope keyboard;
     QProgressDialog progress(m_print.abortMessage, QStringLiteral("ｷｬﾝｾﾙ"), 0, layout.PageCount());
     progress.setWindowTitle(m_print.jobName);
     progress.setWindowModality(Qt::ApplicationModal);

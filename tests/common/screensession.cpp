@@ -42,7 +42,7 @@ void End(std::unique_ptr<QProcess>& p)
 
 } // namespace
 
-ScreenSession::ScreenSession(QSize screen) : m_size(screen)
+ScreenSession::ScreenSession(QSize screen, Manager manager) : m_size(screen), m_manager(manager)
 {
     if (!m_dir.isValid()) {
         m_why = QStringLiteral("no temporary folder");
@@ -61,8 +61,16 @@ ScreenSession::ScreenSession(QSize screen) : m_size(screen)
     for (const char* sub : {"config", "data", "run"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(Path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (StartServer() && StartBus())
+    if (!StartServer() || !StartBus())
+        return;
+    if (m_manager == Manager::Openbox) {
         StartWindowManager();
+    } else {
+        bool ok = false;
+        XDo({QStringLiteral("key"), QStringLiteral("shift")}, &ok);
+        if (!ok)
+            m_why = QStringLiteral("xdotool cannot type on the screen");
+    }
 }
 
 ScreenSession::~ScreenSession()
@@ -391,7 +399,7 @@ bool ScreenSession::Focus(const QString& win, int timeoutMs)
         const QStringList own = XDo({QStringLiteral("search"), QStringLiteral("--pid"), pid})
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!own.contains(focused) && again.hasExpired()) {
-            XDo({QStringLiteral("windowactivate"), win});
+            XDo({m_manager == Manager::Openbox ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), win});
             again.setRemainingTime(2000);
         }
         Pause();

@@ -34,7 +34,11 @@ struct Accessible {
 
 class ScreenSession {
 public:
-    explicit ScreenSession(QSize screen = QSize(1280, 1024));
+    // The window manager of the screen: openbox, which gives a window the
+    // focus when the program asks for it, or none, where the program itself
+    // gives the server's focus to its windows.
+    enum class Manager { Openbox, None };
+    explicit ScreenSession(QSize screen = QSize(1280, 1024), Manager manager = Manager::Openbox);
     ~ScreenSession();
     ScreenSession(const ScreenSession&) = delete;
     ScreenSession& operator=(const ScreenSession&) = delete;
@@ -84,13 +88,14 @@ public:
     bool Type(const QString& text, int delayMs = 20);
     // Only gives those characters keys, for text typed later by XDo.
     bool BindKeys(const QString& text);
-    // Activates the window and waits until it holds the keyboard focus: keys
+    // Activates the window (without a window manager: gives it the focus) and
+    // waits until it holds the keyboard focus: keys
     // sent after it go to that window. FALSE when it did not take the focus
     // before the deadline (a dialog of the program holds it, say).
     bool Focus(const QString& win, int timeoutMs = 30000);
     // The windows the window manager has given the focus since the session
     // began, in turn, as xdotool names them: also one that held it for a
-    // moment only.
+    // moment only (none without a window manager).
     QStringList FocusHistory();
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
@@ -129,6 +134,7 @@ private:
     void ReportDeath();
 
     QSize m_size;
+    Manager m_manager;
     QString m_why;
     QString m_display;
     QTemporaryDir m_dir;

@@ -325,14 +325,10 @@ TEST(LongSession, LoadsAJpegFormAWorkbookAndALargeCsvUnderATableObject)
     for (const auto& [data, records] : loads) {
         SCOPED_TRACE(data.toStdString());
         // The cells are fitted after the status shows the records, in a wait
-        // window that takes the focus for a moment: keys that met it are its
-        // own, and are typed again once the main window has the focus back.
-        // A wait window that closed before it had the focus leaves it with
-        // the main window, which takes the keys at once.
+        // window that takes the focus for a moment; once it has gone the main
+        // window has the keyboard again, and the keys, sent once, are its.
         const QString title = QStringLiteral("^Orvanta Vista対応版$");
-        QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, title);
-        if (question.isEmpty() && s.WaitForWindow(title, 100).isEmpty())
-            question = KeysUntil(s, win, {QStringLiteral("Escape"), QStringLiteral("alt+d"), QStringLiteral("t")}, title);
+        const QString question = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, title);
         ASSERT_FALSE(question.isEmpty()) << s.Output().toStdString();
         ASSERT_TRUE(s.Focus(question)) << s.Output().toStdString();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));

@@ -2,8 +2,11 @@
 // picked from a box's list, by a click on it or by Alt+Down, an arrow key
 // and Return, is applied, as the user sees it and as the saved file holds
 // it: the layout's zoom (also from a zoom that no entry names), the table's
-// zoom, the face and the size of the selected text object. Every key and
-// click is sent once; each check waits on what it brings about.
+// zoom, the face and the size of the selected text object. After a pick the
+// keyboard is where it was before the list opened: the keys typed next move
+// the selected object or go into the table's cell (through the input
+// method too). Every key and click is sent once; each check waits on what
+// it brings about.
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "platform/gdiobj.h"
 #include "programdocs.h"
 #include "screenlook.h"
+#include "screentyping.h"
 #include "table/table.h"
 #include "tests/common/needs.h"
 #include "tests/common/screensession.h"
@@ -60,6 +64,10 @@ protected:
     void SetUp() override
     {
         ORV_NEED(s.Ok(), s.Why().toStdString());
+        StartOnForm();
+    }
+    void StartOnForm()
+    {
         path = s.Path(QStringLiteral("toolbars.ovm"));
         ASSERT_TRUE(WriteToolbarForm(path));
         title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
@@ -246,5 +254,122 @@ TEST_F(ToolbarLists, TheFaceAndTheSizePickedFromTheListsAreApplied)
     EXPECT_EQ(BoxShowing(fontBar, 0, above).text, above);
     EXPECT_EQ(BoxShowing(fontBar, 1, QStringLiteral("11")).text, QStringLiteral("11"));
 }
+
+// Where the keyboard is before a pick from a list, and what the keys typed
+// after it do there.
+enum class Before { Object, Editor, Cell };
+
+struct PickRow {
+    const char* name;
+    int bar;  // 0 the image bar, 1 the data bar, 2 the font bar
+    int box;
+    bool mouse;  // else by Alt+Down, Up and Return
+    const char16_t* entry;  // picked by the mouse; null: the face two above the object's
+    Before before;
+    bool mozc;  // the cell's text composed by the input method
+};
+
+class KeyboardAfterAPick : public ToolbarLists, public ::testing::WithParamInterface<PickRow> {
+protected:
+    void SetUp() override
+    {
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        if (GetParam().mozc) {
+            QString why;
+            ORV_NEED(d.UseInputMethod(&why), why.toStdString());
+        }
+        StartOnForm();
+    }
+};
+
+TEST_P(KeyboardAfterAPick, TheKeysTypedNextGoWhereTheyWentBefore)
+{
+    const PickRow& row = GetParam();
+    const QString bar = row.bar == 0 ? imageBar : row.bar == 1 ? dataBar : fontBar;
+    const double zoom = kZoomFrom / 100.0;
+    const QPoint object = d.At(int(kTextBox.CenterPoint().x * zoom), int(kTextBox.CenterPoint().y * zoom));
+    SeenGrid grid;
+    if (row.before != Before::Cell) {
+        if (row.before == Before::Editor) {
+            const QRect onScreen(d.At(int(kTextBox.left * zoom), int(kTextBox.top * zoom)),
+                                 d.At(int(kTextBox.right * zoom), int(kTextBox.bottom * zoom)));
+            ASSERT_TRUE(OpenTextEditor(s, onScreen, QPoint(onScreen.right() - 20, onScreen.center().y())))
+                << d.Evidence(QStringLiteral("pick-editor.png"));
+        } else {
+            d.Click(object);
+        }
+        // Selected: the font bar shows its face.
+        ASSERT_EQ(BoxShowing(fontBar, 0, QStringLiteral("ＭＳ ゴシック")).text, QStringLiteral("ＭＳ ゴシック"))
+            << d.Evidence(QStringLiteral("pick-selected.png"));
+    } else {
+        grid = d.Grid();
+        ASSERT_TRUE(grid.Ok()) << d.Evidence(QStringLiteral("pick-nogrid.png"));
+        d.Click(d.Cell(grid, 1, 0));
+    }
+    const SeenBox box = Box(bar, row.box);
+    ASSERT_FALSE(box.at.isEmpty()) << d.Evidence(QStringLiteral("pick-nobox.png"));
+    const QString shown = box.text;
+    QString entry = row.entry ? QString::fromUtf16(row.entry) : QString();
+    if (row.mouse && !row.entry) {
+        CFontNameCombo faces;
+        faces.FillFontList(1);
+        const int at = faces.findText(QStringLiteral("ＭＳ ゴシック"));
+        ASSERT_GT(at, 2);
+        entry = faces.itemText(at - 2);
+    }
+    if (row.mouse)
+        ASSERT_TRUE(PickByMouse(box, entry)) << d.Evidence(QStringLiteral("pick-list.png"));
+    else
+        ASSERT_TRUE(PickByKeys(box)) << d.Evidence(QStringLiteral("pick-keys.png"));
+    // The pick has been taken: the box shows another entry.
+    const SeenBox picked = Box(bar, row.box, [&](const QString& t) { return t != shown; });
+    ASSERT_NE(picked.text, shown) << d.Evidence(QStringLiteral("pick-taken.png"));
+
+    if (row.before != Before::Cell) {
+        // The editor takes the letters after the text; the selected object
+        // moves one pixel right.
+        const bool editing = row.before == Before::Editor;
+        ASSERT_TRUE(editing ? d.Type(QStringLiteral("Qr")) : d.Key(QStringLiteral("Right")));
+        std::unique_ptr<CLayboardDoc> saved = Saved();
+        ASSERT_TRUE(saved) << d.Evidence(QStringLiteral("pick-saved.png"));
+        CDrawObj* obj = FirstOfKind(*saved, kindText);
+        ASSERT_TRUE(obj);
+        if (editing)
+            EXPECT_EQ(obj->m_text, WString(u"帳票Qr")) << d.Evidence(QStringLiteral("pick-edited.png"));
+        else
+            EXPECT_EQ(obj->m_position.left, kTextBox.left + 1) << d.Evidence(QStringLiteral("pick-moved.png"));
+        return;
+    }
+    // The cell of the second record takes the text typed.
+    QString typed = QStringLiteral("xyz");
+    if (row.mozc) {
+        typed = QStringLiteral("空");
+        ASSERT_TRUE(d.Compose(QStringLiteral("sora"), QStringLiteral("そら"), typed))
+            << d.Evidence(QStringLiteral("pick-compose.png"));
+    } else {
+        ASSERT_TRUE(d.Type(typed) && d.Key(QStringLiteral("Return")));
+    }
+    std::unique_ptr<CLayboardDoc> saved = Saved();
+    ASSERT_TRUE(saved && saved->GetTable()) << d.Evidence(QStringLiteral("pick-saved.png"));
+    EXPECT_EQ(QString::fromStdU16String(saved->GetTable()->GetCell(1, 0)), typed)
+        << d.Evidence(QStringLiteral("pick-cell.png"));
+}
+
+const PickRow kPicks[] = {
+    {"LayoutZoomByMouse", 0, 0, true, u"150%", Before::Object, false},
+    {"LayoutZoomByKeys", 0, 0, false, nullptr, Before::Object, false},
+    {"TableZoomByMouse", 1, 0, true, u"200%", Before::Cell, true},
+    {"TableZoomByKeys", 1, 0, false, nullptr, Before::Cell, true},
+    {"TableZoomByMouseWithoutInputMethod", 1, 0, true, u"200%", Before::Cell, false},
+    {"FaceByMouse", 2, 0, true, nullptr, Before::Object, false},
+    {"FaceByKeys", 2, 0, false, nullptr, Before::Object, false},
+    {"SizeByMouse", 2, 1, true, u"12", Before::Object, false},
+    {"SizeByKeys", 2, 1, false, nullptr, Before::Object, false},
+    {"FaceByMouseWhileEditing", 2, 0, true, nullptr, Before::Editor, false},
+    {"SizeByKeysWhileEditing", 2, 1, false, nullptr, Before::Editor, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, KeyboardAfterAPick, ::testing::ValuesIn(kPicks),
+                         [](const ::testing::TestParamInfo<PickRow>& info) { return std::string(info.param.name); });
 
 } // namespace
