@@ -211,6 +211,7 @@ void CManualDeskewDlg::TurnWorkingImage()
     HGLOBAL h = m_pImage->GetDib();
     const void* bits = h ? GlobalLock(h) : nullptr;
     m_picture = bits ? PackedDibToImage(bits, GlobalSize(h)) : QImage();
+    ++m_pictureChanges;
     m_shown.Clear();
     if (bits)
         GlobalUnlock(h);
@@ -286,7 +287,7 @@ void CManualDeskewDlg::paintEvent(QPaintEvent* e)
                                                  std::max(1, m_picture.height() / m_nZoom));
         const bool shrink = whole.width() <= m_picture.width() && whole.height() <= m_picture.height() &&
                             whole != m_picture.size();
-        const QImage shown = shrink ? m_shown.Get(&m_picture, m_picture, false, whole) : QImage();
+        const QImage shown = shrink ? m_shown.Get(m_picture, false, whole) : QImage();
         if (!shown.isNull()) {
             const QPoint at = m_nZoom == 0 ? QPoint() : QPoint(m_pHScroll->value(), m_pVScroll->value());
             p.drawImage(m_rcPreview.topLeft(), shown, QRect(at, m_rcPreview.size()));
