@@ -15,6 +15,8 @@
 #include "components/pdfconv/pdfconv.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 // The preview of a PDF page is converted at a low resolution, whatever is chosen.
@@ -360,13 +362,13 @@ bool CImageOpenDialog::CheckValues()
     const int oldDpi = m_nResolution, oldPage = m_nPage;
     ReadEdits();
     if (m_nResolution < kMinPdfDpi || m_nResolution > kMaxPdfDpi) {
-        AfxMessageBox(QStringLiteral("解像度値は、50～600の間で設定してください。"), MB_OK);
+        AfxMessageBox(IDS_PDF_DPI_RANGE, MB_OK);
         m_nResolution = oldDpi;
         ShowNumbers();
         return false;
     }
     if (m_nPage < 1 || (m_nPageCount > 0 && m_nPage > m_nPageCount)) {
-        AfxMessageBox(QString::asprintf("表示ﾍﾟｰｼﾞは、1～%dの間で設定してください。", m_nPageCount), MB_OK);
+        AfxMessageBox(QString::asprintf(LoadResString(IDS_PDF_PAGE_RANGE).toUtf8().constData(), m_nPageCount), MB_OK);
         m_nPage = oldPage;
         ShowNumbers();
         return false;

@@ -13,6 +13,8 @@
 #include "objects/image.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 constexpr double kRadToDeg = 57.29577950560105;
@@ -155,7 +157,7 @@ int CManualDeskewDlg::exec()
     if (!dst || !src) {
         if (src)
             GlobalUnlock(m_pImage->GetDib());
-        AfxMessageBox(QStringLiteral("画像ファイルが大き過ぎる為、開くことができませんでした。"), MB_ICONSTOP);
+        AfxMessageBox(IDS_DESKEW_TOO_LARGE, MB_ICONSTOP);
         return 0;
     }
     std::memcpy(dst, src, size);
@@ -433,7 +435,7 @@ void CManualDeskewDlg::OnAngleEdited(const QString& text)
     if (!ok)
         return;  // a sign or a point alone: typing goes on
     if (std::fabs(value) > 45.0) {
-        AfxMessageBox(QStringLiteral("-45.0度から45.0度までの角を入力してくたさい。"), MB_OK);
+        AfxMessageBox(IDS_DESKEW_ANGLE_RANGE, MB_OK);
         m_bTyping = FALSE;
         ShowAngle();
         return;
