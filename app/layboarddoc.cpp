@@ -224,11 +224,14 @@ void CLayboardDoc::DeleteContents()
     m_pSearchObject = nullptr;
     m_searchPending.clear();
     m_searchDone.clear();
+    const bool hadGrid = GetTextGrid() != nullptr;
     while (!m_objects.isEmpty()) {
         CDrawObj* pObj = m_objects.first();
         RemoveObject(pObj);
         pObj->Remove();
     }
+    if (hadGrid)
+        TextGridGone();
     qDeleteAll(m_guides);
     m_guides.clear();
     m_nNextNumber = 0;

@@ -168,6 +168,9 @@ public:
     // Makes the file (a PDF: its page at dpi, opened with the password) the
     // background; FALSE after message 61672 (the old background kept).
     BOOL LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password);
+    // The same, asked for by the user (the dialog's Open): a PDF that ran
+    // out of its time limit before is tried once more.
+    BOOL OpenBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password);
     // Turns the background by 90, 180 or 270 degrees counter-clockwise.
     void RotateBackground(int nDegrees);
     // Resamples the background to dpi on both axes; FALSE after message 62068.
@@ -445,6 +448,8 @@ private:
     void RegisterBackgroundCommands();
     // The background changed: the view follows.
     void BackgroundChanged();
+    // The bulk-text grid left the document: its prompt leaves the status bar.
+    void TextGridGone();
     void RegisterBindingCommands();
     struct FieldSheet;
     static WString FieldCellText(CDrawObj* pObj);

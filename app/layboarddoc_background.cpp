@@ -130,9 +130,18 @@ void CLayboardDoc::OnLoadBackground()
     if (path.isEmpty())
         return;
     QString password = dlg.m_editPassword->m_strPassword;
-    LoadBackgroundFile(path, dlg.m_nPage, dlg.m_nResolution, password);
+    OpenBackgroundFile(path, dlg.m_nPage, dlg.m_nResolution, password);
     password.fill(QLatin1Char('\0'));
     dlg.m_editPassword->Clear();
+}
+
+BOOL CLayboardDoc::OpenBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password)
+{
+    // The user asks for it: a PDF that ran out of time before (a busy
+    // machine) is tried once more.
+    if (hasExt(path, "pdf"))
+        PdfConvTryAgain(path);
+    return LoadBackgroundFile(path, nPage, nDpi, password);
 }
 
 BOOL CLayboardDoc::LoadBackgroundFile(const QString& path, int nPage, int nDpi, const QString& password)

@@ -34,11 +34,6 @@ CTextObjCreateDlg::CTextObjCreateDlg(QWidget* pParent) : QDialog(pParent)
             b->setDefault(true);
         const int answer = k.answer;
         connect(b, &QPushButton::clicked, this, [this, answer] {
-            if (answer == 6) {
-                CLayboardApp* app = GetLayboardApp();
-                if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
-                    frame->SetPaneText(0, LoadResString(IDS_IDLE_PROMPT));
-            }
             m_nAnswer = answer;
             accept();
         });
@@ -73,6 +68,16 @@ void CLayboardDoc::DestroyTextGrid(CDrawObj* pGrid)
     m_objects.removeOne(pGrid);
     pGrid->Invalidate();
     delete pGrid;
+    TextGridGone();
+}
+
+void CLayboardDoc::TextGridGone()
+{
+    // The prompt to place the grid's lines holds while there is a grid.
+    auto* view = dynamic_cast<CView*>(m_pObjectView);
+    QWidget* widget = view ? view->GetWidget() : nullptr;
+    if (auto* frame = widget ? dynamic_cast<CMainFrame*>(widget->window()) : nullptr)
+        frame->SetPaneText(0, LoadResString(IDS_IDLE_PROMPT));
 }
 
 int CLayboardDoc::ConvertTextGrid(BOOL /*bOnGrid*/)

@@ -15,6 +15,8 @@
 #include "components/pdfconv/pdfconv.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 // The preview of a PDF page is converted at a low resolution, whatever is chosen.
@@ -230,7 +232,6 @@ void CImageOpenDialog::ReadEdits()
 
 void CImageOpenDialog::DeletePreviewFile()
 {
-    m_pagePoints = QSizeF();
     if (!m_strPreviewFile.isEmpty())
         QFile::remove(m_strPreviewFile);
     m_strPreviewFile.clear();
@@ -310,9 +311,8 @@ QString CImageOpenDialog::ConvertPreview(const QString& pdf)
     m_pStatus->setText(QStringLiteral("変換中..."));
     m_pStatus->repaint();
     int error = kPdfConvOk;
-    const QString out = count > 0 ? ConvertPdfPage(pdf, m_nPage, kPreviewDpi, m_editPassword->m_strPassword, &error,
-                                                   &m_pagePoints)
-                                  : QString();
+    const QString out =
+        count > 0 ? ConvertPdfPage(pdf, m_nPage, kPreviewDpi, m_editPassword->m_strPassword, &error) : QString();
     m_pStatus->clear();
     if (out.isEmpty()) {
         // Only a password that does not open the file is cleared; other
@@ -346,14 +346,11 @@ void CImageOpenDialog::ShowPreview(const QString& path, bool pdf)
     int dpiX = 0, dpiY = 0;
     if (loaded && img)
         img->GetResolution(&dpiX, &dpiY);
-    if (pdf && !(loaded && m_pagePoints.isValid() && !m_pagePoints.isEmpty())) {
+    // A PDF's preview is taken at a resolution of its own: its size is not
+    // the page's, which is left blank.
+    if (pdf)
         m_strInfo = QString::asprintf("ｻｲｽﾞ :        \n\n解像度(dpi) : %d", loaded ? m_nResolution : 0);
-    } else if (pdf) {
-        // The size of the page as it is taken: at the chosen resolution, not
-        // at the preview's.
-        const QSize px = PdfPagePixels(m_pagePoints, m_nResolution);
-        m_strInfo = QString::asprintf("ｻｲｽﾞ : %d x %d\n\n解像度(dpi) : %d", px.width(), px.height(), m_nResolution);
-    } else
+    else
         m_strInfo = QString::asprintf("ｻｲｽﾞ : %d x %d\n\n解像度(dpi) : %d", loaded && img ? img->GetWidth() : 0,
                                       loaded && img ? img->GetHeight() : 0, loaded ? dpiX : 0);
     m_pInfo->setText(m_strInfo);
@@ -365,13 +362,13 @@ bool CImageOpenDialog::CheckValues()
     const int oldDpi = m_nResolution, oldPage = m_nPage;
     ReadEdits();
     if (m_nResolution < kMinPdfDpi || m_nResolution > kMaxPdfDpi) {
-        AfxMessageBox(QStringLiteral("解像度値は、50～600の間で設定してください。"), MB_OK);
+        AfxMessageBox(IDS_PDF_DPI_RANGE, MB_OK);
         m_nResolution = oldDpi;
         ShowNumbers();
         return false;
     }
     if (m_nPage < 1 || (m_nPageCount > 0 && m_nPage > m_nPageCount)) {
-        AfxMessageBox(QString::asprintf("表示ﾍﾟｰｼﾞは、1～%dの間で設定してください。", m_nPageCount), MB_OK);
+        AfxMessageBox(QString::asprintf(LoadResString(IDS_PDF_PAGE_RANGE).toUtf8().constData(), m_nPageCount), MB_OK);
         m_nPage = oldPage;
         ShowNumbers();
         return false;

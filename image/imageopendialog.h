@@ -99,7 +99,6 @@ private:
 
     QString m_strSelected;
     // The size in points of the page the preview shows (empty without one).
-    QSizeF m_pagePoints;
     QWidget* m_pPanel = nullptr;
     QGroupBox* m_pGroup = nullptr;
     QLabel* m_pCount = nullptr;

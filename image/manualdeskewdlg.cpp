@@ -13,6 +13,8 @@
 #include "objects/image.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 constexpr double kRadToDeg = 57.29577950560105;
@@ -155,7 +157,7 @@ int CManualDeskewDlg::exec()
     if (!dst || !src) {
         if (src)
             GlobalUnlock(m_pImage->GetDib());
-        AfxMessageBox(QStringLiteral("画像ファイルが大き過ぎる為、開くことができませんでした。"), MB_ICONSTOP);
+        AfxMessageBox(IDS_DESKEW_TOO_LARGE, MB_ICONSTOP);
         return 0;
     }
     std::memcpy(dst, src, size);
@@ -211,6 +213,7 @@ void CManualDeskewDlg::TurnWorkingImage()
     HGLOBAL h = m_pImage->GetDib();
     const void* bits = h ? GlobalLock(h) : nullptr;
     m_picture = bits ? PackedDibToImage(bits, GlobalSize(h)) : QImage();
+    ++m_pictureChanges;
     m_shown.Clear();
     if (bits)
         GlobalUnlock(h);
@@ -286,7 +289,7 @@ void CManualDeskewDlg::paintEvent(QPaintEvent* e)
                                                  std::max(1, m_picture.height() / m_nZoom));
         const bool shrink = whole.width() <= m_picture.width() && whole.height() <= m_picture.height() &&
                             whole != m_picture.size();
-        const QImage shown = shrink ? m_shown.Get(&m_picture, m_picture, false, whole) : QImage();
+        const QImage shown = shrink ? m_shown.Get(m_picture, false, whole) : QImage();
         if (!shown.isNull()) {
             const QPoint at = m_nZoom == 0 ? QPoint() : QPoint(m_pHScroll->value(), m_pVScroll->value());
             p.drawImage(m_rcPreview.topLeft(), shown, QRect(at, m_rcPreview.size()));
@@ -432,7 +435,7 @@ void CManualDeskewDlg::OnAngleEdited(const QString& text)
     if (!ok)
         return;  // a sign or a point alone: typing goes on
     if (std::fabs(value) > 45.0) {
-        AfxMessageBox(QStringLiteral("-45.0度から45.0度までの角を入力してくたさい。"), MB_OK);
+        AfxMessageBox(IDS_DESKEW_ANGLE_RANGE, MB_OK);
         m_bTyping = FALSE;
         ShowAngle();
         return;

@@ -74,7 +74,8 @@ private:
     QRect m_rcPreview;
     int m_nScrollBars = 0;
     QImage m_picture;
-    ShrunkPicture m_shown;  // m_picture averaged to the preview's scale
+    quint64 m_pictureChanges = 0;  // each new m_picture
+    ShrunkPicture m_shown{m_pictureChanges};  // m_picture averaged to the preview's scale
     QScrollBar* m_pHScroll = nullptr;
     QScrollBar* m_pVScroll = nullptr;
     QLineEdit* m_pAngle = nullptr;

@@ -92,6 +92,7 @@ void CImage::UpdateInfo()
     m_nWidth = m_nHeight = 0;
     m_rect = CRect(0, 0, 0, 0);
     m_bPalette = FALSE;
+    PixelsChanged();
     m_shrunk.Clear();
     if (!m_hDib)
         return;

@@ -75,8 +75,13 @@ public:
     BOOL GetSerializeResult() const { return m_bSerializeOK; }
     BYTE GetWhiteIndex() const { return m_nWhiteIndex; }
     // The averaged copy of the picture for the smaller scale last shown on
-    // the screen; dropped with the picture.
+    // the screen; made again after any change of the pixels.
     ShrunkPicture* Shrunk() const { return &m_shrunk; }
+    // Rises with every change of the pixels, whatever made it (a new
+    // picture, a turn, a correction): what is kept made from the pixels is
+    // keyed on it. The DIB of GetDib is for reading; its pixels change only
+    // here.
+    quint64 GetChangeCount() const { return m_nChanges; }
 
     // A new name for a kept JPEG copy in the instance's scratch folder: the day,
     // hour, minute and second (UTC) and a number of its own. Empty when the
@@ -91,6 +96,7 @@ public:
 
 protected:
     void UpdateInfo();
+    void PixelsChanged() { ++m_nChanges; }
     BOOL CreatePalette();
     void ReleaseDib(HGLOBAL h);
     void ReplaceDib(HGLOBAL h);
@@ -109,7 +115,8 @@ protected:
     CRect m_rect;
     HGLOBAL m_hDib = nullptr;
     BOOL m_bSerializeOK = FALSE;
-    mutable ShrunkPicture m_shrunk;
+    quint64 m_nChanges = 0;
+    mutable ShrunkPicture m_shrunk{m_nChanges};
 };
 
 // A new packed DIB of 24 bits per pixel with the picture of any uncompressed DIB

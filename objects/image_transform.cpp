@@ -270,6 +270,7 @@ BOOL CImage::Rotate90(int nDegrees)
         GlobalUnlock(hOut);
         GlobalUnlock(m_hDib);
         GlobalFree(hOut);
+        PixelsChanged();
     } else {
         std::memcpy(o, p, lay.bitsOffset);
         auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(o);
@@ -322,6 +323,7 @@ BOOL CImage::Rotate(float fDegrees)
     GlobalUnlock(hPixels);
     GlobalUnlock(m_hDib);
     GlobalFree(hPixels);
+    PixelsChanged();
     return TRUE;
 }
 

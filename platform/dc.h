@@ -312,7 +312,7 @@ protected:
     void DrawImageDevice(const QRect& dest, const QImage& image, const QRect& src, bool mirrorX, bool mirrorY,
                          const std::optional<QRgb>& key);
     bool DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& stored, bool bottomUp,
-                    const void* bits, ShrunkPicture* shrunk);
+                    ShrunkPicture* shrunk);
     void DrawImageDeviceSlow(const QRect& dest, const QImage& img, const QRect& from, bool mirrorX, bool mirrorY,
                              bool raster);
 

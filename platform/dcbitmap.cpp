@@ -239,7 +239,7 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int s
 }
 
 bool CDC::DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& stored, bool bottomUp,
-                     const void* bits, ShrunkPicture* shrunk)
+                     ShrunkPicture* shrunk)
 {
     // Device pixels per picture pixel, from the mapping itself rather than
     // from rounded corners, so that every band of a view asks for the same
@@ -251,7 +251,7 @@ bool CDC::DrawShrunk(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
         return false;
     }
     const QSize size(std::max(1, int(std::lround(stored.width() * kx))), std::max(1, int(std::lround(stored.height() * ky))));
-    const QImage small = shrunk->Get(bits, stored, bottomUp, size);
+    const QImage small = shrunk->Get(stored, bottomUp, size);
     if (small.isNull())
         return false;
     // The whole picture's corner on the device, and the part asked for.
@@ -297,7 +297,7 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int s
     if (img.isNull() || w == 0 || h == 0 || sw == 0 || sh == 0)
         return 0;
     if (shrunk && !vector && CanDraw() && w > 0 && h > 0 && sw > 0 && sh > 0 &&
-        DrawShrunk(x, y, w, h, sx, sy, sw, sh, img, bottomUp, bits, shrunk))
+        DrawShrunk(x, y, w, h, sx, sy, sw, sh, img, bottomUp, shrunk))
         return sh;
     const QPoint a = ToDevice(x, y), b = ToDevice(x + w, y + h);
     QRect src(std::min(sx, sx + sw), std::min(sy, sy + sh), std::abs(sw), std::abs(sh));

@@ -300,10 +300,31 @@ QString FolderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : abs.left(slash);
 }
 
+// Where a name leads through its symbolic links: the file at their end, or
+// the name that the last one gives when it leads to no file yet. Empty when
+// links lead round in a circle.
+static QString followedLinks(const QString& path)
+{
+    QString at = absoluteClean(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        const QString whole = resolved(at);
+        if (!whole.isEmpty())
+            return whole;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(EncodeFileName(at).constData(), to, sizeof to);
+        if (n < 0 || size_t(n) >= sizeof to)
+            return at;  // no link: a file of that name is made
+        const QString next = DecodeFileName(QByteArray(to, n));
+        at = QDir::cleanPath(next.startsWith(QLatin1Char('/')) ? next : FolderOf(at) + QLatin1Char('/') + next);
+    }
+    return QString();
+}
+
 SafeFileWriter::SafeFileWriter(const QString& path)
 {
-    // A link is written through: the file it leads to is replaced.
-    const QString target = resolved(path);
+    // A link is written through: the file it leads to is replaced, or made
+    // when the link leads to none yet.
+    const QString target = followedLinks(path);
     m_target = EncodeFileName(target.isEmpty() ? absoluteClean(path) : target);
 }
 

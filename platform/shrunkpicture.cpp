@@ -94,17 +94,15 @@ QImage ShrinkByArea(const QImage& picture, QSize size)
     return out;
 }
 
-QImage ShrunkPicture::Get(const void* source, const QImage& stored, bool bottomUp, QSize size)
+QImage ShrunkPicture::Get(const QImage& stored, bool bottomUp, QSize size)
 {
     std::lock_guard hold(m_lock);
-    if (m_source != source || m_image.size() != size) {
+    if (m_image.isNull() || m_madeAt != m_changes || m_image.size() != size) {
         // The old copy goes first: two of a large picture need not fit at once.
         m_image = QImage();
-        m_source = nullptr;
         QImage made = ShrinkByArea(stored, size);
         m_image = bottomUp ? made.mirrored(false, true) : made;
-        if (!m_image.isNull())
-            m_source = source;
+        m_madeAt = m_changes;
     }
     return m_image;
 }
@@ -113,5 +111,4 @@ void ShrunkPicture::Clear()
 {
     std::lock_guard hold(m_lock);
     m_image = QImage();
-    m_source = nullptr;
 }

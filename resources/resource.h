@@ -291,6 +291,13 @@ constexpr UINT IDS_CSV_UNDECODABLE = 62942;
 // The settings file is there but is no regular file: the defaults are used
 // for this run ("%s" the file).
 constexpr UINT IDS_SETTINGS_NOT_A_FILE = 62932;
+// The background's dialogs: the picture too large for the skew correction's
+// copy; an angle out of its range; the PDF page's resolution and page
+// number out of theirs ("%d" the page count).
+constexpr UINT IDS_DESKEW_TOO_LARGE = 62950;
+constexpr UINT IDS_DESKEW_ANGLE_RANGE = 62951;
+constexpr UINT IDS_PDF_DPI_RANGE = 62952;
+constexpr UINT IDS_PDF_PAGE_RANGE = 62953;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

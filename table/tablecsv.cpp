@@ -34,37 +34,7 @@ constexpr size_t kFieldBytes = 3 * size_t(kTableCellMaxLen);
 enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
 enum class LineEnd { None, CrLf, Lf };
 
-// UTF-16 of the file's head without a mark, when its bytes show it: the
-// zero bytes (every other byte of ASCII text, never a byte of code page 932
-// or UTF-8 text) all on one side of the units, and every unit a character
-// that text holds. Cp932 when they do not.
-Encoding unmarkedUtf16(const unsigned char* u, qint64 n)
-{
-    n &= ~qint64(1);
-    qint64 zeros[2] = {0, 0};
-    for (qint64 i = 0; i < n; ++i)
-        zeros[i & 1] += u[i] == 0;
-    if ((zeros[0] > 0) == (zeros[1] > 0))
-        return Encoding::Cp932;
-    const bool le = zeros[1] > 0;
-    bool high = false;  // a high surrogate waits for its low one
-    bool parted = false;  // a comma or a line feed
-    qint64 ascii = 0;
-    for (qint64 i = 0; i < n; i += 2) {
-        const unsigned v = le ? unsigned(u[i] | u[i + 1] << 8) : unsigned(u[i] << 8 | u[i + 1]);
-        const bool isLow = v >= 0xDC00 && v <= 0xDFFF;
-        if (v == 0 || (v < 0x20 && v != '\t' && v != '\r' && v != '\n') || v == 0xFFFE || v == 0xFFFF || high != isLow)
-            return Encoding::Cp932;
-        high = v >= 0xD800 && v <= 0xDBFF;
-        parted = parted || v == ',' || v == '\n';
-        ascii += v < 0x80;
-    }
-    // A stray zero byte in other text makes units of its bytes paired: few
-    // of them ASCII, none a comma or a line feed.
-    if (!parted || ascii * 16 < n / 2)
-        return Encoding::Cp932;
-    return le ? Encoding::Utf16LE : Encoding::Utf16BE;
-}
+Encoding unmarkedUtf16(const unsigned char* u, qint64 n);
 
 // The file piece by piece from behind its byte-order mark; UTF-16 comes out
 // as UTF-8, so that one byte parser serves every encoding.
@@ -224,6 +194,56 @@ struct Plausibility {
     }
     bool moreThan(const Plausibility& o) const { return count > 0 && score * o.count > o.score * count; }
 };
+
+// One byte order's reading of the file's head as UTF-16 without a mark.
+struct Utf16Reading {
+    bool text = true;  // every unit a character that text holds
+    bool parted = false;  // a comma or a line feed
+    qint64 ascii = 0, units = 0;
+    Plausibility reading;
+    Utf16Reading(const unsigned char* u, qint64 n, bool le)
+    {
+        const cp932::Kind* kinds = cp932::Kinds();
+        bool high = false;  // a high surrogate waits for its low one
+        for (qint64 i = 0; i + 1 < n; i += 2) {
+            const unsigned v = le ? unsigned(u[i] | u[i + 1] << 8) : unsigned(u[i] << 8 | u[i + 1]);
+            const bool isLow = v >= 0xDC00 && v <= 0xDFFF;
+            if (v == 0 || (v < 0x20 && v != '\t' && v != '\r' && v != '\n') || v == 0xFFFE || v == 0xFFFF
+                || high != isLow) {
+                text = false;
+                return;
+            }
+            high = v >= 0xD800 && v <= 0xDBFF;
+            parted = parted || v == ',' || v == '\n';
+            ++units;
+            if (v < 0x80) {
+                ++ascii;
+                reading.gap();
+            } else if (!high) {
+                reading.add(isLow ? cp932::Kind::Foreign : kinds[v]);
+            }
+        }
+    }
+    // ASCII enough, or Japanese text more common than rare: the units of
+    // other text's bytes paired by a stray zero byte are neither.
+    bool plausible() const
+    {
+        return text && parted && (ascii * 16 >= units || (reading.count > 0 && reading.score > 0));
+    }
+};
+
+// UTF-16 of the file's head without a mark, when its bytes show it, in the
+// byte order whose units are all characters that text holds, parted by
+// commas or line feeds. The zero bytes of ASCII (never a byte of code page
+// 932 or UTF-8 text) make those units; a kanji such as 一 (U+4E00) or the
+// full-width space has its zero byte in the other half. Cp932 otherwise.
+Encoding unmarkedUtf16(const unsigned char* u, qint64 n)
+{
+    const Utf16Reading le(u, n, true), be(u, n, false);
+    if (le.plausible() && (!be.plausible() || le.ascii >= be.ascii))
+        return Encoding::Utf16LE;
+    return be.plausible() ? Encoding::Utf16BE : Encoding::Cp932;
+}
 
 // Whether bytes are valid UTF-8, and whether they hold a sequence of three
 // bytes or more, fed piece by piece.

@@ -221,6 +221,15 @@ void PdfConvSetHelperFolder(const QString& folder)
     helperFolder() = folder;
 }
 
+void PdfConvTryAgain(const QString& pdfPath)
+{
+    FileState s;
+    if (!stateOf(pdfPath, &s))
+        return;
+    const std::lock_guard<std::mutex> hold(g_tooSlowLock);
+    g_tooSlow.erase(std::remove(g_tooSlow.begin(), g_tooSlow.end(), s), g_tooSlow.end());
+}
+
 void PdfConvSetTimeLimit(int milliseconds)
 {
     g_timeLimit = milliseconds > 0 ? milliseconds : kPdfConvDefaultTimeLimit;

@@ -57,6 +57,9 @@ void PdfConvSetHelperFolder(const QString& folder);
 // timed out) for as long as it stays unchanged.
 constexpr int kPdfConvDefaultTimeLimit = 10'000;
 void PdfConvSetTimeLimit(int milliseconds);
+// The user asks for the file once more (a busy machine may have been the
+// cause): the next call tries it again, within its limit.
+void PdfConvTryAgain(const QString& pdfPath);
 // One read of a PDF that takes several calls (the page count, again with a
 // password, then the page): while one lives, the calls on this thread share
 // one time limit, counted from its start. Nested ones belong to the outer.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <cstring>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "components/twain/dialogs.h"
 #include "components/twain/sanescan.h"
 #include "components/twain/twain.h"
+#include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
 
@@ -58,13 +60,47 @@ void CopyStr32(TW_STR32& dst, const QByteArray& src)
     std::memcpy(dst, src.constData(), size_t(std::min<qsizetype>(src.size(), sizeof(TW_STR32) - 1)));
 }
 
-// The settings last scanned with on each device, for the rest of the process: the
-// application closes the source after every scan, and the dialog should come
-// back as the user left it.
-std::map<std::string, ScanSettings>& Remembered()
+// The settings last scanned with on each device, in the program's settings:
+// the application closes the source after every scan, and the dialog comes
+// back as the user left it, in this run and the next, as a scanner's own
+// dialog does.
+const QString kScanSection = QStringLiteral("Scanner");
+
+QString scanEntry(const std::string& device, const char* field)
 {
-    static std::map<std::string, ScanSettings> m;
-    return m;
+    return QString::fromStdString(device) + QLatin1Char(' ') + QLatin1String(field);
+}
+
+void storeSettings(const std::string& device, const ScanSettings& s)
+{
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    WriteProfileString(kScanSection, scanEntry(device, "dpi"), number(s.dpi));
+    WriteProfileInt(kScanSection, scanEntry(device, "color"), s.color ? 1 : 0);
+    const QStringList area{number(s.left), number(s.top), number(s.right), number(s.bottom)};
+    WriteProfileString(kScanSection, scanEntry(device, "area"), area.join(QLatin1Char(' ')));
+    WriteProfileString(kScanSection, scanEntry(device, "source"), s.source);
+    WriteProfileString(kScanSection, scanEntry(device, "file"), s.file);
+}
+
+// False when the device was never scanned with.
+bool storedSettings(const std::string& device, ScanSettings* s)
+{
+    bool ok = false;
+    const double dpi = GetProfileString(kScanSection, scanEntry(device, "dpi")).toDouble(&ok);
+    if (!ok)
+        return false;
+    s->dpi = dpi;
+    s->color = GetProfileInt(kScanSection, scanEntry(device, "color"), 0) != 0;
+    const QStringList area = GetProfileString(kScanSection, scanEntry(device, "area")).split(QLatin1Char(' '));
+    if (area.size() == 4) {
+        s->left = area[0].toDouble();
+        s->top = area[1].toDouble();
+        s->right = area[2].toDouble();
+        s->bottom = area[3].toDouble();
+    }
+    s->source = GetProfileString(kScanSection, scanEntry(device, "source"));
+    s->file = GetProfileString(kScanSection, scanEntry(device, "file"));
+    return true;
 }
 
 struct Device {
@@ -79,8 +115,7 @@ public:
         : m_dev(dev), m_handle(h), m_options(DeviceOptions::Find(h))
     {
         m_settings = ReadSettings(h, m_options);
-        if (auto it = Remembered().find(dev.name); it != Remembered().end())
-            m_settings = it->second;
+        storedSettings(dev.name, &m_settings);
     }
     ~Source() override
     {
@@ -216,7 +251,7 @@ private:
     void Remember(const ScanSettings& s)
     {
         m_settings = s;
-        Remembered()[m_dev.name] = s;
+        storeSettings(m_dev.name, s);
     }
 
     void StartJob(const ScanSettings& s)

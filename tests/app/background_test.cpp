@@ -185,9 +185,9 @@ TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
 }
 
 // A PDF's name typed into the name box is taken as a click on the file: its
-// page controls come on, its page count and preview show, and so does the
-// page's size at the chosen resolution, as the page is taken.
-TEST_F(Background, ATypedPdfNameIsTakenWithThePagesSize)
+// page controls come on, its page count and preview show, and the
+// information line its resolution, the size left blank.
+TEST_F(Background, ATypedPdfNameIsTakenWithItsResolutionAndNoSize)
 {
     SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
         Watchdog(dlg);
@@ -200,11 +200,12 @@ TEST_F(Background, ATypedPdfNameIsTakenWithThePagesSize)
             EXPECT_TRUE(byId<QWidget>(&dlg, 1009)->isEnabled());
             EXPECT_EQ(byId<QLabel>(&dlg, 1008)->text(), QStringLiteral("2"));
             EXPECT_NE(dlg.m_wndPreview->GetImage(), nullptr);
-            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 384 x 288\n\n解像度(dpi) : 96"));
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 96"));
             EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
             Type(byId<QLineEdit>(&dlg, 1106), QStringLiteral("150"));
             byId<QPushButton>(&dlg, 1431)->click();
-            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ : 600 x 450\n\n解像度(dpi) : 150"));
+            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 150"));
+            EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
             dlg.reject();
         });
         return dlg.exec();
@@ -276,10 +277,10 @@ TEST_F(Background, DamagedAndEndlessPdfsAreRefused)
     EXPECT_EQ(doc.m_pImage, before);
 }
 
-// The endless PDF picked in the dialog, then Open: the dialog's probes and
-// the load after it wait out the time limit once in all, and the refusal
-// comes once, from the load.
-TEST_F(Background, AnEndlessPdfPickedInTheDialogIsRefusedWithinOneLimit)
+// The endless PDF picked in the dialog, then Open: the dialog's probes wait
+// out the time limit once in all, Open tries once more within a limit of
+// its own, and the refusal comes once, from the load.
+TEST_F(Background, AnEndlessPdfPickedInTheDialogIsRefusedWithinALimitForTheDialogAndOneForOpen)
 {
     const QString endless = env.Path(QStringLiteral("endless.pdf"));
     ASSERT_TRUE(WriteAll(endless, EndlessPdf()));
@@ -301,8 +302,29 @@ TEST_F(Background, AnEndlessPdfPickedInTheDialogIsRefusedWithinOneLimit)
     PdfConvSetTimeLimit(kPdfConvDefaultTimeLimit);
     EXPECT_EQ(env.messages, QStringList{endless + QStringLiteral("\nを読み込むことが出来ません。")});
     EXPECT_EQ(doc.m_pImage, nullptr);
-    // Twice the limit at least when the load waits again.
-    EXPECT_LT(all, kLimit + 2000) << "each step waited out the limit of its own";
+    // Below three limits: the probes share one.
+    EXPECT_LT(all, 2 * kLimit + 2000) << "each step waited out the limit of its own";
+    EXPECT_GT(all, kLimit + kLimit / 2) << "Open did not try the file again";
+}
+
+// A PDF that ran out of its time limit (a busy machine) is refused at once
+// while it stays unchanged, until the user opens it again: then it is tried
+// once more, and it loads.
+TEST_F(Background, APdfThatRanOutOfTimeLoadsWhenOpenedAgain)
+{
+    PdfConvSetTimeLimit(1);
+    EXPECT_FALSE(doc.LoadBackgroundFile(pdf, 1, 100, QString()));
+    PdfConvSetTimeLimit(kPdfConvDefaultTimeLimit);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(doc.LoadBackgroundFile(pdf, 1, 100, QString()));
+    EXPECT_LT(clock.elapsed(), 1000) << "not refused at once";
+    ASSERT_EQ(env.messages.size(), 2);
+    env.messages.clear();
+    EXPECT_TRUE(doc.OpenBackgroundFile(pdf, 1, 100, QString()));
+    EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join('|').toStdString();
+    ASSERT_NE(doc.m_pImage, nullptr);
+    EXPECT_EQ(doc.m_pImage->GetWidth(), 400);  // 6 inches at 100 dpi
 }
 
 // A named pipe given as a picture or a PDF is refused at once with its name;

@@ -426,52 +426,65 @@ TEST(ClosedFolder, SaveRefusedByTheFolderNamesIt)
     }
 }
 
-// The settings file is a named pipe: opening it would wait for a writer for
-// ever. The program starts with the default settings and says so once; the
-// pipe is never opened and stays a pipe.
+// A settings file is a named pipe, the program's own or the company's that
+// the settings read too: opening it would wait for a writer for ever. The
+// program starts with the default settings, keeps what this run sets and
+// says so once; the pipe is never opened and stays a pipe.
+void StartWithSettingsFileThatIsAPipe(const QString& name)
+{
+    {
+        AppTestEnv env;
+        ASSERT_TRUE(QDir().mkpath(env.Path(QStringLiteral("config/Tavrel"))));
+        const QString fifo = env.Path(QStringLiteral("config/") + name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Back to the user's own settings file, under the test's config folder.
+        SetProfileFile(QString());
+
+        // Anyone who opens the pipe to read is found out (and let go with an
+        // empty file, so that the test ends).
+        std::atomic<bool> done{false}, opened{false};
+        std::thread watch([&] {
+            while (!done) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        {
+            CLayboardApp app;
+            app.m_nUnlockDelayMs = 0;
+            const bool started = app.InitApplication() && app.InitInstance();
+            EXPECT_TRUE(started);
+            if (started) {
+                EXPECT_NE(app.GetActiveDocument(), nullptr);
+                WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 7);
+                EXPECT_EQ(GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0), 7);
+                app.ExitInstance();
+            }
+        }
+        done = true;
+        watch.join();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(env.messages.count(LoadResString(IDS_SETTINGS_NOT_A_FILE, fifo)), 1)
+            << env.messages.join(u'|').toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ::unlink(QFile::encodeName(fifo).constData());
+    }
+}
+
 TEST(AppStartupOnce, SettingsFileThatIsAPipeIsRefusedAndTheProgramStarts)
 {
-    AppTestEnv env;
-    const QString folder = env.Path(QStringLiteral("config/Tavrel"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString fifo = folder + QString::fromUtf16(u"/Orvanta Vista対応版.ini");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Back to the user's own settings file, under the test's config folder.
-    SetProfileFile(QString());
+    StartWithSettingsFileThatIsAPipe(QString::fromUtf16(u"Tavrel/Orvanta Vista対応版.ini"));
+}
 
-    // Anyone who opens the pipe to read is found out (and let go with an
-    // empty file, so that the test ends).
-    std::atomic<bool> done{false}, opened{false};
-    std::thread watch([&] {
-        while (!done) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                opened = true;
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    {
-        CLayboardApp app;
-        app.m_nUnlockDelayMs = 0;
-        const bool started = app.InitApplication() && app.InitInstance();
-        EXPECT_TRUE(started);
-        if (started) {
-            EXPECT_NE(app.GetActiveDocument(), nullptr);
-            WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 1);
-            app.ExitInstance();
-        }
-    }
-    done = true;
-    watch.join();
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(env.messages.count(LoadResString(IDS_SETTINGS_NOT_A_FILE, fifo)), 1)
-        << env.messages.join(u'|').toStdString();
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ::unlink(QFile::encodeName(fifo).constData());
+TEST(AppStartupOnce, CompanySettingsFileThatIsAPipeIsRefusedAndTheProgramStarts)
+{
+    StartWithSettingsFileThatIsAPipe(QStringLiteral("Tavrel.ini"));
 }
 
 } // namespace

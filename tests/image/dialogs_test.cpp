@@ -211,7 +211,7 @@ TEST_F(Deskew, TypedSteppedAndLimitedAngles)
         EXPECT_DOUBLE_EQ(dlg.m_dAngle, 44.7);
         typeAngle(QStringLiteral("45.04"));
         ASSERT_EQ(m.texts.size(), 1);
-        EXPECT_EQ(m.texts[0], QStringLiteral("-45.0度から45.0度までの角を入力してくたさい。"));
+        EXPECT_EQ(m.texts[0], QStringLiteral("-45.0度から45.0度までの角を入力してください。"));
         // Every keystroke counts: "45.0" was taken, "45.04" refused and undone.
         EXPECT_EQ(dlg.m_nTenths, 450);
         EXPECT_EQ(angle()->text(), QStringLiteral("45.0"));

@@ -184,6 +184,36 @@ TEST(FileNames, SafeWriterReplacesTheFileOnlyWhenCommitted)
     QFile g;
     ASSERT_EQ(OpenInputFile(g, path), InputOpen::Opened);
     EXPECT_EQ(g.readAll(), QByteArray("linked"));
+
+    // A link to no file yet, by an absolute or a relative name, through a
+    // second link: the file it names is made, and the links stay.
+    ASSERT_EQ(::mkdir(Native(dir, "sub").constData(), 0700), 0);
+    const std::pair<QByteArray, QByteArray> dangling[] = {
+        {"abs.ovm", Native(dir, "sub/made-abs.ovm")}, {"rel.ovm", "sub/made-rel.ovm"}};
+    for (const auto& [name, to] : dangling) {
+        const QByteArray first = Native(dir, "via-" + name), second = Native(dir, name);
+        ASSERT_EQ(::symlink(to.constData(), second.constData()), 0);
+        ASSERT_EQ(::symlink(name.constData(), first.constData()), 0);
+        SafeFileWriter made(DecodeFileName(first));
+        ASSERT_TRUE(made.open()) << name.constData();
+        made.device()->write("made");
+        ASSERT_TRUE(made.commit()) << name.constData();
+        for (const QByteArray& l : {first, second}) {
+            struct stat st2 {};
+            ASSERT_EQ(::lstat(l.constData(), &st2), 0);
+            EXPECT_TRUE(S_ISLNK(st2.st_mode)) << l.constData();
+        }
+        QFile m(DecodeFileName(to.startsWith('/') ? to : Native(dir, to)));
+        ASSERT_TRUE(m.open(QIODevice::ReadOnly)) << name.constData();
+        EXPECT_EQ(m.readAll(), QByteArray("made"));
+    }
+    // Links in a circle: the save goes to the name itself, as before.
+    const QByteArray loop = Native(dir, "loop.ovm");
+    ASSERT_EQ(::symlink("loop.ovm", loop.constData()), 0);
+    SafeFileWriter round(DecodeFileName(loop));
+    ASSERT_TRUE(round.open());
+    round.device()->write("x");
+    EXPECT_TRUE(round.commit());
     Entries(dir, true);
 }
 

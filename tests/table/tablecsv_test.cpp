@@ -8,6 +8,7 @@
 #include "table/cp932table.h"
 #include "platform/codepage.h"
 #include "platform/stringtable.h"
+#include "resources/resource.h"
 #include "tabletest.h"
 #include "tests/common/files.h"
 
@@ -264,6 +265,41 @@ TEST_F(CsvTest, UnmarkedUtf8AndMarkedUtf16FilesReadInTheirEncoding)
         ASSERT_TRUE(t->ReadCsv(Path("own.csv")));
         EXPECT_EQ(Cells(*t), (Rows{{cell}}));
     }
+}
+
+TEST_F(CsvTest, UnmarkedUtf16ReadsInEitherByteOrderWithEitherLineEnd)
+{
+    // Kanji whose code has a zero byte (一 U+4E00, 最 U+6700, the full-width
+    // space U+3000) put zero bytes in both halves of the units, and a long
+    // address leaves little ASCII.
+    const std::vector<QString> japanese = {u"山田　一郎"_s,
+                                           u"東京都千代田区丸の内一丁目二番三号最上ビルディング四十五階株式会社一二三商事"_s};
+    const std::vector<QString> ascii = {u"Yamada Ichiro"_s, u"1-2-3 Marunouchi, Tokyo"_s};
+    const auto field = [](const QString& f) { return f.contains(u',') ? u'"' + f + u'"' : f; };
+    for (bool le : {true, false})
+        for (const QString end : {u"\r\n"_s, u"\n"_s})
+            for (const std::vector<QString>* row : {&japanese, &ascii})
+                for (int lines : {1, 1000}) {
+                    const std::string name = std::string(le ? "LE" : "BE") + (end.size() == 2 ? " CR LF " : " LF ")
+                                             + (row == &ascii ? "ASCII " : "Japanese ") + std::to_string(lines);
+                    QString text;
+                    for (int i = 0; i < lines; ++i)
+                        text += field((*row)[0]) + u',' + field((*row)[1]) + end;
+                    QByteArray bytes;
+                    for (QChar ch : text) {
+                        const char lo = char(ch.unicode() & 0xFF), hi = char(ch.unicode() >> 8);
+                        bytes += le ? lo : hi;
+                        bytes += le ? hi : lo;
+                    }
+                    m_messages.clear();
+                    WriteAll(Path("u16.csv"), bytes);
+                    ASSERT_TRUE(m_table->ReadFile(Path("u16.csv"), -1)) << name;
+                    const Rows got = Cells(*m_table);
+                    ASSERT_EQ(got.size(), size_t(lines)) << name;
+                    EXPECT_EQ(got.front(), *row) << name;
+                    EXPECT_EQ(got.back(), *row) << name;
+                    EXPECT_EQ(m_messages, QStringList{LoadResString(IDS_CSV_UNMARKED_UTF16)}) << name;
+                }
 }
 
 TEST_F(CsvTest, ShortUtf8ThatIsValidCodePage932TooReadsAsUtf8)

@@ -490,3 +490,36 @@ TEST_F(FrameTest, MenusAndKeysOfTheFrameReachTheArrangementAndEditCommands)
 }
 
 } // namespace
+
+// The prompt to place the grid's lines, which the grid's dialog puts into
+// the status bar, goes with the grid: when it becomes texts, when it is
+// cancelled, when another document comes; it stays while the grid does.
+TEST_F(FrameTest, ThePromptToPlaceTheBulkTextGridGoesWithTheGrid)
+{
+    Show();
+    const QString prompt = QStringLiteral("配置が決定したら右クリックをするか、オブジェクトの外をクリックしてください。");
+    const QString idle = LoadResString(IDS_IDLE_PROMPT);
+    struct Case {
+        const char* name;
+        int answer;  // the button of the question, 0: another document comes
+        bool stays;
+    };
+    const Case cases[] = {{"はい", 6, false}, {"中止", 3, false}, {"いいえ", 7, true}, {"another document", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->DeleteContents();
+        auto* grid = new CDrawTempTexts(CRect(100, 100, 300, 250), doc.get());
+        grid->m_rowLines = {100};
+        grid->m_colLines = {120};
+        ASSERT_TRUE(doc->AddObject(grid));
+        frame->SetPaneText(0, prompt);
+        if (c.answer) {
+            OnNextModal([id = c.answer](QWidget* w) { QTest::mouseClick(ById<QPushButton>(w, id), Qt::LeftButton); });
+            doc->ConvertTextGrid(FALSE);
+        } else {
+            ASSERT_TRUE(doc->OnNewDocument());
+        }
+        EXPECT_EQ(doc->GetTextGrid() != nullptr, c.stays);
+        EXPECT_EQ(frame->GetPaneText(0), c.stays ? prompt : idle);
+    }
+}

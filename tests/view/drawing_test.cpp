@@ -3,8 +3,12 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QTimer>
+#include <cmath>
+#include <functional>
 #include "objects/recogobj.h"
 #include "viewfixture.h"
+#include "platform/shrunkpicture.h"
+#include "tests/common/render.h"
 #include "tests/common/ruledpicture.h"
 
 namespace {
@@ -256,4 +260,66 @@ TEST_F(LoneViewTest, ThinLinesOfTheFormStayWholeBelowFullSize)
     view->ScrollToPosition(CPoint(0, 0));
     const QString gap = FirstGap(Grab(view.get()), QPointF(0, 0), 0.34, lines);
     EXPECT_TRUE(gap.isEmpty()) << gap.toStdString();
+}
+
+TEST_F(LoneViewTest, ShrunkBackgroundFollowsEveryChangeOfItsPixels)
+{
+    // Each command runs after the picture was shown smaller once, so that
+    // the copy kept for that zoom has to follow it (a half turn keeps the
+    // pixels' address and size).
+    struct Command {
+        const char* name;
+        std::function<void(CLayboardDoc&)> before, run;
+    };
+    const Command commands[] = {
+        {"左90ﾟ回転", {}, [](CLayboardDoc& d) { d.OnRotateLeft(); }},
+        {"180ﾟ回転", {}, [](CLayboardDoc& d) { d.OnRotate180(); }},
+        {"右90ﾟ回転", {}, [](CLayboardDoc& d) { d.OnRotateRight(); }},
+        {"傾き補正", {}, [](CLayboardDoc& d) { ASSERT_TRUE(d.ApplyDeskew(3.0)); }},
+        {"傾き補正の初期化", [](CLayboardDoc& d) { ASSERT_TRUE(d.ApplyDeskew(3.0)); },
+         [](CLayboardDoc& d) { d.OnResetDeskew(); }},
+        {"傾き補正を重ねる", [](CLayboardDoc& d) { ASSERT_TRUE(d.ApplyDeskew(3.0)); },
+         [](CLayboardDoc& d) { ASSERT_TRUE(d.ApplyDeskew(-5.0)); }},
+        {"解像度(dpi)設定", {}, [](CLayboardDoc& d) { ASSERT_TRUE(d.ChangeResolution(150)); }},
+    };
+    Show(400, 300);
+    for (int percent : {34, 50})
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(percent) + " %");
+            doc->ResetSkew();
+            ASSERT_TRUE(SetBackground(*doc, SquaresImage(800, 600)));
+            if (c.before)
+                c.before(*doc);
+            const auto shown = [&] {
+                view->SetZoom(percent, 100, FALSE);
+                view->ApplyZoom();
+                view->ScrollToPosition(CPoint(0, 0));
+                view->viewport()->update();
+                return Grab(view.get());
+            };
+            (void)shown();
+            c.run(*doc);
+            const QImage now = shown();
+            // The picture drawn at 100 %, shrunk as the view shrinks it.
+            CImage& image = *doc->m_pImage;
+            const QImage full = Render(image.GetWidth(), image.GetHeight(),
+                                       [&](CDC& dc) { image.Draw(&dc, image.GetRect()); });
+            const QSize size(int(std::lround(image.GetWidth() * percent / 100.0)),
+                             int(std::lround(image.GetHeight() * percent / 100.0)));
+            const QImage want = ShrinkByArea(full, size);
+            const QImage got = now.copy(QRect(QPoint(0, 0), size.boundedTo(now.size())));
+            // The view averages the rows bottom-up as the picture stores
+            // them: a mixed pixel may round one step the other way.
+            int off = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x) {
+                    const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                        || std::abs(qBlue(a) - qBlue(b)) > 1)
+                        if (off++ == 0)
+                            first = QPoint(x, y);
+                }
+            EXPECT_EQ(off, 0) << "the first at " << first.x() << ", " << first.y();
+        }
 }

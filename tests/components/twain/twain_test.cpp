@@ -19,6 +19,8 @@
 #include "components/twain/sanescan.h"
 #include "components/twain/twain.h"
 #include "platform/dib.h"
+#include "platform/profile.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/files.h"
 
 namespace {
@@ -381,6 +383,79 @@ TEST(TwainSourceManager, FileDeviceScansItsWholePictureAndTheDialogKeepsTheResol
     EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("resolution"))->currentData().toInt(), 200);
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("file"))->text(), file);
     EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+}
+
+namespace {
+
+// A grey page for the file device.
+QString WriteGreyPage(const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath(QStringLiteral("page.pgm"));
+    QImage picture(300, 200, QImage::Format_Grayscale8);
+    picture.fill(128);
+    return picture.save(file, "PGM") ? file : QString();
+}
+
+// One run of the program's scanning: the file device's dialog, 200 dpi and
+// the file named in ORV_SCAN_FILE, one page scanned, the dialog closed.
+const bool kScanRunRegistered = RegisterChildProcess("scan-once-with-the-file-device", [] {
+    App a;
+    QWidget* dlg = a.OpenWithDialog("pnm:0");
+    auto* resolution = dlg ? dlg->findChild<QComboBox*>(QStringLiteral("resolution")) : nullptr;
+    auto* path = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("file")) : nullptr;
+    if (!resolution || !path || resolution->findData(200.0) < 0)
+        return 3;
+    resolution->setCurrentIndex(resolution->findData(200.0));
+    path->setText(qEnvironmentVariable("ORV_SCAN_FILE"));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("scan")), Qt::LeftButton);
+    if (!a.WaitFor(MSG_XFERREADY))
+        return 4;
+    TW_PENDINGXFERS pending{};
+    TW_IMAGEINFO info{};
+    if (HGLOBAL dib = a.Transfer(&pending, &info))
+        GlobalFree(dib);
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    a.CloseAll();
+    FlushProfile();
+    return 0;
+});
+
+}  // namespace
+
+// A run scans with the file device at 200 dpi from a file; the next run's
+// dialog comes back with that resolution and that file.
+TEST(TwainSourceManager, TheScanDialogKeepsTheResolutionAndTheFileForTheNextRun)
+{
+    SaneConfig conf("", "pnm\n");
+    QTemporaryDir dir;
+    const QString file = WriteGreyPage(dir);
+    ASSERT_FALSE(file.isEmpty());
+    // Both runs with settings of their own, which no other test wrote.
+    const QByteArray config = QFile::encodeName(dir.filePath(QStringLiteral("config")));
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_SCAN_FILE"), file);
+    StartChildProcess(run, "scan-once-with-the-file-device", env);
+    const bool ended = run.waitForFinished(60000);
+
+    // The settings file as the next start reads it.
+    SetProfileFile(QFile::decodeName(config) + QString::fromUtf16(u"/Tavrel/Orvanta Vista対応版.ini"));
+    {
+        App a;
+        QWidget* dlg = a.OpenWithDialog("pnm:0");
+        if (ended && run.exitCode() == 0 && dlg) {
+            EXPECT_EQ(dlg->findChild<QComboBox*>(QStringLiteral("resolution"))->currentData().toInt(), 200);
+            EXPECT_EQ(dlg->findChild<QLineEdit*>(QStringLiteral("file"))->text(), file);
+        }
+        EXPECT_EQ(a.CloseAll(), TWRC_SUCCESS);
+    }
+    FlushProfile();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    SetProfileFile(QString());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 }
 
 // The file device announces a 16-bit picture as 8-bit lines and sends twice
