@@ -19,8 +19,10 @@
 # the gesture fuzzer, FUZZ_GESTURES gestures (default 120, about three
 # minutes) from FUZZ_SEED (default its own), FUZZ_SECONDS when set bounding
 # its time: random legal gestures, where a crash, a report, an end of the
-# program or a program that does not answer for ten seconds fails it with the
-# seed and the last gestures.
+# program, a program that does not answer for ten seconds or a saved document
+# that does not read back as it was written fails it with the seed and the
+# last gestures; at its end the program is ended through its menu, and the
+# leaks it reports then fail it too.
 #
 # ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
 # not built with the sanitizer, and its own worker threads (image conversions,

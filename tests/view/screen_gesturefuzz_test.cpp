@@ -366,6 +366,7 @@ public:
     // A document the program saved that did not read back as it was
     // written: which and why.
     QString Unreadable() const { return m_unreadable; }
+    int ReadBackCount() const { return m_readBack; }
 
     // Every document written since the last look is opened by the
     // program's own reader in a fresh document, which is saved again: the
@@ -381,6 +382,7 @@ public:
             if (m_written.value(it.key()) == it.value())
                 continue;
             any = true;
+            ++m_readBack;
             const QString why = ReadBack(it.key());
             m_d.Note(QStringLiteral("  (saved %1%2)").arg(QFileInfo(it.key()).fileName(),
                                                           why.isEmpty() ? QStringLiteral(", reads back") : QString()));
@@ -799,7 +801,7 @@ private:
     QString m_title, m_stuck, m_unreadable, m_folder;
     QStringList m_badFiles;
     QMap<QString, std::pair<QDateTime, qint64>> m_written;
-    int m_dialogs = 0;
+    int m_dialogs = 0, m_readBack = 0;
     QPoint m_corner{-1, -1};
     QList<QRect> m_gridHeaders, m_boxes;
     std::mt19937 m_rng, m_step, m_answers;
@@ -893,7 +895,7 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         }
         ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
                                             << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
-        ASSERT_TRUE(fuzz.Unreadable().isEmpty()) << told("a saved document that ")
+        ASSERT_TRUE(fuzz.Unreadable().isEmpty()) << told("a saved document that does not read back") << ": "
                                                  << fuzz.Unreadable().toStdString()
                                                  << d.Evidence(QStringLiteral("readback.png"));
     }
@@ -911,11 +913,12 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         << told("a sanitizer's report at the end") << d.Evidence(QStringLiteral("leak.png"));
     // What the answer to the save question wrote reads back too.
     fuzz.ReadBackSaves();
-    EXPECT_TRUE(fuzz.Unreadable().isEmpty()) << told("a document saved at the end that ")
+    EXPECT_TRUE(fuzz.Unreadable().isEmpty()) << told("a document saved at the end that does not read back") << ": "
                                              << fuzz.Unreadable().toStdString();
-    std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed\n",
+    std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed, "
+                "%d saved documents read back\n",
                 gestures, count, gestures < count ? ", stopped by FUZZ_SECONDS" : "", clock.elapsed() / 1000, seed,
-                fuzz.Effective(), int(fuzz.Failures().size()));
+                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount());
     for (const QString& f : fuzz.Failures())
         std::printf("  failed: %s\n", qPrintable(f));
     EXPECT_GE(fuzz.Effective() * 2, gestures) << "fewer than half of the gestures took effect: "
