@@ -19,7 +19,7 @@
 // did (many legal gestures change nothing: Escape with nothing open, undo
 // with nothing to undo, a click on the empty form).
 //
-//   FUZZ_GESTURES  how many gestures (default 40, about a minute)
+//   FUZZ_GESTURES  how many gestures (default 40, a minute and a half)
 //   FUZZ_SEED      the seed (default 4101); the same seed makes the same
 //                  choices for each gesture whatever the timing, so a
 //                  failure can be replayed
