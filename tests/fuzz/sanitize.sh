@@ -7,7 +7,10 @@
 #     and of the document changes a paint may meet (the stress test of both
 #     among them); a race report fails the run.
 #   tests/fuzz/sanitize.sh address   (what scripts/test.sh runs next)
-#     Builds the program with AddressSanitizer in build-asan/.
+#     Builds the program with AddressSanitizer and the undefined-behaviour
+#     checks of the fuzz build (tests/fuzz/run.sh) in build-asan/. Leaks are
+#     checked: a program that ends by itself reports what it leaked, the
+#     toolkit's own leaks left out by tests/fuzz/leaks.supp.
 #
 # Either way, with the ordinary build in build/ (scripts/test.sh makes it
 # first), the screen checks of the long sessions where the program once died
@@ -16,8 +19,10 @@
 # the gesture fuzzer, FUZZ_GESTURES gestures (default 120, about three
 # minutes) from FUZZ_SEED (default its own), FUZZ_SECONDS when set bounding
 # its time: random legal gestures, where a crash, a report, an end of the
-# program or a program that does not answer for ten seconds fails it with the
-# seed and the last gestures.
+# program, a program that does not answer for ten seconds or a saved document
+# that does not read back as it was written fails it with the seed and the
+# last gestures; at its end the program is ended through its menu, and the
+# leaks it reports then fail it too.
 #
 # ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
 # not built with the sanitizer, and its own worker threads (image conversions,
@@ -35,21 +40,26 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 case "$kind" in
   thread) bdir="$top/build-tsan"; cc=gcc; cxx=g++; san="-fsanitize=thread"
           targets=(platform_tests view_tests app_tests table_tests orv_widthmaps) ;;
-  address) bdir="$top/build-asan"; cc=clang; cxx=clang++; san="-fsanitize=address -fno-omit-frame-pointer"
+  address) bdir="$top/build-asan"; cc=clang; cxx=clang++
+           san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
            targets=(orvanta Recog qx_barcd orv_imageio_module orv_widthmaps orv_pdfconv_helper) ;;
   *) echo "usage: $0 thread|address" >&2; exit 2 ;;
 esac
-# A configure that failed leaves a cache but no build files: configure again then.
-if [ ! -f "$bdir/build.ninja" ]; then
+# A configure that failed leaves a cache but no build files, and a build made
+# with other checks keeps its old flags: configure again then.
+if [ ! -f "$bdir/build.ninja" ] || [ "$(cat "$bdir/sanitize-flags" 2>/dev/null)" != "$san" ]; then
   CC=$cc CXX=$cxx cmake -S "$top" -B "$bdir" -G Ninja -DORV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$san -g -O1" -DCMAKE_C_FLAGS="$san -g -O1" -DCMAKE_EXE_LINKER_FLAGS="$san" \
     -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
+  echo "$san" >"$bdir/sanitize-flags"
 fi
 # (The view tests bring the program and the libraries it loads with them.)
 cmake --build "$bdir" -j"$jobs" --target "${targets[@]}"
 . "$top/scripts/runtimedir.sh"
 export TSAN_OPTIONS="ignore_noninstrumented_modules=1 exitcode=66 ${TSAN_OPTIONS:-}"
-export ASAN_OPTIONS="detect_leaks=0 ${ASAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$top/tests/fuzz/leaks.supp ${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 if [ "$kind" = thread ]; then
   suites='DeviceContext|DirectDrawing|WidePen'
   suites+='|BandPaintTest|PaintStressTest|LoneViewTest|MouseTest|ArrangeTest|ClipboardTest|TextEditTest|Rulers'

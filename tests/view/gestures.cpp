@@ -444,6 +444,59 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
     return Key(QStringLiteral("Home")) && Key(QStringLiteral("shift+End"));
 }
 
+QList<std::pair<QString, QRect>> GestureDriver::ListUnder(const QString& windowRegex, const QRect& box, int timeoutMs)
+{
+    // The entries of this box's list, which opens under the box (the other
+    // boxes' lists hold entries of the same names).
+    QList<std::pair<QString, QRect>> entries;
+    m_s.AccessibleTreeWhen(
+        windowRegex,
+        [&](const QList<Accessible>& tree) {
+            entries.clear();
+            for (const Accessible& a : tree)
+                if (a.showing && a.role == QLatin1String("list item") && !a.extents.isEmpty() &&
+                    std::abs(a.extents.left() - box.left()) <= 8 && a.extents.top() >= box.bottom() - 2)
+                    entries.append({a.name, a.extents});
+            return !entries.isEmpty();
+        },
+        timeoutMs);
+    return entries;
+}
+
+bool GestureDriver::PickByMouse(const QString& windowRegex, const QRect& box, const QString& entry)
+{
+    Click(QPoint(box.right() - 6, box.center().y()));
+    QRect item;
+    WaitUntil(
+        m_s,
+        [&] {
+            for (const auto& [name, at] : ListUnder(windowRegex, box, 0))
+                if (name == entry)
+                    item = at;
+            return !item.isEmpty();
+        },
+        15000);
+    if (item.isEmpty())
+        return false;
+    Note(QStringLiteral("pick \"%1\"").arg(entry));
+    Click(item.center());
+    return true;
+}
+
+bool GestureDriver::PickByKeys(const QRect& box, const QStringList& keys)
+{
+    Click(QPoint(box.left() + 12, box.center().y()));
+    const int before = ShownWindows();
+    if (!Key(QStringLiteral("alt+Down")))
+        return false;
+    if (!WaitUntil(m_s, [&] { return ShownWindows() > before; }, 10000))
+        return false;
+    for (const QString& k : keys)
+        if (!Key(k))
+            return false;
+    return Key(QStringLiteral("Return")) && WaitUntil(m_s, [&] { return ShownWindows() == before; }, 10000);
+}
+
 // ---- objects
 
 bool GestureDriver::HandlesAround(const QImage& shot, const QRect& r)
@@ -486,7 +539,19 @@ bool GestureDriver::WaitWritten(const QString& path, const QDateTime& before, in
 
 std::unique_ptr<CLayboardDoc> GestureDriver::Read(const QString& path)
 {
-    EXPECT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    QString why;
+    std::unique_ptr<CLayboardDoc> doc = Open(path, &why);
+    EXPECT_TRUE(doc) << path.toStdString() << " does not read: " << why.toStdString();
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    return doc;
+}
+
+std::unique_ptr<CLayboardDoc> GestureDriver::Open(const QString& path, QString* why)
+{
+    if (!LoadImageLibrary(QStringLiteral(ORV_BIN_DIR))) {
+        *why = QStringLiteral("the image library does not load");
+        return nullptr;
+    }
     QStringList messages;
     SetMessageBoxHook([&](const QString& text, UINT) {
         messages << text;
@@ -495,8 +560,7 @@ std::unique_ptr<CLayboardDoc> GestureDriver::Read(const QString& path)
     auto doc = std::make_unique<CLayboardDoc>();
     const BOOL read = doc->OnOpenDocument(path);
     SetMessageBoxHook({});
-    EXPECT_TRUE(read) << path.toStdString() << " does not read: " << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    *why = messages.join(u'|');
     if (!read)
         doc.reset();
     return doc;

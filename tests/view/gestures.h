@@ -124,6 +124,15 @@ public:
     // Clicks into that box and selects all its text, for a value typed
     // after; FALSE when it does not show.
     bool ClickField(const QString& windowRegex, const QString& label);
+    // The entries of the list that a box (a tool bar's, at `box` on the
+    // screen) has opened under it, once they show; empty after the deadline.
+    QList<std::pair<QString, QRect>> ListUnder(const QString& windowRegex, const QRect& box, int timeoutMs = 15000);
+    // The entry picked from the box's list by the mouse: the arrow clicked,
+    // the entry clicked once it shows.
+    bool PickByMouse(const QString& windowRegex, const QRect& box, const QString& entry);
+    // The list opened by Alt+Down in the box's field, the keys given to it
+    // (Up, Down...) and Return: TRUE once the list has closed again.
+    bool PickByKeys(const QRect& box, const QStringList& keys);
 
     // --- objects on the layout
     // The object over that rectangle (image pixels) selected by a click at
@@ -142,6 +151,9 @@ public:
     // The document of the file as the program wrote it; null (with a
     // failure noted) when it does not read.
     std::unique_ptr<CLayboardDoc> Read(const QString& path);
+    // The same without a failure noted: null when it does not read; the
+    // messages the reader gave (also when it read) in *why.
+    std::unique_ptr<CLayboardDoc> Open(const QString& path, QString* why);
 
     // --- the table beside the layout
     // The grid as the screen shows it now (its headers, the current record).

@@ -2,16 +2,24 @@
 // seed: menu commands and the recent files (their dialogs typed into, or
 // answered by Enter or Escape), the tool bars' buttons, clicks, double clicks
 // and drags on the layout and the grid, right-drags from the column headers,
-// the context menus, text typed with and without the input method, keys,
-// undo and redo, zoom, save, and reopen. Run against the AddressSanitizer
-// build of the program (tests/fuzz/sanitize.sh address sets
-// ORV_TEST_PROGRAM), a crash, a sanitizer's report, an end of the program
-// (no legal gesture ends it) or a program that does not answer for ten
-// seconds fails the check, which prints the seed and the last gestures. A
-// menu that does not open is a gesture that failed; the check tells how many
-// gestures took effect, and fails when fewer than half did.
+// the context menus, the tool bars' lists (by the mouse and by the keys),
+// a column's border in the grid dragged, the grid's far keys followed by
+// Delete or Ctrl+X, text typed with and without the input method, values at
+// the limits of the sheets' boxes, keys, undo and redo, zoom, save, and
+// reopen, the file dialogs given now and then a bad file (a pipe, a folder,
+// an empty file, a cut document). Run against the AddressSanitizer build of
+// the program (tests/fuzz/sanitize.sh address sets ORV_TEST_PROGRAM), a
+// crash, a sanitizer's report, an end of the program (no legal gesture ends
+// it) or a program that does not answer for ten seconds fails the check,
+// which prints the seed and the last gestures; so does a document that the
+// program saved and that does not read back as it was written, and, at the
+// end, when the program is ended through its menu, a leak it reports. A
+// gesture takes effect when the screen changes, a dialog comes or a file is
+// written; the check tells how many did, and fails when fewer than a third
+// did (many legal gestures change nothing: Escape with nothing open, undo
+// with nothing to undo, a click on the empty form).
 //
-//   FUZZ_GESTURES  how many gestures (default 40, about a minute)
+//   FUZZ_GESTURES  how many gestures (default 40, a minute and a half)
 //   FUZZ_SEED      the seed (default 4101); the same seed makes the same
 //                  choices for each gesture whatever the timing, so a
 //                  failure can be replayed
@@ -19,6 +27,8 @@
 //                  stops there, and says after how many gestures
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDirIterator>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -27,13 +37,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
+#include <sys/stat.h>
 #include "app/layboarddoc.h"
 #include "gestures.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawimg.h"
 #include "objects/kdrawrect.h"
+#include "objects/guideline.h"
+#include "platform/archive.h"
 #include "programdocs.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
@@ -203,6 +217,54 @@ QString Stacks(qint64 pid)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+// Where the document's record goes on after the printer's: the name and
+// the paper that each process fills in from its own printer. -1 when the
+// bytes do not hold a header.
+qsizetype AfterPrinter(const QByteArray& bytes)
+{
+    try {
+        QByteArray in = bytes;
+        CArchive ar(&in, CArchive::load);
+        QString version, printer;
+        int next, fit, background, paper, orientation;
+        ar >> version >> next >> fit >> background >> printer >> paper >> orientation;
+        // Written again as the writer writes it: the header's length.
+        QByteArray head;
+        CArchive out(&head, CArchive::store);
+        out << version << next << fit << background << printer << paper << orientation;
+        out.Flush();
+        return head.size();
+    } catch (const CArchiveException&) {
+        return -1;
+    }
+}
+
+// The parts of a document as its records store them, each named: its
+// table, its objects, its guides.
+QList<std::pair<QString, QByteArray>> Parts(CLayboardDoc& doc)
+{
+    QList<std::pair<QString, QByteArray>> parts;
+    const auto record = [&](const QString& name, const std::function<void(CArchive&)>& write) {
+        QByteArray bytes;
+        CArchive ar(&bytes, CArchive::store);
+        ar.m_pDocument = &doc;
+        write(ar);
+        ar.Flush();
+        parts.append({name, bytes});
+    };
+    if (CTable* t = doc.GetTable())
+        record(QStringLiteral("the table"), [&](CArchive& ar) { t->Serialize(ar); });
+    int i = 0;
+    for (CDrawObj* o : doc.GetObjects())
+        record(QStringLiteral("object %1 (%2)").arg(i++).arg(QLatin1String(o->GetRuntimeClass()->m_lpszClassName)),
+               [&](CArchive& ar) { ar.WriteObject(o); });
+    record(QStringLiteral("the guides"), [&](CArchive& ar) {
+        for (CGuideLine* g : doc.GetGuides())
+            ar.WriteObject(g);
+    });
+    return parts;
+}
+
 class Fuzzer {
 public:
     // The documents it reopens by name; the first is the one open at first.
@@ -212,11 +274,15 @@ public:
     }
 
     // Reads where the panes and the tool bars' buttons are.
-    bool Look()
+    bool Look() { return Look(m_s.Grab()); }
+    bool Look(const QImage& shot)
     {
-        const QImage shot = m_s.Grab();
         const SeenGrid grid = FindGrid(shot);
-        const QPoint layout = m_d.Layout();
+        // The picture's corner moves with a scroll or a zoom; while it does
+        // not show, the last place seen stands.
+        if (const QPoint marker = MarkerAt(shot); marker.x() >= 0)
+            m_corner = marker;
+        const QPoint layout = m_corner.x() >= 0 ? m_corner : m_d.Layout();
         const int right = grid.Ok() ? grid.recordHeader.left() - 24 : kScreenW / 2;
         m_layout = QRect(QPoint(std::max(layout.x(), 4), layout.y()), QPoint(right, kScreenH - 60));
         m_grid = grid.Ok() ? QRect(grid.recordHeader.topLeft(), QPoint(kScreenW - 20, grid.recordHeader.top() + 180))
@@ -225,16 +291,32 @@ public:
         // check boxes: the grid shows empty columns and rows beyond them,
         // which have no menu.
         m_headers = grid.Ok() ? grid.headers.mid(1, kFuzzColumns) : QList<QRect>();
+        m_gridHeaders = grid.Ok() ? grid.headers : QList<QRect>();
         m_cells = grid.Ok() ? QRect(grid.Cell(2, 0).topLeft(), grid.Cell(1 + kFuzzColumns, kFuzzRecords - 1).bottomRight())
                             : QRect();
         m_buttons.clear();
-        for (const Accessible& a : m_s.AccessibleTree(m_title))
-            if (a.showing && a.role == QLatin1String("push button") && a.depth == 2 && a.extents.top() < layout.y() &&
-                !a.name.isEmpty())
+        m_boxes.clear();
+        for (const Accessible& a : m_s.AccessibleTree(m_title)) {
+            if (!a.showing || a.extents.top() >= layout.y())
+                continue;
+            if (a.role == QLatin1String("push button") && a.depth == 2 && !a.name.isEmpty())
                 m_buttons.append({a.name, a.extents});
+            // The tool bars' lists: the zoom, the table's zoom, the face, the size.
+            if (a.role == QLatin1String("combo box") && a.extents.width() > 20)
+                m_boxes.append(a.extents);
+        }
         return m_layout.isValid();
     }
     void SetTitle(const QString& title) { m_title = title; }
+    // The files the dialogs are given now and then instead of a good one.
+    void SetBadFiles(const QStringList& paths) { m_badFiles = paths; }
+    // The documents under the folder and their times now: a document
+    // written later is read back.
+    void WatchSaves(const QString& folder)
+    {
+        m_folder = folder;
+        m_written = Written();
+    }
 
     // One gesture, chosen by the seed's numbers, each kind as often as its
     // weight says. Each gesture draws its choices from numbers of its own,
@@ -246,21 +328,35 @@ public:
         m_step.seed(m_rng());
         m_answers.seed(m_rng());
         static const std::pair<int, bool (Fuzzer::*)()> kinds[] = {
-            {22, &Fuzzer::MenuCommand}, {10, &Fuzzer::ToolButton}, {17, &Fuzzer::OnLayout}, {12, &Fuzzer::OnGrid},
-            {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {6, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
-            {8, &Fuzzer::Keys},         {6, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
-            {3, &Fuzzer::RecentFile},
+            {20, &Fuzzer::MenuCommand}, {8, &Fuzzer::ToolButton},  {14, &Fuzzer::OnLayout}, {10, &Fuzzer::OnGrid},
+            {3, &Fuzzer::HeaderDrag},   {3, &Fuzzer::GridMenu},    {5, &Fuzzer::TypeText},  {4, &Fuzzer::Compose},
+            {7, &Fuzzer::Keys},         {5, &Fuzzer::UndoRedo},    {4, &Fuzzer::Save},      {2, &Fuzzer::Reopen},
+            {3, &Fuzzer::RecentFile},   {5, &Fuzzer::ToolbarList}, {3, &Fuzzer::GridBorder}, {4, &Fuzzer::GridFarKeys},
         };
+        const QImage before = m_s.Grab();
+        m_dialogs = 0;
+        bool done = false;
         int pick = Roll(100);
         for (const auto& [weight, gesture] : kinds) {
             if (pick < weight) {
-                if ((this->*gesture)())
-                    ++m_effective;
+                done = (this->*gesture)();
                 break;
             }
             pick -= weight;
         }
         Settle();
+        // Done where something changed: the screen (more than a caret's
+        // blink), a dialog came, a file was written.
+        const QImage after = m_s.Grab();
+        const bool changed = Changed(before, after);
+        const bool saved = ReadBackSaves();
+        if (done && (changed || m_dialogs > 0 || saved))
+            ++m_effective;
+        else if (done)
+            m_d.Note(QStringLiteral("  (nothing changed)"));
+        // The panes and the buttons are read again after a window changed.
+        if (changed && m_s.ProgramRunning())
+            Look(after);
     }
 
     // A dialog stayed although Enter and Escape were given to it.
@@ -269,6 +365,35 @@ public:
     // file written), and those that failed, with why.
     int Effective() const { return m_effective; }
     const QStringList& Failures() const { return m_failures; }
+    // A document the program saved that did not read back as it was
+    // written: which and why.
+    QString Unreadable() const { return m_unreadable; }
+    int ReadBackCount() const { return m_readBack; }
+
+    // Every document written since the last look is opened by the
+    // program's own reader in a fresh document, which is saved again: the
+    // record after the printer's must come out byte for byte as the program
+    // wrote it. The objects, the texts and the table are in that record,
+    // and a field the writer dropped shifts what the reader takes for the
+    // ones after it. TRUE when a document was written.
+    bool ReadBackSaves()
+    {
+        const QMap<QString, std::pair<QDateTime, qint64>> now = Written();
+        bool any = false;
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (m_written.value(it.key()) == it.value())
+                continue;
+            any = true;
+            ++m_readBack;
+            const QString why = ReadBack(it.key());
+            m_d.Note(QStringLiteral("  (saved %1%2)").arg(QFileInfo(it.key()).fileName(),
+                                                          why.isEmpty() ? QStringLiteral(", reads back") : QString()));
+            if (!why.isEmpty() && m_unreadable.isEmpty())
+                m_unreadable = QStringLiteral("%1 %2").arg(it.key(), why);
+        }
+        m_written = now;
+        return any;
+    }
 
 private:
     int Roll(int n) { return int(m_step() % unsigned(n)); }
@@ -282,6 +407,86 @@ private:
         return false;
     }
     QPoint In(const QRect& r) { return QPoint(r.left() + Roll(r.width()), r.top() + Roll(r.height())); }
+
+    // TRUE when the pictures differ by more than a text cursor's blink: a
+    // caret is a line one or two pixels wide.
+    static bool Changed(const QImage& shotA, const QImage& shotB)
+    {
+        const QImage a = shotA.convertToFormat(QImage::Format_RGB32), b = shotB.convertToFormat(QImage::Format_RGB32);
+        if (a.size() != b.size())
+            return true;
+        int left = a.width(), right = -1;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            if (std::memcmp(pa, pb, size_t(a.bytesPerLine())) == 0)
+                continue;
+            for (int x = 0; x < a.width(); ++x)
+                if (pa[x] != pb[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        }
+        return right - left > 3;
+    }
+
+    // The documents under the watched folder (the bad files and the read
+    // back's own left out) and when each was written.
+    QMap<QString, std::pair<QDateTime, qint64>> Written() const
+    {
+        QMap<QString, std::pair<QDateTime, qint64>> out;
+        if (m_folder.isEmpty())
+            return out;
+        QDirIterator it(m_folder, {QStringLiteral("*.ovm")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1String("/bad/")) || path.contains(QLatin1String("/readback/")))
+                continue;
+            const QFileInfo info(path);
+            out.insert(path, {info.lastModified(), info.size()});
+        }
+        return out;
+    }
+
+    QString ReadBack(const QString& path)
+    {
+        const QByteArray saved = ReadAll(path);
+        QString why;
+        std::unique_ptr<CLayboardDoc> first = m_d.Open(path, &why);
+        if (!first)
+            return QStringLiteral("does not read: ") + why;
+        const QString folder = m_s.Path(QStringLiteral("readback"));
+        QDir().mkpath(folder);
+        const QString again = folder + QStringLiteral("/again.ovm");
+        if (!first->OnSaveDocument(again))
+            return QStringLiteral("read, but does not save again");
+        const QByteArray rewritten = ReadAll(again);
+        const qsizetype a = AfterPrinter(saved), b = AfterPrinter(rewritten);
+        if (a < 0 || b < 0)
+            return QStringLiteral("has no header");
+        const QByteArray was = saved.mid(a), is = rewritten.mid(b);
+        if (was == is)
+            return QString();
+        qsizetype at = 0;
+        while (at < was.size() && at < is.size() && was[at] == is[at])
+            ++at;
+        QString part = QStringLiteral("a field of the document's own");
+        if (std::unique_ptr<CLayboardDoc> second = m_d.Open(again, &why)) {
+            const auto one = Parts(*first), two = Parts(*second);
+            for (qsizetype i = 0; i < std::max(one.size(), two.size()); ++i)
+                if (i >= one.size() || i >= two.size() || one[i] != two[i]) {
+                    part = i < one.size() ? one[i].first : two[i].first;
+                    break;
+                }
+        } else {
+            part = QStringLiteral("the document saved again, which does not read: ") + why;
+        }
+        return QStringLiteral("reads back otherwise than it was written: %1 of %2 bytes after the printer agree, "
+                              "then %3 differs")
+            .arg(at)
+            .arg(was.size())
+            .arg(part);
+    }
 
     bool MenuCommand()
     {
@@ -372,6 +577,53 @@ private:
         static const char* const letters[] = {"a", "i", "n", "c", "x", "d", "p", "u", "r", "Escape"};
         return ContextMenu(at, letters, header ? "a column's menu" : "a cell's menu");
     }
+    // An entry of a tool bar's list: the zoom, the table's zoom, the face,
+    // the size; by the mouse, or by the keys in the list.
+    bool ToolbarList()
+    {
+        if (m_boxes.isEmpty())
+            return false;
+        const QRect box = m_boxes[Roll(int(m_boxes.size()))];
+        if (Roll(2)) {
+            m_d.Note(QStringLiteral("a tool bar's list by the mouse"));
+            m_d.Click(QPoint(box.right() - 6, box.center().y()));
+            const auto entries = m_d.ListUnder(m_title, box, 5000);
+            if (entries.isEmpty())
+                return Failed(QStringLiteral("the tool bar's list did not open"));
+            const auto& [name, at] = entries[Roll(int(entries.size()))];
+            m_d.Note(QStringLiteral("pick \"%1\"").arg(name));
+            m_d.Click(at.center());
+            return true;
+        }
+        QStringList keys;
+        for (int i = 0, n = 1 + Roll(4); i < n; ++i)
+            keys << (Roll(3) ? QStringLiteral("Down") : QStringLiteral("Up"));
+        m_d.Note(QStringLiteral("a tool bar's list by the keys"));
+        if (!m_d.PickByKeys(box, keys))
+            return Failed(QStringLiteral("the tool bar's list did not open by Alt+Down or did not close"));
+        return true;
+    }
+    // The border right of a header in the grid dragged, wider or narrower.
+    bool GridBorder()
+    {
+        if (m_gridHeaders.size() < 2)
+            return OnGrid();
+        const QRect h = m_gridHeaders[Roll(int(m_gridHeaders.size()))];
+        const QPoint from(h.right() + 1, h.center().y());
+        m_d.Drag(from, from + QPoint(Roll(121) - 60, 0), 1, 8);
+        return true;
+    }
+    // A cell clicked, a far key (the table's end or start, a page on or
+    // back), then Delete or Ctrl+X on what the keys selected.
+    bool GridFarKeys()
+    {
+        if (m_cells.isEmpty())
+            return OnGrid();
+        static const char* const far[] = {"ctrl+End", "ctrl+Home", "Prior", "Next"};
+        m_d.Click(In(m_cells));
+        return m_d.Key(QString::fromLatin1(far[Roll(4)])) &&
+               m_d.Key(Roll(2) ? QStringLiteral("Delete") : QStringLiteral("ctrl+x"));
+    }
     bool TypeText()
     {
         static const char* const texts[] = {"a", "xy", "123", "表", "住所 1-2", "ｶﾅ", "%d%s", "あいう"};
@@ -419,7 +671,9 @@ private:
     }
     bool Reopen()
     {
-        const QString path = m_paths[Roll(int(m_paths.size()))];
+        // One time in four a bad file, which the program must refuse.
+        const QString path = !m_badFiles.isEmpty() && Roll(4) == 0 ? m_badFiles[Roll(int(m_badFiles.size()))]
+                                                                   : m_paths[Roll(int(m_paths.size()))];
         Save();
         Settle();
         m_d.Note(QStringLiteral("reopen %1").arg(QFileInfo(path).fileName()));
@@ -437,9 +691,7 @@ private:
             if (m_s.XDo({QStringLiteral("getwindowname"), next}).startsWith(QStringLiteral("名前")))
                 return false;
         }
-        m_d.Key(QStringLiteral("ctrl+a"));
-        m_d.Type(path);
-        return m_d.Key(QStringLiteral("Return"));
+        return m_d.EnterPath(path);
     }
 
     // One of the recent files from the file menu, by the number it shows
@@ -459,9 +711,37 @@ private:
     // and Enter.
     void Answer(const QString& title)
     {
-        static const char* const values[] = {"7", "3", "0", "12.5", "-1", "999999", "abc", "表 1"};
+        // Values at the boxes' limits and past them, huge and negative, and
+        // in full-width letters.
+        static const char* const values[] = {"7",          "3",          "0",         "12.5",        "-1",
+                                             "999999",     "abc",        "表 1",      "10000001",    "-10000001",
+                                             "2147483648", "-99999999999", "1e308",   "１２３４５", "－３",
+                                             "０．５"};
         const int how = int(m_answers() % 10);
         const QString value = QString::fromUtf8(values[m_answers() % std::size(values)]);
+        const int bad = int(m_answers() % 4);
+        // An open dialog is given a bad file now and then.
+        if (!m_badFiles.isEmpty() && bad == 0 &&
+            title.contains(QRegularExpression(QStringLiteral("開く|読み込み|^背景画像$|ｲﾒｰｼﾞ"))) &&
+            !title.contains(QLatin1String("保存"))) {
+            const QString file = m_badFiles[m_answers() % unsigned(m_badFiles.size())];
+            m_d.Note(QStringLiteral("  a bad file to \"%1\":").arg(title));
+            m_d.EnterPath(file);
+            return;
+        }
+        if (how == 8 && m_d.InputMethod()) {
+            // Digits composed through the input method come in full width.
+            m_d.Note(QStringLiteral("  composed into \"%1\":").arg(title));
+            m_d.Key(QStringLiteral("ctrl+a"));
+            m_s.Keys({QStringLiteral("ctrl+space")});
+            m_s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                     bad < 2 ? QStringLiteral("99999999999") : QStringLiteral("-12345")});
+            m_s.Keys({QStringLiteral("Return")});
+            m_s.Keys({QStringLiteral("ctrl+space")});
+            m_d.Note(QStringLiteral("  Enter to \"%1\"").arg(title));
+            m_s.Keys({QStringLiteral("Return")});
+            return;
+        }
         if (how < 4) {
             m_d.Note(QStringLiteral("  Escape to \"%1\"").arg(title));
             m_s.Keys({QStringLiteral("Escape")});
@@ -503,6 +783,7 @@ private:
                 continue;
             }
             const QString title = m_s.XDo({QStringLiteral("getwindowname"), active});
+            ++m_dialogs;
             if (active == answered || ++dialogs > 6) {
                 m_d.Note(QStringLiteral("  Escape to \"%1\"").arg(title));
                 m_s.Keys({QStringLiteral("Escape")});
@@ -519,7 +800,12 @@ private:
     ScreenSession& m_s;
     GestureDriver& m_d;
     QStringList m_paths;
-    QString m_title, m_stuck;
+    QString m_title, m_stuck, m_unreadable, m_folder;
+    QStringList m_badFiles;
+    QMap<QString, std::pair<QDateTime, qint64>> m_written;
+    int m_dialogs = 0, m_readBack = 0;
+    QPoint m_corner{-1, -1};
+    QList<QRect> m_gridHeaders, m_boxes;
     std::mt19937 m_rng, m_step, m_answers;
     QList<MenuWay> m_ways;
     int m_effective = 0;
@@ -567,8 +853,20 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
     }
     ASSERT_TRUE(d.Start(path)) << d.Evidence(QStringLiteral("start.png"));
 
+    // The bad files: a pipe that no one writes, a folder, an empty file and
+    // a document cut in half.
+    const QString bad = s.Path(QStringLiteral("bad"));
+    QDir().mkpath(bad + QStringLiteral("/folder.ovm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(bad + QStringLiteral("/pipe.ovm")).constData(), 0600), 0);
+    ASSERT_TRUE(WriteAll(bad + QStringLiteral("/empty.ovm"), QByteArray()));
+    const QByteArray whole = ReadAll(path);
+    ASSERT_TRUE(WriteAll(bad + QStringLiteral("/cut.ovm"), whole.left(whole.size() / 2)));
+
     Fuzzer fuzz(s, d, {path, other}, seed);
     fuzz.SetTitle(QStringLiteral("^fuzz\\.ovm"));
+    fuzz.SetBadFiles({bad + QStringLiteral("/pipe.ovm"), bad + QStringLiteral("/folder.ovm"),
+                      bad + QStringLiteral("/empty.ovm"), bad + QStringLiteral("/cut.ovm")});
+    fuzz.WatchSaves(s.Path(QString()));
     ASSERT_TRUE(fuzz.Look()) << d.Evidence(QStringLiteral("look.png"));
     QElapsedTimer clock;
     clock.start();
@@ -599,12 +897,44 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         }
         ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
                                             << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
+        ASSERT_TRUE(fuzz.Unreadable().isEmpty()) << told("a saved document that does not read back") << ": "
+                                                 << fuzz.Unreadable().toStdString()
+                                                 << d.Evidence(QStringLiteral("readback.png"));
     }
-    std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed\n",
+    // Ended through its menu, the program reports what it leaked (under the
+    // address sanitizer); a save question is answered yes.
+    d.Note(QStringLiteral("end of the program"));
+    if (s.OpenMenu({QStringLiteral("alt+f")}, 10000) && d.Key(QStringLiteral("x"))) {
+        for (int round = 0; round < 8 && !s.WaitForProgramEnd(3000); ++round)
+            if (d.Active() != d.Window())
+                s.Keys({QStringLiteral("Return")});
+    }
+    EXPECT_TRUE(s.WaitForProgramEnd(120000)) << told("the program did not end by its menu")
+                                             << d.Evidence(QStringLiteral("end.png"));
+    // A leak of ours has a root: a direct leak. Memory that only a cycle
+    // holds is reported as indirect alone; the input method's plugin leaves
+    // such cycles of pending D-Bus calls at the exit, and their stacks end
+    // in the toolkit's frames, which a suppression cannot tell from ours.
+    QString report = s.Output();
+    const bool leaked = report.contains(QLatin1String("Direct leak of"));
+    report.remove(QRegularExpression(QStringLiteral("==\\d+==ERROR: LeakSanitizer.*SUMMARY: AddressSanitizer: [^\\n]*leaked"),
+                                     QRegularExpression::DotMatchesEverythingOption |
+                                         QRegularExpression::InvertedGreedinessOption));
+    EXPECT_FALSE(leaked) << told("a leak at the end") << d.Evidence(QStringLiteral("leak.png"));
+    EXPECT_FALSE(report.contains(QStringLiteral("Sanitizer")))
+        << told("a sanitizer's report at the end") << d.Evidence(QStringLiteral("end-report.png"));
+    // What the answer to the save question wrote reads back too.
+    fuzz.ReadBackSaves();
+    EXPECT_TRUE(fuzz.Unreadable().isEmpty()) << told("a document saved at the end that does not read back") << ": "
+                                             << fuzz.Unreadable().toStdString();
+    std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed, "
+                "%d saved documents read back\n",
                 gestures, count, gestures < count ? ", stopped by FUZZ_SECONDS" : "", clock.elapsed() / 1000, seed,
-                fuzz.Effective(), int(fuzz.Failures().size()));
+                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount());
     for (const QString& f : fuzz.Failures())
         std::printf("  failed: %s\n", qPrintable(f));
-    EXPECT_GE(fuzz.Effective() * 2, gestures) << "fewer than half of the gestures took effect: "
-                                              << fuzz.Failures().join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(fuzz.Effective() * 3, gestures) << "fewer than a third of the gestures took effect: "
+                                              << fuzz.Failures().join(QStringLiteral("; ")).toStdString()
+                                              << "\nthe last gestures:\n  "
+                                              << d.LastGestures().join(QStringLiteral("\n  ")).toStdString();
 }

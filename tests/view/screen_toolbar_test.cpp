@@ -106,43 +106,9 @@ protected:
         return Box(bar, n, [&](const QString& t) { return t == text; });
     }
 
-    // The entry picked from the box's list by the mouse: the arrow clicked,
-    // the entry clicked once it shows.
-    bool PickByMouse(const SeenBox& box, const QString& entry)
-    {
-        d.Click(QPoint(box.at.right() - 6, box.at.center().y()));
-        // The entry of this box's list, which opens under the box (the
-        // other boxes' lists hold entries of the same names).
-        QRect item;
-        s.AccessibleTreeWhen(
-            title,
-            [&](const QList<Accessible>& tree) {
-                for (const Accessible& a : tree)
-                    if (a.showing && a.role == QLatin1String("list item") && a.name == entry &&
-                        !a.extents.isEmpty() && std::abs(a.extents.left() - box.at.left()) <= 8 &&
-                        a.extents.top() >= box.at.bottom() - 2)
-                        item = a.extents;
-                return !item.isEmpty();
-            },
-            15000);
-        if (item.isEmpty())
-            return false;
-        d.Click(item.center());
-        return true;
-    }
-    // The list opened by Alt+Down in the box's field, the entry above the
-    // one shown taken by Up and Return.
-    bool PickByKeys(const SeenBox& box)
-    {
-        d.Click(QPoint(box.at.left() + 12, box.at.center().y()));
-        const int before = d.ShownWindows();
-        if (!d.Key(QStringLiteral("alt+Down")))
-            return false;
-        if (!WaitUntil(s, [&] { return d.ShownWindows() > before; }, 10000))
-            return false;
-        return d.Key(QStringLiteral("Up")) && d.Key(QStringLiteral("Return")) &&
-               WaitUntil(s, [&] { return d.ShownWindows() == before; }, 10000);
-    }
+    bool PickByMouse(const SeenBox& box, const QString& entry) { return d.PickByMouse(title, box.at, entry); }
+    // The entry above the one shown.
+    bool PickByKeys(const SeenBox& box) { return d.PickByKeys(box.at, {QStringLiteral("Up")}); }
     std::unique_ptr<CLayboardDoc> Saved()
     {
         if (!d.SaveByKey(path))
