@@ -3,6 +3,7 @@
 // dragged with the mouse is, on the screen, after saving and reopening and
 // in print, a fresh drawing of the same star at its new place; the zoom tool
 // shows its cursor as the server shows it, and Ctrl turns it over.
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 #include "programdocs.h"
 #include "resources/cursors.h"
 #include "screenlook.h"
+#include "screentyping.h"
 #include "turnedshapes.h"
 #include "tests/common/keepshot.h"
 #include "tests/common/pdfpage.h"
@@ -220,4 +222,53 @@ TEST(SeenAsAPerson, ZoomToolShowsItsCursorAndCtrlTurnsItIntoTheOther)
     click();
     s.XDo({QStringLiteral("keyup"), QStringLiteral("ctrl")});
     EXPECT_TRUE(cursorIs(304)) << "below 200 % again";
+}
+
+// 背景画像 > 180ﾟ回転 at 50 %: the view shows the turned picture at once, as
+// at 100 % and in print (the shrunk copy of the picture follows its pixels).
+TEST(SeenAsAPerson, AHalfTurnOfTheBackgroundShowsBelowFullSize)
+{
+    ScreenSession s;
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("halfturn.ovm"));
+    // A red block in the lower right quarter; turned, it lies in the upper left.
+    const QRect block(500, 380, 260, 190), turned(800 - 760, 600 - 570, 260, 190);
+    {
+        QImage form = MarkedForm(800, 600);
+        QPainter(&form).fillRect(block, QColor(255, 0, 0));
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, form));
+        doc.m_nZoomNum = 50;
+        doc.m_nZoomDen = 100;
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = OpenInProgram(s, path, QStringLiteral("^halfturn\\.ovm"), &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const auto onScreen = [&](const QRect& r) {
+        return QRect(o + QPoint(r.left() / 2 + 4, r.top() / 2 + 4), QSize(r.width() / 2 - 8, r.height() / 2 - 8));
+    };
+    const auto red = [](const QImage& img, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = img.rect().contains(x, y) ? img.pixel(x, y) : 0;
+                n += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return n;
+    };
+    const int whole = onScreen(block).width() * onScreen(block).height();
+    QImage shot = s.GrabWhen([&](const QImage& img) { return red(img, onScreen(block)) == whole; });
+    ASSERT_EQ(red(shot, onScreen(block)), whole) << "the block is not where the picture has it";
+
+    const QRect menu = ShownMenuItem(s, QStringLiteral("^halfturn\\.ovm"), QStringLiteral("背景画像(I)"));
+    ASSERT_FALSE(menu.isEmpty()) << "no menu 背景画像";
+    ClickAt(s, menu.center());
+    const QRect item = ShownMenuItem(s, QStringLiteral("^halfturn\\.ovm"), QStringLiteral("180ﾟ回転"));
+    ASSERT_FALSE(item.isEmpty()) << "no item 180ﾟ回転";
+    ClickAt(s, item.center());
+    shot = s.GrabWhen([&](const QImage& img) { return red(img, onScreen(turned)) == whole; });
+    KeepInBuild(shot, "halfturn-50.png");
+    EXPECT_EQ(red(shot, onScreen(turned)), whole) << "the turned picture is not shown at 50 %";
+    EXPECT_EQ(red(shot, onScreen(block)), 0) << "the picture before the turn is still shown";
 }
