@@ -257,15 +257,26 @@ int CDrawRect::MeasureTextWidth(CDC* pDC, const WString& line) const
     return w;
 }
 
-CRect CDrawRect::MeasureTextBlock(const WString& text, CDC* pDC)
+int CDrawRect::SplitBlockLines(const WString& text, std::vector<WString>* lines)
 {
-    std::vector<WString> lines(1);
     int n = 0;
     // At most the line limit; the split joins the rest onto the last line.
     const int lineCount = std::min(CountTextLines(text), kLineLimit);
-    lines.resize(size_t(std::max(lineCount, 1)));
-    SplitTextLines(lines.data(), int(lines.size()), text, &n);
-    const int height = n * m_logfont.lfHeight + (n > 0 ? (n - 1) * m_nLineDis : 0);
+    lines->resize(size_t(std::max(lineCount, 1)));
+    SplitTextLines(lines->data(), int(lines->size()), text, &n);
+    return n;
+}
+
+int CDrawRect::BlockHeight(int lineCount, int fontHeight) const
+{
+    return lineCount * fontHeight + (lineCount > 0 ? (lineCount - 1) * m_nLineDis : 0);
+}
+
+CRect CDrawRect::MeasureTextBlock(const WString& text, CDC* pDC)
+{
+    std::vector<WString> lines;
+    const int n = SplitBlockLines(text, &lines);
+    const int height = BlockHeight(n, m_logfont.lfHeight);
     m_logfont.lfEscapement = 0;
     int width = 0;
     {
@@ -282,9 +293,18 @@ CRect CDrawRect::MeasureTextBlock(const WString& text, CDC* pDC)
 
 std::pair<int, int> CDrawRect::SearchFontHeight(int lo, int hi, WString& text, CDC* pDC, CRect rc)
 {
+    std::vector<WString> lines;
+    const int lineCount = SplitBlockLines(text, &lines);
     while (hi - lo >= 2) {
         const int mid = (lo + hi) / 2;
         m_logfont.lfHeight = mid;
+        // The lines' height needs no font: a height whose lines overflow the
+        // box is refused without making a font of that size, which costs far
+        // more than the measuring (above all for a face the machine lacks).
+        if (BlockHeight(lineCount, mid) >= rc.Height()) {
+            hi = mid;
+            continue;
+        }
         CRect need;
         {
             ScopedFont font(pDC, m_logfont);

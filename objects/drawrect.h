@@ -37,6 +37,10 @@ public:
     CRect GetLayoutRect(CRect rc) const;
     int MeasureTextWidth(CDC* pDC, const WString& line) const;
     CRect MeasureTextBlock(const WString& text, CDC* pDC);
+    // The lines MeasureTextBlock measures, and their count.
+    static int SplitBlockLines(const WString& text, std::vector<WString>* lines);
+    // The height of that many lines in a font of the height, with the line spacing.
+    int BlockHeight(int lineCount, int fontHeight) const;
     void FitFontToRect(CDC* pDC, WString& text, CRect rc);
     std::pair<int, int> SearchFontHeight(int lo, int hi, WString& text, CDC* pDC, CRect rc);
     CRect GetTextOrigin() const;

@@ -159,6 +159,64 @@ TEST_F(TextLayout, AutomaticSizeIsStable)
     EXPECT_EQ(o->m_logfont.lfHeight, 1);
 }
 
+// The automatic size settles where a search measuring the whole block at
+// every height it tries settles, in installed faces, a face the machine
+// lacks, bold and italic, one line or several with spacing, boxes limited by
+// their height or their width, from a height too small or too big.
+TEST_F(TextLayout, AutomaticSizeIsTheHeightAFullMeasureAtEachTrialFinds)
+{
+    struct Style {
+        const char* face;
+        int weight;
+        BOOL italic;
+    } styles[] = {{"ＭＳ ゴシック", FW_NORMAL, FALSE}, {"ＭＳ Ｐ明朝", FW_BOLD, FALSE},
+                  {"IPAPGothic", FW_NORMAL, TRUE}, {"NoSuchFace", FW_NORMAL, FALSE}};
+    struct Text {
+        const char16_t* text;
+        int lines;
+        int spacing;
+    } texts[] = {{u"ﾌﾘｶﾞﾅ やまだ たろう", 1, 0}, {u"ABCDEF", 1, 0}, {u"一行目\r\n二行目の方が長い\r\n三", 3, 7}};
+    const CRect boxes[] = {CRect(0, 0, 400, 30), CRect(0, 0, 90, 300), CRect(0, 0, 333, 127), CRect(0, 0, 6, 5)};
+    // The search as it was: every trial height measured with its own font.
+    const auto fullSearch = [](CDrawRect& o, const WString& text, const CRect& rc, int start) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        const auto fits = [&](int h) {
+            o.m_logfont.lfHeight = h;
+            const CRect need = o.MeasureTextBlock(text, &dc);
+            return need.Width() < rc.Width() && need.Height() < rc.Height();
+        };
+        int lo = 1, hi = start;
+        if (fits(start)) {
+            lo = start;
+            hi = 999;
+        }
+        while (hi - lo >= 2) {
+            const int mid = (lo + hi) / 2;
+            (fits(mid) ? lo : hi) = mid;
+        }
+        dc.SelectStockObject(SYSTEM_FONT);
+        return lo > 1 ? lo - 1 : 1;
+    };
+    for (const Style& st : styles)
+        for (const Text& t : texts)
+            for (const CRect& box : boxes)
+                for (int start : {20, 400}) {
+                    SCOPED_TRACE(testing::Message() << st.face << " " << QString::fromUtf16(t.text).toStdString() << " "
+                                                    << box.Width() << "x" << box.Height() << " from " << start);
+                    auto o = make(box, t.text, start);
+                    SetFaceName(o->m_logfont, QString::fromUtf8(st.face));
+                    o->m_logfont.lfWeight = st.weight;
+                    o->m_logfont.lfItalic = st.italic;
+                    o->m_nLine = t.lines;
+                    o->m_nLineDis = t.spacing;
+                    o->m_bAutoSize = TRUE;
+                    o->RecalcLayout();
+                    const int fitted = o->m_logfont.lfHeight;
+                    EXPECT_EQ(fitted, fullSearch(*o, WString(t.text), o->GetLayoutRect(o->GetNormalizedRect()), start));
+                }
+}
+
 TEST_F(TextLayout, JustifySpreadsButNeverGoesNegative)
 {
     const int cw = charWidth();
