@@ -322,6 +322,19 @@ constexpr UINT IDS_FILE_BAD_HANDLE = 62967;
 constexpr UINT IDS_FILE_IN_USE = 62968;
 constexpr UINT IDS_TABLE_TOO_LARGE = 62969;
 constexpr UINT IDS_TABLE_UNREADABLE = 62970;
+// The picture dialog's PDF status: not readable, converting, protected.
+constexpr UINT IDS_PDF_UNREADABLE = 62971;
+constexpr UINT IDS_PDF_CONVERTING = 62972;
+constexpr UINT IDS_PDF_PROTECTED = 62973;
+// Text objects made in bulk: placing them; more than the document holds.
+constexpr UINT IDS_BULKTEXT_PLACE_PROMPT = 62974;
+constexpr UINT IDS_BULKTEXT_TOO_MANY = 62975;
+// The scanner dialog's status: reading; the area wrong; no paper; a failure
+// ("%1" the scanner's reason).
+constexpr UINT IDS_SCAN_READING = 62976;
+constexpr UINT IDS_SCAN_BAD_AREA = 62977;
+constexpr UINT IDS_SCAN_NO_PAPER = 62978;
+constexpr UINT IDS_SCAN_READ_FAILED = 62979;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;
