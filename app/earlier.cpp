@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "table/table.h"
+#include "platform/stringtable.h"
 
 namespace {
 const QString kCaption = QStringLiteral(u"Orvanta Vista対応版");
@@ -213,14 +214,14 @@ void skipEmpty(std::unique_ptr<CTable>& table, CLayboardDoc& doc)
 CMissingImageDlg::CMissingImageDlg(const QString& path, QWidget* parent) : QDialog(parent)
 {
     buildMissingDialog(this, IDD,
-                       QStringLiteral(u"このファイルに指定された画像ファイルが見つかりません。新しい背景画像を開いてください。"),
+                       LoadResString(IDS_EARLIER_IMAGE_MISSING),
                        path, {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"中止"), IDCANCEL}}, nullptr);
 }
 
 CMissingTableDlg::CMissingTableDlg(const QString& path, QWidget* parent) : QDialog(parent)
 {
     buildMissingDialog(this, IDD,
-                       QStringLiteral(u"このファイルに指定された表データファイルが見つかりません。新しい表データを開きますか？"),
+                       LoadResString(IDS_EARLIER_TABLE_MISSING),
                        path,
                        {{QStringLiteral(u"開く"), IDOK}, {QStringLiteral(u"ｷｬﾝｾﾙ"), IDCANCEL},
                         {QStringLiteral(u"中止"), IDABORT}},
@@ -286,7 +287,7 @@ BOOL PrepareEarlierEdition(CLayboardDoc& doc, const QString& path)
             }
             image = std::make_unique<CImage>();
             if (!image->LoadFile(picked)) {
-                AfxMessageBox(QStringLiteral(u"%1\nを読み込むことが出来ません。").arg(picked));
+                AfxMessageBox(LoadResString(IDS_CANNOT_LOAD, picked));
                 image.reset();
             }
         }

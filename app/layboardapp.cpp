@@ -37,6 +37,7 @@
 #include "platform/stringtable.h"
 #include "platform/tempdir.h"
 #include "objects/imagelib.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -558,7 +559,7 @@ QString CLayboardApp::GetShortPath(const QString& path) const
 
 QString CLayboardApp::RecognitionMissingText(const QString& command)
 {
-    return QStringLiteral("認識ﾗｲﾌﾞﾗﾘ Recog.so を読み込めないため、%1を実行できません。").arg(command);
+    return LoadResString(IDS_RECOG_MISSING).arg(command);
 }
 
 QString CLayboardApp::RecognitionFailureText(const QString& command, WORD failure)
@@ -566,16 +567,16 @@ QString CLayboardApp::RecognitionFailureText(const QString& command, WORD failur
     QString why;
     switch (failure) {
     case kRecogBadPicture:
-        why = QStringLiteral("画像が壊れているか、大きすぎます。");
+        why = LoadResString(IDS_RECOG_BAD_PICTURE);
         break;
     case kRecogNoMemory:
-        why = QStringLiteral("ﾒﾓﾘが足りません。");
+        why = LoadResString(IDS_RECOG_NO_MEMORY);
         break;
     default:
-        why = QStringLiteral("画像を調べることができませんでした。");
+        why = LoadResString(IDS_RECOG_NOT_EXAMINED);
         break;
     }
-    return QStringLiteral("%1が失敗しました。\n\n%2").arg(command, why);
+    return LoadResString(IDS_RECOG_FAILED).arg(command, why);
 }
 
 // ---- the document lock
@@ -591,7 +592,7 @@ HDOCLOCK CLayboardApp::LockDocumentFile(const QString& path)
     HDOCLOCK lock = AcquireDocLock(path, &err);
     if (!lock) {
         if (err == ERROR_ALREADY_EXISTS || err == ERROR_INVALID_HANDLE)
-            AfxMessageBox(QStringLiteral("このファイルは既に開いています。"));
+            AfxMessageBox(IDS_ALREADY_OPEN);
         return nullptr;
     }
     return lock;
@@ -821,11 +822,11 @@ void CLayboardApp::WinHelp(DWORD, UINT)
 {
     const QString path = m_strProgramDir + kHelpFile;
     if (!QFileInfo(path).isFile()) {
-        AfxMessageBox(QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ %1 が見つかりません。").arg(kHelpFile), MB_ICONEXCLAMATION);
+        AfxMessageBox(LoadResString(IDS_HELP_MISSING).arg(kHelpFile), MB_ICONEXCLAMATION);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        AfxMessageBox(QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ %1 を開くことができません。").arg(kHelpFile), MB_ICONEXCLAMATION);
+        AfxMessageBox(LoadResString(IDS_HELP_UNOPENED).arg(kHelpFile), MB_ICONEXCLAMATION);
 }
 
 void CLayboardApp::OnFilePrintSetup()

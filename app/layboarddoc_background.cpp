@@ -408,7 +408,7 @@ void CLayboardDoc::OnAutoRecognize()
         AfxMessageBox(CLayboardApp::RecognitionMissingText(command), MB_ICONEXCLAMATION);
         return;
     }
-    if (AfxMessageBox(QStringLiteral("「自動表認識」を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AfxMessageBox(IDS_ASK_AUTO_TABLE, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (const WORD failure = RecognizeTables(app->m_pfnBmptoMem))
         AfxMessageBox(CLayboardApp::RecognitionFailureText(command, failure), MB_ICONEXCLAMATION);

@@ -305,10 +305,10 @@ QString CImageOpenDialog::ConvertPreview(const QString& pdf)
     }
     ShowNumbers();
     if (count == 0) {
-        m_pStatus->setText(QStringLiteral("PDFファイルを読み込むことが出来ません。"));
+        m_pStatus->setText(LoadResString(IDS_PDF_UNREADABLE));
         return QString();
     }
-    m_pStatus->setText(QStringLiteral("変換中..."));
+    m_pStatus->setText(LoadResString(IDS_PDF_CONVERTING));
     m_pStatus->repaint();
     int error = kPdfConvOk;
     const QString out =
@@ -318,12 +318,12 @@ QString CImageOpenDialog::ConvertPreview(const QString& pdf)
         // Only a password that does not open the file is cleared; other
         // failures say what they are.
         if (count == -1 || error == kPdfConvPassword) {
-            m_pStatus->setText(QStringLiteral("パスワード保護されています。"));
+            m_pStatus->setText(LoadResString(IDS_PDF_PROTECTED));
             m_editPassword->Clear();
             m_editPassword->setEnabled(true);
             m_editPassword->setFocus();
         } else {
-            m_pStatus->setText(QStringLiteral("PDFファイルを読み込むことが出来ません。"));
+            m_pStatus->setText(LoadResString(IDS_PDF_UNREADABLE));
         }
     }
     return out;

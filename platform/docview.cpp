@@ -17,6 +17,14 @@
 #include "platform/archive.h"
 #include "platform/filepath.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
+
+namespace {
+// The framework's document messages in the string table.
+constexpr UINT AFX_IDP_ASK_TO_SAVE = 61716;         // "%1 への変更を保存しますか?"
+constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61668;  // "ﾌｧｲﾙを読み込むことができません。"
+constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61667;  // "ﾌｧｲﾙを保存することができません。"
+} // namespace
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -154,7 +162,7 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    switch (AfxMessageBox(QStringLiteral("%1 への変更を保存しますか?").arg(m_strTitle), MB_YESNOCANCEL)) {
+    switch (AfxMessageBox(LoadResString(AFX_IDP_ASK_TO_SAVE).arg(m_strTitle), MB_YESNOCANCEL)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:
@@ -166,12 +174,12 @@ BOOL CDocument::SaveModified()
 
 void CDocument::ReportOpenFailure(const QString&)
 {
-    AfxMessageBox(QStringLiteral("ﾌｧｲﾙを読み込むことができません。"), MB_ICONEXCLAMATION);
+    AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_ICONEXCLAMATION);
 }
 
 void CDocument::ReportSaveFailure(const QString&)
 {
-    AfxMessageBox(QStringLiteral("ﾌｧｲﾙを保存することができません。"), MB_ICONEXCLAMATION);
+    AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC, MB_ICONEXCLAMATION);
 }
 
 // ---- CFrameWnd

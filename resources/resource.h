@@ -298,6 +298,43 @@ constexpr UINT IDS_DESKEW_TOO_LARGE = 62950;
 constexpr UINT IDS_DESKEW_ANGLE_RANGE = 62951;
 constexpr UINT IDS_PDF_DPI_RANGE = 62952;
 constexpr UINT IDS_PDF_PAGE_RANGE = 62953;
+// The recognition library missing ("%1" the command); a recognition that
+// failed ("%1" the command, "%2" why) and its reasons.
+constexpr UINT IDS_RECOG_MISSING = 62954;
+constexpr UINT IDS_RECOG_FAILED = 62955;
+constexpr UINT IDS_RECOG_BAD_PICTURE = 62956;
+constexpr UINT IDS_RECOG_NO_MEMORY = 62957;
+constexpr UINT IDS_RECOG_NOT_EXAMINED = 62958;
+constexpr UINT IDS_ASK_AUTO_TABLE = 62959;
+// A document already open elsewhere; the help file missing or not opened
+// ("%1" its name).
+constexpr UINT IDS_ALREADY_OPEN = 62960;
+constexpr UINT IDS_HELP_MISSING = 62961;
+constexpr UINT IDS_HELP_UNOPENED = 62962;
+// An earlier edition's document whose picture or table data file is gone.
+constexpr UINT IDS_EARLIER_IMAGE_MISSING = 62963;
+constexpr UINT IDS_EARLIER_TABLE_MISSING = 62964;
+// A table data file that could not be opened, by the reason; a table too
+// large; a table data file not read.
+constexpr UINT IDS_FILE_ACCESS_DENIED = 62965;
+constexpr UINT IDS_FILE_NOT_FOUND = 62966;
+constexpr UINT IDS_FILE_BAD_HANDLE = 62967;
+constexpr UINT IDS_FILE_IN_USE = 62968;
+constexpr UINT IDS_TABLE_TOO_LARGE = 62969;
+constexpr UINT IDS_TABLE_UNREADABLE = 62970;
+// The picture dialog's PDF status: not readable, converting, protected.
+constexpr UINT IDS_PDF_UNREADABLE = 62971;
+constexpr UINT IDS_PDF_CONVERTING = 62972;
+constexpr UINT IDS_PDF_PROTECTED = 62973;
+// Text objects made in bulk: placing them; more than the document holds.
+constexpr UINT IDS_BULKTEXT_PLACE_PROMPT = 62974;
+constexpr UINT IDS_BULKTEXT_TOO_MANY = 62975;
+// The scanner dialog's status: reading; the area wrong; no paper; a failure
+// ("%1" the scanner's reason).
+constexpr UINT IDS_SCAN_READING = 62976;
+constexpr UINT IDS_SCAN_BAD_AREA = 62977;
+constexpr UINT IDS_SCAN_NO_PAPER = 62978;
+constexpr UINT IDS_SCAN_READ_FAILED = 62979;
 // Attribute sheets: captions, then the pages' messages.
 constexpr UINT IDS_SHEET_GENERAL = 62024;
 constexpr UINT IDS_SHEET_TEXT = 62025;

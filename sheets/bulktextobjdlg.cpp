@@ -8,6 +8,8 @@
 #include "platform/msgbox.h"
 #include "platform/windowtitle.h"
 #include "sheets/numedits.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 
 namespace {
 constexpr int kMaxObjects = 2000;
@@ -92,9 +94,9 @@ void CBulkTextObjDlg::OnOK()
     const int counted = m_pDoc ? m_pDoc->GetObjectCount() : 0;
     if (m_nRows > 0 && m_nCols > 0 && qint64(counted) + qint64(m_nRows) * m_nCols <= kMaxObjects) {
         if (m_pFrame)
-            m_pFrame->SetPaneText(0, QStringLiteral("配置が決定したら右クリックをするか、オブジェクトの外をクリックしてください。"));
+            m_pFrame->SetPaneText(0, LoadResString(IDS_BULKTEXT_PLACE_PROMPT));
         QDialog::accept();
         return;
     }
-    AfxMessageBox(QStringLiteral("作成できるｵﾌﾞｼﾞｪｸﾄの上限数を超えています"), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(IDS_BULKTEXT_TOO_MANY, MB_OK | MB_ICONEXCLAMATION);
 }

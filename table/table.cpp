@@ -4,6 +4,7 @@
 #include <vector>
 #include "components/grid/spreadsheet.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 
 ORV_IMPLEMENT_SERIAL(CTable, CObject, 1)
 
@@ -39,7 +40,7 @@ UINT registerClipboardFormat(const QString& name)
 
 void ReportTableTooLarge()
 {
-    AfxMessageBox(QStringLiteral(u"表ﾃﾞｰﾀのｻｲｽﾞが大きすぎます。"));
+    AfxMessageBox(IDS_TABLE_TOO_LARGE);
 }
 
 void CTable::SetDefaultPaperQuery(DefaultPaperQuery query)

@@ -266,7 +266,7 @@ BOOL CTable::ReadOvt(const QString& path)
         // A folder is refused as access to it is; a pipe or a device is
         // named as such.
         if (QFileInfo(path).isDir())
-            AfxMessageBox(QStringLiteral("ファイルアクセスが禁止になります。"));
+            AfxMessageBox(IDS_FILE_ACCESS_DENIED);
         else
             ReportNotAFile(path);
         return FALSE;
@@ -274,18 +274,18 @@ BOOL CTable::ReadOvt(const QString& path)
         switch (errno) {
         case ENOENT:
         case ENOTDIR:
-            AfxMessageBox(QStringLiteral("ファイルが見つかりません。"));
+            AfxMessageBox(IDS_FILE_NOT_FOUND);
             break;
         case EACCES:
         case EPERM:
-            AfxMessageBox(QStringLiteral("ファイルアクセスが禁止になります。"));
+            AfxMessageBox(IDS_FILE_ACCESS_DENIED);
             break;
         case EBADF:
-            AfxMessageBox(QStringLiteral("不正なファイルハンドルを使用しています。"));
+            AfxMessageBox(IDS_FILE_BAD_HANDLE);
             break;
         case EBUSY:
         case ETXTBSY:
-            AfxMessageBox(QStringLiteral("ほかのアプリケ-ションで利用されているためアクセスできません。"));
+            AfxMessageBox(IDS_FILE_IN_USE);
             break;
         default:
             break;

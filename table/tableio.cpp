@@ -58,7 +58,7 @@ BOOL CTable::ReadFile(const QString& path, int nSheet)
         try {
             ok = ReadOvt(path);
         } catch (const CArchiveException&) {
-            AfxMessageBox(QStringLiteral(u"表ﾃﾞｰﾀﾌｧｲﾙを読み込むことができませんでした。"));
+            AfxMessageBox(IDS_TABLE_UNREADABLE);
             ok = FALSE;
         }
     }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <csignal>
 #include <deque>
 #include <mutex>
@@ -134,6 +135,7 @@ HelperRun runHelper(const QString& pdfPath, const QStringList& args, const QByte
         r.error = kPdfConvTimedOut;
         return r;
     }
+    bool writeFailed = false;  // before proc: its end may still report
     QProcess proc;
     // Its diagnostics (never the passwords) go where ours go.
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -157,8 +159,14 @@ HelperRun runHelper(const QString& pdfPath, const QStringList& args, const QByte
         return r;
     }
     QByteArray in = pw1 + '\0' + pw2 + '\0';
-    proc.write(in);
+    // A helper that goes before reading the whole block (a pipe broken on
+    // the way) must not pass for one that worked without the passwords.
+    writeFailed = proc.write(in) != in.size();
     in.fill('\0');
+    QObject::connect(&proc, &QProcess::errorOccurred, [&writeFailed](QProcess::ProcessError e) {
+        if (e == QProcess::WriteError)
+            writeFailed = true;
+    });
     proc.closeWriteChannel();
 
     bool timedOut = false;
@@ -209,8 +217,15 @@ HelperRun runHelper(const QString& pdfPath, const QStringList& args, const QByte
         r.error = kPdfConvNoHelper;
         return r;
     }
-    r.exitCode = proc.exitCode();
     r.output = proc.readAllStandardOutput();
+    // The helper's first line says it read both passwords to their ends.
+    if (writeFailed || proc.bytesToWrite() > 0 || !r.output.startsWith(kPasswordsRead)) {
+        r.output.clear();
+        r.error = kPdfConvNoHelper;
+        return r;
+    }
+    r.output.remove(0, qsizetype(std::strlen(kPasswordsRead)));
+    r.exitCode = proc.exitCode();
     return r;
 }
 

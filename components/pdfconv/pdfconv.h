@@ -46,8 +46,11 @@ enum PdfConvError : int {
     kPdfConvWriteFailed = 7,
     kPdfConvTimedOut = 8,     // the helper did not finish within the time limit
     kPdfConvCancelled = 9,    // PdfConvCancel ended the wait
-    kPdfConvNoHelper = 10,    // the helper could not be started, or it crashed
+    kPdfConvNoHelper = 10,    // the helper could not be started, crashed, or did not take the passwords
 };
+
+// The helper's first line of output: both passwords were read to their ends.
+constexpr const char* kPasswordsRead = "passwords read\n";
 
 // Where the helper lives: the program folder. Until set, the folder of the
 // running executable.

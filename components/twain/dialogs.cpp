@@ -1,4 +1,6 @@
 #include "components/twain/dialogs.h"
+#include "platform/stringtable.h"
+#include "resources/resource.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -167,7 +169,7 @@ void ScanDialog::SetBusy(bool busy)
 {
     m_scan->setEnabled(!busy);
     if (busy)
-        m_status->setText(QStringLiteral("読み取り中..."));
+        m_status->setText(LoadResString(IDS_SCAN_READING));
 }
 
 void ScanDialog::SetStatus(const QString& text)

@@ -241,7 +241,7 @@ private:
         const ScanSettings s = m_dialog->Settings();
         // A device without area options scans its whole page.
         if (m_dialog->HasArea() && (s.right <= s.left || s.bottom <= s.top)) {
-            m_dialog->SetStatus(QStringLiteral("読み取り範囲が正しくありません。"));
+            m_dialog->SetStatus(LoadResString(IDS_SCAN_BAD_AREA));
             return;
         }
         Remember(s);
@@ -313,9 +313,9 @@ private:
             if (r.mismatch)
                 m_dialog->SetStatus(LoadResString(IDS_SCAN_FRAME_MISMATCH));
             else if (r.status == SANE_STATUS_NO_DOCS)
-                m_dialog->SetStatus(QStringLiteral("原稿がありません。"));
+                m_dialog->SetStatus(LoadResString(IDS_SCAN_NO_PAPER));
             else if (r.status != SANE_STATUS_GOOD && r.status != SANE_STATUS_CANCELLED)
-                m_dialog->SetStatus(QStringLiteral("読み取りに失敗しました。(%1)")
+                m_dialog->SetStatus(LoadResString(IDS_SCAN_READ_FAILED)
                                         .arg(QString::fromUtf8(sane_strstatus(r.status))));
             else
                 m_dialog->SetStatus(QString());

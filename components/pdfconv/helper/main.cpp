@@ -2,7 +2,8 @@
 // per run, so that a PDF on which the renderer never returns can be ended by
 // the program. Arguments: "count <pdf>" or "render <pdf> <target> <page> <dpi>"
 // (which prints the page's width and height in points); the two passwords arrive on standard input, each ended by a zero byte, never
-// on the command line (where other users could read them).
+// on the command line (where other users could read them). The first line of
+// the output, before any answer, acknowledges that both arrived.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
         return kPdfConvBadArgument;
     QByteArray pw1 = in.left(zero1), pw2 = in.mid(zero1 + 1, zero2 - zero1 - 1);
     in.fill('\0');
+    // Tells the caller that both passwords arrived whole.
+    std::fputs(kPasswordsRead, stdout);
+    std::fflush(stdout);
 
     int rc = kPdfConvBadArgument;
     if (args.size() == 3 && args[1] == QLatin1String("count")) {

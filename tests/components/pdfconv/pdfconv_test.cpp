@@ -443,3 +443,35 @@ TEST_F(PdfConv, MissingHelperFailsCleanly)
     EXPECT_EQ(convert(plain, 1, 100), kPdfConvNoHelper);
     PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
 }
+
+// Stand-in helpers that answer as the helper does but did not take the
+// passwords whole: the call fails as a helper fault and uses none of the answer.
+TEST_F(PdfConv, PasswordsNotReadByTheHelperFailTheCall)
+{
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"gone before reading", "echo 3\n"},
+        {"read one byte only", "head -c 1 >/dev/null\necho 3\n"},
+        {"read all, no acknowledgement", "cat >/dev/null\necho 3\n"},
+    };
+    QTemporaryDir helperDir;
+    ASSERT_TRUE(helperDir.isValid());
+    const QString helper = helperDir.filePath(QStringLiteral("orvanta-pdfconv"));
+    PdfConvSetHelperFolder(helperDir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(helper);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("#!/bin/sh\n") + c.script);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        int error = -1;
+        EXPECT_EQ(PdfConvCountPages(plain, "user123", "owner456", &error), 0);
+        EXPECT_EQ(error, kPdfConvNoHelper);
+        EXPECT_EQ(convert(plain, 1, 100, "user123", "owner456"), kPdfConvNoHelper);
+        EXPECT_TRUE(outputFiles().isEmpty());
+    }
+    PdfConvSetHelperFolder(QStringLiteral(ORV_BIN_DIR));
+}
