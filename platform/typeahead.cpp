@@ -221,10 +221,16 @@ private:
         QWindow* dialog = modal->windowHandle();
         if (!dialog)
             return false;
+        return !FocusWithin(dialog);
+    }
+
+    // The focus window is the window or one of the windows over it.
+    static bool FocusWithin(const QWindow* window)
+    {
         for (QWindow* w = QGuiApplication::focusWindow(); w; w = w->transientParent())
-            if (w == dialog)
-                return false;
-        return true;
+            if (w == window)
+                return true;
+        return false;
     }
 
     static bool AwaitedWindowWithoutFocus()
@@ -233,12 +239,9 @@ private:
         if (!awaited)
             return false;
         QWindow* window = awaited->windowHandle();
-        bool focused = false;
-        for (QWindow* w = QGuiApplication::focusWindow(); w && window; w = w->transientParent())
-            focused = focused || w == window;
         // Once it has had the focus (or went, or never got it in time) keys
         // go where the focus is, as always.
-        if (focused || !window || !awaited->isVisible() || s_awaitedUntil.hasExpired()) {
+        if (!window || FocusWithin(window) || !awaited->isVisible() || s_awaitedUntil.hasExpired()) {
             s_awaited = nullptr;
             return false;
         }

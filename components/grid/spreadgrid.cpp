@@ -734,7 +734,11 @@ void SpreadGrid::mouseDoubleClickEvent(QMouseEvent* e)
         }
         m_sheet->SetActiveCell(col, row);
         StartEditing();
+        return;
     }
+    // Any other second press is a press: a right press on a header soon
+    // after its menu starts a column's drag.
+    mousePressEvent(e);
 }
 
 void SpreadGrid::wheelEvent(QWheelEvent* e)
