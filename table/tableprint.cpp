@@ -625,7 +625,7 @@ void CTablePrinting::TablePrint(CTable* table, int zoom, const TableSelection& s
         ps.printType = 0;
         break;
     }
-    ps.abortMessage = QStringLiteral("印刷を中止するためにはは、[ｷｬﾝｾﾙ]をｸﾘｯｸしてください。");
+    ps.abortMessage = LoadResString(IDS_TABLE_PRINT_ABORT);
     sheet.PrintSheet();
 }
 

@@ -37,6 +37,7 @@ TEST(Messages, EachIdHasItsText)
         {IDS_SCAN_NO_PAPER, u"原稿がありません。"},
         {IDS_SCAN_READ_FAILED, u"読み取りに失敗しました。(%1)"},
         {IDS_CANNOT_LOAD, u"%s\nを読み込むことが出来ません。"},
+        {IDS_TABLE_PRINT_ABORT, u"印刷を中止するためにはは、[ｷｬﾝｾﾙ]をｸﾘｯｸしてください。"},
         // The document frame's own: asking to save, a load and a save that failed.
         {61716, u"%1 への変更を保存しますか?"},
         {IDS_LOAD_FAILED, u"ﾌｧｲﾙを読み込むことができません。"},
