@@ -13,7 +13,7 @@
 #     toolkit's own leaks left out by tests/fuzz/leaks.supp.
 #
 # Either way, with the ordinary build in build/ (scripts/test.sh makes it
-# first), the screen checks of the long sessions where the program once died
+# first; without it the run fails), the screen checks of the long sessions where the program once died
 # then drive the sanitizer's build of the program; its first report ends the
 # program, and the check fails on it. The address build is driven besides by
 # the gesture fuzzer, FUZZ_GESTURES gestures (default 120, about three
@@ -69,7 +69,11 @@ if [ "$kind" = thread ]; then
 fi
 checks='LongSession.*'
 if [ "$kind" = address ]; then checks+=':GestureFuzz.*'; fi
-if [ -x "$top/build/tests/view_tests" ]; then
-  TSAN_OPTIONS="$TSAN_OPTIONS halt_on_error=1" ORV_TEST_PROGRAM="$bdir/bin/orvanta" \
-    FUZZ_GESTURES="${FUZZ_GESTURES:-120}" "$top/build/tests/view_tests" --gtest_filter="$checks"
+# The screen checks come from the ordinary build: without them the run has
+# not checked what it says, and fails.
+if [ ! -x "$top/build/tests/view_tests" ]; then
+  echo "sanitize $kind: FAILED: $top/build/tests/view_tests is not built (scripts/build.sh makes it)" >&2
+  exit 1
 fi
+TSAN_OPTIONS="$TSAN_OPTIONS halt_on_error=1" ORV_TEST_PROGRAM="$bdir/bin/orvanta" \
+  FUZZ_GESTURES="${FUZZ_GESTURES:-120}" "$top/build/tests/view_tests" --gtest_filter="$checks"
