@@ -89,15 +89,15 @@ KeySteps KeyDecisions::Delivered(bool release, uint32_t code, uint32_t time)
             break;
         }
     }
-    if (release)
-        return steps;
-    Gesture(time);
+    // One that came by an input method's own way carries no time.
+    if (time != 0)
+        Answered(time);
     // The input method gave back the shortcut's key (without its server
-    // time): what runs now runs for it. The keys held meanwhile go on once
-    // it has run, to the dialog it opened or where they were typed.
-    if (m_shortcutUntil && code == m_shortcutKey.code) {
-        if (m_gesture == 0 || Later(m_shortcutKey.time, m_gesture))
-            m_gesture = m_shortcutKey.time;
+    // time): what runs now runs for it, and the keys before it are answered.
+    // The keys held meanwhile go on once it has run, to the dialog it opened
+    // or where they were typed.
+    if (!release && m_shortcutUntil && code == m_shortcutKey.code) {
+        Answered(m_shortcutKey.time);
         m_shortcutUntil.reset();
         steps.runSoon = true;
     }
@@ -106,28 +106,29 @@ KeySteps KeyDecisions::Delivered(bool release, uint32_t code, uint32_t time)
 
 void KeyDecisions::Clicked(uint32_t time)
 {
-    // The toolkit delivers in order: a key passed on before the button that
-    // is still undelivered never will be.
+    Answered(time);
+}
+
+void KeyDecisions::Answered(uint32_t time)
+{
+    // The toolkit delivers in order: a key passed on before an event it
+    // delivered has been delivered too, or never will be (its window was
+    // blocked). So what a dialog may take back is only what was typed
+    // after the key or click that opened it.
     m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                  [time](const SeenKey& k) { return int32_t(time - k.time) >= 0; }),
+                                  [time](const SeenKey& k) { return Later(time, k.time); }),
                    m_passed.end());
-    Gesture(time);
 }
 
 void KeyDecisions::Blocked(const Scene& scene, int64_t now)
 {
-    // The keys not delivered yet go to the window being blocked: those typed
-    // after the gesture that opens the dialog are its.
+    // The keys not delivered yet, all typed after the gesture that opens the
+    // dialog, go to it.
     if (m_passed.empty() || !scene.dialogAwaitsFocus)
         return;
-    std::deque<SeenKey> after;
-    for (const SeenKey& k : m_passed)
-        if (Later(k.time, m_gesture))
-            after.push_back(k);
-    m_held.insert(m_held.begin(), after.begin(), after.end());
+    m_held.insert(m_held.begin(), m_passed.begin(), m_passed.end());
     m_passed.clear();
-    if (!m_held.empty())
-        m_holdUntil = now + kHoldLimitMs;
+    m_holdUntil = now + kHoldLimitMs;
 }
 
 void KeyDecisions::Hold(const SeenKey& key)
@@ -153,13 +154,6 @@ void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps)
     m_held.clear();
     m_holdUntil.reset();
     m_flightUntil = now + kHoldLimitMs;
-}
-
-void KeyDecisions::Gesture(uint32_t time)
-{
-    // An event that came by an input method's own way may carry no time.
-    if (time != 0 && (m_gesture == 0 || Later(time, m_gesture)))
-        m_gesture = time;
 }
 
 KeySteps KeyDecisions::FocusChanged(const Scene& scene, int64_t now)

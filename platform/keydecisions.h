@@ -137,14 +137,13 @@ public:
 private:
     void Hold(const SeenKey& key);
     void Release(const Scene& scene, int64_t now, KeySteps& steps);
-    void Gesture(uint32_t time);
+    // The toolkit delivered an event of that server time.
+    void Answered(uint32_t time);
 
-    // The keys passed on whose delivery has not been seen yet, oldest first.
+    // The keys passed on whose delivery has not been seen yet, oldest first:
+    // none typed before the newest key or click delivered.
     std::deque<SeenKey> m_passed;
     std::deque<SeenKey> m_held;
-    // The server time of the newest key or click delivered: what runs now
-    // (a dialog that opens) runs for it.
-    uint32_t m_gesture = 0;
     // Keys sent on that have not come back yet.
     int m_inFlight = 0;
     // One of the program's shortcuts with the input method, while

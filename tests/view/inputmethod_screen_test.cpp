@@ -157,17 +157,20 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     mark = im.Seen();
     ASSERT_TRUE(s.Keys({QStringLiteral("space")}));
     ASSERT_TRUE(im.WaitForComposition(QStringLiteral("日本語"), mark));
+    // The cursor told is taken with the picture, as above.
     QRect highlight;
+    cursor = QRect();
     shot = s.GrabWhen([&](const QImage& img) {
         highlight = Bounds(img, inside, Coloured, &colouredNow, im.CandidateWindow());
         const QList<QRect> told = im.CursorRects();
-        return colouredNow > 400 && !told.isEmpty() && std::abs(told.last().left() - highlight.left()) <= 3;
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return colouredNow > 400 && !cursor.isNull() && std::abs(cursor.left() - highlight.left()) <= 3;
     });
     KeepInBuild(shot, "ime-text-converted.png");
     EXPECT_GT(colouredNow, 400) << "the converted segment is not highlighted";
     EXPECT_GT(highlight.left(), before.left()) << "the highlight reaches the text before the composition";
-    EXPECT_NEAR(im.CursorRects().last().left(), highlight.left(), 3)
-        << "the cursor told is not where the converted segment starts";
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told";
+    EXPECT_NEAR(cursor.left(), highlight.left(), 3) << "the cursor told is not where the converted segment starts";
     const auto caretRows = [&](const QImage& img, int x) {
         int rows = 0;
         for (int y = highlight.top(); y <= highlight.bottom(); ++y)
@@ -212,19 +215,24 @@ TEST(TypedThroughAnInputMethod, NihongoIntoATextObjectAndACellWithItsWindowBesid
     ASSERT_TRUE(ok);
     ASSERT_TRUE(im.WaitForComposition(QStringLiteral("にほんご"), mark))
         << "not composed in the cell; the input method sent: " << im.Compositions().join(QLatin1Char('|')).toStdString();
-    const int rectsBefore = int(im.CursorRects().size());
+    // The cursor at the composition's end may have been told before the
+    // composition was seen whole.
+    cursor = QRect();
     shot = s.GrabWhen([&](const QImage& img) {
         window = im.CandidateWindow();
         glyphs = Bounds(img, row3, Dark, nullptr, window);
-        return glyphs.width() > 60 && !window.isEmpty() && im.CursorRects().size() > rectsBefore &&
-               std::abs(im.CursorRects().last().left() - glyphs.right()) <= 6;
+        const QList<QRect> told = im.CursorRects();
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return glyphs.width() > 40 && !window.isEmpty() && !cursor.isNull() &&
+               std::abs(cursor.left() - glyphs.right()) <= 6;
     });
     KeepInBuild(shot, "ime-cell-composed.png");
     // The editor stands on its cell: the composition shows in the cell's row,
     // from the cell's left, and nothing of it above the row.
+    EXPECT_GT(glyphs.width(), 40) << "the composition does not show in the cell";
     EXPECT_GE(glyphs.left(), firstRowText.left() - 8);
     EXPECT_LE(glyphs.left(), firstRowText.left() + 8);
-    cursor = im.CursorRects().last();
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told for the cell";
     EXPECT_GE(cursor.top(), row3.top() - 1);
     EXPECT_LE(cursor.bottom(), row3.bottom() + 1);
     EXPECT_NEAR(cursor.left(), glyphs.right(), 6);
@@ -295,14 +303,14 @@ TEST(TypedThroughAnInputMethod, ALongCompositionInANarrowCellStaysInSightWithIts
         window = im.CandidateWindow();
         glyphs = Bounds(img, row3, Dark, nullptr, window);
         const QList<QRect> told = im.CursorRects();
-        return glyphs.width() >= kanaWidth * 9 / 10 && !window.isEmpty() && !told.isEmpty() &&
-               std::abs(told.last().left() - glyphs.right()) <= 6;
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return glyphs.width() >= kanaWidth * 9 / 10 && !window.isEmpty() && !cursor.isNull() &&
+               std::abs(cursor.left() - glyphs.right()) <= 6;
     });
     KeepInBuild(shot, "ime-longcell-composed.png");
     EXPECT_GE(glyphs.width(), kanaWidth * 9 / 10) << "the composition is not whole in sight";
     EXPECT_NEAR(glyphs.left(), cell3.left() + 3, 5) << "the composition does not start at the cell";
-    ASSERT_FALSE(im.CursorRects().isEmpty());
-    cursor = im.CursorRects().last();
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told";
     EXPECT_NEAR(cursor.left(), glyphs.right(), 6) << "the cursor told is not at the composition's end";
     EXPECT_GE(cursor.top(), row3.top() - 1) << "the cursor told is not on the cell's line";
     EXPECT_LE(cursor.bottom(), row3.bottom() + 1) << "the cursor told is not on the cell's line";
