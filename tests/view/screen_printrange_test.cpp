@@ -59,6 +59,28 @@ bool SaveForm(const QString& path)
     return doc.OnSaveDocument(path);
 }
 
+// The program on the form saved as `name`, once the fit of its table after
+// the open is done: its main window; empty when it did not come up, the
+// reason in *why.
+QString StartOnForm(ScreenSession& s, const QString& name, QString* why, const QString& inputMethodBus = QString())
+{
+    const QString path = s.Path(name);
+    if (!SaveForm(path)) {
+        *why = QStringLiteral("the form could not be saved");
+        return QString();
+    }
+    const QString win = StartOnDocument(s, path, inputMethodBus);
+    if (win.isEmpty()) {
+        *why = s.Output();
+        return QString();
+    }
+    if (!WaitForOpeningFit(s, win)) {
+        *why = QStringLiteral("no fit after the open; the focus went to ") + s.FocusHistory().join(u' ');
+        return QString();
+    }
+    return win;
+}
+
 bool IsSpin(const Accessible& a)
 {
     return a.showing && a.role == QLatin1String("spin box");
@@ -180,12 +202,9 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesToThePdfFile
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
-    const QString path = s.Path(QStringLiteral("range.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^range\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("range.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
     const struct {
@@ -195,7 +214,6 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesToThePdfFile
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
         QFile::remove(pdf);
-        QString why;
         ASSERT_TRUE(PrintRangeByKeys(s, win, 3, c.from, c.to, &why)) << why.toStdString() << s.Output().toStdString();
         ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
         ExpectRecordPages(pdf, c.rows);
@@ -212,17 +230,13 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
     ORV_NEED_TOOL("pdftotext");
     PrivateCups cups;
     ORV_START_CUPS_FOR_FILTERS(cups, QStringLiteral("Orv_Range"), true);
-    const QString path = s.Path(QStringLiteral("queue.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^queue\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("queue.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     const QStringList before = SpooledJobFiles();
     const int done = CompletedJobs(QStringLiteral("Orv_Range"));
     ASSERT_GE(done, 0);
-    QString why;
     ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why)) << why.toStdString() << s.Output().toStdString();
     const QString job = NewlySpooledJob(QStringLiteral("Orv_Range"), before, done, [](int ms) { QThread::msleep(ms); });
     ASSERT_FALSE(job.isEmpty()) << s.Output().toStdString();
@@ -238,12 +252,9 @@ TEST(SeenAsAPerson, PageRangeTypedAfterThePreviewsPrintButtonPrintsThosePagesToT
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
-    const QString path = s.Path(QStringLiteral("preview.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^preview\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("preview.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     ASSERT_TRUE(s.Focus(win));
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+f")}));
@@ -256,7 +267,6 @@ TEST(SeenAsAPerson, PageRangeTypedAfterThePreviewsPrintButtonPrintsThosePagesToT
     ASSERT_FALSE(button.isEmpty()) << "no print button in the preview";
     ClickAt(s, button.center());
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
-    QString why;
     ASSERT_TRUE(TypeRangeIntoDialog(s, s.WaitForWindow(kDialog), 3, 2, 2, TypeDigits, &why))
         << why.toStdString() << s.Output().toStdString();
     ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
@@ -278,11 +288,9 @@ TEST(SeenAsAPerson, PageRangeTypedWithTheInputMethodOnPrintsThosePagesToThePdfFi
     // Qt's dialog is read on the accessibility bus.
     const std::shared_ptr<QThread> a11y = StandInForAccessibilityBus(im.BusAddress(), s.AccessibilityBus());
     ASSERT_NE(a11y, nullptr) << "the accessibility bus cannot be named on the input method's bus";
-    const QString path = s.Path(QStringLiteral("ime.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    const QString win = StartOnDocument(s, path, im.BusAddress());
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("ime.ovm"), &why, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     // Mozc switched on in the first box stays on in the dialog's second.
     bool on = false;
@@ -300,16 +308,13 @@ TEST(SeenAsAPerson, PageRangeTypedWithTheInputMethodOnPrintsThosePagesToThePdfFi
         QString wide;
         for (QChar c : digits)
             wide += QChar(char16_t(0xFF10 + c.digitValue()));
-        for (const ::testing::AssertionResult& step :
-             {TypeComposes(s, im, digits, wide), KeyComposes(s, im, {QStringLiteral("Return")}, QString())})
-            if (!step) {
-                *why = QString::fromStdString(step.message());
-                return false;
-            }
-        return true;
+        ::testing::AssertionResult step = TypeComposes(s, im, digits, wide);
+        if (step)
+            step = KeyComposes(s, im, {QStringLiteral("Return")}, QString());
+        *why = QString::fromStdString(step.message());
+        return bool(step);
     };
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
-    QString why;
     ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why, type)) << why.toStdString() << s.Output().toStdString();
     ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
     ExpectRecordPages(pdf, {3});
