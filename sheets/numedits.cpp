@@ -19,23 +19,12 @@
 #include <QDropEvent>
 #include <QRegularExpression>
 #include "objects/numtext.h"
+#include "platform/fullwidth.h"
 
 namespace {
 bool isDigit(QChar ch)
 {
     return ch >= u'0' && ch <= u'9';
-}
-
-// A full-width form of an ASCII character stands for it (the input method
-// gives digits and signs that way); anything else stays as it is.
-QChar halfWidth(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= 0xFF01 && c <= 0xFF5E)
-        return QChar(char16_t(c - 0xFEE0));
-    if (c == 0x2212)  // the minus sign
-        return QChar(u'-');
-    return ch;
 }
 
 bool isControl(QChar ch)
@@ -54,7 +43,7 @@ QString CCharFilterEdit::AcceptedInsert(const QString& insert) const
     }
     QString out;
     for (QChar c : insert) {
-        const QChar ch = halfWidth(c);
+        const QChar ch = HalfWidth(c);
         if (isControl(ch) || !Accepts(ch, t, first, last))
             return QString();
         t.replace(first, last - first, ch);

@@ -16,6 +16,7 @@
 #include "objects/drawobj.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"
+#include "platform/fullwidth.h"
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "platform/printutil.h"
@@ -187,6 +188,8 @@ BOOL CLayboardView::OnPreparePrinting(CPrintInfo* pInfo)
             dlg.setMinMax(pInfo->nMinPage, pInfo->nMaxPage);
             dlg.setOption(QAbstractPrintDialog::PrintPageRange, !m_bTestSheet);
             dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+            // The page boxes typed with the input method on.
+            TakeFullWidthDigits(&dlg);
             ok = dlg.exec() == QDialog::Accepted;
         }
         if (ok)

@@ -1,5 +1,4 @@
 #include "gestures.h"
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -205,37 +204,12 @@ bool GestureDriver::Compose(const QString& romaji, const QString& reading, const
     if (!m_im)
         return false;
     Note(QStringLiteral("compose \"%1\" into \"%2\"").arg(romaji, converted));
-    // The input method says which of its methods is on once it has switched.
-    const auto switched = [&](int after, const char* method) {
-        return WaitUntil(
-            m_s,
-            [&] {
-                // The monitor's output comes in through the event loop.
-                QCoreApplication::processEvents();
-                const QList<BusMessage> all = m_im->Messages();
-                for (int i = after; i < all.size(); ++i)
-                    if (all[i].complete && all[i].member == QLatin1String("CurrentIM") &&
-                        all[i].texts.contains(QLatin1String(method)))
-                        return true;
-                return false;
-            },
-            10000);
-    };
     // A box that takes the typing has told the input method of its focus:
-    // keys sent before go past it.
-    const bool focused = WaitUntil(
-        m_s,
-        [&] {
-            QCoreApplication::processEvents();
-            const QList<BusMessage> all = m_im->Messages();
-            for (auto it = all.crbegin(); it != all.crend(); ++it)
-                if (it->member == QLatin1String("FocusIn") || it->member == QLatin1String("FocusOut"))
-                    return it->member == QLatin1String("FocusIn");
-            return false;
-        },
-        10000);
+    // keys sent before go past it. The input method says which of its
+    // methods is on once it has switched.
+    const bool focused = m_im->WaitForFocusIn();
     int mark = m_im->Seen();
-    if (!focused || !m_s.Keys({QStringLiteral("ctrl+space")}) || !switched(mark, "mozc"))
+    if (!focused || !m_s.Keys({QStringLiteral("ctrl+space")}) || !m_im->WaitForSwitch(QStringLiteral("mozc"), mark))
         return false;
     mark = m_im->Seen();
     bool ok = false;
@@ -249,7 +223,7 @@ bool GestureDriver::Compose(const QString& romaji, const QString& reading, const
     if (!m_s.Keys({QStringLiteral("Return")}) || !m_im->WaitForComposition(QString(), mark))
         return false;
     mark = m_im->Seen();
-    return m_s.Keys({QStringLiteral("ctrl+space")}) && switched(mark, "keyboard-us");
+    return m_s.Keys({QStringLiteral("ctrl+space")}) && m_im->WaitForSwitch(QStringLiteral("keyboard-us"), mark);
 }
 
 bool GestureDriver::EnterPath(const QString& path)

@@ -158,13 +158,31 @@ public:
     // messages counted in `after`).
     bool WaitForComposition(const QString& text, int after, int timeoutMs = 30000)
     {
+        return WaitForMessage(after, timeoutMs, [&](const BusMessage& m) {
+            return m.complete && m.member == QLatin1String("UpdateFormattedPreedit") && m.texts.join(QString()) == text;
+        });
+    }
+    // Waits until the input method says it has switched to the method
+    // ("mozc", "keyboard-us"), after the messages counted in `after`.
+    bool WaitForSwitch(const QString& method, int after, int timeoutMs = 10000)
+    {
+        return WaitForMessage(after, timeoutMs, [&](const BusMessage& m) {
+            return m.complete && m.member == QLatin1String("CurrentIM") && m.texts.contains(method);
+        });
+    }
+    // Waits until the last focus the program told of is a box's coming in:
+    // keys sent before that go past the input method.
+    bool WaitForFocusIn(int timeoutMs = 10000)
+    {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
             const QList<BusMessage> all = Messages();
-            for (int i = after; i < all.size(); ++i)
-                if (all[i].complete && all[i].member == QLatin1String("UpdateFormattedPreedit") &&
-                    all[i].texts.join(QString()) == text)
-                    return true;
+            for (auto it = all.crbegin(); it != all.crend(); ++it)
+                if (it->member == QLatin1String("FocusIn") || it->member == QLatin1String("FocusOut")) {
+                    if (it->member == QLatin1String("FocusIn"))
+                        return true;
+                    break;
+                }
             if (deadline.hasExpired())
                 return false;
             m_monitor->waitForReadyRead(50);
@@ -185,6 +203,19 @@ public:
 
 private:
     void Fail(const QString& why) { m_why = why; }
+    bool WaitForMessage(int after, int timeoutMs, const std::function<bool(const BusMessage&)>& wanted)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            const QList<BusMessage> all = Messages();
+            for (int i = after; i < all.size(); ++i)
+                if (wanted(all[i]))
+                    return true;
+            if (deadline.hasExpired())
+                return false;
+            m_monitor->waitForReadyRead(50);
+        }
+    }
     bool Signal(int sig)
     {
         return m_fcitx && m_fcitx->processId() > 0 && ::kill(pid_t(m_fcitx->processId()), sig) == 0;

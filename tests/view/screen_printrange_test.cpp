@@ -6,9 +6,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include "app/layboarddoc.h"
 #include "objects/drawrect.h"
+#include "gestures.h"
+#include "inputmethodsession.h"
 #include "programdocs.h"
 #include "screenlook.h"
 #include "screentyping.h"
@@ -56,18 +59,49 @@ bool SaveForm(const QString& path)
     return doc.OnSaveDocument(path);
 }
 
+// The program on the form saved as `name`, once the fit of its table after
+// the open is done: its main window; empty when it did not come up, the
+// reason in *why.
+QString StartOnForm(ScreenSession& s, const QString& name, QString* why, const QString& inputMethodBus = QString())
+{
+    const QString path = s.Path(name);
+    if (!SaveForm(path)) {
+        *why = QStringLiteral("the form could not be saved");
+        return QString();
+    }
+    const QString win = StartOnDocument(s, path, inputMethodBus);
+    if (win.isEmpty()) {
+        *why = s.Output();
+        return QString();
+    }
+    if (!WaitForOpeningFit(s, win)) {
+        *why = QStringLiteral("no fit after the open; the focus went to ") + s.FocusHistory().join(u' ');
+        return QString();
+    }
+    return win;
+}
+
 bool IsSpin(const Accessible& a)
 {
     return a.showing && a.role == QLatin1String("spin box");
 }
 
-// Ctrl+P, then in Qt's dialog: its options opened (Alt+O), "先頭のページ"
+// Types one page number into the page box that has the focus: TRUE once
+// the keys are sent (and, through an input method, taken by it).
+using PageTyper = std::function<bool(ScreenSession& s, int page, QString* why)>;
+
+bool TypeDigits(ScreenSession& s, int page, QString*)
+{
+    return s.Type(QString::number(page));
+}
+
+// In Qt's open print dialog: its options opened (Alt+O), "先頭のページ"
 // clicked, the two boxes beside it showing 1 and the print's last page, the
 // first and last page typed into them, and Enter once both show them. FALSE
 // when a step could not be done.
-bool PrintRangeByKeys(ScreenSession& s, const QString& win, int last, int from, int to, QString* why)
+bool TypeRangeIntoDialog(ScreenSession& s, const QString& dialog, int last, int from, int to,
+                         const PageTyper& type, QString* why)
 {
-    const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, kDialog);
     if (dialog.isEmpty() || !s.Focus(dialog) || !s.Keys({QStringLiteral("alt+o")})) {
         *why = QStringLiteral("no print dialog");
         return false;
@@ -110,30 +144,53 @@ bool PrintRangeByKeys(ScreenSession& s, const QString& win, int last, int from, 
                             .arg(a.text);
         return false;
     }
-    // Offered: every page of the print, the first to the last.
-    const auto offered = [&](const QList<Accessible>& t) {
-        const QList<Accessible> now = boxes(t);
-        return now.size() == 2 && now[0].text == QStringLiteral("1") && now[1].text == QString::number(last);
-    };
-    if (!offered(s.AccessibleTreeWhen(kDialog, offered))) {
-        *why = QStringLiteral("the boxes do not offer pages 1 to %1").arg(last);
+    const auto showing = [&](int first, int second) {
+        const auto shown = [&](const QList<Accessible>& t) {
+            const QList<Accessible> now = boxes(t);
+            return now.size() == 2 && now[0].text == QString::number(first) && now[1].text == QString::number(second);
+        };
+        const QList<Accessible> now = boxes(s.AccessibleTreeWhen(kDialog, shown));
+        if (now.size() == 2 && now[0].text == QString::number(first) && now[1].text == QString::number(second))
+            return true;
+        *why = QStringLiteral("the boxes show '%1' to '%2', not %3 to %4")
+                   .arg(now.value(0).text, now.value(1).text)
+                   .arg(first)
+                   .arg(second);
         return false;
-    }
+    };
+    // Offered: every page of the print, the first to the last.
+    if (!showing(1, last))
+        return false;
     const int pages[] = {from, to};
     for (int i = 0; i < 2; ++i) {
         ClickAt(s, b[i].extents.center());
-        s.Keys({QStringLiteral("ctrl+a")});
-        s.Type(QString::number(pages[i]));
+        if (!s.Keys({QStringLiteral("ctrl+a")}) || !type(s, pages[i], why))
+            return false;
     }
-    const auto typed = [&](const QList<Accessible>& t) {
-        const QList<Accessible> now = boxes(t);
-        return now.size() == 2 && now[0].text == QString::number(from) && now[1].text == QString::number(to);
-    };
-    if (!typed(s.AccessibleTreeWhen(kDialog, typed))) {
-        *why = QStringLiteral("the boxes do not show the range typed");
+    if (!showing(from, to))
         return false;
-    }
     return s.Keys({QStringLiteral("Return")}) && WaitForWindowGone(s, kDialog);
+}
+
+// Ctrl+P, then the range typed into Qt's dialog.
+bool PrintRangeByKeys(ScreenSession& s, const QString& win, int last, int from, int to, QString* why,
+                      const PageTyper& type = TypeDigits)
+{
+    const QString dialog = KeysUntil(s, win, {QStringLiteral("ctrl+p")}, kDialog);
+    return TypeRangeIntoDialog(s, dialog, last, from, to, type, why);
+}
+
+// The PDF holds a page for each record of `rows` in turn, with that
+// record's texts and no other's.
+void ExpectRecordPages(const QString& pdf, const QList<int>& rows)
+{
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), rows.size());
+    for (int p = 0; p < pages.size(); ++p)
+        for (int r = 0; r < 6; ++r)
+            for (int col = 0; col < 2; ++col)
+                EXPECT_EQ(!!Find(pages[p], Record(r, col)), r == rows[p])
+                    << "page " << p + 1 << " record " << r + 1 << " column " << col + 1;
 }
 
 }  // namespace
@@ -145,12 +202,9 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesToThePdfFile
     ScreenSession s(QSize(1280, 1024));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     ORV_NEED_TOOL("pdftotext");
-    const QString path = s.Path(QStringLiteral("range.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^range\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("range.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     const QString pdf = s.Path(QStringLiteral("print.pdf"));
     const struct {
@@ -160,16 +214,9 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesToThePdfFile
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
         QFile::remove(pdf);
-        QString why;
         ASSERT_TRUE(PrintRangeByKeys(s, win, 3, c.from, c.to, &why)) << why.toStdString() << s.Output().toStdString();
         ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
-        const Pages pages = ReadWords(pdf);
-        ASSERT_EQ(pages.size(), c.rows.size());
-        for (int p = 0; p < pages.size(); ++p)
-            for (int r = 0; r < 6; ++r)
-                for (int col = 0; col < 2; ++col)
-                    EXPECT_EQ(!!Find(pages[p], Record(r, col)), r == c.rows[p])
-                        << "page " << p + 1 << " record " << r + 1 << " column " << col + 1;
+        ExpectRecordPages(pdf, c.rows);
     }
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }
@@ -183,24 +230,93 @@ TEST(SeenAsAPerson, PageRangeTypedIntoQtsPrintDialogPrintsThosePagesOnTheQueue)
     ORV_NEED_TOOL("pdftotext");
     PrivateCups cups;
     ORV_START_CUPS_FOR_FILTERS(cups, QStringLiteral("Orv_Range"), true);
-    const QString path = s.Path(QStringLiteral("queue.ovm"));
-    ASSERT_TRUE(SaveForm(path));
-    ASSERT_TRUE(s.StartProgram({path}));
-    const QString win = s.WaitForWindow(QStringLiteral("^queue\\.ovm"));
-    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.FocusHistory().join(u' ').toStdString();
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("queue.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
 
     const QStringList before = SpooledJobFiles();
     const int done = CompletedJobs(QStringLiteral("Orv_Range"));
     ASSERT_GE(done, 0);
-    QString why;
     ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why)) << why.toStdString() << s.Output().toStdString();
     const QString job = NewlySpooledJob(QStringLiteral("Orv_Range"), before, done, [](int ms) { QThread::msleep(ms); });
     ASSERT_FALSE(job.isEmpty()) << s.Output().toStdString();
-    const Pages pages = ReadWords(job);
-    ASSERT_EQ(pages.size(), 1);
-    for (int r = 0; r < 6; ++r)
-        for (int col = 0; col < 2; ++col)
-            EXPECT_EQ(!!Find(pages[0], Record(r, col)), r == 3) << "record " << r + 1 << " column " << col + 1;
+    ExpectRecordPages(job, {3});
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
+
+// The preview's 印刷(P)... button, pressed with the pointer, opens Qt's
+// dialog on the pages the preview shows; pages 2 to 2 are the fourth record
+// alone, in the PDF file.
+TEST(SeenAsAPerson, PageRangeTypedAfterThePreviewsPrintButtonPrintsThosePagesToThePdfFile)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftotext");
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("preview.ovm"), &why);
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
+
+    ASSERT_TRUE(s.Focus(win));
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+f")}));
+    ASSERT_TRUE(s.Keys({QStringLiteral("v")}));
+    const QString preview = QStringLiteral("^印刷ﾌﾟﾚﾋﾞｭｰ$");
+    ASSERT_FALSE(s.WaitForWindow(preview).isEmpty()) << s.Output().toStdString();
+    // The three pages of the print.
+    ASSERT_FALSE(ShownObject(s, preview, QStringLiteral("ﾍﾟｰｼﾞ 1 / 3"), QStringLiteral("label")).isEmpty());
+    const QRect button = ButtonOn(s, preview, QStringLiteral("印刷(P)..."));
+    ASSERT_FALSE(button.isEmpty()) << "no print button in the preview";
+    ClickAt(s, button.center());
+    const QString pdf = s.Path(QStringLiteral("print.pdf"));
+    ASSERT_TRUE(TypeRangeIntoDialog(s, s.WaitForWindow(kDialog), 3, 2, 2, TypeDigits, &why))
+        << why.toStdString() << s.Output().toStdString();
+    ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
+    ExpectRecordPages(pdf, {3});
+    EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+}
+
+// With fcitx5 and mozc on, in the hiragana mode a Japanese user leaves it
+// in: each page typed into a box composes its full-width digits, Enter
+// commits them, the boxes show 2 and 2, and Enter prints the fourth record
+// alone to the PDF file.
+TEST(SeenAsAPerson, PageRangeTypedWithTheInputMethodOnPrintsThosePagesToThePdfFile)
+{
+    ScreenSession s(QSize(1280, 1024));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ORV_NEED_TOOL("pdftotext");
+    InputMethodSession im(s);
+    ORV_NEED(im.Ok(), im.Why().toStdString());
+    // Qt's dialog is read on the accessibility bus.
+    const std::shared_ptr<QThread> a11y = StandInForAccessibilityBus(im.BusAddress(), s.AccessibilityBus());
+    ASSERT_NE(a11y, nullptr) << "the accessibility bus cannot be named on the input method's bus";
+    QString why;
+    const QString win = StartOnForm(s, QStringLiteral("ime.ovm"), &why, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << why.toStdString();
+
+    // Mozc switched on in the first box stays on in the dialog's second.
+    bool on = false;
+    const PageTyper type = [&](ScreenSession& s, int page, QString* why) {
+        if (!on) {
+            const int mark = im.Seen();
+            if (!im.WaitForFocusIn() || !s.Keys({QStringLiteral("ctrl+space")}) ||
+                !im.WaitForSwitch(QStringLiteral("mozc"), mark)) {
+                *why = QStringLiteral("mozc did not come on in the page box");
+                return false;
+            }
+            on = true;
+        }
+        const QString digits = QString::number(page);
+        QString wide;
+        for (QChar c : digits)
+            wide += QChar(char16_t(0xFF10 + c.digitValue()));
+        ::testing::AssertionResult step = TypeComposes(s, im, digits, wide);
+        if (step)
+            step = KeyComposes(s, im, {QStringLiteral("Return")}, QString());
+        *why = QString::fromStdString(step.message());
+        return bool(step);
+    };
+    const QString pdf = s.Path(QStringLiteral("print.pdf"));
+    ASSERT_TRUE(PrintRangeByKeys(s, win, 3, 2, 2, &why, type)) << why.toStdString() << s.Output().toStdString();
+    ASSERT_TRUE(WaitForPdf(s, pdf)) << s.Output().toStdString();
+    ExpectRecordPages(pdf, {3});
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
 }
