@@ -19,6 +19,7 @@
 #include "components/grid/spreadpreview.h"
 #include "components/grid/spreadsheet.h"
 #include "platform/ctrlid.h"
+#include "platform/fullwidth.h"
 #include "platform/msgbox.h"
 #include "platform/printutil.h"
 #include "platform/stringtable.h"
@@ -446,6 +447,8 @@ CLBSetupSheet::CLBSetupSheet(CTable* table, const QString& caption, QWidget* par
 CTablePrintDialog::CTablePrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent)
 {
     setWindowTitle(QStringLiteral("表ﾃﾞｰﾀ印刷"));
+    // The page boxes typed with the input method on, as in the layout's.
+    TakeFullWidthDigits(this);
 }
 
 void ApplyTablePrintSettings(SpreadSheet& sheet, const CTable& table)

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QPrinter>
 #include <QPrintDialog>
+#include <QInputMethodEvent>
+#include <QSpinBox>
 #include <QSet>
 #include <functional>
 #include <map>
@@ -699,4 +701,26 @@ TEST_F(TablePrintTest, AColumnNarrowedByHandPrintsNarrow)
     EXPECT_NEAR(after.at(QStringLiteral("0-0")), before.at(QStringLiteral("0-0")), 0.5);
     // Ten of the sixteen characters' width gone from the second column.
     EXPECT_NEAR(before.at(QStringLiteral("0-2")) - after.at(QStringLiteral("0-2")), step * 10 / 16, step * 0.1);
+}
+
+// The table print dialog's page boxes take the input method's full-width
+// digits (its usual mode commits "２") as the page they stand for.
+TEST(TablePrintDialogBoxes, FullWidthDigitsCommittedIntoThePageBoxesAreThePages)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setFromTo(1, 3);
+    CTablePrintDialog dlg(&printer, nullptr);
+    dlg.setMinMax(1, 3);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.show();
+    for (const char* name : {"from", "to"}) {
+        auto* box = dlg.findChild<QSpinBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(u"２"));
+        QApplication::sendEvent(box, &commit);
+        EXPECT_EQ(box->value(), 2) << name;
+    }
 }
