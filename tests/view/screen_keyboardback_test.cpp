@@ -277,8 +277,12 @@ TEST_P(KeyboardBackAfterWait, TheGridHasTheKeyboardAfterTheAbortWindow)
         s.XDo({QStringLiteral("windowsize"), win, QStringLiteral("1270"), QStringLiteral("990")});
     const ShownCells cells = SettledCells(s);
     ASSERT_TRUE(cells.Ok()) << "the grid is not on the screen";
-    // Record 3's first column.
+    // Record 3's first column; the pointer off the window after, so that no
+    // key reaches the grid only for being under it (a server whose focus is
+    // on the screen gives the keys to the window under the pointer).
     ClickAt(s, cells.Centre(2, 3));
+    s.XDo({QStringLiteral("mousemove"), QString::number(s.ScreenSize().width() - 1),
+           QString::number(s.ScreenSize().height() - 1)});
 
     const QString dialog = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("p")},
                                      QStringLiteral("^表ﾃﾞｰﾀ印刷$"));
