@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -215,10 +213,7 @@ TEST_P(KeyboardBackAfterWait, TheMainWindowHasTheKeyboardAfterThePdfWait)
         CLayboardDoc doc;
         ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(800, 600)));
         ASSERT_TRUE(doc.OnSaveDocument(path));
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
-        writer.setPageMargins(QMarginsF());
-        QPainter(&writer).fillRect(QRect(0, 0, writer.width() / 4, writer.height() / 4), Qt::black);
+        WriteFormPdf(pdf);
     }
     // The dialog's first resolution.
     constexpr int kDpi = 96;
