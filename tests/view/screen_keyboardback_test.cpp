@@ -23,6 +23,7 @@
 #include "screentyping.h"
 #include "table/table.h"
 #include "tests/common/needs.h"
+#include "tests/common/pdfpage.h"
 #include "tests/common/screensession.h"
 
 namespace {
@@ -39,15 +40,6 @@ protected:
     bool GetsTheFocus(const QString& win, int timeoutMs)
     {
         return WaitUntil(s, [&] { return s.XDo({QStringLiteral("getwindowfocus")}) == win; }, timeoutMs);
-    }
-    // The program's windows that show now, the main window left out.
-    QStringList OtherWindows(const QString& win)
-    {
-        QStringList shown = s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                   QString::number(s.ProgramId())})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        shown.removeAll(win);
-        return shown;
     }
     QString FocusNow() { return s.XDo({QStringLiteral("getwindowfocus")}); }
 
@@ -141,24 +133,20 @@ class KeyboardBackAfterWait : public ::testing::TestWithParam<WaitRow>, protecte
 protected:
     KeyboardBackAfterWait() : Screen(GetParam().manager) {}
 
-    // Waits until a window of the program besides the main one shows; its
-    // id, empty after the deadline.
-    QString OtherWindowShows(const QString& win, int timeoutMs)
+    // The program's windows that show now and take no keyboard: the PDF
+    // wait (an untitled window of the program's that takes it may show
+    // meanwhile).
+    QStringList ShownWithoutTheKeyboard()
     {
-        QString other;
-        WaitUntil(
-            s,
-            [&] {
-                const QStringList shown = OtherWindows(win);
-                other = shown.isEmpty() ? QString() : shown.first();
-                return !other.isEmpty();
-            },
-            timeoutMs);
-        return other;
-    }
-    bool Gone(const QString& other, int timeoutMs)
-    {
-        return WaitUntil(s, [&] { return !OtherWindows(QString()).contains(other); }, timeoutMs);
+        QStringList found;
+        const QString shown = s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(s.ProgramId())});
+        for (const QString& id : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (RunTool(QStringLiteral("xprop"), {QStringLiteral("-display"), s.Display(), QStringLiteral("-id"), id,
+                                                  QStringLiteral("WM_HINTS")})
+                    .contains(QStringLiteral("accepts input or input focus: False")))
+                found << id;
+        return found;
     }
 };
 
@@ -230,13 +218,13 @@ TEST_P(KeyboardBackAfterWait, TheMainWindowHasTheKeyboardAfterThePdfWait)
     ASSERT_FALSE(open.isEmpty()) << s.Output().toStdString();
     ASSERT_TRUE(TypePath(s, open, pdf));
     ASSERT_TRUE(WaitForWindowGone(s, title, 60000)) << s.Output().toStdString();
-    const QString wait = OtherWindowShows(win, 60000);
-    ASSERT_FALSE(wait.isEmpty()) << "no wait window showed" << s.Output().toStdString();
+    ASSERT_TRUE(WaitUntil(s, [&] { return !ShownWithoutTheKeyboard().isEmpty(); }, 60000))
+        << "no wait window showed" << s.Output().toStdString();
     {
         QFile go(gate);
         ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(Gone(wait, 60000)) << s.Output().toStdString();
+    ASSERT_TRUE(WaitUntil(s, [&] { return ShownWithoutTheKeyboard().isEmpty(); }, 60000)) << s.Output().toStdString();
     const QString size = ImageSizePane(QSize(4 * kDpi, 3 * kDpi));
     const QList<Accessible> tree = s.AccessibleTreeWhen(
         QStringLiteral("^pdf\\.ovm"),
