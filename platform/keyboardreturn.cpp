@@ -52,8 +52,11 @@ KeyboardReturn::KeyboardReturn()
 
 void KeyboardReturn::Remember()
 {
+    // A dialog just closed keeps its box as the toolkit's focus widget until
+    // the server's word of the closing comes, though nothing can give the
+    // keyboard back to it: the window under it is the one.
     QWidget* focus = QApplication::focusWidget();
-    Remember(focus ? focus : LastFocus());
+    Remember(focus && focus->isVisible() ? focus : LastFocus());
 }
 
 void KeyboardReturn::Remember(QWidget* widget)

@@ -14,7 +14,8 @@ class KeyboardReturn {
 public:
     KeyboardReturn();
     // Remembers the widget that has the keyboard now; while none has it (a
-    // wait window that had it has gone), the last one that had it.
+    // wait window that had it has gone), or one in a window already hidden
+    // (a dialog just closed), the last one that had it in a window shown.
     void Remember();
     void Remember(QWidget* widget);
     // The widget remembered has the keyboard again, its window activated

@@ -2,6 +2,8 @@
 // Document files for the runs of the real program, written by the document
 // itself: one of each stored kind, or a background with a text object.
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QString>
 #include <memory>
 #include "app/layboarddoc.h"
@@ -13,6 +15,16 @@
 #include "platform/gdiobj.h"
 #include "table/table.h"
 #include "tests/common/docfixture.h"
+
+// A PDF of one page of 4 x 3 inches, its top-left quarter black: a picture
+// of 384 x 288 at the picture dialog's first resolution, 96 dpi.
+inline void WriteFormPdf(const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF());
+    QPainter(&writer).fillRect(QRect(0, 0, writer.width() / 4, writer.height() / 4), Qt::black);
+}
 
 // The document's first object of the kind, or null.
 inline CDrawObj* FirstOfKind(const CLayboardDoc& doc, int kind)

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -1148,13 +1147,7 @@ void Scan(GestureRun& r, QSize page)
 void PdfBackground(GestureRun& r)
 {
     const QString pdf = r.s.Path(QStringLiteral("form.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
-        writer.setPageMargins(QMarginsF());
-        QPainter p(&writer);
-        p.fillRect(QRect(0, 0, writer.width() / 4, writer.height() / 4), Qt::black);
-    }
+    WriteFormPdf(pdf);
     const QString dialog = QStringLiteral("^背景画像の読み込み$");
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("f")}, dialog)).isEmpty());
     ASSERT_TRUE(r.d.EnterPath(pdf)) << r.d.Evidence(QStringLiteral("notentered.png"));
