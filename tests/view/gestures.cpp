@@ -374,7 +374,7 @@ QList<QRect> GestureDriver::WidgetsIn(const QString& windowRegex, const QString&
                         found << tree[j].extents;
                 break;
             }
-            return !found.isEmpty();
+            return !found.isEmpty() && PlacedAsShown(m_s, windowRegex, tree);
         },
         timeoutMs);
     return found;
@@ -386,6 +386,7 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
     m_s.AccessibleTreeWhen(
         windowRegex,
         [&](const QList<Accessible>& tree) {
+            found = QRect();
             for (const Accessible& l : tree) {
                 if (!l.showing || l.name != label || l.role != QLatin1String("label"))
                     continue;
@@ -399,7 +400,7 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
                         found = a.extents;
                     }
                 if (!found.isEmpty())
-                    return true;
+                    return PlacedAsShown(m_s, windowRegex, tree);
             }
             return false;
         },

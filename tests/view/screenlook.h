@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QRect>
 #include <QString>
@@ -260,23 +261,54 @@ inline QString DataSizePane(int records, int columns)
     return QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = %1 x %2").arg(records).arg(columns);
 }
 
+// Where the window's inside begins on the screen, as the X server has it
+// (xwininfo; xdotool's geometry counts the frame of the window manager twice);
+// (-1, -1) when unknown.
+inline QPoint WindowPlace(ScreenSession& s, const QString& win)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), s.Display());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QPoint(-1, -1);
+    static const QRegularExpression corner(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch m = corner.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
+    return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+}
+
+// The window of the tree (its first object) stands where the X server has
+// it: the program has learnt where the window manager put the window. Read
+// before, the places of its widgets are off by the window's frame, and a
+// click there misses them.
+inline bool PlacedAsShown(ScreenSession& s, const QString& window, const QList<Accessible>& tree)
+{
+    if (tree.isEmpty())
+        return false;
+    const QStringList ids = s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), window})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return std::any_of(ids.begin(), ids.end(), [&](const QString& id) { return WindowPlace(s, id) == tree.first().extents.topLeft(); });
+}
+
 // Where an object of a window shows, found by its name (and its role, when
-// one is given) as a screen reader finds it; empty when it does not show in
-// time.
+// one is given) as a screen reader finds it, once the window is placed;
+// empty when it does not show in time.
 inline QRect ShownObject(ScreenSession& s, const QString& window, const QString& name,
-                         const QString& role = QString(), int timeoutMs = 20000)
+                         const QString& role = QString(), int timeoutMs = 30000)
 {
     QRect at;
     s.AccessibleTreeWhen(
         window,
         [&](const QList<Accessible>& tree) {
+            at = QRect();
             for (const Accessible& a : tree)
                 if (a.showing && a.name.trimmed() == name && (role.isEmpty() || a.role == role) &&
                     !a.extents.isEmpty()) {
                     at = a.extents;
-                    return true;
+                    break;
                 }
-            return false;
+            return !at.isEmpty() && PlacedAsShown(s, window, tree);
         },
         timeoutMs);
     return at;
