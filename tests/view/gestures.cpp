@@ -146,17 +146,7 @@ bool GestureDriver::StartEmpty()
 
 bool GestureDriver::FindLayout(int timeoutMs)
 {
-    // Settled: two pictures in a row show the marker at one place.
-    QPoint last(-1, -1);
-    const QImage shot = m_s.GrabWhen(
-        [&](const QImage& img) {
-            const QPoint at = MarkerAt(img);
-            const bool same = at.x() >= 0 && at == last;
-            last = at;
-            return same;
-        },
-        timeoutMs);
-    m_layout = MarkerAt(shot);
+    m_layout = SettledMarker(m_s, {}, timeoutMs);
     return m_layout.x() >= 0;
 }
 
@@ -228,17 +218,12 @@ bool GestureDriver::Compose(const QString& romaji, const QString& reading, const
 
 bool GestureDriver::EnterPath(const QString& path)
 {
-    // The list is a window without a title.
-    const auto lists = [&] { return ShownWindows(QStringLiteral("^$")); };
-    const int before = lists();
+    const QString dialog = Active();
+    const qsizetype lists = ShownWindowsOf(m_s, QStringLiteral("^$")).size();
     if (!Key(QStringLiteral("ctrl+a")) || !Type(path))
         return false;
-    if (WaitUntil(m_s, [&] { return lists() > before; }, 1500)) {
-        Note(QStringLiteral("(the completions show)"));
-        if (!Key(QStringLiteral("Return")) || !WaitUntil(m_s, [&] { return lists() <= before; }, 10000))
-            return false;
-    }
-    return Key(QStringLiteral("Return"));
+    Note(QStringLiteral("Return once the box holds the path (twice when its completions show)"));
+    return AcceptTypedPath(m_s, dialog, path, lists);
 }
 
 // ---- the pointer
@@ -363,7 +348,7 @@ QList<QRect> GestureDriver::WidgetsIn(const QString& windowRegex, const QString&
                         found << tree[j].extents;
                 break;
             }
-            return !found.isEmpty();
+            return !found.isEmpty() && PlacedAsShown(m_s, windowRegex, tree);
         },
         timeoutMs);
     return found;
@@ -375,6 +360,7 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
     m_s.AccessibleTreeWhen(
         windowRegex,
         [&](const QList<Accessible>& tree) {
+            found = QRect();
             for (const Accessible& l : tree) {
                 if (!l.showing || l.name != label || l.role != QLatin1String("label"))
                     continue;
@@ -388,7 +374,7 @@ QRect GestureDriver::FieldBeside(const QString& windowRegex, const QString& labe
                         found = a.extents;
                     }
                 if (!found.isEmpty())
-                    return true;
+                    return PlacedAsShown(m_s, windowRegex, tree);
             }
             return false;
         },
@@ -561,13 +547,7 @@ QPoint GestureDriver::CheckBox(const SeenGrid& grid, int row) const
 
 int GestureDriver::ShownWindows(const QString& titleRegex)
 {
-    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(m_s.ProgramId())};
-    if (!titleRegex.isEmpty())
-        args << QStringLiteral("--name") << titleRegex;
-    return int(m_s.XDo(args)
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   .size());
+    return int(ShownWindowsOf(m_s, titleRegex).size());
 }
 
 // ---- what happened

@@ -67,6 +67,7 @@ TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
         for (int round = 0; round < 4; ++round) {
             const QString target = round % 2 ? path : other;
             const QString title = QStringLiteral("^%1").arg(QRegularExpression::escape(QFileInfo(target).fileName()));
+            const qsizetype lists = ShownWindowsOf(s, QStringLiteral("^$")).size();
             if (c.atOnce) {
                 ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
             } else {
@@ -74,13 +75,15 @@ TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
                 ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
             }
             ASSERT_TRUE(s.Type(target, c.delayMs));
-            // Return takes the list of completions away when it still
-            // shows, then opens the document.
-            ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-            if (d.WaitActive(title, 3000).isEmpty()) {
-                ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
-            }
-            const QString opened = d.WaitActive(title, 15000);
+            // Return once the box holds the whole path; it takes the list of
+            // completions away when that shows, and a second one opens.
+            const QString dialog = s.WaitForWindow(open);
+            ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+            const bool accepted = AcceptTypedPath(s, dialog, target, lists);
+            if (!accepted)
+                KeepInBuild(s.Grab(), "typedopenpath.png");
+            ASSERT_TRUE(accepted) << "the typed path did not reach the box whole, round " << round;
+            const QString opened = d.WaitActive(title, 30000);
             if (opened.isEmpty())
                 KeepInBuild(s.Grab(), "typedopenpath.png");
             ASSERT_FALSE(opened.isEmpty()) << "the typed path did not open the document, round " << round;
@@ -194,23 +197,28 @@ TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
                 return a.checked;
         return false;
     };
-    // Rulers on, then both panes from the window menu.
+    // Rulers on, then both panes from the window menu. The window menu is
+    // opened once the view menu has gone: the program's windows are
+    // counted before the key that opens it.
+    const qsizetype shown = ShownWindowsOf(s).size();
     ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+v")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("r")}));
+    ASSERT_TRUE(WaitUntil(s, [&] { return ShownWindowsOf(s).size() <= shown; }, 30000)) << "the view menu stays";
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("c")}));
     QString why;
-    QList<Accessible> tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 15000, &why);
+    QList<Accessible> tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 30000, &why);
     ASSERT_TRUE(bothChecked(tree)) << why.toStdString();
 
     // The table data by its typed name. Once the status bar shows its size
     // and the work after the load is over, the window's state is read.
     ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+d")})) << s.Output().toStdString();
     ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
-    const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"), 15000);
+    const QString files = s.WaitForWindow(QStringLiteral("^表ﾃﾞｰﾀの読み込み$"));
     ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
     ASSERT_TRUE(LoadTableDataInDialog(s, win, files, csv, DataSizePane(200, 40), 60000)) << s.Output().toStdString();
-    tree = s.AccessibleTree(QStringLiteral("^both\\.ovm"), &why);
+    // The button's check follows the panes at the toolbars' next update.
+    tree = s.AccessibleTreeWhen(QStringLiteral("^both\\.ovm"), bothChecked, 30000, &why);
     KeepInBuild(s.Grab(), "tableloaded.png");
     EXPECT_TRUE(bothChecked(tree)) << why.toStdString() << s.Output().toStdString();
 }

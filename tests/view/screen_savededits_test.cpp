@@ -502,7 +502,7 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
                 return a.showing && a.extents == button && a.enabled == enabled;
             });
         };
-        return is(s.AccessibleTreeWhen(QStringLiteral("^autosize\\.ovm"), is, 15000));
+        return is(s.AccessibleTreeWhen(QStringLiteral("^autosize\\.ovm"), is));
     };
     const auto styleAll = [&](const QRect& button, const char* shotName) {
         Click(s, beside);
@@ -510,32 +510,29 @@ TEST(SeenAsAPerson, FontBarBoldAndItalicKeepAnAutomaticSizeTextWhole)
         // Not offered without a selection, and drawn so once the screen has
         // settled: a look left from before would change without the offer.
         ASSERT_TRUE(buttonIs(button, false)) << "the button is offered without a selection";
-        QImage previous;
-        const QImage before = s.GrabWhen(
-            [&](const QImage& img) {
-                const bool settled = !previous.isNull() && Part(img, button) == Part(previous, button);
-                previous = img;
-                return settled;
-            },
-            15000);
+        const QImage before = SettledGrab(s, [&](const QImage& now, const QImage& previous) {
+            return Part(now, button) == Part(previous, button) && Part(now, objects) == Part(previous, objects);
+        });
         // The button is offered (drawn enabled) once the selection holds texts.
         s.Keys({QStringLiteral("ctrl+a")});
-        const QImage offered = s.GrabWhen(
-            [&](const QImage& img) { return Part(img, button) != Part(before, button); }, 15000);
+        const QImage offered =
+            s.GrabWhen([&](const QImage& img) { return Part(img, button) != Part(before, button); });
         ASSERT_NE(Part(offered, button), Part(before, button)) << "the button is not offered";
         ASSERT_TRUE(buttonIs(button, true)) << "the button is drawn offered but not enabled";
         Click(s, button.center());
         Click(s, beside);
+        // The click beside has let the selection go (the button is no
+        // longer offered): a picture taken before would show the texts
+        // still selected, their handles on the frames.
+        ASSERT_TRUE(buttonIs(button, false)) << "the click beside the objects kept the selection";
         // The texts drawn anew, unselected, and the screen settled.
-        QImage last;
-        const QImage shot = s.GrabWhen([&](const QImage& img) {
-            const QImage now = Part(img, objects);
-            const bool settled = now != Part(before, objects) && now == Part(last, objects);
-            last = img;
-            return settled;
-        }, 15000);
+        const QImage shot = SettledGrab(s, [&](const QImage& now, const QImage& previous) {
+            return Part(now, objects) != Part(before, objects) && Part(now, objects) == Part(previous, objects);
+        });
         KeepInBuild(shot, shotName);
         ASSERT_NE(Part(shot, objects), Part(before, objects)) << "the texts did not change";
+        // The objects are looked for where the layout began when it opened.
+        ASSERT_EQ(MarkerAt(shot), o) << "the layout moved";
         QString why;
         for (size_t i = 0; i < boxes.size(); ++i)
             EXPECT_TRUE(TextWhole(shot, o, boxes[i], zoom, &why)) << "object " << i << ": " << why.toStdString();

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QRect>
 #include <QString>
@@ -90,12 +91,6 @@ inline QString KeysUntil(ScreenSession& s, const QString& win, const QStringList
     return s.WaitForWindow(title);
 }
 
-// Types a path into the file dialog once it has the focus, and accepts it.
-inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& path)
-{
-    return s.Focus(dialog) && s.Keys({QStringLiteral("ctrl+a")}) && s.Type(path) && s.Keys({QStringLiteral("Return")});
-}
-
 // Waits for the condition while the program runs.
 inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done, int timeoutMs)
 {
@@ -106,6 +101,66 @@ inline bool WaitUntil(const ScreenSession& s, const std::function<bool()>& done,
         QThread::msleep(100);
     }
     return done();
+}
+
+// The program's windows that show now (popups and lists included), those
+// whose title matches when one is given.
+inline QStringList ShownWindowsOf(ScreenSession& s, const QString& titleRegex = QString())
+{
+    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(s.ProgramId())};
+    if (!titleRegex.isEmpty())
+        args << QStringLiteral("--name") << titleRegex;
+    return s.XDo(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Return in the file dialog once its name box holds the whole path typed
+// there (every key typed has been taken; a key lost fails here). The box's
+// list of completions, a window without a title, may show by then or come a
+// moment later, when the dialog has read the folder: Return then only closes
+// the list, and once the list has gone with the dialog still there, a second
+// Return opens. `listsBefore`: the program's windows without a title before
+// the typing.
+inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QString& path, qsizetype listsBefore)
+{
+    const QString title = QLatin1Char('^') + QRegularExpression::escape(s.XDo({QStringLiteral("getwindowname"), dialog})) +
+                          QLatin1Char('$');
+    const auto holds = [&](const QList<Accessible>& tree) {
+        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
+            return a.showing && a.role == QLatin1String("text") && a.text == path;
+        });
+    };
+    if (!holds(s.AccessibleTreeWhen(title, holds)))
+        return false;
+    const auto listShows = [&] { return ShownWindowsOf(s, QStringLiteral("^$")).size() > listsBefore; };
+    const auto dialogShows = [&] { return ShownWindowsOf(s).contains(dialog); };
+    bool listSeen = listShows();
+    if (!s.Keys({QStringLiteral("Return")}))
+        return false;
+    WaitUntil(
+        s,
+        [&] {
+            if (!dialogShows())
+                return true;
+            if (listShows()) {
+                listSeen = true;
+                return false;
+            }
+            return listSeen;
+        },
+        30000);
+    if (!dialogShows())
+        return true;
+    return listSeen && !listShows() && s.Keys({QStringLiteral("Return")});
+}
+
+// Types a path into the file dialog once it has the focus, and accepts it.
+inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& path)
+{
+    if (!s.Focus(dialog))
+        return false;
+    const qsizetype lists = ShownWindowsOf(s, QStringLiteral("^$")).size();
+    return s.Keys({QStringLiteral("ctrl+a")}) && s.Type(path) && AcceptTypedPath(s, dialog, path, lists);
 }
 
 // A document with a table fits its cells once it is open, in a wait window
@@ -124,8 +179,42 @@ inline bool WaitForOpeningFit(ScreenSession& s, const QString& win, int timeoutM
         timeoutMs);
 }
 
-// The program shows the layout of the document; the marker's place on the
-// screen, (-1, -1) when it did not.
+// Grabs until the screen has settled: `settled` holds between a picture and
+// the one before it, which was taken before the program last answered on its
+// accessibility bus (it has run its queue since, so a repaint, a layout or a
+// scroll it still owed would show in the later picture). The last picture
+// taken, settled or not when the deadline passed.
+inline QImage SettledGrab(ScreenSession& s, const std::function<bool(const QImage& now, const QImage& before)>& settled,
+                          int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage before;
+    for (;;) {
+        const QImage now = s.Grab();
+        if (!now.isNull() && !before.isNull() && settled(now, before))
+            return now;
+        if (deadline.hasExpired() || !s.ProgramRunning())
+            return now;
+        before = now;
+        if (!s.Answers(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            QThread::msleep(30);
+    }
+}
+
+// The marker's place once the layout has settled there (the first picture
+// of a window still being laid out gives a place that it leaves); (-1, -1)
+// when no place settled in time, or none that `wanted` takes.
+inline QPoint SettledMarker(ScreenSession& s, const std::function<bool(QPoint)>& wanted = {}, int timeoutMs = 30000)
+{
+    const auto taken = [&](QPoint at) { return at.x() >= 0 && (!wanted || wanted(at)); };
+    const QPoint at = MarkerAt(SettledGrab(
+        s, [&](const QImage& now, const QImage& before) { return taken(MarkerAt(now)) && MarkerAt(now) == MarkerAt(before); },
+        timeoutMs));
+    return taken(at) ? at : QPoint(-1, -1);
+}
+
+// The program shows the layout of the document, with no ruler beside it; the
+// marker's place on the screen once settled, (-1, -1) when it did not show.
 inline QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString& title, QString* pWin)
 {
     if (!s.StartProgram({path}))
@@ -133,11 +222,7 @@ inline QPoint OpenInProgram(ScreenSession& s, const QString& path, const QString
     *pWin = s.WaitForWindow(title);
     if (pWin->isEmpty())
         return QPoint(-1, -1);
-    const QImage shot = s.GrabWhen([](const QImage& img) {
-        const QPoint o = MarkerAt(img);
-        return o.x() >= 0 && o.x() <= 2;
-    });
-    return MarkerAt(shot);
+    return SettledMarker(s, [](QPoint o) { return o.x() <= 2; });
 }
 
 // Waits until no window with a title that matches shows.
@@ -176,23 +261,54 @@ inline QString DataSizePane(int records, int columns)
     return QStringLiteral("ﾃﾞｰﾀ ｻｲｽﾞ = %1 x %2").arg(records).arg(columns);
 }
 
+// Where the window's inside begins on the screen, as the X server has it
+// (xwininfo; xdotool's geometry counts the frame of the window manager twice);
+// (-1, -1) when unknown.
+inline QPoint WindowPlace(ScreenSession& s, const QString& win)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), s.Display());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QPoint(-1, -1);
+    static const QRegularExpression corner(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch m = corner.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
+    return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+}
+
+// The window of the tree (its first object) stands where the X server has
+// it: the program has learnt where the window manager put the window. Read
+// before, the places of its widgets are off by the window's frame, and a
+// click there misses them.
+inline bool PlacedAsShown(ScreenSession& s, const QString& window, const QList<Accessible>& tree)
+{
+    if (tree.isEmpty())
+        return false;
+    const QStringList ids = s.XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), window})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return std::any_of(ids.begin(), ids.end(), [&](const QString& id) { return WindowPlace(s, id) == tree.first().extents.topLeft(); });
+}
+
 // Where an object of a window shows, found by its name (and its role, when
-// one is given) as a screen reader finds it; empty when it does not show in
-// time.
+// one is given) as a screen reader finds it, once the window is placed;
+// empty when it does not show in time.
 inline QRect ShownObject(ScreenSession& s, const QString& window, const QString& name,
-                         const QString& role = QString(), int timeoutMs = 20000)
+                         const QString& role = QString(), int timeoutMs = 30000)
 {
     QRect at;
     s.AccessibleTreeWhen(
         window,
         [&](const QList<Accessible>& tree) {
+            at = QRect();
             for (const Accessible& a : tree)
                 if (a.showing && a.name.trimmed() == name && (role.isEmpty() || a.role == role) &&
                     !a.extents.isEmpty()) {
                     at = a.extents;
-                    return true;
+                    break;
                 }
-            return false;
+            return !at.isEmpty() && PlacedAsShown(s, window, tree);
         },
         timeoutMs);
     return at;
