@@ -22,6 +22,8 @@
 //   are held or on their way goes after them.
 // - A key for a window that went goes to the window with the focus, or
 //   waits for the next one while none has it.
+// - Keys held for a dialog that goes without having had the focus (a wait
+//   window the window manager never focused) go where the focus is then.
 // - Held keys nobody takes are dropped after a while, as they would have
 //   been without the filter.
 // - A box's list of completions leaves the focus with the box's window.
@@ -122,6 +124,8 @@ public:
     void Blocked(const Scene& scene, int64_t now);
     // The toolkit's focus window changed.
     KeySteps FocusChanged(const Scene& scene, int64_t now);
+    // A modal window went and the windows it blocked take input again.
+    KeySteps Unblocked(const Scene& scene, int64_t now);
     // The shortcut given back has run (see KeySteps::runSoon).
     KeySteps ShortcutRan(const Scene& scene, int64_t now);
     // The time is `now`: what waited for it.

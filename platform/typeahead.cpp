@@ -162,6 +162,9 @@ public:
             m_keys.Blocked(Now(), m_clock.elapsed());
             Do(KeySteps());
             break;
+        case QEvent::WindowUnblocked:
+            Do(m_keys.Unblocked(Now(), m_clock.elapsed()));
+            break;
         default:
             break;
         }

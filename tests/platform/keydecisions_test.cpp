@@ -48,7 +48,7 @@ Step Arrives(char key, uint32_t time) { return {Step::Arrives, key, time, 0, ""}
 Step GivenBack(char key, std::string expect) { return {Step::GivenBack, key, 0, 0, std::move(expect)}; }
 Step Click(uint32_t time) { return {Step::Click, 0, time, 0, ""}; }
 Step DialogShows() { return {Step::DialogShows, 0, 0, 0, ""}; }
-Step DialogGone() { return {Step::DialogGone, 0, 0, 0, ""}; }
+Step DialogGone(std::string expect = "") { return {Step::DialogGone, 0, 0, 0, std::move(expect)}; }
 Step Focus(uint32_t window, std::string expect = "") { return {Step::Focus, 0, 0, window, std::move(expect)}; }
 Step InputMethod(bool on) { return {Step::InputMethod, 0, on ? 1u : 0u, 0, ""}; }
 Step Wait(uint32_t ms, std::string expect = "") { return {Step::Wait, 0, ms, 0, std::move(expect)}; }
@@ -88,7 +88,7 @@ public:
         case Step::DialogGone:
             m_dialog = false;
             m_scene.dialogAwaitsFocus = false;
-            return "";
+            return Told(m_d.Unblocked(m_scene, m_now));
         case Step::Focus:
             m_scene.focus = s.window;
             m_scene.dialogAwaitsFocus = m_dialog && s.window != kDialog;
@@ -179,6 +179,9 @@ const Row kRows[] = {
       Type('c', 130, "hold"), Focus(kDialog, "send abc to 2")}},
     {"KeysDeliveredBeforeTheDialogBlocksAreNotTakenBack",
      {Type('a', 100, "pass"), Type('b', 110, "pass"), Arrives('b', 110), DialogShows(), Focus(kDialog)}},
+    {"KeysHeldForADialogThatGoesWithoutTheFocusGoWhereTheFocusIs",
+     {Click(100), DialogShows(), Type('a', 110, "hold"), Type('b', 120, "hold"), DialogGone("send ab to 1"),
+      Back('a', kMain, "pass"), Back('b', kMain, "pass"), Type('c', 130, "pass")}},
     {"KeysHeldForADialogThatNeverGetsTheFocusAreDroppedAfterAWhile",
      {DialogShows(), Type('a', 110, "hold"), Wait(2999), Type('b', 120, "hold"), Wait(2999), Wait(1),
       Focus(kDialog), Type('c', 130, "pass")}},
