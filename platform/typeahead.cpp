@@ -163,7 +163,11 @@ public:
             Do(KeySteps());
             break;
         case QEvent::WindowUnblocked:
-            Do(m_keys.Unblocked(Now(), m_clock.elapsed()));
+            // Only for a window that has the focus now: one whose dialog
+            // had it hands it on later, and the keys go with that change
+            // (the focus window then is still the dialog going away).
+            if (watched->isWindowType() && watched == QGuiApplication::focusWindow())
+                Do(m_keys.Unblocked(Now(), m_clock.elapsed()));
             break;
         default:
             break;
