@@ -1,5 +1,6 @@
 #include "tests/common/screensession.h"
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,25 +109,35 @@ QProcessEnvironment ScreenSession::Environment() const
 
 bool ScreenSession::StartServer()
 {
-    // The server picks a free display and writes its number once it accepts
-    // connections.
-    m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::SeparateChannels);
-    m_server->start(Find("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height())});
-    QByteArray line;
-    QDeadlineTimer deadline(30000);
-    while (!line.contains('\n') && !deadline.hasExpired() && m_server->waitForReadyRead(int(deadline.remainingTime())))
-        line += m_server->readAllStandardOutput();
-    bool ok = false;
-    const int number = line.trimmed().toInt(&ok);
-    if (!ok) {
-        m_why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server->readAllStandardError());
-        return false;
+    // A display of a random number, not the lowest free one: a server of
+    // another session that ends just as this one takes its number removes
+    // the socket this one has just made, and the program cannot connect.
+    // The server writes the number once it accepts connections; one whose
+    // number is taken ends, and another number is tried.
+    QString why;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int wanted = 1000 + int(QRandomGenerator::global()->bounded(30000));
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessChannelMode(QProcess::SeparateChannels);
+        m_server->start(Find("Xvfb"), {QStringLiteral(":%1").arg(wanted), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                       QStringLiteral("0"),
+                                       QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height())});
+        QByteArray line;
+        QDeadlineTimer deadline(30000);
+        while (!line.contains('\n') && !deadline.hasExpired() && m_server->waitForReadyRead(int(deadline.remainingTime())))
+            line += m_server->readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        if (ok) {
+            m_display = QStringLiteral(":%1").arg(number);
+            return true;
+        }
+        why = QString::fromLocal8Bit(m_server->readAllStandardError());
+        End(m_server);
     }
-    m_display = QStringLiteral(":%1").arg(number);
-    return true;
+    m_why = QStringLiteral("set-up: Xvfb did not start: ") + why;
+    return false;
 }
 
 bool ScreenSession::StartBus()
