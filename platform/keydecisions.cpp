@@ -163,15 +163,6 @@ KeySteps KeyDecisions::FocusChanged(const Scene& scene, int64_t now)
     return steps;
 }
 
-KeySteps KeyDecisions::Unblocked(const Scene& scene, int64_t now)
-{
-    // The focus need not move when the dialog goes (it never had it): the
-    // keys held for it go where the focus is.
-    KeySteps steps;
-    Release(scene, now, steps);
-    return steps;
-}
-
 KeySteps KeyDecisions::ShortcutRan(const Scene& scene, int64_t now)
 {
     KeySteps steps;

@@ -122,10 +122,10 @@ public:
     void Clicked(uint32_t time);
     // A window of the program's is blocked by a modal one.
     void Blocked(const Scene& scene, int64_t now);
-    // The toolkit's focus window changed.
+    // The toolkit's focus window changed, or a modal window went while the
+    // window with the focus stayed (a dialog that never had it): the keys
+    // held may go where the focus is.
     KeySteps FocusChanged(const Scene& scene, int64_t now);
-    // A modal window went and the windows it blocked take input again.
-    KeySteps Unblocked(const Scene& scene, int64_t now);
     // The shortcut given back has run (see KeySteps::runSoon).
     KeySteps ShortcutRan(const Scene& scene, int64_t now);
     // The time is `now`: what waited for it.

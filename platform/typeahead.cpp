@@ -167,7 +167,7 @@ public:
             // had it hands it on later, and the keys go with that change
             // (the focus window then is still the dialog going away).
             if (watched->isWindowType() && watched == QGuiApplication::focusWindow())
-                Do(m_keys.Unblocked(Now(), m_clock.elapsed()));
+                Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
             break;
         default:
             break;

@@ -88,7 +88,7 @@ public:
         case Step::DialogGone:
             m_dialog = false;
             m_scene.dialogAwaitsFocus = false;
-            return Told(m_d.Unblocked(m_scene, m_now));
+            return Told(m_d.FocusChanged(m_scene, m_now));
         case Step::Focus:
             m_scene.focus = s.window;
             m_scene.dialogAwaitsFocus = m_dialog && s.window != kDialog;
