@@ -195,12 +195,8 @@ bool ScreenSession::StartWindowManager()
 QStringList ScreenSession::FocusHistory()
 {
     static const QRegularExpression window(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
-    // No event loop runs here: what xprop wrote so far is read in now.
-    if (m_focusSpy) {
-        while (m_focusSpy->waitForReadyRead(0)) {
-        }
-        m_focusSeen += m_focusSpy->readAllStandardOutput();
-    }
+    if (m_focusSpy)
+        m_focusSeen += ReadSoFar(*m_focusSpy);
     QStringList windows;
     for (const QString& line : QString::fromLocal8Bit(m_focusSeen).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = window.match(line);

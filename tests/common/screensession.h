@@ -20,6 +20,16 @@
 #include <functional>
 #include <memory>
 
+// What a helper process wrote since it was last read. Without an event loop
+// QProcess takes in its pipe only when asked: readAll alone would keep
+// returning what the last wait read, however long the check waits after it.
+inline QByteArray ReadSoFar(QProcess& p)
+{
+    while (p.waitForReadyRead(0)) {
+    }
+    return p.readAllStandardOutput();
+}
+
 // One object of a window's accessibility tree, as AT-SPI gives it.
 struct Accessible {
     QString name;   // the accessible name: a label's or a button's text, a tab's title

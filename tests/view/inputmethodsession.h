@@ -117,7 +117,7 @@ public:
     QList<BusMessage> Messages()
     {
         if (m_monitor)
-            m_seen += m_monitor->readAllStandardOutput();
+            m_seen += ReadSoFar(*m_monitor);
         return ParseMonitor(m_seen);
     }
     // The compositions the input method sent, oldest first (an empty one
@@ -384,7 +384,7 @@ private:
         while (!m_seen.contains("NameAcquired") && !deadline.hasExpired() &&
                m_monitor->state() != QProcess::NotRunning) {
             m_monitor->waitForReadyRead(100);
-            m_seen += m_monitor->readAllStandardOutput();
+            m_seen += ReadSoFar(*m_monitor);
         }
         if (!m_seen.contains("NameAcquired"))
             Fail(QStringLiteral("dbus-monitor did not start: ") + QString::fromLocal8Bit(m_monitor->readAllStandardError()));
