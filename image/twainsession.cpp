@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstring>
+#include "platform/docview.h"
 
 namespace {
 
@@ -100,6 +101,11 @@ QWidget* CTwainSession::GetParentWnd(QWidget* pParent) const
         return pParent;
     if (m_pDefaultParent)
         return m_pDefaultParent;
+    // The application's main window, not the active one: for a moment after
+    // a message closes no window is active, and a source window without an
+    // owner goes behind the main window at its first click there.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+        return app->m_pMainWnd;
     return QApplication::activeWindow();
 }
 

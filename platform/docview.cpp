@@ -191,7 +191,12 @@ CFrameWnd::CFrameWnd(QWidget* parent) : QMainWindow(parent)
     QObject::connect(m_idleTimer, &QTimer::timeout, this, [this] { UpdateToolbars(); });
 }
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd()
+{
+    // A window shown later must not take a frame that has gone as its owner.
+    if (g_app && g_app->m_pMainWnd == this)
+        g_app->m_pMainWnd = nullptr;
+}
 
 BOOL CFrameWnd::LoadFrame(CDocument* doc)
 {

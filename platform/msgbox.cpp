@@ -1,6 +1,7 @@
 #include "platform/msgbox.h"
 #include <QApplication>
 #include <QMessageBox>
+#include "platform/docview.h"
 #include "platform/keyboardreturn.h"
 #include "platform/stringtable.h"
 
@@ -38,7 +39,13 @@ int AfxMessageBox(const QString& text, UINT type, UINT)
     // The window that had the keyboard has it again after the box, however
     // the window manager hands the focus on as the box closes.
     KeyboardReturnScope keyboard;
-    QMessageBox box(QApplication::activeWindow());
+    // Owned by the active window, or by the main window while none is (a
+    // window has just closed): a box without an owner goes behind the main
+    // window at a click there.
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner && AfxGetApp())
+        owner = AfxGetApp()->m_pMainWnd;
+    QMessageBox box(owner);
     box.setWindowTitle(title());
     box.setText(text);
     switch (type & MB_ICONMASK) {

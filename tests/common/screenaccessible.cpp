@@ -198,6 +198,17 @@ QList<Accessible> ScreenSession::AccessibleTree(const QString& windowRegex, QStr
                 for (auto it = kids.crbegin(); it != kids.crend(); ++it)
                     todo.append({*it, depth + 1});
             }
+            // An object shows only where its parent does: the items of a
+            // list that has not opened yet say they show (they have their
+            // place in the list), and a click on them would land on the
+            // window under the list.
+            QList<bool> shown;
+            for (Accessible& a : out) {
+                shown.resize(a.depth + 1);
+                if (a.depth > 0)
+                    a.showing = a.showing && shown[a.depth - 1];
+                shown[a.depth] = a.showing;
+            }
             return out;
         }
     return out;

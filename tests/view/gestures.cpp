@@ -388,9 +388,14 @@ bool GestureDriver::Choose(const QString& windowRegex, const QString& label, con
     if (box.isEmpty())
         return false;
     Note(QStringLiteral("open the list of \"%1\"").arg(label));
-    Click(box.center());
-    // Its items show once the list is open.
-    return ClickWidget(windowRegex, item, QStringLiteral("list item"));
+    return ClickOpen(box.center()) && ClickWidget(windowRegex, item, QStringLiteral("list item"));
+}
+
+bool GestureDriver::ClickOpen(QPoint p)
+{
+    const int before = ShownWindows();
+    Click(p);
+    return WaitUntil(m_s, [&] { return ShownWindows() > before; }, 10000);
 }
 
 bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
@@ -425,7 +430,8 @@ QList<std::pair<QString, QRect>> GestureDriver::ListUnder(const QString& windowR
 
 bool GestureDriver::PickByMouse(const QString& windowRegex, const QRect& box, const QString& entry)
 {
-    Click(QPoint(box.right() - 6, box.center().y()));
+    if (!ClickOpen(QPoint(box.right() - 6, box.center().y())))
+        return false;
     QRect item;
     WaitUntil(
         m_s,

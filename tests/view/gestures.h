@@ -180,6 +180,11 @@ public:
     std::string Evidence(const QString& shotName);
 
 private:
+    // A click that opens a list: TRUE once the list's window shows on the
+    // server. Its items say they show before (they have their place in the
+    // list), and a click on one then would land on the window under it.
+    bool ClickOpen(QPoint p);
+
     ScreenSession& m_s;
     std::unique_ptr<InputMethodSession> m_im;
     std::unique_ptr<AccessibilityBusStandIn> m_a11y;

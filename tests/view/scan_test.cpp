@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+#include "app/layboardapp.h"
 #include "objects/imagelib.h"
 #include "platform/dib.h"
 #include "platform/msgbox.h"
@@ -151,6 +153,30 @@ TEST_F(Scan, TestSheetGoesToTheCalibrationNotTheBackground)
     EXPECT_FALSE(view->m_bTestSheet);
     // The calibration looked at the page (and said what it found).
     EXPECT_GE(shown + messages.size(), 1);
+}
+
+// The scanner's window belongs to the main window even while no window is
+// active (a message has just closed): a window without an owner would go
+// behind the main window.
+TEST_F(Scan, TheScanDialogBelongsToTheMainWindowWhileNoWindowIsActive)
+{
+    configureSane("resolution 100.0\n", true);
+    CLayboardApp app;
+    CFrameWnd frame;
+    app.m_pMainWnd = &frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    view->m_bTestSheet = TRUE;
+    ASSERT_TRUE(StartTestSheetScan());
+    QWidget* dlg = VisibleScanDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->parentWidget(), &frame);
+    EXPECT_EQ(dlg->windowHandle()->transientParent(), frame.windowHandle());
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetState() <= twainDsmOpen; }));
+    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(Scan, NoDeviceGivesTheScannerMessage)
