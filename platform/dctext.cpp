@@ -88,7 +88,7 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& lf, double scaleY
     auto rf = std::make_shared<RealizedFont>();
     rf->log = lf;
     rf->scaleY = scaleY;
-    const FaceMapping face = MapFaceName(GetFaceName(lf));
+    const FaceMapping face = MapFaceName(GetFaceName(lf), lf.lfCharSet, lf.lfPitchAndFamily);
     QFont font(face.family);
     font.setStyleStrategy(QFont::PreferDefault);
     font.setKerning(false);

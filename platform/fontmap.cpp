@@ -1,6 +1,9 @@
 #include "platform/fontmap.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <mutex>
+#include "platform/gdiobj.h"
 
 namespace {
 
@@ -25,6 +28,19 @@ const Substitute kSubstitutes[] = {
     {u"System", "IPAPGothic"},
 };
 
+// Whether a family is installed, asked once per family: fonts are realized
+// on more than one thread.
+bool Installed(const QString& family)
+{
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    std::lock_guard lock(mutex);
+    auto it = known.constFind(family);
+    if (it == known.constEnd())
+        it = known.insert(family, QFontDatabase::hasFamily(family));
+    return it.value();
+}
+
 }  // namespace
 
 FaceMapping MapFaceName(const QString& face)
@@ -42,6 +58,19 @@ FaceMapping MapFaceName(const QString& face)
             break;
         }
     }
+    return m;
+}
+
+FaceMapping MapFaceName(const QString& face, unsigned char charSet, unsigned char pitchAndFamily)
+{
+    FaceMapping m = MapFaceName(face);
+    if (charSet != SHIFTJIS_CHARSET || Installed(m.family))
+        return m;
+    // Without a face of its own the font's kana and kanji would come from a
+    // second font looked up for every size, at other widths than the Latin.
+    const bool fixed = (pitchAndFamily & 0x03) == FIXED_PITCH;
+    const bool roman = (pitchAndFamily & 0xF0) == FF_ROMAN;
+    m.family = QString::fromLatin1(roman ? (fixed ? "IPAMincho" : "IPAPMincho") : (fixed ? "IPAGothic" : "IPAPGothic"));
     return m;
 }
 

@@ -10,6 +10,11 @@ struct FaceMapping {
 };
 
 FaceMapping MapFaceName(const QString& face);
+// The same for a font of the character set and pitch and family given, as
+// the Windows font mapper chooses: a Japanese font whose face the machine
+// lacks is drawn with the Gothic (the Mincho for a Roman family) of its
+// pitch, not with the default face, which has no kana.
+FaceMapping MapFaceName(const QString& face, unsigned char charSet, unsigned char pitchAndFamily);
 
 // The faces offered for choice (the Windows names of the mapped faces first,
 // then the installed families), without vertical forms.

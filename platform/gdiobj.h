@@ -48,6 +48,8 @@ constexpr int DEFAULT_PALETTE = 15;
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 constexpr BYTE SHIFTJIS_CHARSET = 128;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE FF_ROMAN = 0x10;
 constexpr int LF_FACESIZE = 32;
 
 // Polygon fill modes and clip combination.

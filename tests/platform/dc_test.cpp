@@ -433,6 +433,51 @@ TEST(DeviceContext, OverlayTakesXorFiguresAndDrawingAgainRemovesThem)
     EXPECT_TRUE(overlay.IsEmpty());
 }
 
+// A Japanese font whose face the machine lacks takes the Gothic or Mincho of
+// its pitch and family, as the Windows font mapper does; a font of another
+// character set keeps its name for the toolkit's own choice.
+TEST(DeviceContext, AMissingFaceOfAJapaneseFontTakesTheFaceOfItsPitchAndFamily)
+{
+    const struct {
+        const char* face;
+        unsigned char charSet, pitchAndFamily;
+        const char* family;
+        bool vertical;
+    } cases[] = {
+        {"NoSuchFace", SHIFTJIS_CHARSET, 0x32, "IPAPGothic", false},  // modern, variable: the default
+        {"NoSuchFace", SHIFTJIS_CHARSET, 0x31, "IPAGothic", false},   // modern, fixed
+        {"NoSuchFace", SHIFTJIS_CHARSET, 0x12, "IPAPMincho", false},  // roman, variable
+        {"NoSuchFace", SHIFTJIS_CHARSET, 0x11, "IPAMincho", false},   // roman, fixed
+        {"@NoSuchFace", SHIFTJIS_CHARSET, 0x32, "IPAPGothic", true},
+        {"NoSuchFace", 0, 0x32, "NoSuchFace", false},                 // ANSI: left to the toolkit
+        {"IPAMincho", SHIFTJIS_CHARSET, 0x32, "IPAMincho", false},    // installed: kept
+        {"ＭＳ ゴシック", SHIFTJIS_CHARSET, 0x12, "IPAGothic", false},  // a Windows face: its own map
+    };
+    for (const auto& c : cases) {
+        const FaceMapping m = MapFaceName(QString::fromUtf8(c.face), c.charSet, c.pitchAndFamily);
+        EXPECT_EQ(m.family, QString::fromLatin1(c.family)) << c.face << " " << int(c.pitchAndFamily);
+        EXPECT_EQ(m.vertical, c.vertical) << c.face;
+    }
+
+    // What shows: the missing face draws as ＭＳ Ｐゴシック does.
+    const auto draw = [](const QString& face) {
+        return Render(360, 60, [&](CDC& dc) {
+            LOGFONT lf{};
+            lf.lfHeight = 30;
+            lf.lfCharSet = SHIFTJIS_CHARSET;
+            lf.lfPitchAndFamily = 50;
+            SetFaceName(lf, face);
+            CFont font;
+            font.CreateFontIndirect(&lf);
+            dc.SelectObject(&font);
+            dc.TextOut(4, 4, QStringLiteral("Abcやまだ漢字"));
+        });
+    };
+    const QImage missing = draw(QStringLiteral("NoSuchFace"));
+    EXPECT_FALSE(InkBox(missing).isEmpty());
+    EXPECT_EQ(missing, draw(QStringLiteral("ＭＳ Ｐゴシック")));
+}
+
 TEST(DeviceContext, FontsFromLogfont)
 {
     EXPECT_EQ(MapFaceName(QStringLiteral("ＭＳ Ｐゴシック")).family, QStringLiteral("IPAPGothic"));
