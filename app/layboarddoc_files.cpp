@@ -253,7 +253,7 @@ int CLayboardDoc::DoSaveAs()
         proposed = proposed.left(proposed.size() - 3) + QStringLiteral("ovm");
 
     int format = m_pImage ? m_pImage->GetType() : imageBmp;
-    QWidget* owner = app ? app->m_pMainWnd : nullptr;
+    QWidget* owner = AfxGetMainWnd();
     // Beside the document, wherever it was opened from: the table folder
     // only for a document that has no file yet.
     const QString folder = !proposed.isEmpty() ? QFileInfo(proposed).absolutePath()
@@ -314,8 +314,7 @@ void CLayboardDoc::RegisterFileCommands()
 
 void CLayboardDoc::OnUpdateStatusPanes()
 {
-    CLayboardApp* app = GetLayboardApp();
-    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame)
         return;
     int width = 0, height = 0, dpiX = 0, dpiY = 0;
@@ -391,7 +390,7 @@ void CLayboardDoc::OnFileOpen()
     if (!AskSaveChanges(&answeredNo))
         return;
     CLayboardApp* app = GetLayboardApp();
-    QWidget* owner = app ? app->m_pMainWnd : nullptr;
+    QWidget* owner = AfxGetMainWnd();
     const QString folder = app ? app->m_strTablePath : QString();
     const int filterIndex = app ? app->m_nTableFilter : 1;
     const QString chosen = dialogs().open ? dialogs().open(owner, folder, filterIndex)

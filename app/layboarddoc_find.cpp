@@ -50,8 +50,7 @@ QWidget* CLayboardDoc::GetDialogParent() const
     for (CView* view : GetViews())
         if (CFrameWnd* frame = view->GetParentFrame())
             return frame;
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
+    return AfxGetMainWnd();
 }
 
 namespace {

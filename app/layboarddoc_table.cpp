@@ -40,8 +40,7 @@ void CLayboardDoc::ReplaceTable(CTable* pTable)
 void CLayboardDoc::OnNewTableData()
 {
     EndDirectEdit();
-    CWinApp* app = AfxGetApp();
-    CNewDataDlg dlg(app ? app->m_pMainWnd : nullptr);
+    CNewDataDlg dlg(AfxGetMainWnd());
     if (dlg.exec() != QDialog::Accepted)
         return;
     // The table object shows the columns of the old table: it goes with it.
@@ -57,7 +56,7 @@ void CLayboardDoc::OnNewTableData()
     ReplaceTable(table.release());
     if (m_pTableView)
         m_pTableView->SetZoomPercent(100);
-    if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
             bar->UpdateZoomText();
     ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);

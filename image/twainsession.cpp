@@ -104,8 +104,8 @@ QWidget* CTwainSession::GetParentWnd(QWidget* pParent) const
     // The application's main window, not the active one: for a moment after
     // a message closes no window is active, and a source window without an
     // owner goes behind the main window at its first click there.
-    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
-        return app->m_pMainWnd;
+    if (QWidget* main = AfxGetMainWnd())
+        return main;
     return QApplication::activeWindow();
 }
 

@@ -35,6 +35,11 @@ CWinApp* AfxGetApp()
     return g_app;
 }
 
+CFrameWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
 // ---- CView
 
 CView::~CView()

@@ -190,3 +190,5 @@ protected:
 };
 
 CWinApp* AfxGetApp();
+// The application's main window; null before it is made and after it goes.
+CFrameWnd* AfxGetMainWnd();

@@ -43,9 +43,7 @@ int AfxMessageBox(const QString& text, UINT type, UINT)
     // window has just closed): a box without an owner goes behind the main
     // window at a click there.
     QWidget* owner = QApplication::activeWindow();
-    if (!owner && AfxGetApp())
-        owner = AfxGetApp()->m_pMainWnd;
-    QMessageBox box(owner);
+    QMessageBox box(owner ? owner : AfxGetMainWnd());
     box.setWindowTitle(title());
     box.setText(text);
     switch (type & MB_ICONMASK) {

@@ -333,8 +333,7 @@ public:
         CBulkTextObjDlg dlg;
         dlg.m_nRows = *pRows;
         dlg.m_nCols = *pCols;
-        CLayboardApp* app = GetLayboardApp();
-        dlg.m_pFrame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+        dlg.m_pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         if (dlg.m_pFrame)
             if (auto* view = dynamic_cast<CLayboardView*>(dlg.m_pFrame->GetLayoutView()))
                 dlg.m_pDoc = view->GetDocument();
@@ -358,7 +357,7 @@ public:
                                 OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                 QStringLiteral("全ての画像ﾌｧｲﾙ (*.bmp;*.jpg)|*.bmp;*.jpg|BMP Files (*.bmp)|*.bmp|JPEG "
                                                "Files (*.jpg)|*.jpg||"),
-                                app ? app->m_pMainWnd : nullptr);
+                                AfxGetMainWnd());
         dlg.setWindowTitle(QStringLiteral("画像"));
         if (app) {
             dlg.setDirectory(app->m_strImageObjOpenPath);
