@@ -1,6 +1,7 @@
 // The table view, its dialogs and the zoom toolbar on their own: the view
 // with a small host in place of the program around it.
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -384,6 +385,28 @@ TEST(TableView, TheSelectionIsTheCellTheGridShowsHoweverItsCursorMoved)
              f.view.OnItemNameRow();
              f.key(Qt::Key_Home, Qt::ControlModifier);
          }, 2, 2},
+        // Cells going from under the cursor take it to the nearest that stays.
+        {"Ctrl+End before the cells go", [&] { f.key(Qt::Key_End, Qt::ControlModifier); }, 4, 40},
+        {"the last column deleted with the cursor in it", [&] { f.view.OnDeleteColumns(); }, 3, 40},
+        {"the last row deleted with the cursor in it", [&] { f.view.OnDeleteRows(); }, 3, 39},
+        {"an added column taken back", [&] {
+             f.view.OnAddColumn();
+             f.key(Qt::Key_End, Qt::ControlModifier);
+             f.view.OnTableUndo();
+         }, 3, 39},
+        {"an added row taken back", [&] {
+             f.view.OnAddRow();
+             f.key(Qt::Key_End, Qt::ControlModifier);
+             f.view.OnTableUndo();
+         }, 3, 39},
+        {"a new table", [&] { ASSERT_TRUE(f.host.table->NewTable(5, 1)); }, 2, 5},
+        {"a load", [&] {
+             QByteArray csv("a,b\r\nc,d\r\n");
+             QBuffer file(&csv);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             Messages messages;
+             ASSERT_TRUE(f.host.table->ReadCsv(file)) << messages.texts.join(u'|').toStdString();
+         }, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,6 +457,17 @@ TEST(TableView, BlockKeysActOnTheCellTheCursorWentTo)
     f.key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.cell(up - 1, 2), QStringLiteral("38-2"));
     EXPECT_EQ(f.cell(4, 1), QStringLiteral("4-1"));
+
+    // The last column deleted with the cursor in it: Delete empties the cell
+    // the cursor went to.
+    f.key(Qt::Key_Home, Qt::ControlModifier);
+    f.click(4, 5);
+    ASSERT_EQ(s->GetActiveRow(), 5);
+    f.view.OnDeleteColumns();
+    ASSERT_EQ(s->GetActiveCol(), 3);
+    f.key(Qt::Key_Delete);
+    EXPECT_EQ(f.cell(4, 1), QString());
+    EXPECT_EQ(f.cell(4, 0), QStringLiteral("4-0"));
 }
 
 TEST(TableView, AddingBeyondTheLimitsIsRefusedWithAMessage)

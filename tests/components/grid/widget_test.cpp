@@ -638,6 +638,11 @@ TEST_F(GridWidget, EveryMoveOfTheCursorOrTheSelectionIsToldOnceItIsDone)
         {"a caller's selection on the sheet (the find command)", [&] { sheet.SetSelection(6, 7, 6, 7); }},
         {"the caller's move", [&] { grid.MoveActiveCell(8, 50); }},
         {"rows going from under the cursor", [&] { sheet.SetMaxRows(40); }},
+        {"columns going from under the cursor", [&] { sheet.SetMaxCols(6); }},
+        {"every cell going", [&] {
+             sheet.SetMaxRows(0);
+             sheet.SetMaxCols(0);
+         }},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
