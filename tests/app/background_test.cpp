@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <optional>
 #include "app/bgcommands.h"
 #include "app/layboarddoc.h"
 #include "apptestenv.h"
@@ -189,28 +190,50 @@ TEST_F(Background, PdfPageAtItsResolutionThroughTheDialog)
 // information line its resolution, the size left blank.
 TEST_F(Background, ATypedPdfNameIsTakenWithItsResolutionAndNoSize)
 {
+    // What the dialog showed, read while it was open and checked once it closed.
+    struct Shown {
+        bool pageEnabled = false;
+        QString pages;
+        bool preview = false;
+        QString info, infoLine;
+        QString infoAt150, infoLineAt150;
+    };
+    std::optional<Shown> shown;
     SetBackgroundDialogs(openWith([&](CImageOpenDialog& dlg) {
         Watchdog(dlg);
         QTimer::singleShot(0, &dlg, [&] {
             dlg.setDirectory(QFileInfo(pdf).absolutePath());
             auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
+            if (!name) {
+                dlg.reject();
+                return;
+            }
             name->setFocus();
             QTest::keyClicks(name, QFileInfo(pdf).fileName());
-            EXPECT_TRUE(byId<QWidget>(&dlg, 1009)->isEnabled());
-            EXPECT_EQ(byId<QLabel>(&dlg, 1008)->text(), QStringLiteral("2"));
-            EXPECT_NE(dlg.m_wndPreview->GetImage(), nullptr);
-            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 96"));
-            EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
+            Shown s;
+            s.pageEnabled = byId<QWidget>(&dlg, 1009)->isEnabled();
+            s.pages = byId<QLabel>(&dlg, 1008)->text();
+            s.preview = dlg.m_wndPreview->GetImage() != nullptr;
+            s.info = dlg.m_strInfo;
+            s.infoLine = byId<QLabel>(&dlg, 1418)->text();
             Type(byId<QLineEdit>(&dlg, 1106), QStringLiteral("150"));
             byId<QPushButton>(&dlg, 1431)->click();
-            EXPECT_EQ(dlg.m_strInfo, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 150"));
-            EXPECT_EQ(byId<QLabel>(&dlg, 1418)->text(), dlg.m_strInfo);
+            s.infoAt150 = dlg.m_strInfo;
+            s.infoLineAt150 = byId<QLabel>(&dlg, 1418)->text();
+            shown = s;
             dlg.reject();
         });
         return dlg.exec();
     }));
     doc.OnLoadBackground();
+    ASSERT_TRUE(shown.has_value()) << "the dialog did not open, or had no name box";
+    EXPECT_TRUE(shown->pageEnabled);
+    EXPECT_EQ(shown->pages, QStringLiteral("2"));
+    EXPECT_TRUE(shown->preview);
+    EXPECT_EQ(shown->info, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 96"));
+    EXPECT_EQ(shown->infoLine, shown->info);
+    EXPECT_EQ(shown->infoAt150, QStringLiteral("ｻｲｽﾞ :        \n\n解像度(dpi) : 150"));
+    EXPECT_EQ(shown->infoLineAt150, shown->infoAt150);
     EXPECT_EQ(doc.m_pImage, nullptr);
 }
 

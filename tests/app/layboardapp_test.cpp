@@ -28,6 +28,7 @@
 #include "platform/profile.h"
 #include "platform/shellreg.h"
 #include "tests/common/files.h"
+#include "tests/common/privatecups.h"
 
 // Records the URLs the desktop would open.
 class UrlCatcher : public QObject {
@@ -39,6 +40,10 @@ public slots:
 };
 
 namespace {
+
+// The print system of these tests is a private one that no scheduler serves
+// unless a test starts it: no printer, whatever the machine has installed.
+const bool s_privatePrinting = PreparePrivateCups();
 
 // Runs the start-up steps the program runs before its event loop.
 BOOL startUp(CLayboardApp& app)
@@ -419,8 +424,8 @@ void UseEditingFrame(EditingLayoutView** ppLayout)
 TEST(AppPrinterSetup, EndsInPlaceEditingAndWithoutPrintersSaysSo)
 {
     AppTestEnv env;
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is installed here";
+    ASSERT_TRUE(s_privatePrinting);
+    ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty()) << "the tests' own print system lists a printer";
     EditingLayoutView* layout = nullptr;
     UseEditingFrame(&layout);
     CLayboardApp app;

@@ -150,8 +150,22 @@ TEST(Rulers, WithoutImageOrWithTinyStepsNothingBreaks)
     h.SetImageResolution(96);
     h.BuildRuler(10, 64, 1, unitPixel);
     EXPECT_EQ(h.Scale().width(), 640);
-    h.BuildRuler(10, 0, 1, unitPixel);  // zoom 0: never divides by zero
+    // Zoom 0: never divides by zero. The scale shrinks to one pixel with the
+    // largest step, which takes no room on the screen.
+    h.BuildRuler(10, 0, 1, unitPixel);
+    const QImage none = h.Scale();
+    EXPECT_EQ(none.width(), 1);
+    EXPECT_EQ(none.height(), CRulerBar::kThickness);
+    EXPECT_EQ(h.Step().nStep, 200);
+    EXPECT_EQ(h.Step().dScreenPixels, 0.0);
+    EXPECT_TRUE(std::isfinite(h.Step().dImagePixels));
+    // No zoom at all (a zero denominator): the scale is left as it was.
     h.BuildRuler(10, 1, 0, unitPixel);
+    EXPECT_EQ(h.Scale(), none);
+    EXPECT_EQ(h.Step().nStep, 200);
+    // A length of nothing changes nothing either.
+    h.BuildRuler(0, 1, 1, unitPixel);
+    EXPECT_EQ(h.Scale(), none);
 }
 
 TEST(Rulers, CursorMarkAndThePulledGuide)

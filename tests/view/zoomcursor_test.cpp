@@ -60,16 +60,43 @@ protected:
     int Percent() const { return view->GetZoomNum() * 100 / view->GetZoomDen(); }
 };
 
+// Each is a magnifier (a ring and a handle to the lower right) with its own
+// mark in the lens: a minus to zoom out, a plus to zoom in, a bar across at
+// the limit. The hot spot is the middle of the lens.
 TEST(ZoomCursors, AreThreeDifferentMagnifiers)
 {
-    const HCURSOR out = LoadCursor(303), in = LoadCursor(304), limit = LoadCursor(310);
-    ASSERT_TRUE(out && in && limit);
-    EXPECT_NE(out->pixmap().toImage(), in->pixmap().toImage());
-    EXPECT_NE(in->pixmap().toImage(), limit->pixmap().toImage());
-    EXPECT_NE(out->pixmap().toImage(), limit->pixmap().toImage());
-    // The hot spot is the middle of the lens, on the magnifier's own pixels.
-    for (HCURSOR c : {out, in, limit})
-        EXPECT_GT(qAlpha(c->pixmap().toImage().pixel(c->hotSpot().x() - 5, c->hotSpot().y())), 0);
+    struct Case {
+        UINT id;
+        const char* name;
+        bool across, upright, slanted;  // the strokes through the lens
+    } cases[] = {
+        {303, "zoom out", true, false, false},
+        {304, "zoom in", true, true, false},
+        {310, "limit", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HCURSOR cursor = LoadCursor(c.id);
+        ASSERT_TRUE(cursor);
+        const QImage img = cursor->pixmap().toImage();
+        const QPoint hot = cursor->hotSpot();
+        const auto black = [&](int dx, int dy) { return qGray(img.pixel(hot.x() + dx, hot.y() + dy)) < 64 && qAlpha(img.pixel(hot.x() + dx, hot.y() + dy)) > 0; };
+        const auto white = [&](int dx, int dy) { return qGray(img.pixel(hot.x() + dx, hot.y() + dy)) > 192 && qAlpha(img.pixel(hot.x() + dx, hot.y() + dy)) > 0; };
+        // The ring, the same distance from the hot spot on its four sides.
+        EXPECT_TRUE(black(-7, 0) && black(7, 0) && black(0, -7) && black(0, 7));
+        // The handle, away to the lower right; nothing at the upper left.
+        EXPECT_TRUE(black(10, 10) && black(14, 14));
+        EXPECT_EQ(qAlpha(img.pixel(hot.x() - 10, hot.y() - 10)), 0);
+        // The marks in the lens, the rest of it white.
+        EXPECT_EQ(black(-3, 0) && black(3, 0), c.across);
+        EXPECT_EQ(black(0, -3) && black(0, 3), c.upright);
+        EXPECT_EQ(black(-3, 3) && black(3, -3), c.slanted);
+        EXPECT_TRUE(white(-3, -3) && white(3, 3)) << "the lens is not clear off its mark";
+        if (!c.across)
+            EXPECT_TRUE(white(-3, 0) && white(3, 0));
+        if (!c.upright)
+            EXPECT_TRUE(white(0, -3) && white(0, 3));
+    }
 }
 
 TEST_F(ZoomCursorTest, ZoomToolsShowTheirCursorAndCtrlSwapsThem)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include "tests/common/zbar.h"
 #include "components/barcode/barcode.h"
 #include "tests/common/needs.h"
@@ -41,11 +42,42 @@ QImage Render(const char* cmd, int lineWidth, int margin, int* width = nullptr)
 
 }  // namespace
 
+// Each entry is the one it is kept as: the width is the symbol's modules
+// times the line width, the drawing with a side margin starts its bars after
+// it, and the older drawing without one draws the same bars at its x.
 TEST(BarcodeLibrary, ModuleHasAllEntries)
 {
-    ASSERT_NE(Entries().pfnGetBarcodeWidth, nullptr);
-    ASSERT_NE(Entries().pfnBarcodeDisplay2, nullptr);
-    ASSERT_NE(Entries().pfnBarcodeDisplay, nullptr);
+    const BarcodeEntries& e = Entries();
+    ASSERT_NE(e.pfnGetBarcodeWidth, nullptr);
+    ASSERT_NE(e.pfnBarcodeDisplay2, nullptr);
+    ASSERT_NE(e.pfnBarcodeDisplay, nullptr);
+    // Three functions: one name taken twice is caught before a call with the
+    // other's arguments.
+    ASSERT_NE(reinterpret_cast<void*>(e.pfnBarcodeDisplay), reinterpret_cast<void*>(e.pfnBarcodeDisplay2));
+    ASSERT_NE(reinterpret_cast<void*>(e.pfnBarcodeDisplay), reinterpret_cast<void*>(e.pfnGetBarcodeWidth));
+    ASSERT_NE(reinterpret_cast<void*>(e.pfnBarcodeDisplay2), reinterpret_cast<void*>(e.pfnGetBarcodeWidth));
+    const char* cmd = "JAN-4901234567894";
+    EXPECT_EQ(e.pfnGetBarcodeWidth(cmd, 2, nullptr), 2 * 95);
+    const int margin = 9, height = 40;
+    const auto draw = [&](const std::function<int(CDC*)>& f) {
+        QImage img(2 * 95 + 2 * margin, 50, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        CDC dc(&p);
+        EXPECT_EQ(f(&dc), 0);
+        p.end();
+        return img;
+    };
+    const QImage withMargin = draw([&](CDC* dc) { return e.pfnBarcodeDisplay2(cmd, 0, 0, short(margin), short(height), 2, dc); });
+    const QImage atX = draw([&](CDC* dc) { return e.pfnBarcodeDisplay(cmd, margin, 0, short(height), 2, dc); });
+    for (int y : {0, height - 1}) {
+        EXPECT_EQ(withMargin.pixel(margin - 1, y), qRgb(255, 255, 255)) << y;
+        EXPECT_EQ(withMargin.pixel(margin, y), qRgb(0, 0, 0)) << y;           // the start guard
+        EXPECT_EQ(withMargin.pixel(margin + 189, y), qRgb(0, 0, 0)) << y;     // the end guard
+        EXPECT_EQ(withMargin.pixel(margin + 190, y), qRgb(255, 255, 255)) << y;
+    }
+    EXPECT_EQ(withMargin.pixel(margin, height), qRgb(255, 255, 255)) << "drawn beyond its height";
+    EXPECT_EQ(atX, withMargin);
 }
 
 TEST(BarcodeLibrary, EverySymbologyDecodesAtTwoLineWidths)
