@@ -7,46 +7,22 @@
 // where it fits; one undo takes the paste back.
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QMimeData>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
-#include "tests/fuzz/fuzzdoc.h"
-#include "objects/image.h"
+#include "tests/fuzz/fuzzview.h"
 #include "objects/drawobj.h"
 #include "platform/clipformat.h"
-#include "view/layboardview.h"
-#include "view/toolnumber.h"
 
 namespace {
 constexpr int kImageW = 800, kImageH = 600;
-
-// The fuzzers' document with a picture, shown in an active view.
-CLayboardView* MakeView()
-{
-    QImage picture(kImageW, kImageH, QImage::Format_RGB32);
-    picture.fill(qRgb(230, 240, 250));
-    auto image = std::make_unique<CImage>();
-    if (!image->CreateFromBitmap(picture, 200, 200))
-        abort();
-    g_doc->m_pImage = image.release();
-    auto* view = new CLayboardView;
-    g_doc->AddView(view);
-    view->resize(400, 300);
-    view->show();
-    view->OnInitialUpdate();
-    view->m_bActive = TRUE;
-    SetCurrentTool(toolSelect);
-    return view;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CLayboardView* const g_view = MakeView();
+    static CLayboardView* const g_view = MakeFuzzView(kImageW, kImageH, qRgb(230, 240, 250), QSize(400, 300));
     if (size < 4)
         return 0;
     const CPoint click((data[0] | data[1] << 8) % kImageW, (data[2] | data[3] << 8) % kImageH);

@@ -13,10 +13,11 @@
 inline CLayboardDoc* g_doc = nullptr;
 
 // Laying out a text object loads the fonts; fontconfig keeps its font
-// cache until the process ends.
+// cache until the process ends. The program's cursors are made once and
+// kept for the process (tests/fuzz/leaks.supp says why).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:LoadStandardCursor\nleak:resources/cursors.cpp\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
