@@ -94,6 +94,9 @@ void buildMissingDialog(QDialog* dlg, int id, const QString& text, const QString
         });
         buttonRow->addWidget(b);
     }
+    // Esc and the title bar's close button answer as the Cancel button does.
+    if (choice)
+        QObject::connect(dlg, &QDialog::rejected, dlg, [choice] { *choice = IDCANCEL; });
     auto* all = new QVBoxLayout(dlg);
     all->addLayout(row);
     all->addLayout(buttonRow);

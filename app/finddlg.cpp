@@ -195,7 +195,7 @@ void CReplaceDlg::OnReplace()
             table->ReplaceCurrent(word, replacement, &options);
             // The objects that show the cell follow it, as after an edit in the grid.
             if (inTable && table->GetCell(row, col) != before)
-                m_pDoc->ApplyRecord(FALSE, FALSE, row, col, -1, -1, FALSE);
+                m_pDoc->ApplyRecord(CRecordCells::Cell(row, col));
         }
         m_bMatchPending = FALSE;
     }
@@ -213,7 +213,7 @@ void CReplaceDlg::OnReplaceAll()
     // The bound texts and the table object show the replaced cells.
     if (CTable* table = m_pDoc->GetTable(); table && m_checkTable->isChecked())
         if (table->ReplaceAll(word, replacement, &options) > 0)
-            m_pDoc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+            m_pDoc->ApplyRecord(CRecordCells::All());
     // The match shown before is gone.
     m_bMatchPending = FALSE;
 }

@@ -243,6 +243,14 @@ void CFontBar::OnUpdateCmdUI()
 {
     if (m_wndFontName->HasFocus() || m_wndFontSize->HasFocus())
         return;
+    // The boxes are enabled as the document's update handlers of their ids
+    // say, as the buttons of the bar are: no size is picked for a text whose
+    // size is automatic.
+    CLayboardDoc* doc = Document();
+    for (const auto& [box, id] : {std::pair<QWidget*, UINT>{m_wndFontName, ID_FONT_NAME}, {m_wndFontSize, ID_FONT_SIZE}}) {
+        CCmdUI ui(id);
+        box->setEnabled(doc && doc->OnCmdMsg(id, &ui) && ui.m_bEnabled);
+    }
     UpdateFaceFromSelection();
     UpdateSizeFromSelection();
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 #include "components/recog/recog.h"
+#include "objects/recordcells.h"
 #include "objects/services.h"
 #include "objects/textsearch.h"
 #include "objects/undo.h"
@@ -316,8 +317,9 @@ public:
     // Nothing changes while the table data has no rows.
     void SetCurrentRecord(int nRecord);
     // Bound text objects from the table's current row, then the calculated
-    // fields and the table object; the arguments go to the table object.
-    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify);
+    // fields and the table object, which refills those cells as the screen
+    // shows them; then the document is marked modified, unless told not to.
+    void ApplyRecord(const CRecordCells& cells, RecordMark mark = RecordMark::Modified);
     void CheckColumnBindings();
     // Text objects from a block of table cells (left/top/right/bottom = first
     // column/first row/last column/last row, 0-based); the number made.

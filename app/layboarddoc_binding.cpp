@@ -199,7 +199,7 @@ void CLayboardDoc::Recalculate(BOOL bNoRedraw)
 
 // ---- the current record in the objects
 
-void CLayboardDoc::ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify)
+void CLayboardDoc::ApplyRecord(const CRecordCells& cells, RecordMark mark)
 {
     const int cols = m_pTable ? m_pTable->GetColCount() : 0;
     for (CDrawObj* obj : m_objects) {
@@ -214,8 +214,8 @@ void CLayboardDoc::ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, in
     }
     Recalculate(FALSE);
     if (CDrawObj* book = GetTableObject())
-        book->FillFromTable(bAll, bFlag, x1, y1, x2, y2, bNoModify);
-    if (!bNoModify)
+        book->FillFromTable(cells);
+    if (mark == RecordMark::Modified)
         SetModifiedFlag();
 }
 

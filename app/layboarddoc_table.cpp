@@ -59,5 +59,5 @@ void CLayboardDoc::OnNewTableData()
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
             bar->UpdateZoomText();
-    ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    ApplyRecord(CRecordCells::All());
 }

@@ -106,7 +106,7 @@ void CLayboardDoc::OnLoadTableData()
             if (auto* bar = dynamic_cast<CZoomToolBar*>(frame->m_wndDataBar))
                 bar->UpdateZoomText();
     }
-    ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    ApplyRecord(CRecordCells::All());
 }
 
 void CLayboardDoc::OnSaveTableData()

@@ -122,7 +122,7 @@ void CLayboardDoc::AfterUndoStep()
     // A bound text put back writes its cell of the current record: every
     // object that shows the record follows, the table object too.
     if (m_pTable)
-        ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
     if (m_pObjectView)
         m_pObjectView->InvalidateAll();
     SetModifiedFlag();

@@ -25,7 +25,7 @@ namespace {
 class Host : public CTableViewHost {
 public:
     CTable* GetTable() override { return table.get(); }
-    void ApplyRecord(BOOL, BOOL, int, int, int, int, BOOL) override {}
+    void ApplyRecord(const CRecordCells&) override {}
     void SetModifiedFlag(BOOL) override {}
     BOOL HasBackgroundImage() override { return FALSE; }
     BOOL IsDirectEditing() override { return FALSE; }

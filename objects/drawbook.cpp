@@ -198,21 +198,22 @@ void CDrawBook::CreateCells(BOOL bPaged)
         }
 }
 
-void CDrawBook::FillFromTable(BOOL bAll, BOOL bFromRow, int nRow1, int nCol1, int nRow2, int nCol2, BOOL bPaged)
+void CDrawBook::FillFromTable(const CRecordCells& cells)
 {
     CObjectTable* pTable = Table();
     if (!pTable)
         return;
     if (m_cells.size() != m_columns.size() * size_t(std::max(m_nRows, 0))) {
-        CreateCells(bPaged);
+        CreateCells(FALSE);
         return;
     }
-    const int f = GetFirstRecord(bPaged);
+    const int f = GetFirstRecord(FALSE);
     const int n = pTable->GetCheckedRow(0);
-    if (!bAll && bFromRow) {
+    int nRow1 = cells.nRow1, nCol1 = cells.nCol1, nRow2 = cells.nRow2, nCol2 = cells.nCol2;
+    if (cells.kind == CRecordCells::kFromRow) {
         if (nRow1 < pTable->GetCheckedRow(f) && f > 1 && nRow1 < pTable->GetCheckedRow(f - 1))
             return;
-    } else if (!bAll) {
+    } else if (cells.kind == CRecordCells::kBlock) {
         if (nRow2 == -1)
             nRow2 = nRow1;
         if (nCol2 == -1)
@@ -228,15 +229,20 @@ void CDrawBook::FillFromTable(BOOL bAll, BOOL bFromRow, int nRow1, int nCol1, in
             CDrawRect* pCell = m_cells[i++].get();
             const int record = f + j;
             const int row = record >= 1 && record <= n ? pTable->GetCheckedRow(record) : -1;
-            if (bAll)
+            switch (cells.kind) {
+            case CRecordCells::kAll:
                 pCell->SetText(CellText(col, record), FALSE);
-            else if (bFromRow) {
+                break;
+            case CRecordCells::kFromRow:
                 if (row < 0)
                     pCell->SetText(WString(), FALSE);
                 else if (row >= nRow1)
                     pCell->SetText(CellText(col, record), FALSE);
-            } else if (row >= nRow1 && row <= nRow2 && col.nColumn - 1 >= nCol1 && col.nColumn - 1 <= nCol2) {
-                pCell->SetText(CellText(col, record), FALSE);
+                break;
+            case CRecordCells::kBlock:
+                if (row >= nRow1 && row <= nRow2 && col.nColumn - 1 >= nCol1 && col.nColumn - 1 <= nCol2)
+                    pCell->SetText(CellText(col, record), FALSE);
+                break;
             }
         }
 }

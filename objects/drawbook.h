@@ -61,10 +61,10 @@ public:
     // column's attributes and its record's text. bPaged: a page of a printout.
     void CreateCells(BOOL bPaged) override;
     int GetRowsPerPage() const override { return m_nRows; }
-    // Refreshes cell texts after a change of the table data or the current
-    // record: all cells, the checked rows from nRow1 on, or a block of cells
-    // (nRow2 and nCol2 of -1 stand for nRow1 and nCol1).
-    void FillFromTable(BOOL bAll, BOOL bFromRow, int nRow1, int nCol1, int nRow2, int nCol2, BOOL bPaged) override;
+    // Refreshes the cell texts the screen shows after a change of the table
+    // data or the current record: all cells, the checked rows from a row on,
+    // or a block of cells. A printout's pages are CreateCells' alone.
+    void FillFromTable(const CRecordCells& cells) override;
     void SetTransparent(BOOL b);
     void DrawRuledLines(CDC* pDC, BOOL bOutput);
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <vector>
+#include "objects/recordcells.h"
 #include "objects/services.h"
 #include "objects/undo.h"
 #include "objects/wstring.h"
@@ -93,10 +94,10 @@ public:
     virtual void SetText(const WString& text, BOOL bWriteBack) {}
 
     // The table object (kind 5) pages through the table data; other kinds
-    // ignore these. FillFromTable refills it from the table (a cell range or
-    // all), CreateCells shows the checked records of the document's current
-    // page (bPaged) or the display rows.
-    virtual void FillFromTable(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) {}
+    // ignore these. FillFromTable refills the rows the screen shows from the
+    // table (those cells or all), CreateCells shows the checked records of the
+    // document's current page (bPaged) or the display rows.
+    virtual void FillFromTable(const CRecordCells& cells) {}
     virtual void CreateCells(BOOL bPaged) {}
     virtual int GetRowsPerPage() const { return 1; }
 

@@ -41,8 +41,12 @@ int AfxMessageBox(const QString& text, UINT type, UINT)
     KeyboardReturnScope keyboard;
     // Owned by the active window, or by the main window while none is (a
     // window has just closed): a box without an owner goes behind the main
-    // window at a click there.
+    // window at a click there. A window that stands only for a while (the
+    // splash window of the start, one already hidden) owns none: as it
+    // closes it would take the box with it, unanswered.
     QWidget* owner = QApplication::activeWindow();
+    if (owner && (owner->windowType() == Qt::SplashScreen || !owner->isVisible()))
+        owner = nullptr;
     QMessageBox box(owner ? owner : AfxGetMainWnd());
     box.setWindowTitle(title());
     box.setText(text);

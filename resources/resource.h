@@ -298,6 +298,9 @@ constexpr UINT IDS_DESKEW_TOO_LARGE = 62950;
 constexpr UINT IDS_DESKEW_ANGLE_RANGE = 62951;
 constexpr UINT IDS_PDF_DPI_RANGE = 62952;
 constexpr UINT IDS_PDF_PAGE_RANGE = 62953;
+// A print dialog's page list that names no page of the document ("%d" the
+// page count).
+constexpr UINT IDS_PRINT_PAGE_RANGE = 62982;
 // The recognition library missing ("%1" the command); a recognition that
 // failed ("%1" the command, "%2" why) and its reasons.
 constexpr UINT IDS_RECOG_MISSING = 62954;
@@ -387,6 +390,9 @@ constexpr UINT IDS_FIT_REFUSED = 62040;
 constexpr UINT IDS_ZOOM_RANGE = 62059;
 constexpr UINT IDS_MARGINS_TOO_LARGE = 62079;
 constexpr UINT IDS_TABLE_PRINT_ABORT = 62980;
+// The printer line of a print setup while the PDF file output is the
+// printer: the name Qt's print dialog gives that output.
+constexpr UINT IDS_PDF_OUTPUT_PRINTER = 62981;
 constexpr UINT IDS_COLUMN_RANGE = 62061;
 constexpr UINT IDS_ROW_RANGE = 62062;
 constexpr UINT IDS_COLUMN_TWICE = 62063;

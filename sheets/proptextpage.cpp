@@ -596,7 +596,7 @@ void CPropTextPage::ApplyToObjects(CDrawObjPtrList* pList)
     }
     CLayboardDoc* doc = Document();
     if (boundTextSet && doc)
-        doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+        doc->ApplyRecord(CRecordCells::All());
     // The direction, the automatic date and its format stay marked once set.
     const Marks kept = m_marks;
     m_marks = Marks();

@@ -202,7 +202,7 @@ BOOL CLBPageSetupPage::OnInitDialog()
 void CLBPageSetupPage::DoDataExchange(CDataExchange* pDX)
 {
     if (!pDX->m_bSaveAndValidate)
-        m_printerLabel->setText(m_strPrinter);
+        m_printerLabel->setText(m_strPrinter.isEmpty() ? LoadResString(IDS_PDF_OUTPUT_PRINTER) : m_strPrinter);
     DDX_CBIndex(pDX, m_paperCombo, m_nPaper);
     DDX_Radio(pDX, m_orientation, m_nOrientation);
     DDX_Text(pDX, m_margins[0], m_dMarginTop);

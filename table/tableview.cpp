@@ -324,7 +324,7 @@ BOOL CTableView::SelectionRefused() const
 void CTableView::ApplyAll()
 {
     if (m_pHost)
-        m_pHost->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+        m_pHost->ApplyRecord(CRecordCells::All());
     m_wndGrid->SetMarkedRow(Table() ? Table()->GetCurrentRow() + 1 : 0);
 }
 
@@ -371,7 +371,7 @@ void CTableView::OnTableCut()
     Table()->CutBlock(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     m_nMenuRow = m_nMenuCol = 0;
     if (m_pHost)
-        m_pHost->ApplyRecord(FALSE, FALSE, row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
+        m_pHost->ApplyRecord(CRecordCells::Block(row1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2));
     m_wndGrid->viewport()->update();
 }
 
@@ -381,7 +381,7 @@ void CTableView::OnTableClear()
         return;
     Table()->ClearBlock(m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2);
     if (m_pHost)
-        m_pHost->ApplyRecord(FALSE, FALSE, m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
+        m_pHost->ApplyRecord(CRecordCells::Block(m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2));
     m_nMenuRow = m_nMenuCol = 0;
     m_wndGrid->viewport()->update();
 }
@@ -400,7 +400,7 @@ void CTableView::OnTablePaste()
     m_nSelRow2 = m_nSelRow1 + int(rows) - 1;
     m_nSelCol2 = m_nSelCol1 + int(cols) - 1;
     if (m_pHost)
-        m_pHost->ApplyRecord(FALSE, FALSE, m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2, FALSE);
+        m_pHost->ApplyRecord(CRecordCells::Block(m_nSelRow1 - 1, m_nSelCol1 - 2, m_nSelRow2 - 1, m_nSelCol2 - 2));
     {
         BlockScope block(s, 0, m_nSelRow1, m_nSelCol2, m_nSelRow2);
         s->SetFontSize(size);
@@ -880,7 +880,7 @@ void CTableView::OnGridButtonClicked(int col, int row, short)
     if (col != 1 || !m_pHost)
         return;
     if (!s_bCheckAllClick) {
-        m_pHost->ApplyRecord(FALSE, TRUE, row - 1, -1, -1, -1, FALSE);
+        m_pHost->ApplyRecord(CRecordCells::FromRow(row - 1));
         return;
     }
     SpreadSheet* s = Sheet();
@@ -892,7 +892,7 @@ void CTableView::OnGridCellChanged(int col, int row)
 {
     if (!m_pHost)
         return;
-    m_pHost->ApplyRecord(FALSE, FALSE, row - 1, col - 2, -1, -1, FALSE);
+    m_pHost->ApplyRecord(CRecordCells::Cell(row - 1, col - 2));
     m_pHost->SetModifiedFlag(TRUE);
 }
 
@@ -1081,8 +1081,7 @@ BOOL CTableView::BindDraggedColumn(CDrawObj* pObj)
     text->SetColumn(column - 1);
     CTable* t = Table();
     if (m_pHost)
-        m_pHost->ApplyRecord(t ? FALSE : TRUE, FALSE, t ? t->GetCurrentRow() : -1, t ? column - 2 : -1, -1, -1,
-                             FALSE);
+        m_pHost->ApplyRecord(t ? CRecordCells::Cell(t->GetCurrentRow(), column - 2) : CRecordCells::All());
     return TRUE;
 }
 

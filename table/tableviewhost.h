@@ -2,6 +2,7 @@
 // What the table view needs of the program around it: the layout document,
 // the layout view's in-place editor, the mouse tools and the table toolbar.
 // The program installs one; the view works without (nothing to show).
+#include "objects/recordcells.h"
 #include "platform/wintypes.h"
 
 class CTable;
@@ -15,9 +16,8 @@ public:
     // The document's table data; NULL while there is none.
     virtual CTable* GetTable() = 0;
     // The document fills the bound text objects from the current record
-    // (and the table object from the given cells) and marks itself modified
-    // unless bNoModify. All cells: (TRUE, FALSE, -1, -1, -1, -1, FALSE).
-    virtual void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) = 0;
+    // (and the table object from the given cells) and marks itself modified.
+    virtual void ApplyRecord(const CRecordCells& cells) = 0;
     virtual void SetModifiedFlag(BOOL bModified = TRUE) = 0;
     virtual BOOL HasBackgroundImage() = 0;
     // The layout view's in-place text editing.

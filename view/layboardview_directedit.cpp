@@ -157,9 +157,9 @@ void CLayboardView::EndDirectEdit()
             if (text->m_nColumn == 0) {
                 doc->Recalculate(FALSE);
             } else if (CTable* table = doc->GetTable()) {
-                doc->ApplyRecord(FALSE, FALSE, table->GetCurrentRow(), text->m_nColumn - 1, -1, -1, FALSE);
+                doc->ApplyRecord(CRecordCells::Cell(table->GetCurrentRow(), text->m_nColumn - 1));
             } else {
-                doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+                doc->ApplyRecord(CRecordCells::All());
             }
             doc->SetModifiedFlag(TRUE);
         }

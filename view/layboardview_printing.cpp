@@ -21,6 +21,7 @@
 #include "platform/printpreview.h"
 #include "platform/printutil.h"
 #include "platform/profile.h"
+#include "platform/stringtable.h"
 #include "table/table.h"
 #include "view/autoprintposdlg.h"
 #include "view/layboardview.h"
@@ -194,6 +195,13 @@ BOOL CLayboardView::OnPreparePrinting(CPrintInfo* pInfo)
         }
         if (ok)
             TakePrintRange(printer, pInfo);
+        if (ok && pInfo->nToPage < pInfo->nFromPage) {
+            // A page list that names no page of the document: said, rather
+            // than an empty print.
+            AfxMessageBox(QString::asprintf(LoadResString(IDS_PRINT_PAGE_RANGE).toUtf8().constData(), pInfo->nMaxPage),
+                          MB_ICONEXCLAMATION);
+            ok = FALSE;
+        }
     }
     SaveObjectTexts();
     if (!ok) {

@@ -19,10 +19,10 @@ public:
         CLayboardDoc* doc = Doc();
         return doc ? doc->GetTable() : nullptr;
     }
-    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int y1, int x2, int y2, BOOL bNoModify) override
+    void ApplyRecord(const CRecordCells& cells) override
     {
         if (CLayboardDoc* doc = Doc())
-            doc->ApplyRecord(bAll, bFlag, x1, y1, x2, y2, bNoModify);
+            doc->ApplyRecord(cells);
     }
     void SetModifiedFlag(BOOL bModified) override
     {

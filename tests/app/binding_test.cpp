@@ -20,7 +20,7 @@ public:
         m_nKind = kindTable;
     }
     int GetRowsPerPage() const override { return m_perPage; }
-    void FillFromTable(BOOL, BOOL, int, int, int, int, BOOL) override { ++fills; }
+    void FillFromTable(const CRecordCells&) override { ++fills; }
     int fills = 0;
 
 private:
@@ -180,7 +180,7 @@ TEST_F(BindingTest, ApplyRecordFillsBoundObjectsAndUnbindsColumnsBeyondTheTable)
     auto* book = new PagedBook(doc.get(), 5);
     ASSERT_TRUE(doc->AddObject(book));
     doc->SetModifiedFlag(FALSE);
-    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    doc->ApplyRecord(CRecordCells::All());
     EXPECT_EQ(Text(bound), QStringLiteral("r2c2"));
     EXPECT_EQ(beyond->m_nColumn, 0);
     EXPECT_EQ(Text(beyond), QString());

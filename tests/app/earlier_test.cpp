@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <cstring>
 #include "app/earlier.h"
 #include "objects/image.h"
@@ -170,6 +172,40 @@ TEST_F(EarlierTest, MissingTableIsSkippedPickedOrAbandoned)
     Answer(IDABORT);  // 中止
     EXPECT_FALSE(doc->PrepareOpen(Path("notab.ovp")));
     EXPECT_EQ(doc->m_pPreloadImage, nullptr);
+}
+
+// Esc and the title bar's close button on the missing-table question answer
+// as ｷｬﾝｾﾙ does: no table file dialog, the document opens without a table.
+TEST_F(EarlierTest, MissingTableClosedByEscOrTheCloseButtonIsCancelled)
+{
+    int picks = 0;
+    SetEarlierEditionDialogs({nullptr, [&picks](const QString&) {
+                                  ++picks;
+                                  return QString();
+                              }});
+    struct Case {
+        const char* how;
+        std::function<void(QWidget*)> close;
+    };
+    const Case cases[] = {
+        {"Esc", [](QWidget* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); }},
+        {"close button", [](QWidget* dlg) { dlg->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_TRUE(dlg);
+            seen = dlg->objectName() == QString::number(CMissingTableDlg::IDD);
+            c.close(dlg);
+        });
+        ASSERT_TRUE(Open(QStringLiteral("esc%1.ovp").arg(&c - cases), Version10("gone.csv").b));
+        EXPECT_TRUE(seen) << "the missing-table question was not asked";
+        EXPECT_EQ(picks, 0) << "the table file dialog was opened";
+        EXPECT_TRUE(doc->GetImage());
+        EXPECT_EQ(doc->GetTable(), nullptr);
+    }
 }
 
 TEST_F(EarlierTest, TruncatedFilesAreRefusedCleanly)

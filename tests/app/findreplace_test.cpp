@@ -229,7 +229,7 @@ TEST_F(FindReplaceTest, ReplacingInTheTableRefreshesTheTableObjectAndTheBoundTex
     book->m_columns[0].dWidth = 360;
     book->m_nRows = 3;
     book->LayoutColumns(FALSE);
-    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    doc->ApplyRecord(CRecordCells::All());
     const auto cells = [&] {
         QStringList texts;
         for (int r = 0; r < 3; ++r)
@@ -325,7 +325,7 @@ TEST_F(FindReplaceTest, AfterEachUndoAndRedoTheTableObjectAndBoundTextShowTheCel
     bound->m_nColumn = 1;
     CDrawBook* book = MakeTableObject(CRect(40, 200, 400, 320), doc.get(), 1, 360, 2);
     ASSERT_TRUE(doc->AddObject(book));
-    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    doc->ApplyRecord(CRecordCells::All());
     const auto joined = [](std::initializer_list<WString> texts) {
         QStringList out;
         for (const WString& t : texts)

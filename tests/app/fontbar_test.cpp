@@ -96,6 +96,44 @@ TEST_F(FontBarTest, FaceAndSizeApplyAsOneUndoStepEach)
     EXPECT_EQ(doc->GetUndoGroups().size(), steps);
 }
 
+// The boxes are enabled as the size buttons and the bold button are: the
+// size box not for a single text whose size is automatic, where a size
+// picked would change nothing; neither box without a selected text object.
+TEST_F(FontBarTest, BoxesAreEnabledAsTheSelectionAllows)
+{
+    CDrawRect* fixed = text(QStringLiteral("ＭＳ 明朝"), 12, false, 40);
+    CDrawRect* automatic = text(QStringLiteral("ＭＳ 明朝"), 12, false, 150);
+    automatic->m_bAutoSize = TRUE;
+    CDrawRect* shape = text(QStringLiteral("ＭＳ 明朝"), 12, false, 260);
+    shape->m_nKind = kindShape;
+    struct Case {
+        const char* what;
+        CDrawRect* selected;
+        bool name, size;
+    };
+    const Case cases[] = {
+        {"a text of a fixed size", fixed, true, true},
+        {"a text of automatic size", automatic, true, false},
+        {"a shape", shape, false, false},
+        {"nothing", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layout->Select(c.selected, FALSE);
+        bar->OnUpdateCmdUI();
+        EXPECT_EQ(bar->m_wndFontName->isEnabled(), c.name);
+        EXPECT_EQ(bar->m_wndFontSize->isEnabled(), c.size);
+    }
+    // A click on the disabled size box opens no list: nothing is picked and
+    // no undo step is added.
+    layout->Select(automatic, FALSE);
+    bar->OnUpdateCmdUI();
+    const int steps = doc->GetUndoGroups().size();
+    QTest::mouseClick(bar->m_wndFontSize, Qt::LeftButton);
+    EXPECT_FALSE(bar->m_wndFontSize->view()->isVisible());
+    EXPECT_EQ(doc->GetUndoGroups().size(), steps);
+}
+
 TEST_F(FontBarTest, SizeEntriesAndTheirMessages)
 {
     CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);

@@ -227,14 +227,14 @@ TEST_F(PaintStressTest, BandsPaintWhileLoadsEditsAndUndoChangeTheDocument)
         CTable* table = doc->GetTable();
         for (int r = 0; r < 6; ++r) {
             table->SetCurrentRow(r * 7 + round);
-            doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+            doc->ApplyRecord(CRecordCells::All());
             Settle(8);
         }
         // Cells edited and records unchecked: a part refilled.
         for (int r = 0; r < 5; ++r) {
             table->SetCell(r, 1, WStringFromCString(QStringLiteral(u"書換%1").arg(r + round)));
             table->SetRowCheck(r + 3, r % 2 == 0 ? FALSE : TRUE);
-            doc->ApplyRecord(FALSE, TRUE, r, 0, -1, -1, FALSE);
+            doc->ApplyRecord(CRecordCells::FromRow(r));
             Settle(8);
         }
         // The table object's rows and columns change under the paint: its

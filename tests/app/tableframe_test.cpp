@@ -174,7 +174,7 @@ TEST_F(TableFrameTest, TypingIntoABoundColumnChangesTheTextObject)
 {
     GiveTable();
     CDrawRect* obj = addText(2);  // the city column
-    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, FALSE);
+    doc->ApplyRecord(CRecordCells::All());
     EXPECT_EQ(Q(obj->m_text), QString::fromUtf8(kCities[0]));
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, at(3, 1));
     QTest::keyClicks(grid(), QStringLiteral("Nagoya"));

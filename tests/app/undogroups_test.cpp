@@ -7,6 +7,8 @@
 #include "objects/drawrect.h"
 #include "platform/cmdtarget.h"
 #include "platform/profile.h"
+#include "table/table.h"
+#include "tests/common/tableobject.h"
 
 namespace {
 
@@ -146,6 +148,40 @@ TEST_F(UndoGroupTest, EachDocumentActionUndoesAndRedoes)
         // Redone objects come back unselected.
         EXPECT_FALSE(view.IsSelected(o[2], FALSE));
     }
+}
+
+// A table object of five rows over twenty checked records, printed page by
+// page (the setting off): undo and redo of a text's move refill it as the
+// layout shows it, from the current record, never as a printed page.
+TEST_F(UndoGroupTest, UndoAndRedoRefillAPagedTableObjectAsTheLayoutShowsIt)
+{
+    std::unique_ptr<CTable> table = CTable::CreateDetached(doc.get());
+    ASSERT_TRUE(table->NewTable(20, 1));
+    for (int r = 0; r < 20; ++r)
+        table->SetCell(r, 0, QString::number(r + 1).toStdU16String());
+    ASSERT_EQ(table->GetCheckedRow(0), 20);
+    doc->m_pTable = table.release();
+    doc->m_bPrintTableAsShown = FALSE;
+    CDrawBook* book = MakeTableObject(CRect(0, 200, 400, 400), doc.get(), 1, 400, 5);
+    ASSERT_TRUE(doc->AddObject(book));
+    doc->m_pTable->SetCurrentRow(2);
+    doc->ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
+    const auto cells = [book] {
+        QStringList t;
+        for (int j = 0; j < book->m_nRows; ++j)
+            t << QString::fromStdU16String(book->GetCell(0, j)->GetText());
+        return t;
+    };
+    const QStringList shown{"3", "4", "5", "6", "7"};
+    ASSERT_EQ(cells(), shown);
+    CDrawRect* text = Add(CRect(0, 0, 100, 40));
+    Move(text, 1);
+    doc->OnEditUndo();
+    EXPECT_EQ(text->m_position.left, 0);
+    EXPECT_EQ(cells(), shown) << "after undo";
+    doc->OnEditRedo();
+    EXPECT_EQ(text->m_position.left, 1);
+    EXPECT_EQ(cells(), shown) << "after redo";
 }
 
 TEST_F(UndoGroupTest, AttributeSnapshotRestoresRecordsAndFieldReferences)

@@ -25,6 +25,14 @@ QString Find(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// The built program, or the other build of it (a sanitizer's) that
+// ORV_TEST_PROGRAM names.
+QString BuiltProgram()
+{
+    const QString other = qEnvironmentVariable("ORV_TEST_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(ORV_BIN_DIR "/orvanta") : other;
+}
+
 // Between two looks at a condition that another process brings about.
 void Pause()
 {
@@ -243,21 +251,35 @@ void ScreenSession::SetProgramVariable(const QString& name, const QString& value
 
 bool ScreenSession::StartProgram(const QStringList& args)
 {
-    // ORV_TEST_PROGRAM names another build of the program (a sanitizer's).
-    const QString other = qEnvironmentVariable("ORV_TEST_PROGRAM");
-    return StartProgramAt(other.isEmpty() ? QStringLiteral(ORV_BIN_DIR "/orvanta") : other, args);
+    return StartProgramAt(BuiltProgram(), args);
 }
 
 bool ScreenSession::StartProgramAt(const QString& program, const QStringList& args)
 {
     StopProgram();
     m_output.clear();
-    m_program = std::make_unique<QProcess>();
+    m_program = ProgramProcess();
+    m_deathReported = false;
+    m_program->start(program, args);
+    return m_program->waitForStarted(30000);
+}
+
+std::unique_ptr<QProcess> ScreenSession::StartAnotherInstance(const QStringList& args)
+{
+    std::unique_ptr<QProcess> p = ProgramProcess();
+    p->start(BuiltProgram(), args);
+    if (!p->waitForStarted(30000))
+        return nullptr;
+    return p;
+}
+
+std::unique_ptr<QProcess> ScreenSession::ProgramProcess()
+{
+    auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = Environment();
     env.insert(m_programVariables);
-    m_program->setProcessChannelMode(QProcess::MergedChannels);
-    m_program->setWorkingDirectory(m_dir.path());
-    m_deathReported = false;
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setWorkingDirectory(m_dir.path());
     if (!qEnvironmentVariable("ORV_TEST_PROGRAM").isEmpty()) {
         // The program starts no other program then (it would look for
         // update-mime-database): the thread sanitizer goes blind in a
@@ -269,9 +291,8 @@ bool ScreenSession::StartProgramAt(const QString& program, const QStringList& ar
         if (!kSanitizedBuild && QFile::exists(trace))
             env.insert(QStringLiteral("LD_PRELOAD"), trace);
     }
-    m_program->setProcessEnvironment(env);
-    m_program->start(program, args);
-    return m_program->waitForStarted(30000);
+    p->setProcessEnvironment(env);
+    return p;
 }
 
 qint64 ScreenSession::ProgramId() const

@@ -74,6 +74,10 @@ public:
     bool StartProgram(const QStringList& args = {});
     // The same with the program at that path (an installed one).
     bool StartProgramAt(const QString& program, const QStringList& args = {});
+    // Another instance of the built program beside the one StartProgram
+    // runs, with the same profile, data and lock folders; the caller keeps it
+    // (its output merged in) and ends it. Null when it did not start.
+    std::unique_ptr<QProcess> StartAnotherInstance(const QStringList& args = {});
     // The running program's process id; 0 when none was started.
     qint64 ProgramId() const;
     // Ends the program: it is killed, so that no question holds it.
@@ -137,6 +141,8 @@ public:
 
 private:
     QProcessEnvironment Environment() const;
+    // A process of the program set up to run on the session's screen.
+    std::unique_ptr<QProcess> ProgramProcess();
     bool StartServer();
     bool StartWindowManager();
     bool SettleKeyboard();

@@ -216,15 +216,15 @@ TEST_F(Book, FillFromTableRefreshesTheChangedCellsOnly)
     table.texts[{1, 0}] = u"new";
     table.texts[{1, 2}] = u"other";
     table.texts[{2, 0}] = u"later";
-    b.FillFromTable(FALSE, FALSE, 1, 0, -1, -1, FALSE);  // the single cell (1, 0)
+    b.FillFromTable(CRecordCells::Cell(1, 0));  // the single cell (1, 0)
     EXPECT_EQ(ColumnTexts(b, 0), (std::vector<QString>{"0-0", "new", "2-0"}));
     EXPECT_EQ(ColumnTexts(b, 2), (std::vector<QString>{"0-2", "1-2", "2-2"}));
     // Rows from 2 on (the check marks changed): row 2 again, no record below.
     table.checked = {0, 1, 2};
-    b.FillFromTable(FALSE, TRUE, 2, 0, 0, 0, FALSE);
+    b.FillFromTable(CRecordCells::FromRow(2));
     EXPECT_EQ(ColumnTexts(b, 0), (std::vector<QString>{"0-0", "new", "later"}));
     EXPECT_EQ(ColumnTexts(b, 2), (std::vector<QString>{"0-2", "1-2", "2-2"}));
-    b.FillFromTable(TRUE, FALSE, 0, 0, 0, 0, FALSE);
+    b.FillFromTable(CRecordCells::All());
     EXPECT_EQ(ColumnTexts(b, 2), (std::vector<QString>{"0-2", "other", "2-2"}));
 }
 

@@ -38,6 +38,8 @@ TEST(Messages, EachIdHasItsText)
         {IDS_SCAN_READ_FAILED, u"読み取りに失敗しました。(%1)"},
         {IDS_CANNOT_LOAD, u"%s\nを読み込むことが出来ません。"},
         {IDS_TABLE_PRINT_ABORT, u"印刷を中止するためにはは、[ｷｬﾝｾﾙ]をｸﾘｯｸしてください。"},
+        {IDS_PDF_OUTPUT_PRINTER, u"PDF ファイルに出力"},
+        {IDS_PRINT_PAGE_RANGE, u"印刷ﾍﾟｰｼﾞは、1～%dの間で設定してください。"},
         // The document frame's own: asking to save, a load and a save that failed.
         {61716, u"%1 への変更を保存しますか?"},
         {IDS_LOAD_FAILED, u"ﾌｧｲﾙを読み込むことができません。"},

@@ -2,6 +2,7 @@
 #include "tests/common/modal.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -154,7 +155,9 @@ TEST_P(TableNoQueueTest, SetupPrintAndPreviewGoToThePdfFileOutput)
     // table's paper is none of them; A5 is picked.
     m_table.m_nPaperSize = 9999;
     QStringList papers;
+    QString printerLine;
     OnNextModal([&](QWidget* w) {
+        printerLine = ById<QLabel>(w, 1435)->text();
         auto* combo = ById<QComboBox>(w, 1034);
         for (int i = 0; i < combo->count(); ++i)
             papers << combo->itemText(i);
@@ -168,6 +171,8 @@ TEST_P(TableNoQueueTest, SetupPrintAndPreviewGoToThePdfFileOutput)
         EXPECT_TRUE(papers.contains(QPageSize(id).name())) << QPageSize(id).name().toStdString();
     EXPECT_EQ(papers.size(), QSet<QString>(papers.begin(), papers.end()).size());
     EXPECT_EQ(m_table.m_nPaperSize, QPageSize::windowsId(QPageSize::A5));
+    // The printer line names the output, as Qt's print dialog does.
+    EXPECT_EQ(printerLine, QStringLiteral("PDF ファイルに出力"));
 
     // The print: Qt's print dialog on the PDF file, its name typed in.
     const QString pdf = m_dir.filePath(QStringLiteral("noqueue.pdf"));

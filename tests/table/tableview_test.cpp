@@ -42,9 +42,9 @@ struct Messages {
 class Host : public CTableViewHost {
 public:
     CTable* GetTable() override { return table.get(); }
-    void ApplyRecord(BOOL bAll, BOOL bFlag, int x1, int, int, int, BOOL) override
+    void ApplyRecord(const CRecordCells& cells) override
     {
-        applied.append({bAll, bFlag, x1});
+        applied.append({cells.kind == CRecordCells::kAll, cells.kind == CRecordCells::kFromRow, cells.nRow1});
     }
     void SetModifiedFlag(BOOL b) override { modified = b; }
     BOOL HasBackgroundImage() override { return FALSE; }

@@ -1301,7 +1301,7 @@ TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
     QList<QList<QRect>> onScreen;
     for (const auto& rec : records) {
         doc->m_pTable->SetCurrentRow(rec.row);
-        doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        doc->ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
         for (CDrawRect* o : made)
             EXPECT_GT(o->m_logfont.lfHeight, 20) << "the font is not fitted to the box";
         view->viewport()->repaint();
@@ -1312,7 +1312,7 @@ TEST_F(PrintJobTest, BoundTextsWithTheToolsDefaultsPrintAsTheScreenShowsThem)
         onScreen << boxes;
     }
     doc->m_pTable->SetCurrentRow(1);
-    doc->ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+    doc->ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
 
     const QString pdf = PrintToPdf(QStringLiteral("bound.pdf"));
     const Pages words = ReadWords(pdf);

@@ -305,6 +305,76 @@ TEST_F(PrintRangeTest, PageListOfQtsDialogPrintsThePagesListedOnTheQueue)
     EXPECT_EQ(RecordsOnPages(ReadWords(boxes)), (QList<QList<int>>{{5}}));
 }
 
+// A page list that names no page of the three (past the last, or none of
+// its pages the document's): the user is told which pages there are, and
+// nothing is printed.
+TEST_F(PrintRangeTest, PageListNamingNoPageOfTheDocumentIsTold)
+{
+    for (const QString& list : {QStringLiteral("7-9"), QStringLiteral("4,6")}) {
+        SCOPED_TRACE(list.toStdString());
+        messages.clear();
+        const QStringList before = SpooledJobFiles();
+        const Offered offered = Print({QString(), QString(), QString(), list});
+        EXPECT_EQ(SpooledJobFiles(), before) << "a job was sent";
+        EXPECT_EQ(offered.max, 3);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("印刷ﾍﾟｰｼﾞは、1～3の間で設定してください。")});
+    }
+    messages.clear();
+}
+
+// A calculated text (the first column's number plus one) bound to the second
+// column: printed and previewed, each page shows its own record's value,
+// and the table keeps every cell it had; the merge writes nothing back.
+TEST_F(PrintRangeTest, CalculatedBoundTextShowsEachPagesValueAndWritesNoCell)
+{
+    CTable* table = doc->m_pTable;
+    for (int r = 0; r < 6; ++r)
+        table->SetCell(r, 0, QString::number(10 * (r + 1)).toStdU16String());
+    QList<CDrawObj*> texts;
+    for (CDrawObj* obj : doc->GetObjects())
+        if (obj->m_nKind == kindText)
+            texts << obj;
+    ASSERT_EQ(texts.size(), 2);
+    table->SetCurrentRow(1);
+    doc->ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
+    auto* calc = dynamic_cast<CDrawRect*>(texts[1]);
+    calc->m_strExpression = QStringLiteral("n%1+1").arg(texts[0]->m_nFieldNo);
+    calc->ParseExpression();
+    const auto allCells = [table] {
+        QStringList t;
+        for (int r = 0; r < table->GetRowCount(); ++r)
+            for (int c = 0; c < table->GetColCount(); ++c)
+                t << QString::fromStdU16String(table->GetCell(r, c));
+        return t;
+    };
+    const QStringList before = allCells();
+    // One page a checked record: rows 1, 3 and 5 hold 20, 40 and 60.
+    const QStringList values{QStringLiteral("21"), QStringLiteral("41"), QStringLiteral("61")};
+
+    const QString pdf = m_dir.filePath(QStringLiteral("calc.pdf"));
+    Print({pdf, QString(), QString(), QString()});
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        for (int q = 0; q < 3; ++q)
+            EXPECT_EQ(Find(pages[p], values[q]) != nullptr, p == q) << values[q].toStdString();
+    }
+    EXPECT_EQ(allCells(), before) << "the print wrote into the table";
+
+    QStringList previewed;
+    WhenShown<CPrintPreviewDialog>([&](CPrintPreviewDialog* preview) {
+        for (int p = 1; p <= preview->Pane()->PageCount(); ++p) {
+            preview->Pane()->RenderPage(p, 50);
+            previewed << QString::fromStdU16String(calc->GetText());
+        }
+        preview->reject();
+    });
+    view->PrintPreview();
+    EXPECT_EQ(previewed, values);
+    EXPECT_EQ(allCells(), before) << "the preview wrote into the table";
+}
+
 // A table object of two rows per page over the second column, a text bound
 // to the first: with "表ｵﾌﾞｼﾞｪｸﾄを表示状態で印刷" off each page shows its own
 // block of the checked records and the bound text keeps the layout's; with

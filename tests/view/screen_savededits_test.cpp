@@ -146,7 +146,7 @@ TEST(SeenAsAPerson, ColumnDragsOfTheTableObjectAndTheBulkTextGridAreSaved)
         ASSERT_TRUE(doc.AddObject(book));
         width0 = book->m_columns[0].dWidth;
         width1 = book->m_columns[1].dWidth;
-        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        doc.ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
         ASSERT_TRUE(doc.OnSaveDocument(bookPath));
     }
     {
@@ -335,7 +335,7 @@ TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
         ASSERT_TRUE(doc.AddObject(bound));
         CDrawBook* book = MakeTableObject(bookBox, &doc, 1, 400, 3);
         ASSERT_TRUE(doc.AddObject(book));
-        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        doc.ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     QString win;
@@ -400,6 +400,72 @@ TEST(SeenAsAPerson, ReplaceAllUndoneShowsTheCellsAgainInTheTableObject)
     auto* bound = dynamic_cast<CDrawRect*>(FirstOfKind(saved, kindText));
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->m_text, WString(u"ab1"));
+}
+
+// A table object that prints page by page (表ｵﾌﾞｼﾞｪｸﾄを表示状態で印刷 off)
+// beside a text object moved by an arrow key: Ctrl+Z puts the text back and
+// the table object keeps showing the records from the current one, and so
+// it does after Shift+Ctrl+Z and a click beside.
+TEST(SeenAsAPerson, TableObjectPrintedByPageKeepsItsCellsThroughUndoAndRedo)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("undobook.ovm"));
+    const CRect textBox(60, 100, 460, 180), bookBox(60, 260, 460, 460);
+    {
+        CLayboardDoc doc;
+        std::vector<std::vector<QString>> rows;
+        for (int r = 1; r <= 20; ++r)
+            rows.push_back({QStringLiteral("%1-%1").arg(r)});
+        ASSERT_TRUE(FormWithTable(doc, rows));
+        ASSERT_EQ(doc.GetTable()->GetCheckedRow(0), 20);
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, textBox, u"ABC")));
+        CDrawBook* book = MakeTableObject(bookBox, &doc, 1, 400, 5);
+        ASSERT_TRUE(doc.AddObject(book));
+        doc.m_bPrintTableAsShown = FALSE;
+        doc.ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    QString win;
+    const QPoint o = Open(s, path, &win);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    // The first and the last row of the table object, and the text object.
+    const QRect first(o.x() + bookBox.left + 2, o.y() + bookBox.top + 2, bookBox.Width() - 4, 36);
+    const QRect last = first.translated(0, 160);
+    const QRect text(o.x() + textBox.left - 10, o.y() + textBox.top - 10, textBox.Width() + 20, textBox.Height() + 20);
+    QImage shot = s.GrabWhen([&](const QImage& img) { return InkIn(img, first) > 20 && InkIn(img, last) > 20; });
+    ASSERT_GT(InkIn(shot, first), 20) << "the table object shows no first record";
+    ASSERT_GT(InkIn(shot, last), 20) << "the table object shows no fifth record";
+    const QImage firstBefore = Part(shot, first), lastBefore = Part(shot, last);
+    const QImage textBefore = Part(shot, text);
+    const auto cellsShown = [&](const QImage& img) {
+        return Part(img, first) == firstBefore && Part(img, last) == lastBefore;
+    };
+
+    Click(s, o + QPoint(textBox.left + 40, textBox.top + 40));
+    const QImage selected = Part(s.GrabWhen([&](const QImage& img) { return Part(img, text) != textBefore; }), text);
+    s.Keys({QStringLiteral("Right")});
+    shot = s.GrabWhen([&](const QImage& img) { return Part(img, text) != selected; }, 15000);
+    ASSERT_NE(Part(shot, text), selected) << "the arrow key did not move the text object";
+    const QImage moved = Part(shot, text);
+
+    s.Keys({QStringLiteral("ctrl+z")});
+    shot = s.GrabWhen([&](const QImage& img) { return Part(img, text) != moved && cellsShown(img); }, 15000);
+    KeepInBuild(shot, "savededits-bookundo.png");
+    ASSERT_NE(Part(shot, text), moved) << "Ctrl+Z did not put the text object back";
+    EXPECT_TRUE(cellsShown(shot)) << "after Ctrl+Z the table object does not show its records";
+
+    s.Keys({QStringLiteral("shift+ctrl+z")});
+    Click(s, o + QPoint(30, 560));
+    // Moved again and let go: neither the first picture nor the selected one.
+    shot = s.GrabWhen(
+        [&](const QImage& img) {
+            return Part(img, text) != textBefore && Part(img, text) != selected && cellsShown(img);
+        },
+        15000);
+    KeepInBuild(shot, "savededits-bookredo.png");
+    ASSERT_NE(Part(shot, text), textBefore) << "Shift+Ctrl+Z did not move the text object again";
+    EXPECT_TRUE(cellsShown(shot)) << "after the redo and a click the table object does not show its records";
 }
 
 namespace {
@@ -583,7 +649,7 @@ TEST(SeenAsAPerson, ItemNameRowCommandLeavesTheLayoutOnADataRecord)
         bound->m_logfont.lfHeight = 40;
         bound->m_nColumn = 1;
         ASSERT_TRUE(doc.AddObject(bound));
-        doc.ApplyRecord(TRUE, FALSE, -1, -1, -1, -1, TRUE);
+        doc.ApplyRecord(CRecordCells::All(), RecordMark::Unchanged);
         ASSERT_EQ(bound->m_text, WString(u"番号"));
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
