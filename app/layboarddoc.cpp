@@ -284,7 +284,9 @@ void CLayboardDoc::ReportSaveFailure(const QString&)
 {
     // A file is saved as a new one beside it that takes its place: a folder
     // that lets nothing be made in it refuses even a file that may be written.
-    if (!m_strSaveRefusedFolder.isEmpty())
+    if (!m_strSaveRefusedObject.isEmpty())
+        AfxMessageBox(LoadResString(IDS_SAVE_OBJECT_REFUSED, m_strSaveRefusedObject), MB_ICONSTOP);
+    else if (!m_strSaveRefusedFolder.isEmpty())
         AfxMessageBox(LoadResString(IDS_SAVE_FOLDER_REFUSED, m_strSaveRefusedFolder), MB_ICONSTOP);
     else
         AfxMessageBox(IDS_SAVE_FAILED, MB_ICONSTOP);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include "components/recog/recog.h"
 #include "objects/recordcells.h"
@@ -97,7 +98,8 @@ public:
     // The extensions of documents, ours and the earlier editions'.
     static bool IsDocumentPath(const QString& path);
     void ReportOpenFailure(const QString& path) override;
-    // A failed save, once: the folder when it refused the new file, else
+    // A failed save, once: the object its reader would refuse, the folder
+    // when it refused the new file, else
     // "ﾌｧｲﾙを保存することができません。".
     void ReportSaveFailure(const QString& path) override;
 
@@ -225,7 +227,21 @@ public:
     void PurgeUndoFor(CUndoHistory* pOwner);
     // Rotates the shapes of the list by a number of degrees as one undo step;
     // a list without shapes records nothing.
+    // Turns none when a shape of the list could not be saved turned: the
+    // user is told, as for a value the general page cannot take.
     void RotateSelectedShapes(const CDrawObjList& objects, int nDegrees);
+    // Tells the user that the object cannot take the bounds (left, top,
+    // width, height in pixels): the range, in the document's unit, of the
+    // first of them that it cannot take, the others as far as that one.
+    void ReportRefusedBounds(CDrawObj* pObj, const double target[4]);
+    // The span of a left (nAxis 0) or top (1), in pixels, that `fits` takes
+    // around `from`, shown in the document's unit.
+    void ReportFittingRange(int nAxis, double from, const std::function<bool(double)>& fits);
+    // The first stored object whose record its own reader refuses; NULL
+    // when the document can be read back whole.
+    CDrawObj* FindUnstorableObject();
+    // The object's kind and place in the document's unit, for a message.
+    QString DescribeObject(CDrawObj* pObj) const;
     CUndoGroupList& GetUndoGroups() { return m_undoGroups; }
     CUndoGroupList& GetRedoGroups() { return m_redoGroups; }
 
@@ -446,6 +462,9 @@ private:
     // The folder of the last save that failed because it let no file be made
     // there (empty for another failure).
     QString m_strSaveRefusedFolder;
+    // The object, named for the user, that stopped the last save because its
+    // record could not be read back (empty for another failure).
+    QString m_strSaveRefusedObject;
     void RegisterFileCommands();
     void RegisterBackgroundCommands();
     // The background changed: the view follows.

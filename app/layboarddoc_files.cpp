@@ -183,8 +183,15 @@ BOOL CLayboardDoc::OnSaveDocument(const QString& path)
     // Written beside the target and put in its place only when complete: a
     // failed save leaves the previous file as it was. The name is the one the
     // document was opened under, whatever its bytes.
-    SafeFileWriter file(path);
     m_strSaveRefusedFolder.clear();
+    m_strSaveRefusedObject.clear();
+    // A document that its own reader would refuse is never written: the
+    // file on disk stays as it was, and the object is named.
+    if (CDrawObj* pObj = FindUnstorableObject()) {
+        m_strSaveRefusedObject = DescribeObject(pObj);
+        return FALSE;
+    }
+    SafeFileWriter file(path);
     bool ok = file.open();
     bool lossy = false;
     if (ok) {

@@ -453,6 +453,23 @@ void CLayboardDoc::PurgeUndoFor(CUndoHistory* pOwner)
 
 void CLayboardDoc::RotateSelectedShapes(const CDrawObjList& objects, int nDegrees)
 {
+    for (CDrawObj* obj : objects) {
+        auto* shape = obj->m_nKind == kindShape ? dynamic_cast<CKDrawRect*>(obj) : nullptr;
+        if (!shape || shape->CanRotateBy(nDegrees))
+            continue;
+        // The span named is that of the place, along the axis the turned
+        // figure leaves, from which it could turn: the span around the
+        // image's edge on that axis.
+        const CRect n = shape->GetNormalizedRect();
+        const auto turnsAt = [&](int nAxis) {
+            return std::function<bool(double)>([=](double v) {
+                return shape->CanTurnAt(nAxis == 0 ? v : n.left, nAxis == 1 ? v : n.top, nDegrees) != FALSE;
+            });
+        };
+        const int axis = turnsAt(1)(0.0) ? 1 : 0;
+        ReportFittingRange(axis, 0.0, turnsAt(axis));
+        return;
+    }
     auto* group = new CUndoGroup;
     for (CDrawObj* obj : objects) {
         auto* shape = obj->m_nKind == kindShape ? dynamic_cast<CKDrawRect*>(obj) : nullptr;

@@ -1,4 +1,5 @@
 #include "objects/drawobj.h"
+#include "objects/drawlimits.h"
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -598,6 +599,19 @@ void CDrawObj::SetBounds(int x, int y, int cx, int cy, BOOL bScroll)
 BOOL CDrawObj::CanTakeBounds(double x, double y, double cx, double cy)
 {
     return cx >= 0 && cy >= 0 && CoordFits(x) && CoordFits(y) && CoordFits(x + cx) && CoordFits(y + cy);
+}
+
+void FittingBoundsSpan(CDrawObj* pObj, const double b[4], int k, double* pLo, double* pHi)
+{
+    // Far enough out that no int a record holds lies beyond.
+    constexpr double kFar = 4e9;
+    const auto fits = [&](double v) {
+        double t[4] = {b[0], b[1], b[2], b[3]};
+        t[k] = v;
+        return pObj->CanTakeBounds(t[0], t[1], t[2], t[3]) != FALSE;
+    };
+    *pLo = FarthestFitting(b[k], k >= 2 ? 0.0 : -kFar, fits);
+    *pHi = FarthestFitting(b[k], kFar, fits);
 }
 
 BOOL CDrawObj::IsCornerOrderNormal()

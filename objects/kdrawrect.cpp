@@ -38,6 +38,23 @@ bool sideOk(double v)
     return std::isfinite(v) && v >= 0 && v <= kMaxSide;
 }
 
+// The geometry a shape's record may hold: the reader refuses any other, and
+// every change of a shape is tried against it before it is made.
+bool geometryFits(const CDPoint (&corners)[4], double cornerX, double cornerY, double width, double height,
+                  double radius, CDPoint rotation, CDPoint rounding)
+{
+    if (!(cornerX >= 0 && cornerX <= kMaxSide && cornerY >= 0 && cornerY <= kMaxSide))
+        return false;
+    if (!sideOk(height) || !sideOk(width) || !sideOk(radius))
+        return false;
+    for (const CDPoint& p : corners)
+        if (!coordOk(p.x) || !coordOk(p.y))
+            return false;
+    if (!(PointDistance(corners[0], corners[1]) <= kMaxSide && PointDistance(corners[0], corners[3]) <= kMaxSide))
+        return false;
+    return coordOk(rotation.x) && coordOk(rotation.y) && coordOk(rounding.x) && coordOk(rounding.y);
+}
+
 // A shape-frame offset (u, v) turned by theta (screen orientation).
 CDPoint turned(CDPoint centre, double theta, double u, double v)
 {
@@ -238,14 +255,9 @@ void CKDrawRect::Serialize(CArchive& ar)
         ar >> showOutline >> dash >> dashLength >> dashGap;
 
     checkData(kind == kindShape && shape <= shapeNew);
-    checkData(cornerX >= 0 && cornerX <= kMaxSide && cornerY >= 0 && cornerY <= kMaxSide);
-    checkData(sideOk(height) && sideOk(width) && sideOk(radius));
-    for (const CDPoint& p : corners)
-        checkData(coordOk(p.x) && coordOk(p.y));
-    checkData(PointDistance(corners[0], corners[1]) <= kMaxSide && PointDistance(corners[0], corners[3]) <= kMaxSide);
+    checkData(geometryFits(corners, cornerX, cornerY, width, height, radius, rotation, rounding));
     for (double m : slope)
         checkData(std::isfinite(m));
-    checkData(coordOk(rotation.x) && coordOk(rotation.y) && coordOk(rounding.x) && coordOk(rounding.y));
     checkData(starNum >= kMinStarPoints && starNum <= kMaxStarPoints);
     checkData(penWidthX >= 0 && penWidthX <= kMaxPenWidth);
     checkData(brushStyle <= BS_HATCHED && (brushStyle != BS_HATCHED || (hatch >= HS_HORIZONTAL && hatch <= HS_DIAGCROSS)));
@@ -603,11 +615,60 @@ void CKDrawRect::MoveTo(const CRect& rcNew, CObjectView* pView, CPoint point, BO
 BOOL CKDrawRect::CanTakeBounds(double x, double y, double cx, double cy)
 {
     // The sides are those of the turned figure; its box on the image is what
-    // SetBounds puts at (x, y).
+    // SetBounds puts at (x, y). The box is judged exactly, a typed value
+    // before it is rounded; the figure it gives is judged as its record.
     if (!sideOk(cx) || !sideOk(cy))
         return FALSE;
     const double a = GetAngle(-1), s = std::fabs(std::sin(a)), c = std::fabs(std::cos(a));
-    return CDrawObj::CanTakeBounds(x, y, cx * c + cy * s, cx * s + cy * c);
+    if (!CDrawObj::CanTakeBounds(x, y, cx * c + cy * s, cx * s + cy * c))
+        return FALSE;
+    CKDrawRect trial;
+    trial.TakeGeometry(*this);
+    trial.SetBounds(RoundToInt(x), RoundToInt(y), RoundToInt(cx), RoundToInt(cy), FALSE);
+    return trial.RecordFits() ? TRUE : FALSE;
+}
+
+BOOL CKDrawRect::CanRotateBy(int nDegrees) const
+{
+    const CRect n = GetNormalizedRect();
+    return CanTurnAt(n.left, n.top, nDegrees);
+}
+
+BOOL CKDrawRect::CanTurnAt(double x, double y, int nDegrees) const
+{
+    if (!CoordFits(x) || !CoordFits(y))
+        return FALSE;
+    CKDrawRect trial;
+    trial.TakeGeometry(*this);
+    CRect r = m_position;
+    const CRect n = GetNormalizedRect();
+    r.OffsetRect(RoundToInt(x) - n.left, RoundToInt(y) - n.top);
+    trial.MoveTo(r, nullptr, r.CenterPoint(), FALSE);
+    trial.RotateBy(nDegrees);
+    return trial.RecordFits() ? TRUE : FALSE;
+}
+
+bool CKDrawRect::RecordFits() const
+{
+    const CRect& r = m_position;
+    return CoordFits(r.left) && CoordFits(r.top) && CoordFits(r.right) && CoordFits(r.bottom) &&
+           geometryFits(m_ptCorner, m_sizeCorner.cx, m_sizeCorner.cy, m_dWidth, m_dHeight, m_dRotateRadius,
+                        m_ptRotation, m_ptRounding);
+}
+
+void CKDrawRect::TakeGeometry(const CKDrawRect& other)
+{
+    m_nShape = other.m_nShape;
+    m_position = other.m_position;
+    std::copy(std::begin(other.m_ptCorner), std::end(other.m_ptCorner), m_ptCorner);
+    std::copy(std::begin(other.m_dSlope), std::end(other.m_dSlope), m_dSlope);
+    m_ptCenter = other.m_ptCenter;
+    m_ptRotation = other.m_ptRotation;
+    m_ptRounding = other.m_ptRounding;
+    m_sizeCorner = other.m_sizeCorner;
+    m_dWidth = other.m_dWidth;
+    m_dHeight = other.m_dHeight;
+    m_dRotateRadius = other.m_dRotateRadius;
 }
 
 void CKDrawRect::SetBounds(int x, int y, int cx, int cy, BOOL bScroll)

@@ -70,6 +70,12 @@ public:
     void SetAngle(double dRadians);
     // Positive degrees turn counter-clockwise on the screen. Always TRUE.
     BOOL RotateBy(int nDegrees);
+    // Whether RotateBy leaves a figure that a record may hold.
+    BOOL CanRotateBy(int nDegrees) const;
+    // The same with the figure's box first moved to left x, top y.
+    BOOL CanTurnAt(double x, double y, int nDegrees) const;
+    // Whether the geometry now is one that the shape's reader takes.
+    bool RecordFits() const;
     // Everything else derived from the four corners.
     void UpdateBoundsFromPoints();
 
@@ -96,6 +102,9 @@ public:
     int m_nLineStyle = 0;
 
 private:
+    // The geometry of another shape, for a trial that nothing sees: a copy
+    // without a document or view.
+    void TakeGeometry(const CKDrawRect& other);
     // The first step of a drag has no old image to remove; every later one
     // removes it before the geometry changes.
     void RefreshOld(CObjectView* pView);

@@ -113,3 +113,8 @@ void DPtoLPExactPoints(const CMappingValues& m, CPoint* pPoints, int nCount)
     for (int i = 0; i < nCount; ++i)
         pPoints[i] = toLogical(m, pPoints[i]);
 }
+
+double InwardHundredths(double v, bool bUp)
+{
+    return (bUp ? std::ceil(v * 100 - 1e-6) : std::floor(v * 100 + 1e-6)) / 100;
+}

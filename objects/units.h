@@ -14,6 +14,9 @@ double PixelsToUnit(int nUnit, int nDpi, double dPixels);
 double UnitToPixels(int nUnit, int nDpi, double dValue);
 // Pixels and unknown units give 0.
 double UnitToInches(int nUnit, double dValue);
+// A value in the unit to two decimals inside a range (bUp for its low end),
+// so that the range shown takes only pixels within it.
+double InwardHundredths(double v, bool bUp);
 
 struct RulerStep {
     int nStep = 0;             // in display units

@@ -137,12 +137,17 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
     Fail(pDX);
 }
 
+void ReportRealRange(double minVal, double maxVal)
+{
+    AfxMessageBox(formatRange(AFX_IDP_PARSE_REAL_RANGE, numberText(minVal), numberText(maxVal)),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal)
 {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
         return;
-    AfxMessageBox(formatRange(AFX_IDP_PARSE_REAL_RANGE, numberText(minVal), numberText(maxVal)),
-                  MB_OK | MB_ICONEXCLAMATION);
+    ReportRealRange(minVal, maxVal);
     Fail(pDX);
 }
 

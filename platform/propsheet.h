@@ -62,6 +62,8 @@ protected:
 // when it fails.
 BOOL ExchangeIntField(QWidget* dialog, QLineEdit* edit, int lo, int hi, int* value);
 BOOL ExchangeDoubleField(QWidget* dialog, QLineEdit* edit, double lo, double hi, double* value);
+// The framework's message that a decimal must lie in lo..hi.
+void ReportRealRange(double lo, double hi);
 
 // A widget that exchanges data with its controls: a dialog or a page.
 class CDataExchangeHost {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include "app/layboarddoc.h"
 #include "objects/drawbook.h"
+#include "objects/drawlimits.h"
 #include "objects/image.h"
 #include "objects/numtext.h"
 #include "objects/units.h"
@@ -25,28 +26,6 @@ bool textValue(const QString& text, double* pValue)
     bool ok = false;
     *pValue = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(*pValue);
-}
-
-// The farthest whole pixel from `from` towards `to` that `fits` takes, with
-// `from` taken; the values it takes lie in one span.
-template <class Fits>
-double farthestFitting(double from, double to, Fits fits)
-{
-    double good = from, bad = to;
-    if (fits(to))
-        return to;
-    while (std::fabs(bad - good) > 1) {
-        const double mid = std::floor((good + bad) / 2);
-        (fits(mid) ? good : bad) = mid;
-    }
-    return good;
-}
-
-// Two decimals of the unit inside a range, so that the range shown takes
-// only pixels within it.
-double inwardHundredths(double v, bool bUp)
-{
-    return (bUp ? std::ceil(v * 100 - 1e-6) : std::floor(v * 100 + 1e-6)) / 100;
 }
 
 }  // namespace
@@ -330,14 +309,16 @@ BOOL CPropGeneralPage::CheckBoundsLimits()
             refused = true;
             if (!fits(b[k]))
                 continue;  // an object beyond the limits already offers no range
-            lo = std::max(lo, farthestFitting(b[k], k >= kWidth ? 0.0 : -kFar, fits));
-            hi = std::min(hi, farthestFitting(b[k], kFar, fits));
+            double objLo, objHi;
+            FittingBoundsSpan(obj, b, k, &objLo, &objHi);
+            lo = std::max(lo, objLo);
+            hi = std::min(hi, objHi);
         }
         if (!refused)
             continue;
         const int dpi = k == kTop || k == kHeight ? dpiY : dpiX;
-        const double loUnit = inwardHundredths(PixelsToUnit(m_nUnit, dpi, lo), true);
-        const double hiUnit = inwardHundredths(PixelsToUnit(m_nUnit, dpi, hi), false);
+        const double loUnit = InwardHundredths(PixelsToUnit(m_nUnit, dpi, lo), true);
+        const double hiUnit = InwardHundredths(PixelsToUnit(m_nUnit, dpi, hi), false);
         double v = 0.0;
         if (!ExchangeDoubleField(this, m_pEdit[k], loUnit, hiUnit, &v))
             return FALSE;

@@ -297,6 +297,18 @@ public:
     void RegisterArrangeCommands();
     // Bring the head of the selection to the front (drawn last) or the back.
     void ChangeStacking(BOOL bToFront);
+    // One object's part in an arrangement: the action it records and the
+    // bounds it gets (none for an object that only records).
+    struct ArrangedObject {
+        CDrawObj* obj;
+        int nUndoKind;
+        bool bMoves;
+        int bounds[4];
+    };
+    // Every object takes its bounds, in one undo group, or, when one of them
+    // could not be saved so, none moves and the user is told as the general
+    // page tells of a value an object cannot take.
+    void ApplyArrangement(const QList<ArrangedObject>& parts, BOOL bErase);
     // By the last selected object: 0 top, 1 bottom, 2 left, 3 right edges,
     // 4 same size, 5 same width, 6 same height.
     void AlignSelection(int nMode);

@@ -63,11 +63,6 @@ void recordInto(CUndoGroup* group, CDrawObj* obj, int nKind)
     group->append(obj);
 }
 
-void moveTo(CDrawObj* obj, int left, int top)
-{
-    obj->SetBounds(left, top, std::abs(obj->GetWidth()), std::abs(obj->GetHeight()), FALSE);
-}
-
 } // namespace
 
 void CLayboardView::RegisterArrangeCommands()
@@ -180,6 +175,26 @@ void CLayboardView::CommitArrangement(CUndoGroup* group, BOOL bErase)
         doc->AddUndoGroup(group);
 }
 
+void CLayboardView::ApplyArrangement(const QList<ArrangedObject>& parts, BOOL bErase)
+{
+    CLayboardDoc* doc = GetDocument();
+    for (const ArrangedObject& p : parts) {
+        const int* b = p.bounds;
+        if (p.bMoves && !p.obj->m_bFix && !p.obj->CanTakeBounds(b[0], b[1], b[2], b[3])) {
+            const double target[4] = {double(b[0]), double(b[1]), double(b[2]), double(b[3])};
+            doc->ReportRefusedBounds(p.obj, target);
+            return;
+        }
+    }
+    auto* group = new CUndoGroup;
+    for (const ArrangedObject& p : parts) {
+        recordInto(group, p.obj, p.nUndoKind);
+        if (p.bMoves)
+            p.obj->SetBounds(p.bounds[0], p.bounds[1], p.bounds[2], p.bounds[3], FALSE);
+    }
+    CommitArrangement(group, bErase);
+}
+
 void CLayboardView::AlignSelection(int nMode)
 {
     if (!GetDocument() || m_selection.isEmpty())
@@ -187,49 +202,54 @@ void CLayboardView::AlignSelection(int nMode)
     CDrawObj* ref = m_selection.last();
     const CRect rr = ref->GetNormalizedRect();
     const int L = rr.left, T = rr.top, W = ref->GetWidth(), H = ref->GetHeight();
-    auto* group = new CUndoGroup;
-    // A copy: the objects' moves must not change what is iterated.
-    const QList<CDrawObj*> selection = m_selection;
-    for (CDrawObj* obj : selection) {
+    QList<ArrangedObject> parts;
+    for (CDrawObj* obj : m_selection) {
         if (obj->m_bFix)
             continue;
-        recordInto(group, obj, nMode > 3 ? resizeKind(obj) : moveKind(obj));
         const CRect r = obj->GetNormalizedRect();
         const int l = r.left, t = r.top, w = std::abs(obj->GetWidth()), h = std::abs(obj->GetHeight());
+        ArrangedObject p{obj, nMode > 3 ? resizeKind(obj) : moveKind(obj), true, {l, t, w, h}};
         switch (nMode) {
-        case 0: obj->SetBounds(l, T, w, h, FALSE); break;
-        case 1: obj->SetBounds(l, T + H - h, w, h, FALSE); break;
-        case 2: obj->SetBounds(L, t, w, h, FALSE); break;
-        case 3: obj->SetBounds(L + W - w, t, w, h, FALSE); break;
-        case 4: obj->SetBounds(l, t, W, H, FALSE); break;
-        case 5: obj->SetBounds(l, t, W, h, FALSE); break;
-        default: obj->SetBounds(l, t, w, H, FALSE); break;
+        case 0: p.bounds[1] = T; break;
+        case 1: p.bounds[1] = T + H - h; break;
+        case 2: p.bounds[0] = L; break;
+        case 3: p.bounds[0] = L + W - w; break;
+        case 4: p.bounds[2] = W, p.bounds[3] = H; break;
+        case 5: p.bounds[2] = W; break;
+        default: p.bounds[3] = H; break;
         }
+        parts.append(p);
     }
-    CommitArrangement(group, TRUE);
+    ApplyArrangement(parts, TRUE);
 }
+
+namespace {
+// The part of an object that moves to a new left and top, keeping its size.
+CLayboardView::ArrangedObject movedTo(CDrawObj* obj, int left, int top)
+{
+    return {obj, moveKind(obj), true, {left, top, std::abs(obj->GetWidth()), std::abs(obj->GetHeight())}};
+}
+} // namespace
 
 void CLayboardView::CentreSelection(BOOL bVertical)
 {
     if (!GetDocument() || !HasImage() || m_selection.isEmpty())
         return;
-    const QList<CDrawObj*> selection = m_selection;
     double sum = 0;
-    for (CDrawObj* obj : selection)
+    for (CDrawObj* obj : m_selection)
         sum += axisCentre(obj, bVertical);
-    const int target = int(std::lround(sum / selection.size()));
-    auto* group = new CUndoGroup;
-    for (CDrawObj* obj : selection) {
-        recordInto(group, obj, moveKind(obj));
+    const int target = int(std::lround(sum / m_selection.size()));
+    QList<ArrangedObject> parts;
+    for (CDrawObj* obj : m_selection) {
         CRect r = obj->GetNormalizedRect();
         const int shift = target - axisCentre(obj, bVertical);
         if (bVertical)
             r.OffsetRect(0, shift);
         else
             r.OffsetRect(shift, 0);
-        moveTo(obj, r.left, r.top);
+        parts.append(movedTo(obj, r.left, r.top));
     }
-    CommitArrangement(group, FALSE);
+    ApplyArrangement(parts, FALSE);
 }
 
 void CLayboardView::DistributeSelection(BOOL bVertical)
@@ -250,9 +270,8 @@ void CLayboardView::DistributeSelection(BOOL bVertical)
     const double c0 = axisCentre(first, bVertical);
     const double step = (axisCentre(last, bVertical) - c0) / (n - 1);
     double target = c0 + step;
-    auto* group = new CUndoGroup;
+    QList<ArrangedObject> parts;
     for (CDrawObj* obj : sorted) {
-        recordInto(group, obj, moveKind(obj));
         CRect r = obj->GetNormalizedRect();
         const double dv = target - axisCentre(obj, bVertical);
         if (bVertical) {
@@ -262,14 +281,12 @@ void CLayboardView::DistributeSelection(BOOL bVertical)
             r.left = LONG(std::lround(r.left + dv));
             r.right = LONG(std::lround(r.right + dv));
         }
-        moveTo(obj, r.left, r.top);
+        parts.append(movedTo(obj, r.left, r.top));
         target += step;
     }
-    if (group->isEmpty()) {
-        delete group;
+    if (parts.isEmpty())
         return;
-    }
-    CommitArrangement(group, FALSE);
+    ApplyArrangement(parts, FALSE);
 }
 
 void CLayboardView::RotateShapes(int nDegrees)

@@ -30,17 +30,6 @@ UiState Update(CCmdTarget* target, UINT id)
 
 class ArrangeTest : public ActiveViewTest {
 protected:
-    // Commands go the way a menu sends them: the view, then the document.
-    void Run(UINT id)
-    {
-        CCmdUI ui(id);
-        if (!view->OnCmdMsg(id, &ui))
-            doc->OnCmdMsg(id, &ui);
-        ASSERT_TRUE(ui.m_bEnabled) << id;
-        if (!view->OnCmdMsg(id, nullptr)) {
-            ASSERT_TRUE(doc->OnCmdMsg(id, nullptr)) << id;
-        }
-    }
     UiState State(UINT id)
     {
         UiState s = Update(view.get(), id);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "objects/drawtemptexts.h"
+#include "objects/kdrawrect.h"
 #include "objects/units.h"
 #include "platform/gdiobj.h"
 #include "programdocs.h"
@@ -70,14 +72,16 @@ void Click(ScreenSession& s, QPoint p)
 }
 
 // A document with one text object, in pixels, opened in the program with
-// the object's general sheet open.
+// the object's general sheet open; `before` adds objects ahead of it.
 void OpenGeneralSheet(ScreenSession& s, const QString& path, const CRect& box, const char16_t* text, QString* pWin,
-                      QPoint* pOrigin, const QString& title)
+                      QPoint* pOrigin, const QString& title, const std::function<void(CLayboardDoc&)>& before = {})
 {
     {
         CLayboardDoc doc;
         ASSERT_TRUE(FormWithTable(doc, {}));
         doc.m_nUnit = unitPixel;
+        if (before)
+            before(doc);
         auto* obj = new CDrawRect(box, &doc);
         obj->m_text = WString(text);
         ASSERT_TRUE(doc.AddObject(obj));
@@ -313,6 +317,64 @@ TEST(SeenAsAPerson, GeneralPageRefusesAPositionAFileCannotHoldAndTakesItsEdge)
     ASSERT_TRUE(saved.OnOpenDocument(path)) << "the saved document does not open";
     ASSERT_EQ(saved.GetObjects().size(), 1);
     EXPECT_EQ(saved.GetObjects().first()->GetNormalizedRect(), CRect(9999800, 100, 10000000, 160));
+}
+
+// A width typed into the general page that a text takes but a figure could
+// not be saved with, then 幅合わせ over the selection with the figure first:
+// the command is refused with the range the figure's width takes, nothing
+// moves, and Ctrl+S writes a document that opens again.
+TEST(SeenAsAPerson, SameWidthThatAFigureCannotTakeIsRefusedAndTheDocumentOpensAgain)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("samewidth.ovm"));
+    const CRect box(100, 100, 300, 160), star(400, 100, 460, 160);
+    QString win;
+    QPoint o;
+    const QString title = QStringLiteral("^全般属性設定$");
+    const auto addStar = [&](CLayboardDoc& doc) {
+        auto* shape = new CKDrawRect(star, &doc);
+        shape->SetShape(shapeStar);
+        shape->SetAngle(0);
+        shape->UpdateBoundsFromPoints();
+        ASSERT_TRUE(doc.AddObject(shape));
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenGeneralSheet(s, path, box, u"幅", &win, &o, title, addStar));
+    const QRect width = ShownObject(s, title, QStringLiteral("幅 :"));
+    ASSERT_FALSE(width.isEmpty());
+    Click(s, QPoint(width.right() + 40, width.center().y()));
+    s.Keys({QStringLiteral("ctrl+a")});
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("157480")});
+    const QRect ok = ShownObject(s, title, QStringLiteral("OK"));
+    ASSERT_FALSE(ok.isEmpty());
+    Click(s, ok.center());
+    ASSERT_TRUE(WaitForWindowGone(s, title, 15000)) << "OK did not take a width a text can be saved with";
+
+    // Everything selected anew, in the document's order: the figure first,
+    // the text last, the reference.
+    ASSERT_TRUE(s.Focus(win));
+    Click(s, o + QPoint(box.left + 20, box.bottom + 200));
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+o")}));
+    // Two items answer to "a": the first of them, 整列, is chosen and opens.
+    ASSERT_TRUE(s.OpenMenu({QStringLiteral("a")})) << "the 整列 menu did not open";
+    ASSERT_TRUE(s.Keys({QStringLiteral("w")}));
+    const QString message = QStringLiteral("^Orvanta Vista対応版$");
+    ASSERT_FALSE(s.WaitForWindow(message, 20000).isEmpty()) << "幅合わせ gave the figure a width without a word";
+    EXPECT_FALSE(ShownObject(s, message, QStringLiteral("0 から 100000 までの数字を入力してください。")).isEmpty())
+        << "the message does not name the range of the figure's width";
+    KeepInBuild(s.Grab(), "savededits-samewidth.png");
+    s.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForWindowGone(s, message));
+
+    ASSERT_TRUE(SaveByKeys(s, win, path)) << "Ctrl+S wrote no file";
+    EXPECT_TRUE(s.WaitForWindow(message, 1000).isEmpty()) << "the save was refused";
+    s.StopProgram();
+    CLayboardDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path)) << "the saved document does not open";
+    ASSERT_EQ(saved.GetObjects().size(), 2);
+    EXPECT_EQ(saved.GetObjects()[0]->GetNormalizedRect(), star);
+    EXPECT_EQ(saved.GetObjects()[1]->GetNormalizedRect(), CRect(100, 100, 100 + 157480, 160));
 }
 
 // すべて置換 over the bound text and the cells, then undone: by the layout's

@@ -15,6 +15,7 @@
 #include "objects/image.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
+#include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "resources/resource.h"
@@ -142,6 +143,17 @@ protected:
         view->Select(nullptr, FALSE);
         for (CDrawObj* o : objects)
             view->Select(o, TRUE);
+    }
+    // Commands go the way a menu sends them: the view, then the document.
+    void Run(UINT id)
+    {
+        CCmdUI ui(id);
+        if (!view->OnCmdMsg(id, &ui))
+            doc->OnCmdMsg(id, &ui);
+        ASSERT_TRUE(ui.m_bEnabled) << id;
+        if (!view->OnCmdMsg(id, nullptr)) {
+            ASSERT_TRUE(doc->OnCmdMsg(id, nullptr)) << id;
+        }
     }
     CKDrawRect* AddShape(const CRect& r)
     {
