@@ -160,7 +160,9 @@ void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps, boo
     // that closes hands it on), the keys wait for the next, a while.
     if (!scene.dialogAwaitsFocus || scene.dialog != m_straightTo)
         m_straightTo = 0;
-    if (m_held.empty())
+    // While the input method has one of the program's shortcuts, they wait
+    // for it to run.
+    if (m_held.empty() || m_shortcutUntil)
         return;
     uint32_t to = scene.focus;
     if (scene.dialogAwaitsFocus) {

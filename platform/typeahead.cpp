@@ -192,12 +192,15 @@ public:
             }
             break;
         case QEvent::InputMethodQuery:
-            // The input method (not the toolkit, which asks only whether
-            // the object takes its text) asks the object with the focus.
+            // The input method asks the object with the focus where its
+            // cursor is (the toolkit asks other things as the focus moves).
+            // Held keys go on then, but not while a shortcut given back is
+            // about to run: the dialog it opens takes them.
             if (!s_inputMethodAnswered && watched == QGuiApplication::focusObject() &&
-                (static_cast<QInputMethodQueryEvent*>(e)->queries() & ~Qt::ImEnabled)) {
+                (static_cast<QInputMethodQueryEvent*>(e)->queries() & Qt::ImCursorRectangle)) {
                 s_inputMethodAnswered = true;
-                Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
+                if (!m_shortcutToRun)
+                    Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
             }
             break;
         case QEvent::WindowBlocked:
@@ -330,8 +333,13 @@ private:
         }
         if (!steps.send.empty())
             xcb_flush(m_connection);
-        if (steps.runSoon)
-            QTimer::singleShot(0, this, [this] { Do(m_keys.ShortcutRan(Now(), m_clock.elapsed())); });
+        if (steps.runSoon) {
+            m_shortcutToRun = true;
+            QTimer::singleShot(0, this, [this] {
+                m_shortcutToRun = false;
+                Do(m_keys.ShortcutRan(Now(), m_clock.elapsed()));
+            });
+        }
         if (const std::optional<int64_t> next = m_keys.NextTick())
             m_tick.start(int(std::max<int64_t>(0, *next - m_clock.elapsed())));
         else
@@ -409,6 +417,8 @@ private:
 
     xcb_connection_t* m_connection;
     KeyDecisions m_keys;
+    // A shortcut given back by the input method has not run yet.
+    bool m_shortcutToRun = false;
     // The steady clock of the decisions' `now`, and their wake-up.
     QElapsedTimer m_clock;
     QTimer m_tick;
