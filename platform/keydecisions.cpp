@@ -15,9 +15,7 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
 {
     KeySteps steps;
     // One of ours sent back to the server, coming in again.
-    const bool ours = k.sent && m_inFlight > 0;
-    if (ours && --m_inFlight == 0)
-        m_flightUntil.reset();
+    const bool ours = k.sent && CameBack(k.key);
     SeenKey key = k.key;
     if (k.windowGone) {
         // Its window went and none has the focus yet: it waits for the
@@ -38,14 +36,17 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
         return steps;
     }
     steps.held = true;
-    if (m_inFlight > 0) {
+    if (m_flightUntil) {
         Hold(key);
         Release(scene, now, steps);
         return steps;
     }
     if (scene.dialogAwaitsFocus) {
         Hold(key);
-        m_holdUntil = now + kHoldLimitMs;
+        if (m_straightTo != 0 && m_straightTo == scene.dialog)
+            Release(scene, now, steps);
+        else
+            m_holdUntil = now + kHoldLimitMs;
         return steps;
     }
     // One of the program's shortcuts is with the input method: the keys
@@ -136,23 +137,58 @@ void KeyDecisions::Hold(const SeenKey& key)
     m_held.push_back(key);
 }
 
-void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps)
+bool KeyDecisions::CameBack(const SeenKey& key)
+{
+    // Known by the key itself, not by a count: one that comes back after
+    // the wait for it ended is still ours.
+    const auto it = std::find_if(m_onTheirWay.begin(), m_onTheirWay.end(), [&](const SeenKey& k) {
+        return k.release == key.release && k.code == key.code && k.time == key.time;
+    });
+    if (it == m_onTheirWay.end())
+        return false;
+    m_onTheirWay.erase(it);
+    if (m_onTheirWay.empty())
+        m_flightUntil.reset();
+    return true;
+}
+
+void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps, bool pastInputMethod)
 {
     // What is held goes to the window that has the focus now, once that is
-    // no longer a window the dialog blocks. While no window has it (a window
+    // no longer a window the dialog blocks, or to the dialog itself once it
+    // has had them at the limit. While no window has the focus (a window
     // that closes hands it on), the keys wait for the next, a while.
-    if (m_held.empty() || scene.dialogAwaitsFocus)
+    if (!scene.dialogAwaitsFocus || scene.dialog != m_straightTo)
+        m_straightTo = 0;
+    // While the input method has one of the program's shortcuts, they wait
+    // for it to run.
+    if (m_held.empty() || m_shortcutUntil)
         return;
-    if (scene.focus == 0) {
+    uint32_t to = scene.focus;
+    if (scene.dialogAwaitsFocus) {
+        if (m_straightTo == 0 || m_straightTo != scene.dialog || scene.focus != 0)
+            return;
+        to = scene.dialog;
+    } else if (scene.focus == 0) {
         if (!m_holdUntil)
             m_holdUntil = now + kHoldLimitMs;
         return;
     }
+    // Sent before the input method has answered for the box, they would go
+    // past it.
+    if (scene.inputMethodPending && !pastInputMethod) {
+        if (!m_inputMethodUntil)
+            m_inputMethodUntil = now + kInputMethodLimitMs;
+        return;
+    }
     steps.send.insert(steps.send.end(), m_held.begin(), m_held.end());
-    steps.sendTo = scene.focus;
-    m_inFlight += int(m_held.size());
+    steps.sendTo = to;
+    m_onTheirWay.insert(m_onTheirWay.end(), m_held.begin(), m_held.end());
+    while (m_onTheirWay.size() > kMaxPassed)
+        m_onTheirWay.pop_front();
     m_held.clear();
     m_holdUntil.reset();
+    m_inputMethodUntil.reset();
     m_flightUntil = now + kHoldLimitMs;
 }
 
@@ -179,18 +215,29 @@ KeySteps KeyDecisions::Tick(const Scene& scene, int64_t now)
     // What is due, the earliest first.
     for (;;) {
         std::optional<int64_t>* due = nullptr;
-        for (std::optional<int64_t>* d : {&m_holdUntil, &m_flightUntil, &m_shortcutUntil})
+        for (std::optional<int64_t>* d : {&m_holdUntil, &m_flightUntil, &m_shortcutUntil, &m_inputMethodUntil})
             if (*d && **d <= now && (!due || **d < **due))
                 due = d;
         if (!due)
             return steps;
         due->reset();
         if (due == &m_holdUntil) {
-            m_held.clear();
+            if (!scene.dialogAwaitsFocus) {
+                // For a window that went, and no window took the focus.
+                m_held.clear();
+            } else if (scene.focus == 0 && scene.dialog != 0) {
+                // Nobody gives the dialog the focus; with none elsewhere, it
+                // takes the keys sent to it, and those typed after them.
+                m_straightTo = scene.dialog;
+                Release(scene, now, steps);
+            }
+            // Otherwise they wait for the dialog as long as it awaits the
+            // focus: a window it blocks would get them.
         } else if (due == &m_flightUntil) {
             // A key sent to a window that went away meanwhile never comes
-            // back.
-            m_inFlight = 0;
+            // back: the keys typed stop waiting for it.
+        } else if (due == &m_inputMethodUntil) {
+            Release(scene, now, steps, true);
         } else {
             KeySteps ran = ShortcutRan(scene, now);
             steps.send.insert(steps.send.end(), ran.send.begin(), ran.send.end());
@@ -203,7 +250,7 @@ KeySteps KeyDecisions::Tick(const Scene& scene, int64_t now)
 std::optional<int64_t> KeyDecisions::NextTick() const
 {
     std::optional<int64_t> next;
-    for (const std::optional<int64_t>& d : {m_holdUntil, m_flightUntil, m_shortcutUntil})
+    for (const std::optional<int64_t>& d : {m_holdUntil, m_flightUntil, m_shortcutUntil, m_inputMethodUntil})
         if (d && (!next || *d < *next))
             next = d;
     return next;

@@ -19,13 +19,20 @@
 //   after it are held until the shortcut has run (or a short while), so that
 //   a dialog the shortcut opens gets them.
 // - Keys sent on come back to the filter and pass; a key typed while keys
-//   are held or on their way goes after them.
+//   are held or on their way goes after them. One that comes back late is
+//   still known for one sent on: never held or sent again as a new key.
+// - Keys sent on to a box that takes input method text wait until the
+//   input method has answered for it (or a short while): sent before, they
+//   would reach the box past the input method.
 // - A key for a window that went goes to the window with the focus, or
 //   waits for the next one while none has it.
 // - Keys held for a dialog that goes without having had the focus (a wait
 //   window the window manager never focused) go where the focus is then.
-// - Held keys nobody takes are dropped after a while, as they would have
-//   been without the filter.
+// - Keys held for a dialog wait as long as it awaits the focus. Where no
+//   window has the focus (nobody gives the dialog the focus) they go to the
+//   dialog after a while, which takes them there. Keys for a window that went
+//   that no window takes are dropped after a while, as they would have been
+//   without the filter.
 // - A box's list of completions leaves the focus with the box's window.
 // Times are the server's milliseconds (they wrap around) for keys and
 // clicks, and a steady clock's for `now`.
@@ -71,6 +78,11 @@ struct Scene {
     // An application-modal dialog shows while the focus is elsewhere (on a
     // window it blocks, or on none), no popup open.
     bool dialogAwaitsFocus = false;
+    // That dialog's window.
+    uint32_t dialog = 0;
+    // The object with the focus takes input method text, and the input
+    // method has not answered for it yet: a key sent now would go past it.
+    bool inputMethodPending = false;
 };
 
 // A change of the server's focus for one of the program's windows.
@@ -103,10 +115,13 @@ struct KeySteps {
 
 class KeyDecisions {
 public:
-    // Keys held for a dialog the window manager never focuses are dropped
-    // after this long, and keys sent on to a window that went stop being
-    // waited for.
+    // Keys held for a dialog while no window has the focus go to it after
+    // this long, keys for a window that went that no window takes are
+    // dropped, and keys sent on that have not come back stop being waited
+    // for.
     static constexpr int64_t kHoldLimitMs = 3000;
+    // How long keys for a box wait for the input method to answer for it.
+    static constexpr int64_t kInputMethodLimitMs = 1000;
     // The keys passed on whose delivery has not been seen yet, at most.
     static constexpr size_t kMaxPassed = 256;
     // How long the keys typed after one of the program's shortcuts wait for
@@ -123,7 +138,8 @@ public:
     // A window of the program's is blocked by a modal one.
     void Blocked(const Scene& scene, int64_t now);
     // The toolkit's focus window changed, or a modal window went while the
-    // window with the focus stayed (a dialog that never had it): the keys
+    // window with the focus stayed (a dialog that never had it), or the
+    // input method has answered for the object with the focus: the keys
     // held may go where the focus is.
     KeySteps FocusChanged(const Scene& scene, int64_t now);
     // The shortcut given back has run (see KeySteps::runSoon).
@@ -140,7 +156,11 @@ public:
 
 private:
     void Hold(const SeenKey& key);
-    void Release(const Scene& scene, int64_t now, KeySteps& steps);
+    // Sends what is held where it goes now; without waiting for the input
+    // method when `pastInputMethod`.
+    void Release(const Scene& scene, int64_t now, KeySteps& steps, bool pastInputMethod = false);
+    // The key came back from a send of ours.
+    bool CameBack(const SeenKey& key);
     // The toolkit delivered an event of that server time.
     void Answered(uint32_t time);
 
@@ -148,12 +168,16 @@ private:
     // none typed before the newest key or click delivered.
     std::deque<SeenKey> m_passed;
     std::deque<SeenKey> m_held;
-    // Keys sent on that have not come back yet.
-    int m_inFlight = 0;
+    // Keys sent on that have not come back yet, oldest first (at most
+    // kMaxPassed); keys typed wait for them while m_flightUntil is set.
+    std::deque<SeenKey> m_onTheirWay;
+    // The dialog the keys went to at the limit, without the focus.
+    uint32_t m_straightTo = 0;
     // One of the program's shortcuts with the input method, while
     // m_shortcutUntil is set.
     SeenKey m_shortcutKey;
-    // When the held keys are dropped, the keys on their way stop being
-    // waited for, and the shortcut stops being waited for.
-    std::optional<int64_t> m_holdUntil, m_flightUntil, m_shortcutUntil;
+    // When the held keys are dropped (or go to the dialog), the keys on
+    // their way stop being waited for, the shortcut stops being waited for,
+    // and the input method stops being waited for.
+    std::optional<int64_t> m_holdUntil, m_flightUntil, m_shortcutUntil, m_inputMethodUntil;
 };

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QInputEvent>
 #include <QInputMethodQueryEvent>
@@ -15,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+#include <link.h>
 #include "platform/keydecisions.h"
 #include "platform/xconnection.h"
 #include <algorithm>
@@ -35,6 +35,29 @@ bool InputMethodTakesKeys()
     QInputMethodQueryEvent query(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &query);
     return query.value(Qt::ImEnabled).toBool();
+}
+
+// An input method that composes is loaded (the toolkit's plugin of one:
+// fcitx's, ibus's), not only the compose table. Such a plugin makes the
+// input context of a window only once the window has the focus, and a key
+// that comes before it is ready goes past the input method.
+bool ComposingInputMethodLoaded()
+{
+    static const bool loaded = [] {
+        bool found = false;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                const char* name = info->dlpi_name;
+                if (name && std::strstr(name, "/platforminputcontexts/") && !std::strstr(name, "compose")) {
+                    *static_cast<bool*>(data) = true;
+                    return 1;
+                }
+                return 0;
+            },
+            &found);
+        return found;
+    }();
+    return loaded;
 }
 
 // The toolkit's key for an X key symbol, for the keys shortcuts are made
@@ -98,6 +121,9 @@ public:
         connect(&m_tick, &QTimer::timeout, this, [this] { Do(m_keys.Tick(Now(), m_clock.elapsed())); });
         connect(qApp, &QGuiApplication::focusWindowChanged, this,
                 [this] { Do(m_keys.FocusChanged(Now(), m_clock.elapsed())); });
+        // The input method answers for a new focus object by asking it of
+        // itself, once its input context for the window is there.
+        connect(qApp, &QGuiApplication::focusObjectChanged, this, [] { s_inputMethodAnswered = false; });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -155,8 +181,27 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (e->spontaneous())
+            if (e->spontaneous()) {
                 m_keys.Clicked(uint32_t(static_cast<QInputEvent*>(e)->timestamp()));
+                // The user has chosen where to go on: a window a command
+                // showed no longer waits for the focus.
+                if (e->type() == QEvent::MouseButtonPress && s_awaited) {
+                    s_awaited = nullptr;
+                    Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
+                }
+            }
+            break;
+        case QEvent::InputMethodQuery:
+            // The input method asks the object with the focus where its
+            // cursor is (the toolkit asks other things as the focus moves).
+            // Held keys go on then, but not while a shortcut given back is
+            // about to run: the dialog it opens takes them.
+            if (!s_inputMethodAnswered && watched == QGuiApplication::focusObject() &&
+                (static_cast<QInputMethodQueryEvent*>(e)->queries() & Qt::ImCursorRectangle)) {
+                s_inputMethodAnswered = true;
+                if (!m_shortcutToRun)
+                    Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
+            }
             break;
         case QEvent::WindowBlocked:
             m_keys.Blocked(Now(), m_clock.elapsed());
@@ -210,25 +255,30 @@ private:
         QWindow* focus = QGuiApplication::focusWindow();
         if (focus && focus->handle())
             scene.focus = uint32_t(focus->winId());
-        scene.dialogAwaitsFocus = DialogAwaitsFocus();
+        if (QWidget* dialog = AwaitingDialog()) {
+            scene.dialogAwaitsFocus = true;
+            if (dialog->windowHandle() && dialog->windowHandle()->handle())
+                scene.dialog = uint32_t(dialog->windowHandle()->winId());
+        }
+        scene.inputMethodPending = ComposingInputMethodLoaded() && !s_inputMethodAnswered && InputMethodTakesKeys();
         return scene;
     }
 
-    // An application-modal dialog shows while the focus is still elsewhere:
-    // on a window it blocks, or on none. Or a window a command opened
-    // without blocking the others (TypeAheadGoesTo) has not had the focus
-    // yet.
-    static bool DialogAwaitsFocus()
+    // An application-modal dialog that shows while the focus is still
+    // elsewhere: on a window it blocks, or on none. Or a window a command
+    // opened without blocking the others (TypeAheadGoesTo) that has not had
+    // the focus yet. NULL when none awaits it.
+    static QWidget* AwaitingDialog()
     {
-        if (AwaitedWindowWithoutFocus())
-            return true;
+        if (QWidget* awaited = AwaitedWindowWithoutFocus())
+            return awaited;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->windowModality() != Qt::ApplicationModal || QApplication::activePopupWidget())
-            return false;
+            return nullptr;
         QWindow* dialog = modal->windowHandle();
-        if (!dialog)
-            return false;
-        return !FocusWithin(dialog);
+        if (!dialog || FocusWithin(dialog))
+            return nullptr;
+        return modal;
     }
 
     // The focus window is the window or one of the windows over it.
@@ -240,19 +290,19 @@ private:
         return false;
     }
 
-    static bool AwaitedWindowWithoutFocus()
+    static QWidget* AwaitedWindowWithoutFocus()
     {
         QWidget* awaited = s_awaited.data();
         if (!awaited)
-            return false;
+            return nullptr;
         QWindow* window = awaited->windowHandle();
-        // Once it has had the focus (or went, or never got it in time) keys
-        // go where the focus is, as always.
-        if (!window || FocusWithin(window) || !awaited->isVisible() || s_awaitedUntil.hasExpired()) {
+        // Once it has had the focus (or went, or the user clicked elsewhere)
+        // keys go where the focus is, as always.
+        if (!window || FocusWithin(window) || !awaited->isVisible()) {
             s_awaited = nullptr;
-            return false;
+            return nullptr;
         }
-        return !QApplication::activePopupWidget();
+        return QApplication::activePopupWidget() ? nullptr : awaited;
     }
 
 public:
@@ -264,7 +314,8 @@ public:
         Do(KeySteps());
     }
     static inline QPointer<QWidget> s_awaited;
-    static inline QDeadlineTimer s_awaitedUntil;
+    // The input method has asked the object with the focus since it got it.
+    static inline bool s_inputMethodAnswered = false;
 
 private:
     // Does what the decisions said: sends keys on, asks to be told when the
@@ -282,8 +333,13 @@ private:
         }
         if (!steps.send.empty())
             xcb_flush(m_connection);
-        if (steps.runSoon)
-            QTimer::singleShot(0, this, [this] { Do(m_keys.ShortcutRan(Now(), m_clock.elapsed())); });
+        if (steps.runSoon) {
+            m_shortcutToRun = true;
+            QTimer::singleShot(0, this, [this] {
+                m_shortcutToRun = false;
+                Do(m_keys.ShortcutRan(Now(), m_clock.elapsed()));
+            });
+        }
         if (const std::optional<int64_t> next = m_keys.NextTick())
             m_tick.start(int(std::max<int64_t>(0, *next - m_clock.elapsed())));
         else
@@ -361,6 +417,8 @@ private:
 
     xcb_connection_t* m_connection;
     KeyDecisions m_keys;
+    // A shortcut given back by the input method has not run yet.
+    bool m_shortcutToRun = false;
     // The steady clock of the decisions' `now`, and their wake-up.
     QElapsedTimer m_clock;
     QTimer m_tick;
@@ -393,6 +451,5 @@ void TypeAheadGoesTo(QWidget* window)
     if (!s_installed || !window)
         return;
     TypeAhead::s_awaited = window;
-    TypeAhead::s_awaitedUntil = QDeadlineTimer(KeyDecisions::kHoldLimitMs);
     s_installed->TakeBackForAwaitedWindow();
 }

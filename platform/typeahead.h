@@ -3,7 +3,9 @@
 // new dialog the keyboard focus some time after it shows; keys typed in
 // between go to the window under it, which the dialog blocks, and would be
 // lost. They are held back until the dialog has the focus and then go to it
-// in the order they were typed, as if the dialog had had the focus at once.
+// in the order they were typed, as if the dialog had had the focus at once,
+// however long the window manager takes; sent on to a box that takes input
+// method text, they reach the input method once it is ready for the box.
 // Only keys typed after the key or click that opened the dialog go to it,
 // and none that the program or the input method has already had; keys
 // typed while the input method still has one of the program's shortcuts
@@ -19,5 +21,5 @@ void KeepTypeAheadForDialogs();
 class QWidget;
 // A window a command has just shown without blocking the others (a modeless
 // dialog) takes the keys typed after the command's key or click until it
-// has the focus, as a modal dialog does.
+// has the focus, as a modal dialog does, or until the user clicks elsewhere.
 void TypeAheadGoesTo(QWidget* window);

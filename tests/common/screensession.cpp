@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -432,6 +433,18 @@ bool ScreenSession::Focus(const QString& win, int timeoutMs)
         }
         Pause();
     }
+}
+
+bool ScreenSession::HoldBack(Process p)
+{
+    const std::unique_ptr<QProcess>& proc = p == Process::WindowManager ? m_wm : m_program;
+    return proc && proc->state() == QProcess::Running && ::kill(pid_t(proc->processId()), SIGSTOP) == 0;
+}
+
+bool ScreenSession::LetGo(Process p)
+{
+    const std::unique_ptr<QProcess>& proc = p == Process::WindowManager ? m_wm : m_program;
+    return proc && proc->state() == QProcess::Running && ::kill(pid_t(proc->processId()), SIGCONT) == 0;
 }
 
 bool ScreenSession::OpenMenu(const QStringList& keys, int timeoutMs)

@@ -111,6 +111,14 @@ public:
     // began, in turn, as xdotool names them: also one that held it for a
     // moment only (none without a window manager).
     QStringList FocusHistory();
+    // The window manager, or the program, stops running until LetGo(), as
+    // on a machine too loaded to give it a turn: a window shown meanwhile
+    // maps and gets the focus only then; the keys sent meanwhile wait for the
+    // program on its connection and are read together. FALSE when there is
+    // no such process (no window manager, no program).
+    enum class Process { WindowManager, Program };
+    bool HoldBack(Process p);
+    bool LetGo(Process p);
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
     // go to the window under it.

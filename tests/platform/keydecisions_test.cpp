@@ -21,7 +21,8 @@ struct Step {
         Type,         // a letter's press from the keyboard
         TypeRelease,  // its release
         Shortcut,     // a press of one of the program's shortcuts
-        Back,         // one of the keys sent on, come back (window: where)
+        Back,         // one of the keys sent on, come back (window: where; a
+                      // capital for a release)
         ToGone,       // a press addressed to a window that went
         Arrives,      // a press delivered by the toolkit, with its time
         GivenBack,    // a press the input method gave back, without time
@@ -30,6 +31,8 @@ struct Step {
         DialogGone,   // it closed
         Focus,        // the toolkit's focus window is now `window` (0: none)
         InputMethod,  // the focus takes input method text (time: 1) or not
+        Pending,      // the input method has not answered for the focus yet
+        Answered,     // it has now
         Wait,         // `time` milliseconds pass
         Idle,         // the events queued have run
     } what;
@@ -51,6 +54,8 @@ Step DialogShows() { return {Step::DialogShows, 0, 0, 0, ""}; }
 Step DialogGone(std::string expect = "") { return {Step::DialogGone, 0, 0, 0, std::move(expect)}; }
 Step Focus(uint32_t window, std::string expect = "") { return {Step::Focus, 0, 0, window, std::move(expect)}; }
 Step InputMethod(bool on) { return {Step::InputMethod, 0, on ? 1u : 0u, 0, ""}; }
+Step Pending() { return {Step::Pending, 0, 0, 0, ""}; }
+Step Answered(std::string expect = "") { return {Step::Answered, 0, 0, 0, std::move(expect)}; }
 Step Wait(uint32_t ms, std::string expect = "") { return {Step::Wait, 0, ms, 0, std::move(expect)}; }
 Step Idle(std::string expect = "") { return {Step::Idle, 0, 0, 0, std::move(expect)}; }
 
@@ -66,7 +71,7 @@ public:
         case Step::Back:
         case Step::ToGone: {
             KeyRead r;
-            r.key = Key(s.key, s.time, s.what == Step::TypeRelease);
+            r.key = s.what == Step::Back ? SentOn(s.key) : Key(s.key, s.time, s.what == Step::TypeRelease);
             r.key.window = s.what == Step::ToGone ? kGone : s.what == Step::Back ? s.window : Typed();
             r.sent = s.what == Step::Back;
             r.windowGone = r.key.window == kGone || r.key.window == 0;
@@ -83,11 +88,13 @@ public:
         case Step::DialogShows:
             m_dialog = true;
             m_scene.dialogAwaitsFocus = true;
+            m_scene.dialog = kDialog;
             m_d.Blocked(m_scene, m_now);
             return "";
         case Step::DialogGone:
             m_dialog = false;
             m_scene.dialogAwaitsFocus = false;
+            m_scene.dialog = 0;
             return Told(m_d.FocusChanged(m_scene, m_now));
         case Step::Focus:
             m_scene.focus = s.window;
@@ -96,6 +103,12 @@ public:
         case Step::InputMethod:
             m_inputMethod = s.time != 0;
             return "";
+        case Step::Pending:
+            m_scene.inputMethodPending = true;
+            return "";
+        case Step::Answered:
+            m_scene.inputMethodPending = false;
+            return Told(m_d.FocusChanged(m_scene, m_now));
         case Step::Wait: {
             m_now += s.time;
             const std::optional<int64_t> due = m_d.NextTick();
@@ -119,6 +132,16 @@ private:
         k.release = release;
         return k;
     }
+    // A key sent on as it comes back: the one sent last by that letter.
+    SeenKey SentOn(char c) const
+    {
+        const bool release = c >= 'A' && c <= 'Z';
+        const char code = release ? char(c - 'A' + 'a') : c;
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it)
+            if (it->code == uint32_t(code) && it->release == release)
+                return *it;
+        return Key(code, 0, release);
+    }
     // Where the keyboard's keys go: the focus window, the main window while
     // none has it.
     uint32_t Typed() const { return m_scene.focus ? m_scene.focus : kMain; }
@@ -135,6 +158,7 @@ private:
                 said.push_back("pass");
         }
         if (!steps.send.empty()) {
+            m_sent.insert(m_sent.end(), steps.send.begin(), steps.send.end());
             std::string keys;
             for (const SeenKey& k : steps.send)
                 keys += k.release ? char(k.code - 'a' + 'A') : char(k.code);
@@ -151,7 +175,8 @@ private:
     }
 
     KeyDecisions m_d;
-    Scene m_scene{kMain, false};
+    Scene m_scene{kMain, false, 0, false};
+    std::vector<SeenKey> m_sent;
     bool m_dialog = false;
     bool m_inputMethod = false;
     bool m_runSoon = false;
@@ -172,7 +197,7 @@ const Row kRows[] = {
     // Keys into a dialog that awaits the focus.
     {"KeysTypedWhileADialogComesUpGoToItInOrderOnceItHasTheFocus",
      {Click(100), DialogShows(), Type('a', 110, "hold"), Release('a', 115, "hold"), Type('b', 120, "hold"),
-      Focus(kDialog, "send aAb to 2"), Back('a', kDialog, "pass"), Back('a', kDialog, "pass"),
+      Focus(kDialog, "send aAb to 2"), Back('a', kDialog, "pass"), Back('A', kDialog, "pass"),
       Back('b', kDialog, "pass"), Type('c', 130, "pass")}},
     {"KeysPassedOnButUndeliveredWhenTheDialogBlocksTheirWindowAreTakenBackForIt",
      {Type('n', 100, "pass"), Type('a', 110, "pass"), Type('b', 120, "pass"), Arrives('n', 100), DialogShows(),
@@ -182,9 +207,16 @@ const Row kRows[] = {
     {"KeysHeldForADialogThatGoesWithoutTheFocusGoWhereTheFocusIs",
      {Click(100), DialogShows(), Type('a', 110, "hold"), Type('b', 120, "hold"), DialogGone("send ab to 1"),
       Back('a', kMain, "pass"), Back('b', kMain, "pass"), Type('c', 130, "pass")}},
-    {"KeysHeldForADialogThatNeverGetsTheFocusAreDroppedAfterAWhile",
-     {DialogShows(), Type('a', 110, "hold"), Wait(2999), Type('b', 120, "hold"), Wait(2999), Wait(1),
-      Focus(kDialog), Type('c', 130, "pass")}},
+    {"KeysHeldForADialogWaitForItAsLongAsItAwaitsTheFocus",
+     {DialogShows(), Type('a', 110, "hold"), Wait(2999), Type('b', 120, "hold"), Wait(2999), Wait(1), Wait(60000),
+      Focus(kDialog, "send ab to 2"), Back('a', kDialog, "pass"), Back('b', kDialog, "pass"), Type('c', 130, "pass")}},
+    {"KeysHeldForADialogWhileNoWindowHasTheFocusGoToItAfterAWhile",
+     {Focus(0), DialogShows(), Type('a', 110, "hold"), Wait(2999), Wait(1, "send a to 2"),
+      Type('b', 120, "hold, send b to 2"), Back('a', kDialog, "pass"), Back('b', kDialog, "pass"),
+      Type('c', 130, "hold, send c to 2"), Back('c', kDialog, "pass"), Focus(kDialog), Type('d', 140, "pass")}},
+    {"KeysReadInOneBatchWithTheKeyThatOpensTheDialogGoToIt",
+     {Type('o', 100, "pass"), Type('a', 110, "pass"), Release('a', 115, "pass"), Type('b', 120, "pass"),
+      Arrives('o', 100), DialogShows(), Type('c', 130, "hold"), Focus(kDialog, "send aAbc to 2")}},
     // Keys typed before the gesture that opened the dialog.
     {"KeysTypedBeforeTheGestureThatOpenedTheDialogAreNotSentToIt",
      {Type('x', 90, "pass"), InputMethod(true), Type('s', 100, "pass"), Arrives('s', 100), InputMethod(false),
@@ -198,6 +230,9 @@ const Row kRows[] = {
     {"KeysTypedWhileTheInputMethodHasAShortcutGoToTheDialogItOpens",
      {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Type('b', 120, "hold"),
       GivenBack('o', "run soon"), DialogShows(), Idle(), Focus(kDialog, "send ab to 2")}},
+    {"KeysTypedWhileTheInputMethodHasAShortcutStayHeldThoughTheFocusChanges",
+     {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Focus(kMain), Focus(0), Focus(kMain),
+      GivenBack('o', "run soon"), DialogShows(), Idle(), Focus(kDialog, "send a to 2")}},
     {"KeysTypedWhileTheInputMethodHasAShortcutThatOpensNothingGoOnOnceItRan",
      {InputMethod(true), Shortcut('z', 100, "pass"), Type('a', 110, "hold"), GivenBack('z', "run soon"),
       Idle("send a to 1")}},
@@ -218,8 +253,19 @@ const Row kRows[] = {
       Back('a', kDialog, "pass"), Back('b', kDialog, "pass"), Type('c', 130, "pass")}},
     {"KeysSentOnThatNeverComeBackStopBeingWaitedFor",
      {DialogShows(), Type('a', 110, "hold"), Focus(kDialog, "send a to 2"), Wait(3000), Type('c', 130, "pass")}},
+    {"AKeySentOnThatComesBackLateIsNeitherHeldNorSentAgain",
+     {DialogShows(), Type('a', 110, "hold"), Focus(kDialog, "send a to 2"), Wait(3000), Focus(kMain),
+      Back('a', kDialog, "pass"), Focus(kDialog), Type('c', 130, "pass")}},
     {"AKeySentByAnotherClientWhileNoneOfOursIsComingIsTakenAsTyped",
      {Click(100), DialogShows(), Back('x', kMain, "hold"), Focus(kDialog, "send x to 2")}},
+    // Keys sent on to a box that takes input method text.
+    {"KeysForABoxWaitUntilTheInputMethodHasAnsweredForIt",
+     {Click(100), DialogShows(), Type('a', 110, "hold"), Type('b', 120, "hold"), Pending(), Focus(kDialog),
+      Type('c', 130, "hold"), Answered("send abc to 2"), Back('a', kDialog, "pass"), Back('b', kDialog, "pass"),
+      Back('c', kDialog, "pass"), Type('d', 140, "pass")}},
+    {"KeysForABoxWhoseInputMethodDoesNotAnswerGoAfterAWhile",
+     {Click(100), DialogShows(), Type('a', 110, "hold"), Pending(), Focus(kDialog), Wait(999),
+      Wait(1, "send a to 2")}},
     // A key for a window that went.
     {"AKeyForAWindowThatWentGoesToTheWindowWithTheFocus", {ToGone('a', 100, "pass to 1")}},
     {"AKeyForAWindowThatWentWaitsForTheNextWindowToTakeTheFocus",

@@ -93,9 +93,9 @@ GestureDriver::GestureDriver(ScreenSession& s) : m_s(s) {}
 
 GestureDriver::~GestureDriver() = default;
 
-bool GestureDriver::UseInputMethod(QString* why)
+bool GestureDriver::UseInputMethod(QString* why, InputMethodSession::Sharing sharing)
 {
-    m_im = std::make_unique<InputMethodSession>(m_s);
+    m_im = std::make_unique<InputMethodSession>(m_s, sharing);
     if (!m_im->Ok()) {
         *why = m_im->Why();
         m_im.reset();

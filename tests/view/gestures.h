@@ -15,10 +15,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "inputmethodsession.h"
 #include "screengrid.h"
 #include "tests/common/screensession.h"
 
-class InputMethodSession;
 class CLayboardDoc;
 class AccessibilityBusStandIn;
 class QThread;
@@ -36,7 +36,7 @@ public:
 
     // fcitx5 with mozc for the program started next; FALSE (the reason in
     // *why) when they cannot run.
-    bool UseInputMethod(QString* why);
+    bool UseInputMethod(QString* why, InputMethodSession::Sharing sharing = InputMethodSession::Sharing::PerWindow);
     InputMethodSession* InputMethod() { return m_im.get(); }
 
     // The program on the document: TRUE once its window shows the layout's

@@ -91,7 +91,11 @@ inline QList<BusMessage> ParseMonitor(const QByteArray& out)
 // notes what the program and the input method say to each other.
 class InputMethodSession {
 public:
-    explicit InputMethodSession(ScreenSession& screen) : m_screen(screen)
+    // Whether the input method's state (mozc on or off) is each window's
+    // own, or one for all windows (fcitx5's ShareInputState=All).
+    enum class Sharing { PerWindow, All };
+    explicit InputMethodSession(ScreenSession& screen, Sharing sharing = Sharing::PerWindow)
+        : m_screen(screen), m_sharing(sharing)
     {
         m_why = Missing();
         if (Ok() && !MakeHome())
@@ -276,7 +280,8 @@ private:
                      "[Groups/0/Items/1]\nName=mozc\nLayout=\n\n"
                      "[GroupOrder]\n0=Default\n") &&
                Write(Home() + QStringLiteral("/.config/fcitx5/config"),
-                     "[Hotkey/TriggerKeys]\n0=Control+space\n\n[Behavior]\nShowInputMethodInformation=False\n") &&
+                     QByteArray("[Hotkey/TriggerKeys]\n0=Control+space\n\n[Behavior]\nShowInputMethodInformation=False\n") +
+                         (m_sharing == Sharing::All ? "ShareInputState=All\n" : "")) &&
                Write(m_dir.filePath(QStringLiteral("bus.conf")),
                      QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
                                     "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -406,6 +411,7 @@ private:
     }
 
     ScreenSession& m_screen;
+    Sharing m_sharing;
     QTemporaryDir m_dir;
     uid_t m_uid = 0;
     gid_t m_gid = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "app/layboarddoc.h"
 #include "gestures.h"
+#include "platform/keydecisions.h"
 #include "programdocs.h"
 #include "screenlook.h"
 #include "tests/common/keepshot.h"
@@ -88,6 +89,53 @@ TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
                 KeepInBuild(s.Grab(), "typedopenpath.png");
             ASSERT_FALSE(opened.isEmpty()) << "the typed path did not open the document, round " << round;
         }
+        EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
+    }
+}
+
+// Ctrl+O and a path typed at once while one of the processes is held back,
+// as on a machine too loaded to give it a turn: the window manager, longer
+// than keys were once kept for a dialog (the dialog maps and gets the focus
+// only once it runs again); or the program itself, which then reads Ctrl+O
+// and the whole path in one go, before the dialog shows and blocks the
+// window the keys were passed on to. The path reaches the name box whole.
+TEST(DialogsOnTheScreen, APathTypedWhileAProcessIsHeldBackReachesTheOpenDialogWhole)
+{
+    const struct {
+        const char* name;
+        ScreenSession::Process held;
+        int holdMs;
+    } rows[] = {
+        {"the window manager held back", ScreenSession::Process::WindowManager, int(KeyDecisions::kHoldLimitMs) + 2000},
+        {"the program held back", ScreenSession::Process::Program, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScreenSession s(QSize(1280, 1024));
+        ORV_NEED(s.Ok(), s.Why().toStdString());
+        GestureDriver d(s);
+        const QString path = s.Path(QStringLiteral("first.ovm"));
+        const QString other = s.Path(QStringLiteral("deep/a/b/other.ovm"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
+        for (const QString& p : {path, other}) {
+            CLayboardDoc doc;
+            ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)) && doc.OnSaveDocument(p));
+        }
+        ASSERT_TRUE(d.Start(path)) << s.Output().toStdString();
+        const qsizetype lists = ShownWindowsOf(s, QStringLiteral("^$")).size();
+        ASSERT_TRUE(s.HoldBack(r.held));
+        const bool typed = s.Keys({QStringLiteral("ctrl+o")}) && s.Type(other, 12);
+        QThread::msleep(r.holdMs);
+        ASSERT_TRUE(s.LetGo(r.held));
+        ASSERT_TRUE(typed);
+        const QString dialog = s.WaitForWindow(QStringLiteral("^Orvantaファイルを開く$"));
+        ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+        const bool accepted = AcceptTypedPath(s, dialog, other, lists);
+        if (!accepted)
+            KeepInBuild(s.Grab(), "heldbackopenpath.png");
+        ASSERT_TRUE(accepted) << "the typed path did not reach the box whole";
+        EXPECT_FALSE(d.WaitActive(QStringLiteral("^other\\.ovm"), 30000).isEmpty())
+            << "the typed path did not open the document";
         EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/layboarddoc.h"
+#include "gestures.h"
 #include "inputmethodsession.h"
 #include "screengrid.h"
 #include "screenlook.h"
@@ -236,6 +237,90 @@ TEST_F(TypedBeforeADialog, CtrlNAndAltEnterRightAfterTypingOpenDialogsThatWait)
             }
         }
     }
+}
+
+// Alt+Enter with the input method slow to give it back, from the text edited
+// in place: the first letters come while the input method still has
+// Alt+Enter, the rest once it has answered. The object's sheet opens with
+// its text selected, and the letters replace it, all of them, in order.
+TEST_F(TypedBeforeADialog, LettersTypedRightAfterAltEnterReachTheSheetWhole)
+{
+    const QString path = s.Path(QStringLiteral("sheet.ovm"));
+    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
+    const WindowPlaces places = ReadPlaces(s, path);
+    ASSERT_FALSE(places.sheetOk.isEmpty()) << "the place of the sheet's OK button was not read";
+    const std::shared_ptr<QThread> a11y = StandInForAccessibilityBus(im->BusAddress(), s.AccessibilityBus());
+    ASSERT_TRUE(a11y) << "the accessibility bus cannot be named on the input method's bus";
+    ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
+    const QRect box = TextObjectOnScreen(s);
+    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+    ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 20, box.center().y())));
+    ASSERT_TRUE(im->Stall());
+    bool ok = false;
+    s.XDo({QStringLiteral("key"), QStringLiteral("alt+Return"), QStringLiteral("type"), QStringLiteral("--delay"),
+           QStringLiteral("30"), QStringLiteral("ab")},
+          &ok);
+    ASSERT_TRUE(im->Answer());
+    ASSERT_TRUE(ok);
+    s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("cd")}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(s.WaitForWindow(kTextSheetTitle).isEmpty()) << "no sheet; " << s.Output().toStdString();
+    const bool whole = BoxHolds(s, kTextSheetTitle, QStringLiteral("abcd"));
+    if (!whole)
+        KeepInBuild(s.Grab(), "typeahead-sheet-inplace.png");
+    ASSERT_TRUE(whole) << "the sheet's text box does not hold the letters typed";
+    const FileStamp before = StampOf(path);
+    ClickAt(s, places.sheetOk.center());
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.WaitForWindow(kTextSheetTitle, 100).isEmpty(); }, 15000));
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+s")}));
+    CLayboardDoc doc;
+    ASSERT_TRUE(SavedAndReadBack(s, path, before, doc));
+    ASSERT_EQ(doc.GetObjects().size(), 1);
+    EXPECT_EQ(doc.GetObjects().first()->m_text, WString(u"abcd"));
+}
+
+// fcitx5 keeping one state for all windows (ShareInputState=All), mozc
+// switched on in the text edited in place; then Ctrl+F and a word composed
+// at once, before the find dialog has the focus: "hana", Space, Return. The
+// letters reach the input method in the dialog's box as typed ones do, and
+// the box holds the word converted and taken, 花; Return only took it, and
+// nothing was searched.
+TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFReachesTheFindBoxConverted)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    GestureDriver d(s);
+    QString why;
+    ORV_NEED(d.UseInputMethod(&why, InputMethodSession::Sharing::All), why.toStdString());
+    InputMethodSession& im = *d.InputMethod();
+    const QString path = s.Path(QStringLiteral("find.ovm"));
+    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
+    ASSERT_FALSE(StartOnDocument(s, path, im.BusAddress()).isEmpty()) << s.Output().toStdString();
+    const QRect box = TextObjectOnScreen(s);
+    ASSERT_FALSE(box.isEmpty()) << "the layout is not on the screen";
+    ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 20, box.center().y())));
+    ASSERT_TRUE(im.WaitForFocusIn());
+    const int mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
+    ASSERT_TRUE(im.WaitForSwitch(QStringLiteral("mozc"), mark)) << "mozc did not come on";
+
+    bool ok = false;
+    s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("--delay"),
+           QStringLiteral("30"), QStringLiteral("hana")},
+          &ok);
+    ASSERT_TRUE(ok);
+    s.XDo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("space"),
+           QStringLiteral("Return")},
+          &ok);
+    ASSERT_TRUE(ok);
+    const QString find = QStringLiteral("^検索$");
+    ASSERT_FALSE(s.WaitForWindow(find).isEmpty()) << "no find dialog; " << s.Output().toStdString();
+    const bool converted = BoxHolds(s, find, QStringLiteral("花"));
+    if (!converted)
+        KeepInBuild(s.Grab(), "typeahead-find-composed.png");
+    EXPECT_TRUE(converted) << "the find box does not hold the word composed; the input method sent: "
+                           << im.Compositions().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.WaitForWindow(kQuestionTitle, 100).isEmpty()) << "a search ran";
 }
 
 // With the input method on, the layout clicked or a cell of the table

@@ -114,6 +114,18 @@ inline QStringList ShownWindowsOf(ScreenSession& s, const QString& titleRegex = 
     return s.XDo(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A text box of the window whose title matches holds exactly the text, as
+// a screen reader reads it: TRUE once it does.
+inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString& text)
+{
+    const auto holds = [&](const QList<Accessible>& tree) {
+        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
+            return a.showing && a.role == QLatin1String("text") && a.text == text;
+        });
+    };
+    return holds(s.AccessibleTreeWhen(titleRegex, holds));
+}
+
 // Return in the file dialog once its name box holds the whole path typed
 // there (every key typed has been taken; a key lost fails here). The box's
 // list of completions, a window without a title, may show by then or come a
@@ -125,12 +137,7 @@ inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QStri
 {
     const QString title = QLatin1Char('^') + QRegularExpression::escape(s.XDo({QStringLiteral("getwindowname"), dialog})) +
                           QLatin1Char('$');
-    const auto holds = [&](const QList<Accessible>& tree) {
-        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
-            return a.showing && a.role == QLatin1String("text") && a.text == path;
-        });
-    };
-    if (!holds(s.AccessibleTreeWhen(title, holds)))
+    if (!BoxHolds(s, title, path))
         return false;
     const auto listShows = [&] { return ShownWindowsOf(s, QStringLiteral("^$")).size() > listsBefore; };
     const auto dialogShows = [&] { return ShownWindowsOf(s).contains(dialog); };
