@@ -510,9 +510,8 @@ void CImageToolBar::OnZoomChosen()
         const int value = trimmed.startsWith(u'-') ? -LeadingNumber(trimmed.mid(1)) : LeadingNumber(trimmed);
         if (value >= 5 && value <= 200) {
             SetPercent(value);
-            if (auto* view = dynamic_cast<CView*>(m_viewSource ? m_viewSource() : nullptr);
-                view && !m_wndZoom->ReturnKeyboard())
-                view->GetWidget()->setFocus();
+            if (auto* view = dynamic_cast<CView*>(m_viewSource ? m_viewSource() : nullptr))
+                m_wndZoom->ReturnKeyboardOr(view->GetWidget());
         } else if (!fitPage || m_wndZoom->m_bEnterPressed || value < 0 || value > 1000) {
             refuse();
         }

@@ -8,7 +8,7 @@ struct KindTexts {
     const char16_t* redo;
 };
 
-const KindTexts kTexts[25] = {
+const KindTexts kTexts[26] = {
     {u"元に戻す-ｵﾌﾞｼﾞｪｸﾄｻｲｽﾞ変更\tCtrl+Z", u"繰り返す-ｵﾌﾞｼﾞｪｸﾄｻｲｽﾞ変更\tShift+Ctrl+Z"},
     {u"元に戻す-ｵﾌﾞｼﾞｪｸﾄ移動\tCtrl+Z", u"繰り返す-ｵﾌﾞｼﾞｪｸﾄ移動\tShift+Ctrl+Z"},
     {u"元に戻す-ｵﾌﾞｼﾞｪｸﾄ移動\tCtrl+Z", u"繰り返す-ｵﾌﾞｼﾞｪｸﾄ移動\tShift+Ctrl+Z"},
@@ -34,11 +34,12 @@ const KindTexts kTexts[25] = {
     {u"元に戻す-文字置換", u"繰り返す-文字置換"},
     {u"元に戻す-文字置換", u"繰り返す-文字置換"},
     {u"元に戻す-ｾﾙｻｲｽﾞ変更\tCtrl+Z", u"繰り返す-ｾﾙｻｲｽﾞ変更\tShift+Ctrl+Z"},
+    {u"元に戻す-ｾﾙ入力\tCtrl+Z", u"繰り返す-ｾﾙ入力\tShift+Ctrl+Z"},
 };
 
 const KindTexts* textsOf(int nKind)
 {
-    return nKind >= 1 && nKind <= 25 ? &kTexts[nKind - 1] : nullptr;
+    return nKind >= 1 && nKind <= 26 ? &kTexts[nKind - 1] : nullptr;
 }
 } // namespace
 

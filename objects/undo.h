@@ -37,9 +37,11 @@ enum UndoActionKind {
     undoReplaceAll = 24,
     // A table column's width or row's height dragged by the user.
     undoCellSize = 25,
+    // A table cell's text typed in its editor and taken.
+    undoCellEdit = 26,
 };
 
-// The Undo and Redo menu texts of a kind (empty for a number outside 1-25).
+// The Undo and Redo menu texts of a kind (empty for a number outside 1-26).
 QString GetUndoText(int nKind);
 QString GetRedoText(int nKind);
 // The menu texts while there is nothing to undo or redo (strings 61677, 61690).

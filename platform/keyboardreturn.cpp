@@ -45,6 +45,24 @@ QWidget* LastFocus()
 
 }  // namespace
 
+namespace {
+const char* const kHandsBack = "orvHandsKeyboardBack";
+}
+
+void MarkHandsKeyboardBack(QWidget* widget)
+{
+    widget->setProperty(kHandsBack, true);
+}
+
+bool HandsKeyboardBack(const QWidget* widget)
+{
+    // Up through the windows too: the list is a window of its box.
+    for (; widget; widget = widget->parentWidget())
+        if (widget->property(kHandsBack).toBool())
+            return true;
+    return false;
+}
+
 KeyboardReturn::KeyboardReturn()
 {
     Track();

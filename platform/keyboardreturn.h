@@ -29,6 +29,13 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// A widget that takes the keyboard for a moment only and then gives it back
+// to the one that had it (a toolbar box with its list): an edit open where
+// the keyboard was goes on afterwards rather than end.
+void MarkHandsKeyboardBack(QWidget* widget);
+// The widget, or one it belongs to (a box's list belongs to the box), is one.
+bool HandsKeyboardBack(const QWidget* widget);
+
 // Remembers at construction and gives back at destruction: around a modal
 // window that takes the keyboard while it shows.
 class KeyboardReturnScope {

@@ -234,6 +234,9 @@ public:
     // Returns the number of cells changed.
     int ReplaceAll(const WString& find, const WString& replace, const SEARCHOPTIONS* options);
 
+    // The user's edit of a cell (table coordinates) was taken over the text
+    // given: one step of the table's undo.
+    void RecordCellEdit(int row, int col, const WString& before);
     // The user set a grid column's width (a row's height) by hand, from the
     // size given: one step of the table's undo.
     void RecordSizeChange(bool bRow, int nIndex, double dBefore);

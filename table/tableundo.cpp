@@ -43,6 +43,15 @@ int CTable::viewZoom() const
     return m_pDoc ? zoomPercent(m_pDoc) : 100;
 }
 
+void CTable::RecordCellEdit(int row, int col, const WString& before)
+{
+    if (row < 0 || row >= GetRowCount() || col < 0 || col >= GetColCount())
+        return;
+    auto undo = std::make_unique<TABLECELLSUNDO>();
+    undo->cells.push_back({col, row, before});
+    RecordAction(undoCellEdit, std::uintptr_t(undo.release()));
+}
+
 void CTable::RecordSizeChange(bool bRow, int nIndex, double dBefore)
 {
     TABLESIZEUNDO before;
@@ -186,6 +195,7 @@ void CTable::RecordAction(int nKind, std::uintptr_t dwParam)
         break;
     case undoReplace:
     case undoReplaceAll:
+    case undoCellEdit:
         data.reset(reinterpret_cast<TABLECELLSUNDO*>(dwParam));
         break;
     case undoCellSize:
@@ -330,6 +340,7 @@ bool CTable::exchangeStep(CUndoAction* action)
         return true;
     case undoReplace:
     case undoReplaceAll:
+    case undoCellEdit:
         undoReplaceCells(*action->GetDataAs<TABLECELLSUNDO>());
         return true;
     case undoCellSize:

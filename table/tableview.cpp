@@ -725,8 +725,9 @@ BOOL CTableView::SetZoom(int percent)
     SpreadSheet* s = Sheet();
     if (!s || old <= 0)
         return TRUE;
-    const bool shown = m_wndGrid->isVisible();
-    m_wndGrid->hide();
+    // Not repainted for each change; not hidden either, which would end the
+    // cell's edit open in it (the zoom is picked while a cell is edited).
+    m_wndGrid->setUpdatesEnabled(false);
     const int cols = s->GetMaxCols(), rows = s->GetMaxRows();
     {
         BlockScope block(s, 0, 0, cols, rows);
@@ -737,7 +738,7 @@ BOOL CTableView::SetZoom(int percent)
         s->SetColWidth(c, s->GetColWidth(c) * f);
     for (int r = 0; r <= rows; ++r)
         s->SetRowHeight(r, s->GetRowHeight(r) * f);
-    m_wndGrid->setVisible(shown);
+    m_wndGrid->setUpdatesEnabled(true);
     return TRUE;
 }
 
@@ -896,10 +897,18 @@ void CTableView::OnGridCellChanged(int col, int row)
     m_pHost->SetModifiedFlag(TRUE);
 }
 
-void CTableView::OnGridEditMode(int, int, short mode, BOOL)
+void CTableView::OnGridEditMode(int col, int row, short mode, BOOL changed)
 {
     if (SpreadSheet* s = Sheet())
         s->SetProp10(mode != 0 ? TRUE : FALSE);
+    CTable* t = Table();
+    if (!t)
+        return;
+    // Each edit taken is one step of the table's undo, whatever ended it.
+    if (mode != 0)
+        m_editBefore = t->GetCell(row - 1, col - 2);
+    else if (changed)
+        t->RecordCellEdit(row - 1, col - 2, m_editBefore);
 }
 
 void CTableView::EnterTarget(int* col, int* row) const

@@ -16,6 +16,7 @@
 #include <memory>
 #include "components/grid/spreadgrid.h"
 #include "components/grid/spreadsheet.h"
+#include "objects/wstring.h"
 #include "platform/docview.h"
 #include "table/columndrag.h"
 #include "table/tabledlgs.h"
@@ -99,6 +100,8 @@ public:
     int m_nZoom = 100;
     int m_nMenuRow = 0;
     int m_nMenuCol = 0;
+    // The text of the cell whose edit is open, as it was when the edit began.
+    WString m_editBefore;
     int m_nSelCol1 = 0, m_nSelCol2 = 0;
     int m_nSelRow1 = 0, m_nSelRow2 = 0;
     BOOL m_bClickOutside = FALSE;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include "platform/inputplace.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
@@ -35,6 +36,8 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
     // A toolbar box takes the focus when clicked, not as the window's first
     // focus.
     setFocusPolicy(Qt::ClickFocus);
+    MarkHandsKeyboardBack(this);
+    FollowInputMethodPlace();
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         m_bTyped = false;
@@ -52,6 +55,12 @@ CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
 bool CBarComboBox::ReturnKeyboard()
 {
     return HasFocus() && m_keyboard.Restore();
+}
+
+void CBarComboBox::ReturnKeyboardOr(QWidget* fallback)
+{
+    if (HasFocus() && !m_keyboard.Restore() && fallback)
+        fallback->setFocus();
 }
 
 void CBarComboBox::GetComboText(QString& text) const
@@ -264,8 +273,7 @@ void CZoomToolBar::OnZoomCloseUp()
         value = LeadingNumber(percent >= 0 ? text.left(percent + 1) : text);
     }
     if (value >= 25 && value <= 300) {
-        if (!m_wndZoomCombo->ReturnKeyboard())
-            view->GetWidget()->setFocus();
+        m_wndZoomCombo->ReturnKeyboardOr(view->GetWidget());
         view->SetZoom(value);
         UpdateZoomText();
     } else {

@@ -31,6 +31,10 @@ public:
     // editor). FALSE when the box no longer has it (it went elsewhere) or
     // that widget is gone.
     bool ReturnKeyboard();
+    // The same, and when that widget is gone, the keyboard to the fallback;
+    // nothing while the box no longer has the keyboard: it stays where it
+    // went (the focus leaving the box applies what was typed in it).
+    void ReturnKeyboardOr(QWidget* fallback);
 
     int m_nTextLimit = 0;
     BOOL m_bEnterPressed = FALSE;

@@ -14,6 +14,7 @@
 #include "app/layboarddoc.h"
 #include "objects/numtext.h"
 #include "platform/dc.h"
+#include "platform/inputplace.h"
 #include "platform/msgbox.h"
 #include "resources/cursors.h"
 #include "resources/resource.h"
@@ -67,6 +68,7 @@ CTextEditWnd::CTextEditWnd(CLayboardView* pView, QWidget* parent) : QWidget(pare
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FollowInputMethodPlace();
     // The defaults before the first attachment.
     LOGFONT& lf = m_layout.m_logfont;
     lf.lfHeight = 20;
@@ -428,13 +430,73 @@ void CTextEditWnd::WithComposition(const std::function<void()>& fn)
     // the edited text alone again (a fitted font and the justified spacing
     // come back with it).
     const int height = l.m_logfont.lfHeight, spacing = l.m_nCharDis;
+    const CRect box = l.m_position;
     std::swap(m_text, shown);
     l.LayoutText(m_text);
+    WidenForComposition();
     fn();
     std::swap(m_text, shown);
+    l.m_position = box;
     l.m_logfont.lfHeight = height;
     l.m_nCharDis = spacing;
     l.LayoutText(m_text);
+}
+
+void CTextEditWnd::WidenForComposition()
+{
+    // Lines set one by one (a number of lines, no automatic size) run on past
+    // the object's edge, where the object cuts them; a composition there
+    // stays in sight: the box runs on in the direction of writing as far as
+    // its lines need, up to the view's edge.
+    CDrawRect& l = m_layout;
+    m_rcComposed = l.GetNormalizedRect();
+    if (l.m_bAutoSize || !FixedLines() || l.m_lines.GetSize() == 0 || !parentWidget())
+        return;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    PrepareDC(&dc);
+    const CRect rc = m_rcComposed;
+    CPoint far(parentWidget()->width() - x(), parentWidget()->height() - y());
+    dc.DPtoLP(&far);
+    const bool vertical = Vertical();
+    const int start = vertical ? rc.top : rc.left, end = vertical ? rc.bottom : rc.right;
+    const int limit = vertical ? far.y : far.x;
+    if (limit <= end)
+        return;
+    // Each line's length, measured in a box that cuts none.
+    CRect open = rc;
+    (vertical ? open.bottom : open.right) = limit;
+    l.m_position = open;
+    int longest = 0;
+    for (int i = 0; i < l.m_lines.GetSize(); ++i)
+        longest = std::max(longest, l.LineEdges(&dc, i, nullptr).back());
+    CRect wide = rc;
+    (vertical ? wide.bottom : wide.right) = std::clamp(start + longest + 1, end, limit);
+    l.m_position = wide;
+    m_rcComposed = wide;
+}
+
+void CTextEditWnd::FitToComposition()
+{
+    // Grown with the composition's box; back on the object's once it ends.
+    const QRect home = m_rcHome.isNull() ? geometry() : m_rcHome;
+    QRect want = home;
+    if (!m_preedit.isEmpty() && parentWidget()) {
+        WithComposition([] {});
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        PrepareDC(&dc);
+        CRect r = m_rcComposed;
+        dc.LPtoDP(&r);
+        // The frame stays outside the text.
+        want.setRight(std::max(home.right(), x() + r.right + 1));
+        want.setBottom(std::max(home.bottom(), y() + r.bottom + 1));
+        want &= parentWidget()->rect() | home;
+    }
+    if (want == geometry())
+        return;
+    m_rcHome = want == home ? QRect() : home;
+    setGeometry(want);
 }
 
 int CTextEditWnd::CompositionStart() const
@@ -840,6 +902,7 @@ void CTextEditWnd::inputMethodEvent(QInputMethodEvent* event)
     }
     if (!formatted && !m_preedit.isEmpty())
         m_preeditFormats.push_back(PreeditFormat{0, int(m_preedit.size()), {}, {}, true, {}});
+    FitToComposition();
     if (!m_preedit.isEmpty())
         PlaceCompositionCaret();
     update();

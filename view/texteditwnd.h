@@ -115,6 +115,11 @@ private:
     // Runs fn with the composition laid out in the text in place of the
     // selection.
     void WithComposition(const std::function<void()>& fn);
+    // Inside WithComposition: the box of the text widened as far as the
+    // composed lines run, where the object would cut them (m_rcComposed).
+    void WidenForComposition();
+    // The editor as large as the composition's box needs, over the view.
+    void FitToComposition();
     int CompositionStart() const;
     // Where the composition's cursor stands, and the composed line's font.
     void PlaceCompositionCaret();
@@ -151,5 +156,9 @@ private:
     bool m_bPreeditCursorShown = true;
     std::vector<PreeditFormat> m_preeditFormats;
     CPoint m_ptComposed{0, 0};
+    // The composition's box, image pixels; the editor's place on the object
+    // while it has grown over its neighbours for the composition (null else).
+    CRect m_rcComposed;
+    QRect m_rcHome;
     int m_nComposedHeight = 1;
 };

@@ -1,5 +1,6 @@
 #include "components/grid/spreadgrid.h"
 #include "components/grid/cellpaint.h"
+#include <QApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include "platform/inputplace.h"
+#include "platform/keyboardreturn.h"
 
 namespace {
 
@@ -120,9 +123,28 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
+    FollowInputMethodPlace();
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(1);
+    // A toolbar box that takes the keyboard from the edit for a pick from its
+    // list gives it back: the edit goes on with its text and caret. Only the
+    // keyboard going anywhere else from there ends it, taking what was typed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!GetEditMode()) {
+            m_editLent = false;
+            return;
+        }
+        if (now && HandsKeyboardBack(now)) {
+            m_editLent = m_editLent || old == this || old == m_editor;
+            return;
+        }
+        if (!m_editLent || !now)
+            return;
+        m_editLent = false;
+        if (now != this && now != m_editor)
+            EndEditing(true);
+    });
 }
 
 SpreadGrid::~SpreadGrid() = default;
@@ -958,7 +980,8 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_editor && event->type() == QEvent::FocusOut && GetEditMode()) {
         // Focus moving elsewhere in the program keeps what was typed.
         auto* fe = static_cast<QFocusEvent*>(event);
-        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason)
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason &&
+            !HandsKeyboardBack(QApplication::focusWidget()))
             EndEditing(true);
     }
     return QAbstractScrollArea::eventFilter(watched, event);

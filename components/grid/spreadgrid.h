@@ -162,6 +162,8 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     int m_editCol = 0, m_editRow = 0;
     QString m_editOriginal;
+    // The keyboard went from the edit to a widget that gives it back.
+    bool m_editLent = false;
     // The key that came up from the editor to the viewport.
     const QEvent* m_keyFromEditor = nullptr;
     // The composition the editor shows; the input method's answers to its

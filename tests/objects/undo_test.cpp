@@ -72,7 +72,8 @@ TEST(UndoKinds, NumberingAndMenuTexts)
     EXPECT_EQ(GetUndoText(undoDeleteOutside), QString::fromUtf16(u"元に戻す-背景画像の外にあるｵﾌﾞｼﾞｪｸﾄの削除\tCtrl+Z"));
     EXPECT_EQ(GetRedoText(undoReplace), QString::fromUtf16(u"繰り返す-文字置換"));
     EXPECT_TRUE(GetUndoText(0).isEmpty());
-    EXPECT_TRUE(GetUndoText(26).isEmpty());
+    EXPECT_EQ(GetUndoText(undoCellEdit), QString::fromUtf16(u"元に戻す-ｾﾙ入力\tCtrl+Z"));
+    EXPECT_TRUE(GetUndoText(27).isEmpty());
     EXPECT_EQ(GetNoUndoText(), QString::fromUtf16(u"元に戻す\tCtrl+Z"));
     EXPECT_EQ(GetNoRedoText(), QString::fromUtf16(u"繰り返す\tShift+Ctrl+Z"));
 

@@ -369,6 +369,152 @@ TEST(TypedThroughAnInputMethod, ALongCompositionInANarrowCellStaysInSightWithIts
     EXPECT_EQ(CStringFromWString(doc.m_pTable->GetCell(4, 0)), latin);
 }
 
+// The window's panes laid out anew (the table alone, then both again) with
+// the keyboard in a cell throughout: the first composition typed straight
+// into the cell has the cursor told, and the candidate window, where the
+// cell shows now, not where it showed before.
+TEST(TypedThroughAnInputMethod, AfterTheWindowsLayoutChangesTheCursorToldIsWhereTheCellShows)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    InputMethodSession im(s);
+    ORV_NEED(im.Ok(), im.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("panes.ovm"));
+    ASSERT_TRUE(WriteTypingForm(path, 6, 3));
+    const QString win = StartOnDocument(s, path, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    // The grid found where it stands: FindGrid looks in the right two thirds
+    // of the screen, where the grid shows beside the layout; alone it shows
+    // at the left, so the screen is read moved right by its width. Read
+    // until it stands still.
+    const auto settledGrid = [&](int notAt) {
+        ShownCells last;
+        s.GrabWhen([&](const QImage& img) {
+            QImage wide(img.width() * 2, img.height(), QImage::Format_RGB32);
+            wide.fill(Qt::white);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    wide.setPixel(x + img.width(), y, img.pixel(x, y));
+            SeenGrid g = FindGrid(wide);
+            g.recordHeader.translate(-img.width(), 0);
+            for (QRect& h : g.headers)
+                h.translate(-img.width(), 0);
+            const bool same = g.Ok() && last.Ok() && g.recordHeader == last.grid.recordHeader &&
+                              g.headers == last.grid.headers && g.headers[1].left() != notAt;
+            last.grid = g;
+            return same;
+        });
+        return last;
+    };
+    ShownCells cells = settledGrid(-1);
+    ASSERT_TRUE(cells.Ok()) << "the grid is not on the screen";
+    Move(s, cells.Centre(2, 3));
+    bool ok = false;
+    s.XDo({QStringLiteral("click"), QStringLiteral("1")}, &ok);
+    ASSERT_TRUE(ok);
+    // Off the grid: the pointer says nothing of where the cell went.
+    Move(s, QPoint(5, kScreenH - 5));
+
+    // "r" the table alone, "c" both panes again.
+    for (const char* layout : {"r", "c"}) {
+        SCOPED_TRACE(layout);
+        const QRect before = cells.Cell(2, 3);
+        ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
+        ASSERT_TRUE(s.Keys({QString::fromLatin1(layout)}));
+        cells = settledGrid(before.left());
+        ASSERT_TRUE(cells.Ok()) << "the grid is not on the screen";
+        const QRect cell = cells.Cell(2, 3);
+        ASSERT_GT(std::abs(cell.left() - before.left()), 200) << "the panes did not change";
+        ASSERT_TRUE(im.WaitForFocusIn());
+        int mark = im.Seen();
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}) && im.WaitForSwitch(QStringLiteral("mozc"), mark));
+        ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("sora"), QStringLiteral("そら")));
+        const QRect row(QPoint(cell.left(), cell.top()), QPoint(kScreenW - 1, cell.bottom()));
+        QRect glyphs, window, cursor;
+        const QImage shot = s.GrabWhen([&](const QImage& img) {
+            window = im.CandidateWindow();
+            glyphs = Bounds(img, row, Dark, nullptr, window);
+            const QList<QRect> told = im.CursorRects();
+            cursor = told.isEmpty() ? QRect() : told.last();
+            return !glyphs.isEmpty() && !window.isEmpty() && !cursor.isNull() &&
+                   std::abs(cursor.left() - glyphs.right()) <= 6 && std::abs(window.left() - cursor.left()) <= 40;
+        });
+        KeepInBuild(shot, QStringLiteral("ime-panes-%1.png").arg(QLatin1String(layout)).toUtf8().constData());
+        ASSERT_FALSE(cursor.isNull()) << "no cursor told";
+        EXPECT_NEAR(cursor.left(), glyphs.right(), 6) << "the cursor told is not at the composition's end";
+        EXPECT_GE(cursor.top(), cell.top() - 1) << "the cursor told is not on the cell's line";
+        EXPECT_LE(cursor.bottom(), cell.bottom() + 1) << "the cursor told is not on the cell's line";
+        ExpectBeside(window, cursor, glyphs);
+        // Dropped: the cell stays as it was, the keyboard in the grid.
+        mark = im.Seen();
+        ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+        ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+        mark = im.Seen();
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}) && im.WaitForSwitch(QStringLiteral("keyboard-us"), mark));
+    }
+}
+
+// A one-line text of fixed size nearly full: the composition typed at its
+// end runs past the object's right edge. The editor shows it whole there,
+// over what lies right of the object, with the cursor told at its end and
+// the candidate window beside it.
+TEST(TypedThroughAnInputMethod, ACompositionPastTheRightEdgeOfAFixedSizeTextStaysInSight)
+{
+    ScreenSession s(QSize(kScreenW, kScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    InputMethodSession im(s);
+    ORV_NEED(im.Ok(), im.Why().toStdString());
+    const QString path = s.Path(QStringLiteral("edge.ovm"));
+    // 200 pixels wide, five characters of the proportional face in it,
+    // centred.
+    const CRect object(150, 150, 350, 200);
+    {
+        CLayboardDoc doc;
+        ASSERT_TRUE(SetStoredBackground(doc, MarkedForm(1654, 2339)));
+        ASSERT_TRUE(doc.AddObject(PlainText(doc, object, u"文字文字文", false)));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const QString win = StartOnDocument(s, path, im.BusAddress());
+    ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
+    QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
+    const QPoint o = MarkerAt(shot);
+    ASSERT_GE(o.x(), 0) << s.Output().toStdString();
+    const QRect box(o + QPoint(object.left, object.top), o + QPoint(object.right - 1, object.bottom - 1));
+    ASSERT_TRUE(s.Focus(win));
+    ASSERT_TRUE(OpenTextEditor(s, box, QPoint(box.right() - 5, box.center().y()))) << "no editor over the object";
+    ASSERT_TRUE(im.WaitForFocusIn());
+    int mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}) && im.WaitForSwitch(QStringLiteral("mozc"), mark));
+    ASSERT_TRUE(TypeComposes(s, im, QStringLiteral("sora"), QStringLiteral("そら")));
+    // Seven characters from the object's left edge, some 30 pixels past it.
+    const QRect line(QPoint(box.left() + 2, box.top() + 2), QPoint(box.right() + 160, box.bottom() - 2));
+    QRect glyphs, window, cursor;
+    shot = s.GrabWhen([&](const QImage& img) {
+        window = im.CandidateWindow();
+        glyphs = Bounds(img, line, Dark, nullptr, window);
+        const QList<QRect> told = im.CursorRects();
+        cursor = told.isEmpty() ? QRect() : told.last();
+        return glyphs.right() > box.right() + 20 && !window.isEmpty() && !cursor.isNull() &&
+               std::abs(cursor.left() - (glyphs.right() + 1)) <= 4;
+    });
+    KeepInBuild(shot, "ime-edge-composed.png");
+    EXPECT_GT(glyphs.right(), box.right() + 20) << "the composition is cut at the object's edge";
+    EXPECT_LE(glyphs.right(), box.left() + 7 * 40 + 4);
+    ASSERT_FALSE(cursor.isNull()) << "no cursor told";
+    EXPECT_NEAR(cursor.left(), glyphs.right() + 1, 4) << "the cursor told is not at the composition's end";
+    ExpectBeside(window, cursor, glyphs);
+    // Dropped: the editor is back on the object, the text as it was.
+    mark = im.Seen();
+    ASSERT_TRUE(s.Keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(im.WaitForComposition(QString(), mark));
+    shot = s.GrabWhen([&](const QImage& img) {
+        return Bounds(img, QRect(box.right() + 4, box.top() + 2, 60, box.height() - 4), Dark).isEmpty();
+    });
+    EXPECT_TRUE(Bounds(shot, QRect(box.right() + 4, box.top() + 2, 60, box.height() - 4), Dark).isEmpty())
+        << "the editor stays wider than the object";
+}
+
 // Into the general page's number boxes: "a" composed and committed by the
 // input method is refused, "12" committed in full-width digits counts as 12;
 // a top typed, copied with Ctrl+A Ctrl+C and pasted with Ctrl+V over the

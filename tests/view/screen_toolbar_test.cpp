@@ -15,6 +15,7 @@
 #include "app/fontbar.h"
 #include "app/layboarddoc.h"
 #include "gestures.h"
+#include "inputmethodsession.h"
 #include "objects/drawrect.h"
 #include "platform/gdiobj.h"
 #include "programdocs.h"
@@ -61,13 +62,15 @@ struct SeenBox {
 
 class ToolbarLists : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { StartOnForm(false); }
+    // The program on the form, with fcitx5 and mozc when asked.
+    void StartOnForm(bool mozc)
     {
         ORV_NEED(s.Ok(), s.Why().toStdString());
-        StartOnForm();
-    }
-    void StartOnForm()
-    {
+        if (mozc) {
+            QString why;
+            ORV_NEED(d.UseInputMethod(&why), why.toStdString());
+        }
         path = s.Path(QStringLiteral("toolbars.ovm"));
         ASSERT_TRUE(WriteToolbarForm(path));
         title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
@@ -237,15 +240,7 @@ struct PickRow {
 
 class KeyboardAfterAPick : public ToolbarLists, public ::testing::WithParamInterface<PickRow> {
 protected:
-    void SetUp() override
-    {
-        ORV_NEED(s.Ok(), s.Why().toStdString());
-        if (GetParam().mozc) {
-            QString why;
-            ORV_NEED(d.UseInputMethod(&why), why.toStdString());
-        }
-        StartOnForm();
-    }
+    void SetUp() override { StartOnForm(GetParam().mozc); }
 };
 
 TEST_P(KeyboardAfterAPick, TheKeysTypedNextGoWhereTheyWentBefore)
@@ -337,5 +332,78 @@ const PickRow kPicks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lists, KeyboardAfterAPick, ::testing::ValuesIn(kPicks),
                          [](const ::testing::TestParamInfo<PickRow>& info) { return std::string(info.param.name); });
+
+// A cell's edit open as an entry is picked from a toolbar's list by the
+// mouse: afterwards the edit goes on with its text and caret, at the zoom
+// picked; the edit taken is one step of the table's undo.
+struct EditRow {
+    const char* name;
+    int bar;  // 0 the image bar, 1 the data bar
+    const char16_t* entry;
+    bool mozc;  // the letters composed by the input method, the first still composing at the pick
+};
+
+class CellEditAcrossAPick : public ToolbarLists, public ::testing::WithParamInterface<EditRow> {
+protected:
+    void SetUp() override { StartOnForm(GetParam().mozc); }
+    QString CellSaved(int row, int col)
+    {
+        std::unique_ptr<CLayboardDoc> saved = Saved();
+        return saved && saved->GetTable() ? QString::fromStdU16String(saved->GetTable()->GetCell(row, col))
+                                          : QStringLiteral("(not saved)");
+    }
+};
+
+TEST_P(CellEditAcrossAPick, TheEditGoesOnWithItsTextAndIsOneUndoStep)
+{
+    const EditRow& row = GetParam();
+    const SeenGrid grid = d.Grid();
+    ASSERT_TRUE(grid.Ok()) << d.Evidence(QStringLiteral("edit-nogrid.png"));
+    d.Click(d.Cell(grid, 1, 0));
+    InputMethodSession* im = d.InputMethod();
+    QString expected;
+    if (row.mozc) {
+        ASSERT_TRUE(im->WaitForFocusIn());
+        int mark = im->Seen();
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}) && im->WaitForSwitch(QStringLiteral("mozc"), mark));
+        ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("ka"), QStringLiteral("か")))
+            << d.Evidence(QStringLiteral("edit-ka.png"));
+        expected = QStringLiteral("かす");
+    } else {
+        ASSERT_TRUE(d.Type(QStringLiteral("abc")));
+        expected = QStringLiteral("abcd");
+    }
+    const QString bar = row.bar == 0 ? imageBar : dataBar;
+    const SeenBox box = Box(bar, 0);
+    ASSERT_FALSE(box.at.isEmpty()) << d.Evidence(QStringLiteral("edit-nobox.png"));
+    const QString entry = QString::fromUtf16(row.entry);
+    ASSERT_TRUE(PickByMouse(box, entry)) << d.Evidence(QStringLiteral("edit-list.png"));
+    ASSERT_EQ(BoxShowing(bar, 0, entry).text, entry) << d.Evidence(QStringLiteral("edit-picked.png"));
+
+    if (row.mozc) {
+        ASSERT_TRUE(TypeComposes(s, *im, QStringLiteral("su"), QStringLiteral("す")))
+            << d.Evidence(QStringLiteral("edit-su.png"));
+        ASSERT_TRUE(KeyComposes(s, *im, {QStringLiteral("Return")}, QString()));
+        int mark = im->Seen();
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}) && im->WaitForSwitch(QStringLiteral("keyboard-us"), mark));
+    } else {
+        ASSERT_TRUE(d.Type(QStringLiteral("d")));
+    }
+    ASSERT_TRUE(d.Key(QStringLiteral("Return")));
+    EXPECT_EQ(CellSaved(1, 0), expected) << d.Evidence(QStringLiteral("edit-taken.png"));
+
+    // One undo takes the whole edit back.
+    ASSERT_TRUE(d.Key(QStringLiteral("ctrl+z")));
+    EXPECT_EQ(CellSaved(1, 0), QString()) << d.Evidence(QStringLiteral("edit-undone.png"));
+}
+
+const EditRow kEdits[] = {
+    {"TableZoom", 1, u"150%", false},
+    {"TableZoomComposing", 1, u"150%", true},
+    {"LayoutZoom", 0, u"150%", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, CellEditAcrossAPick, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<EditRow>& info) { return std::string(info.param.name); });
 
 } // namespace
