@@ -288,3 +288,67 @@ TEST_F(NumberBoxesTest, AttributeSheetsNumberBoxesTakeEveryWayIn)
         EXPECT_EQ(boxes, o.boxes) << o.name;
     }
 }
+
+// What a dialog does with a number committed by the input method in its
+// full-width form over the selected value: it takes that number, no message
+// comes while the composition shows or after.
+TEST_F(NumberBoxesTest, DialogsTakeACommittedFullWidthNumber)
+{
+    const auto composeOver = [](QLineEdit* edit, const QString& wide, QStringList* messages, int* whileComposing) {
+        edit->setFocus();
+        edit->selectAll();
+        QInputMethodEvent preedit(wide, {});
+        QApplication::sendEvent(edit, &preedit);
+        *whileComposing = int(messages->size());
+        QInputMethodEvent commit;
+        commit.setCommitString(wide);
+        QApplication::sendEvent(edit, &commit);
+    };
+    int whileComposing = -1;
+    {
+        SCOPED_TRACE("bulk text");
+        CBulkTextObjDlg dlg;
+        bool okEnabled = false;
+        QTimer::singleShot(0, [&] {
+            composeOver(Find<QLineEdit>(&dlg, 1106), QStringLiteral("５"), &messages, &whileComposing);
+            okEnabled = Find<QPushButton>(&dlg, 1)->isEnabled();
+            Click(&dlg, 1);
+            if (dlg.isVisible())
+                dlg.reject();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(whileComposing, 0);
+        EXPECT_TRUE(okEnabled);
+        EXPECT_EQ(dlg.m_nRows, 5);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("new table data");
+        messages.clear();
+        CNewDataDlg dlg;
+        QTimer::singleShot(0, [&] {
+            composeOver(Find<QLineEdit>(&dlg, 1010), QStringLiteral("５"), &messages, &whileComposing);
+            Click(&dlg, 1);
+            if (dlg.isVisible())
+                dlg.reject();
+        });
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_nRows, 5);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("print position");
+        CPrintPosDlg dlg(doc.get());
+        dlg.OnInitDialog();
+        QLineEdit* scale = Find<QLineEdit>(&dlg, 1110);
+        composeOver(scale, QStringLiteral("１．５"), &messages, &whileComposing);
+        EXPECT_EQ(scale->text(), QStringLiteral("1.5"));
+    }
+    {
+        SCOPED_TRACE("PDF page");
+        CImageOpenDialog dlg(true, QStringLiteral("bmp"), QString(), QStringLiteral("画像|*.bmp;*.pdf||"));
+        QLineEdit* page = Find<QLineEdit>(&dlg, 1009);
+        composeOver(page, QStringLiteral("３"), &messages, &whileComposing);
+        EXPECT_EQ(page->text(), QStringLiteral("3"));
+    }
+}
