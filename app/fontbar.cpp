@@ -123,7 +123,7 @@ void CFontNameCombo::SelectFont(const QString& name, BYTE nCharSet)
 
 // ---------------------------------------------------------------- sizes
 
-CFontSizeCombo::CFontSizeCombo(QWidget* parent) : CBarComboBox(parent)
+CFontSizeCombo::CFontSizeCombo(QWidget* parent) : CBarComboBox(parent, true)
 {
     setObjectName(QString::number(ID_FONT_SIZE));
 }
@@ -387,7 +387,7 @@ void CFontBar::OnSizeDropDown()
 CImageToolBar::CImageToolBar(QWidget* parent) : QToolBar(parent)
 {
     const QFontMetrics fm(font());
-    m_wndZoom = new CBarComboBox(this);
+    m_wndZoom = new CBarComboBox(this, true);
     m_wndZoom->setObjectName(QString::number(IDC_IMAGE_ZOOM));
     m_wndZoom->setFixedWidth(15 * std::max(1, fm.averageCharWidth()));
     m_wndZoom->clear();

@@ -38,13 +38,7 @@ void CEnterNumEdit::keyPressEvent(QKeyEvent* e)
         emit enterPressed();
         return;
     }
-    const QString t = e->text();
-    const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
-    const bool editing = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Left
-        || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End || e->key() == Qt::Key_Tab
-        || e->key() == Qt::Key_Backtab || e->modifiers() & Qt::ControlModifier;
-    if (digit || editing || t.isEmpty())
-        QLineEdit::keyPressEvent(e);
+    CDigitEdit::keyPressEvent(e);
 }
 
 CPasswordEdit::CPasswordEdit(QWidget* parent) : QLineEdit(parent)

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <memory>
 #include "image/imagefitstatic.h"
 #include "platform/wintypes.h"
@@ -14,11 +15,11 @@ class QGroupBox;
 class QPushButton;
 class QToolButton;
 
-// Passes on the digits and backspace only; Enter is told to the dialog.
-class CEnterNumEdit : public QLineEdit {
+// A box of digits; Enter is told to the dialog.
+class CEnterNumEdit : public CDigitEdit {
     Q_OBJECT
 public:
-    explicit CEnterNumEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    explicit CEnterNumEdit(QWidget* parent = nullptr) : CDigitEdit(parent) {}
 signals:
     void enterPressed();
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "objects/image.h"
@@ -128,7 +129,7 @@ CImageDpiDlg::CImageDpiDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("265"));
     setWindowTitle(QStringLiteral("背景画像の解像度(dpi)設定"));
-    m_pEdit = new QLineEdit(this);
+    m_pEdit = new CPlainNumEdit(this);
     m_pEdit->setObjectName(QStringLiteral("1009"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));

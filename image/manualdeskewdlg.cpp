@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -66,7 +67,7 @@ CManualDeskewDlg::CManualDeskewDlg(QWidget* parent) : QDialog(parent)
     }
     place(new QGroupBox(QStringLiteral("傾き補正角 "), this), 0, du(5, 345, 80, 40));
     place(new QLabel(QStringLiteral("角 : "), this), 1067, du(10, 361, 15, 14));
-    m_pAngle = place(new QLineEdit(this), 1008, du(25, 361, 43, 16));
+    m_pAngle = place(new CSignedNumEdit(this), 1008, du(25, 361, 43, 16));
     m_pUpDown = place(new CUpDown(this), 1069, du(67, 361, 9, 15));
     m_pUpDown->SetRange(0, 900);
     place(new QGroupBox(QStringLiteral("方向"), this), 1070, du(90, 345, 55, 40));

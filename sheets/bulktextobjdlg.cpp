@@ -23,7 +23,7 @@ CBulkTextObjDlg::CBulkTextObjDlg(QWidget* pParent) : QDialog(pParent)
     auto* grid = new QGridLayout(this);
     auto row = [&](int r, const QString& label, unsigned editId, unsigned spinId, QLineEdit** ppEdit,
                    QSpinBox** ppSpin) {
-        *ppEdit = named(new QLineEdit(this), editId);
+        *ppEdit = named(new CPlainNumEdit(this), editId);
         *ppSpin = NewSpinButton(spinId, 0, kMaxCount, this);
         (*ppSpin)->setValue(1);
         grid->addWidget(new QLabel(label, this), r, 0);

@@ -1,13 +1,8 @@
 #pragma once
-// Edit boxes that take only the characters of a number: whole numbers,
-// decimals, signed decimals, and the calculation expression's characters.
-// Every text that comes in from the user (typed, committed by the input
-// method, pasted, dropped) is tested character by character where it goes;
-// full-width forms count as the characters they stand for, and a text with
-// any character the box does not take is dropped whole. The editing keys
-// (select all, copy, cut, paste, undo) work as in any box; text the program
-// sets is not tested.
+// The attribute pages' number boxes (the platform's number edits, and the
+// calculation expression's characters) and the spin buttons beside them.
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <functional>
 
 // A control of a page, found by its id as its object name.
@@ -23,7 +18,6 @@ W* named(W* w, unsigned id)
 int LeadingInt(const QString& text);
 
 class QSpinBox;
-class CCharFilterEdit;
 
 // A spin button for an edit beside it: only its arrows show, and it is as
 // wide as the style needs to draw both of them whole.
@@ -37,52 +31,7 @@ void SetSpinPosition(QLineEdit* pEdit, int nValue);
 // The spin that WithSpin put beside the edit (NULL without one).
 QSpinBox* SpinOf(QLineEdit* pEdit);
 
-class CCharFilterEdit : public QLineEdit {
-public:
-    explicit CCharFilterEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-    // Whether the character may replace the part first..last of the text.
-    virtual bool Accepts(QChar ch, const QString& text, int first, int last) const = 0;
-    // The text as the box takes it where the selection is: its full-width
-    // forms made half-width; empty when a character of it is not taken.
-    QString AcceptedInsert(const QString& insert) const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    // A '.' stands in the text outside the part first..last that a new one replaces.
-    static bool HasPointOutside(const QString& text, int first, int last);
-    // A digit, or a '.' while the text keeps no other.
-    static bool AcceptsDecimal(QChar ch, const QString& text, int first, int last);
-
-private:
-    // Pastes the clipboard's text (or the selection's, with the middle
-    // button) when the box takes it.
-    void PasteFiltered(bool bSelection);
-};
-
-class CDigitEdit : public CCharFilterEdit {
-public:
-    using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
-};
-
-class CDecimalEdit : public CCharFilterEdit {
-public:
-    using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
-};
-
-class CSignedNumEdit : public CCharFilterEdit {
-public:
-    using CCharFilterEdit::CCharFilterEdit;
-    bool Accepts(QChar ch, const QString& text, int first, int last) const override;
-};
-
+// Digits and the characters of a calculation expression.
 class CNumExprEdit : public CCharFilterEdit {
 public:
     using CCharFilterEdit::CCharFilterEdit;

@@ -87,6 +87,7 @@ void CPropTextPage::BuildControls()
     m_pFace->addItems(QFontDatabase::families());
     m_pSize = named(new QComboBox(this), 1203);
     m_pSize->setEditable(true);
+    m_pSize->setLineEdit(new CPlainNumEdit(m_pSize));
     m_pSize->lineEdit()->setMaxLength(4);
     for (int s : kFontSizes)
         m_pSize->addItem(QString::number(s));

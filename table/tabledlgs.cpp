@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include "platform/msgbox.h"
@@ -42,7 +43,7 @@ QRect CTableDialog::MapDialogRect(int x, int y, int cx, int cy) const
 
 QLineEdit* CTableDialog::AddEdit(UINT id, int x, int y, int cx, int cy)
 {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new CPlainNumEdit(this);
     edit->setObjectName(QString::number(id));
     edit->setGeometry(MapDialogRect(x, y, cx, cy));
     return edit;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
@@ -151,7 +152,7 @@ BOOL CLBPageSetupPage::OnInitDialog()
     auto* mg = new QGridLayout(margins);
     const char16_t* labels[4] = {u"上 : ", u"下 : ", u"左 : ", u"右 : "};
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = WithCtrlId(new QLineEdit(margins), 1106 + i);
+        m_margins[i] = WithCtrlId(new CPlainNumEdit(margins), 1106 + i);
         mg->addWidget(new QLabel(QString::fromUtf16(labels[i]), margins), i / 2, (i % 2) * 2);
         mg->addWidget(m_margins[i], i / 2, (i % 2) * 2 + 1);
     }
@@ -302,7 +303,7 @@ BOOL CLBBreakPage::OnInitDialog()
                      QListWidget*& list) {
         auto* g = new QGroupBox(title, this);
         auto* l = new QGridLayout(g);
-        edit = WithCtrlId(new QLineEdit(g), editId);
+        edit = WithCtrlId(new CPlainNumEdit(g), editId);
         auto* add = WithCtrlId(new QPushButton(QStringLiteral("追加"), g), addId);
         list = WithCtrlId(new QListWidget(g), listId);
         list->setSortingEnabled(true);  // as texts: 10 before 9

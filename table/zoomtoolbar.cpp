@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QTimer>
 #include "platform/inputplace.h"
 #include "platform/msgbox.h"
@@ -26,9 +27,11 @@ int LeadingNumber(const QString& text)
 
 // ---------------------------------------------------------------- combo
 
-CBarComboBox::CBarComboBox(QWidget* parent) : QComboBox(parent)
+CBarComboBox::CBarComboBox(QWidget* parent, bool bNumber) : QComboBox(parent)
 {
     setEditable(true);
+    if (bNumber)
+        setLineEdit(new CPlainNumEdit(this));
     setInsertPolicy(QComboBox::NoInsert);
     // No completion as the user types: it would take the Enter that hands
     // the entry on.
@@ -202,7 +205,7 @@ CZoomToolBar::CZoomToolBar(QWidget* parent) : QToolBar(parent)
     m_nCharHeight = std::max(1, fm.height());
     CBarComboBox::s_nItemHeight = m_nCharHeight;
 
-    m_wndZoomCombo = new CBarComboBox(this);
+    m_wndZoomCombo = new CBarComboBox(this, true);
     m_wndZoomCombo->setObjectName(QString::number(IDC_TABLE_ZOOM));
     m_wndZoomCombo->setFixedWidth(15 * m_nCharWidth);
     m_wndZoomCombo->setToolTip(QStringLiteral("表ﾃﾞｰﾀ拡大縮小"));

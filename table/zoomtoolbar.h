@@ -14,7 +14,9 @@ class QTimer;
 // frame).
 class CBarComboBox : public QComboBox {
 public:
-    explicit CBarComboBox(QWidget* parent = nullptr);
+    // A box for a number (a size, a zoom) takes what is typed into it as
+    // the platform's number boxes do.
+    explicit CBarComboBox(QWidget* parent = nullptr, bool bNumber = false);
     // The selected entry's text, or the edit text when none is selected.
     void GetComboText(QString& text) const;
     // Selects the entry equal to the text (bExact) or the first beginning

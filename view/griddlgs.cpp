@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,11 +58,11 @@ CGridDlg::CGridDlg(int nUnit, double dPitchX, double dPitchY, COLORREF crGrid, Q
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("X-方向間隔 : "), this), 0, 0);
-    m_editX = WithCtrlId(new QLineEdit(this), 1008);
+    m_editX = WithCtrlId(new CPlainNumEdit(this), 1008);
     grid->addWidget(m_editX, 0, 1);
     grid->addWidget(WithCtrlId(new QLabel(UnitName(nUnit), this), 1246), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Y-方向間隔 : "), this), 1, 0);
-    m_editY = WithCtrlId(new QLineEdit(this), 1009);
+    m_editY = WithCtrlId(new CPlainNumEdit(this), 1009);
     grid->addWidget(m_editY, 1, 1);
     grid->addWidget(WithCtrlId(new QLabel(UnitName(nUnit), this), 1108), 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ｸﾞﾘｯﾄﾞの色 : "), this), 2, 0);
@@ -129,7 +130,7 @@ CNewGuideDlg::CNewGuideDlg(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("新規ｶﾞｲﾄﾞの作成"));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("位置 : "), this), 0, 0);
-    m_edit = WithCtrlId(new QLineEdit(this), 1425);
+    m_edit = WithCtrlId(new CPlainNumEdit(this), 1425);
     grid->addWidget(m_edit, 0, 1);
     m_unitLabel = WithCtrlId(new QLabel(this), 1246);
     grid->addWidget(m_unitLabel, 0, 2);

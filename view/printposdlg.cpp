@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "platform/numberedit.h"
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -63,11 +63,8 @@ CPrintPosDlg::CPrintPosDlg(CLayboardDoc* pDoc, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("1067"));
     setWindowTitle(QStringLiteral("印刷位置調整"));
     const auto numberEdit = [this](int id, bool signedNumber) {
-        auto* e = new QLineEdit(this);
+        QLineEdit* e = signedNumber ? static_cast<QLineEdit*>(new CSignedNumEdit(this)) : new CDecimalEdit(this);
         e->setObjectName(QString::number(id));
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(signedNumber ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*\\.?[0-9]*")),
-            e));
         return e;
     };
     const auto spin = [this](int id) {

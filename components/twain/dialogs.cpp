@@ -1,4 +1,5 @@
 #include "components/twain/dialogs.h"
+#include "platform/fullwidth.h"
 #include "platform/stringtable.h"
 #include "resources/resource.h"
 #include <QCloseEvent>
@@ -138,6 +139,7 @@ ScanDialog::ScanDialog(QWidget* parent, const QString& device, const DeviceCapab
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_status);
+    TakeFullWidthDigits(this);
     layout->addLayout(buttons);
     connect(m_scan, &QPushButton::clicked, this, &ScanDialog::scanRequested);
     connect(close, &QPushButton::clicked, this, &ScanDialog::reject);

@@ -207,7 +207,7 @@ bool GestureDriver::Compose(const QString& romaji, const QString& reading, const
     if (!ok || !m_im->WaitForComposition(reading, mark))
         return false;
     mark = m_im->Seen();
-    if (!m_s.Keys({QStringLiteral("space")}) || !m_im->WaitForComposition(converted, mark))
+    if (converted != reading && (!m_s.Keys({QStringLiteral("space")}) || !m_im->WaitForComposition(converted, mark)))
         return false;
     mark = m_im->Seen();
     if (!m_s.Keys({QStringLiteral("Return")}) || !m_im->WaitForComposition(QString(), mark))

@@ -67,7 +67,8 @@ public:
     // Through the input method: switched on, the romaji typed, converted
     // with Space and taken with Enter, switched off again; each key once
     // the input method has answered the one before. FALSE when it did not
-    // compose the reading or convert it as expected.
+    // compose the reading or convert it as expected. A reading taken as it
+    // is (converted the same as the reading) goes without Space.
     bool Compose(const QString& romaji, const QString& reading, const QString& converted);
 
     // A path typed over the name in the focused file dialog, then Enter.

@@ -17,9 +17,11 @@
 #include <memory>
 #include "app/layboarddoc.h"
 #include "gestures.h"
+#include "inputmethodsession.h"
 #include "objects/drawbarcode.h"
 #include "objects/drawbook.h"
 #include "objects/drawrect.h"
+#include "objects/drawtemptexts.h"
 #include "objects/guideline.h"
 #include "objects/image.h"
 #include "objects/kdrawimg.h"
@@ -582,6 +584,109 @@ void NewTableAfterAComposition(GestureRun& r)
     NewTable(r);
 }
 
+// ---- number boxes through the input method: a digit composed in its
+// full-width form and committed is the number the box takes, judged only
+// once committed
+
+// The document's background as a picture.
+QImage BackgroundPicture(const CLayboardDoc& doc)
+{
+    const HGLOBAL dib = doc.GetImage()->GetDib();
+    const void* bits = GlobalLock(dib);
+    const QImage seen = PackedDibToImage(bits, GlobalSize(dib)).convertToFormat(QImage::Format_RGB32);
+    GlobalUnlock(dib);
+    return seen;
+}
+
+// A PDF of three pages of 4 x 3 inches, page k with a black block in the
+// k-th third of its top: at 96 dpi a picture of 384 x 288.
+void WriteThreePagePdf(const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            writer.newPage();
+        painter.fillRect(QRect(k * writer.width() / 3, 0, writer.width() / 3, writer.height() / 4), Qt::black);
+    }
+}
+
+// The third page chosen by "３" composed in the page box, then Enter twice
+// (the preview, then the dialog's open): the background is that page.
+void PdfPageComposed(GestureRun& r)
+{
+    const QString pdf = r.s.Path(QStringLiteral("pages.pdf"));
+    WriteThreePagePdf(pdf);
+    const QString dialog = QStringLiteral("^背景画像の読み込み$");
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("f")}, dialog)).isEmpty());
+    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+a")) && r.d.Type(pdf));
+    // The page box, once the dialog has read the PDF's pages; a first click
+    // may only close the name box's list of completions.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(r.d.ClickField(dialog, QStringLiteral("表示ﾍﾟｰｼﾞ :"))) << r.d.Evidence(QStringLiteral("nopagebox.png"));
+    ASSERT_TRUE(r.d.Compose(QStringLiteral("3"), QStringLiteral("３"), QStringLiteral("３")))
+        << r.d.Evidence(QStringLiteral("notcomposed.png"));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    ASSERT_TRUE(r.d.WaitGone(dialog, 60000)) << r.d.Evidence(QStringLiteral("pdf.png"));
+    REQUIRE(r.Back());
+    const auto doc = r.SaveAndRead();
+    REQUIRE(doc);
+    ASSERT_TRUE(doc->GetImage());
+    const QImage seen = BackgroundPicture(*doc);
+    ASSERT_EQ(seen.size(), QSize(384, 288));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(qGray(seen.pixel(64 + 128 * k, 36)) < 128, k == 2) << "block of page " << k + 1;
+}
+
+// The bulk-text tool's grid drawn; in its dialog the rows' box, its number
+// selected, gets "５" composed and committed, and the columns' box "３":
+// no message while composing or after, OK takes them (Enter), and the grid
+// has five rows of three columns.
+void BulkTextRowsComposed(GestureRun& r)
+{
+    const QString dialog = QStringLiteral("^一括文字ｵﾌﾞｼﾞｪｸﾄ作成$");
+    ASSERT_EQ(r.d.Menu({QStringLiteral("alt+o"), QStringLiteral("m")}), QStringLiteral("ok"));
+    r.d.Drag(r.d.At(600, 150), r.d.At(900, 280));
+    REQUIRE(!r.Opened(r.d.WaitActive(dialog)).isEmpty());
+    const int shown = r.d.ShownWindows();
+    ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+a")));
+    InputMethodSession* im = r.d.InputMethod();
+    ASSERT_NE(im, nullptr);
+    for (const char* digit : {"5", "3"}) {
+        const QString d = QString::fromLatin1(digit);
+        const QString wide(QChar(char16_t(0xFF10 + d.toInt())));
+        // Mozc on, the digit composed: no message while it shows, none
+        // once Enter has committed it.
+        int mark = im->Seen();
+        ASSERT_TRUE(im->WaitForFocusIn() && r.d.Key(QStringLiteral("ctrl+space")) &&
+                    im->WaitForSwitch(QStringLiteral("mozc"), mark));
+        mark = im->Seen();
+        ASSERT_TRUE(r.d.Key(d) && im->WaitForComposition(wide, mark)) << r.d.Evidence(QStringLiteral("notcomposed.png"));
+        EXPECT_EQ(r.d.ShownWindows(), shown) << "a message came while composing"
+                                             << r.d.Evidence(QStringLiteral("message.png"));
+        mark = im->Seen();
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Return")) && im->WaitForComposition(QString(), mark));
+        mark = im->Seen();
+        ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+space")) && im->WaitForSwitch(QStringLiteral("keyboard-us"), mark));
+        EXPECT_EQ(r.d.ShownWindows(), shown) << "a message came" << r.d.Evidence(QStringLiteral("message.png"));
+        ASSERT_FALSE(r.d.WaitActive(dialog).isEmpty()) << r.d.Evidence(QStringLiteral("notactive.png"));
+        // The columns' box next, its number selected.
+        ASSERT_TRUE(r.d.Key(QStringLiteral("Tab")));
+    }
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    ASSERT_TRUE(r.d.WaitGone(dialog)) << "OK did not take the rows" << r.d.Evidence(QStringLiteral("notaken.png"));
+    REQUIRE(r.Back());
+    const auto doc = r.SaveAndRead();
+    REQUIRE(doc);
+    auto* grid = dynamic_cast<CDrawTempTexts*>(FirstOfKind(*doc, kindBulkText));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->m_nRows, 5);
+    EXPECT_EQ(grid->m_nCols, 3);
+}
+
 // ---- the clipboard, Delete, undo and redo on objects and on cells, each
 // key once; Ctrl+Y (a redo elsewhere) leaves them as they are
 
@@ -1105,10 +1210,7 @@ void HandSkew(GestureRun& r)
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     ASSERT_TRUE(doc->GetImage());
-    const HGLOBAL dib = doc->GetImage()->GetDib();
-    const void* bits = GlobalLock(dib);
-    const QImage seen = PackedDibToImage(bits, GlobalSize(dib)).convertToFormat(QImage::Format_RGB32);
-    GlobalUnlock(dib);
+    const QImage seen = BackgroundPicture(*doc);
     ASSERT_FALSE(seen.isNull());
     // Near both ends of the line, away from where the turn moves it out of
     // the band looked at.
@@ -1189,6 +1291,8 @@ const Gesture kGestures[] = {
     {"FontSizeBoxTyped", false, nullptr, FontSize},
     {"NewTableDialogTyped", false, nullptr, NewTable},
     {"NewTableDialogAfterACompositionInACell", true, nullptr, NewTableAfterAComposition},
+    {"PdfPageComposedInThePictureDialog", true, nullptr, PdfPageComposed},
+    {"BulkTextRowsComposed", true, nullptr, BulkTextRowsComposed},
     {"ObjectsCopiedAndPasted", false, nullptr,
      [](GestureRun& r) {
          KeysOnAnObject(r, kText, {QStringLiteral("ctrl+c"), QStringLiteral("ctrl+v")},
