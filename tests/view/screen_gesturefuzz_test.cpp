@@ -53,6 +53,7 @@
 #include "objects/guideline.h"
 #include "platform/archive.h"
 #include "platform/msgbox.h"
+#include "platform/stringtable.h"
 #include "programdocs.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
@@ -284,17 +285,20 @@ QByteArray TableRecord(CTable& table)
 // A table file read by the program's own reader into a new table (the first
 // sheet of a workbook); null when it does not read. The messages the reader
 // gave, or the writer when `save` writes the table to that path after, are
-// in *why.
+// in *why; the writer's question whether to save in a format that keeps
+// less is answered yes.
 std::unique_ptr<CTable> ReadTable(CLayboardDoc& doc, const QString& path, QString* why, const QString& save = {})
 {
     QStringList messages;
-    SetMessageBoxHook([&](const QString& text, UINT) {
+    SetMessageBoxHook([&](const QString& text, UINT type) {
+        if ((type & 0x0F) == MB_YESNO && text == LoadResString(IDS_TABLE_LOSS_WARNING))
+            return IDYES;
         messages << text;
         return IDOK;
     });
     std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
-    bool ok = table->ReadFile(path, 0) && !table->LoadedNothing();
-    if (ok && !save.isEmpty() && !table->WriteFile(save))
+    const bool ok = table->ReadFile(path, 0) && !table->LoadedNothing();
+    if (ok && !save.isEmpty() && (!table->WriteFile(save) || !QFileInfo::exists(save)))
         messages << QStringLiteral("(does not save again)");
     SetMessageBoxHook({});
     *why = messages.join(u'|');
@@ -407,6 +411,8 @@ public:
     // written: which and why.
     QString Unreadable() const { return m_unreadable; }
     int ReadBackCount() const { return m_readBack; }
+    // The names of the files read back, once each time it was written.
+    const QStringList& ReadBackNames() const { return m_readBackNames; }
     // Copies of the documents the program saved, each content once, for the
     // program to open again.
     const QStringList& SavedCopies() const { return m_copies; }
@@ -451,6 +457,7 @@ public:
                 continue;
             any = true;
             ++m_readBack;
+            m_readBackNames << QFileInfo(it.key()).fileName();
             const QString why = ReadBack(it.key());
             m_d.Note(QStringLiteral("  (saved %1%2)").arg(QFileInfo(it.key()).fileName(),
                                                           why.isEmpty() ? QStringLiteral(", reads back") : QString()));
@@ -523,8 +530,7 @@ private:
     }
 
     // A table file read, written again in its format and read again: the
-    // same cells, checks and sizes; the formats of our own (the table-data
-    // file, CSV) the same bytes.
+    // same cells, checks and sizes, and the same bytes as the program wrote.
     QString ReadBackTable(const QString& path)
     {
         const QString suffix = QFileInfo(path).suffix().toLower();
@@ -544,7 +550,7 @@ private:
             return QStringLiteral("saved again, does not read: ") + why;
         if (TableRecord(*first) != TableRecord(*second))
             return QStringLiteral("saved again, reads otherwise: its cells, checks or sizes differ");
-        if (suffix != QLatin1String("xls") && ReadAll(path) != ReadAll(again))
+        if (ReadAll(path) != ReadAll(again))
             return QStringLiteral("saved again, other bytes than the program wrote");
         return QString();
     }
@@ -908,7 +914,7 @@ private:
     GestureDriver& m_d;
     QStringList m_paths;
     QString m_title, m_stuck, m_unreadable, m_folder;
-    QStringList m_badFiles, m_copies;
+    QStringList m_badFiles, m_copies, m_readBackNames;
     QSet<QByteArray> m_copied;
     QMap<QString, std::pair<QDateTime, qint64>> m_written;
     int m_dialogs = 0, m_readBack = 0;
@@ -1020,9 +1026,9 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         }
         ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
                                             << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
-        ASSERT_TRUE(fuzz.Unreadable().isEmpty()) << told("a saved document that does not read back") << ": "
-                                                 << fuzz.Unreadable().toStdString()
-                                                 << d.Evidence(QStringLiteral("readback.png"));
+        ASSERT_TRUE(fuzz.Unreadable().isEmpty())
+            << told("a saved document or table file that does not read back") << ": "
+            << fuzz.Unreadable().toStdString() << d.Evidence(QStringLiteral("readback.png"));
     }
     // Ended through its menu, the program reports what it leaked (under the
     // address sanitizer); a save question is answered yes.
@@ -1048,18 +1054,20 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         << told("a sanitizer's report at the end") << d.Evidence(QStringLiteral("end-report.png"));
     // What the answer to the save question wrote reads back too.
     fuzz.ReadBackSaves();
-    EXPECT_TRUE(fuzz.Unreadable().isEmpty()) << told("a document saved at the end that does not read back") << ": "
-                                             << fuzz.Unreadable().toStdString();
+    EXPECT_TRUE(fuzz.Unreadable().isEmpty())
+        << told("a document or table file saved at the end that does not read back") << ": "
+        << fuzz.Unreadable().toStdString();
     // Each document saved is opened once by the program itself.
     for (const QString& copy : fuzz.SavedCopies()) {
         const QString why = fuzz.OpenedByTheProgram(copy);
-        EXPECT_TRUE(why.isEmpty()) << told("a saved document that the program does not open") << ": " << copy.toStdString()
-                                   << ": " << why.toStdString();
+        EXPECT_TRUE(why.isEmpty()) << told("a saved document that the program does not open") << ": "
+                                   << copy.toStdString() << ": " << why.toStdString();
     }
     std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed, "
-                "%d saved files read back, %d documents opened again\n",
+                "%d saved files read back (%s), %d documents opened again\n",
                 gestures, count, gestures < count ? ", stopped by FUZZ_SECONDS" : "", clock.elapsed() / 1000, seed,
-                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount(), int(fuzz.SavedCopies().size()));
+                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount(),
+                qPrintable(fuzz.ReadBackNames().join(QStringLiteral(", "))), int(fuzz.SavedCopies().size()));
     for (const QString& f : fuzz.Failures())
         std::printf("  failed: %s\n", qPrintable(f));
     EXPECT_GE(fuzz.Effective() * 3, gestures) << "fewer than a third of the gestures took effect: "
