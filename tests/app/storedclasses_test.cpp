@@ -344,6 +344,10 @@ TEST_F(StoredClassesTest, EveryClassReadsBackAsWritten)
         ASSERT_EQ(why, std::string()) << "the record does not read";
         const QByteArray again = Store(*back);
         EXPECT_TRUE(written == again) << "read back otherwise than written, " << Parting(written, again);
+        // The record keeps a shape's centre in whole pixels: an unturned
+        // shape comes back unturned, its handle level with its centre.
+        if (auto* shape = dynamic_cast<CKDrawRect*>(obj.get()); shape && shape->GetAngle() == 0)
+            EXPECT_EQ(static_cast<CKDrawRect*>(back.get())->GetAngle(), 0.0);
     }
     // The table holds every class that is stored by name.
     for (const CRuntimeClass* cls : StoredClasses())
