@@ -214,7 +214,11 @@ void CKDrawRect::Serialize(CArchive& ar)
             ar << p.x << p.y;
         for (double m : m_dSlope)
             ar << m;
-        ar << m_ptRotation.x << m_ptRotation.y << m_ptRounding.x << m_ptRounding.y;
+        // The record keeps the centre in whole pixels, truncated toward
+        // zero, and the reader takes the rotation handle so too, so that the
+        // handle stays where it was against the centre (an unturned shape's
+        // level with it): the handle goes out as it will be read.
+        ar << std::trunc(m_ptRotation.x) << std::trunc(m_ptRotation.y) << m_ptRounding.x << m_ptRounding.y;
         ar << m_nStarNum;
         ar << DWORD(m_logpen.lopnStyle) << int(m_logpen.lopnWidth.x) << int(m_logpen.lopnWidth.y)
            << DWORD(m_logpen.lopnColor);
@@ -264,20 +268,28 @@ void CKDrawRect::Serialize(CArchive& ar)
     checkData(dashLength >= 1 && dashLength <= kMaxDash && dashGap >= 1 && dashGap <= kMaxDash);
 
     m_nShape = shape;
-    // The record keeps the centre as unsigned 16-bit whole pixels: a centre
-    // off the image to the left or above comes back near 65535. The middle
-    // of the corners is the centre whenever the two disagree by more.
+    // The record keeps the centre in whole pixels, modulo 65536: a centre off
+    // the image to the left or above is stored near 65535. The middle of the
+    // corners says which one it was; it lies less than a pixel and a half
+    // from the stored centre (a turn rounds the corners, the record
+    // truncates the centre). A centre that far from it is not the shape's.
     m_ptCenter = CDPoint(centreX, centreY);
-    const CDPoint mid = middle(corners[0], corners[2]);
-    if (shape != shapeLine && shape != shapeNew &&
-        (std::fabs(mid.x - m_ptCenter.x) > 1 || std::fabs(mid.y - m_ptCenter.y) > 1))
-        m_ptCenter = mid;
+    if (shape != shapeLine && shape != shapeNew) {
+        const CDPoint mid = middle(corners[0], corners[2]);
+        const auto nearest = [](double stored, double near) {
+            const double v = stored + 65536.0 * std::round((near - stored) / 65536.0);
+            return std::fabs(v - near) < 2 ? v : near;
+        };
+        m_ptCenter = CDPoint(nearest(centreX, mid.x), nearest(centreY, mid.y));
+    }
     m_sizeCorner = CSize(cornerX, cornerY);
     m_dHeight = height;
     m_dWidth = width;
     m_dRotateRadius = radius;
     std::copy(std::begin(corners), std::end(corners), m_ptCorner);
     std::copy(std::begin(slope), std::end(slope), m_dSlope);
+    // Files of earlier editions carry the handle's fractions, which go as
+    // they always went.
     m_ptRotation = CDPoint(std::trunc(rotation.x), std::trunc(rotation.y));
     m_ptRounding = rounding;
     m_nStarNum = starNum;

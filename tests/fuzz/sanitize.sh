@@ -17,12 +17,13 @@
 # then drive the sanitizer's build of the program; its first report ends the
 # program, and the check fails on it. The address build is driven besides by
 # the gesture fuzzer, FUZZ_GESTURES gestures (default 120, about three
-# minutes) from FUZZ_SEED (default its own), FUZZ_SECONDS when set bounding
-# its time: random legal gestures, where a crash, a report, an end of the
-# program, a program that does not answer for ten seconds or a saved document
-# that does not read back as it was written fails it with the seed and the
-# last gestures; at its end the program is ended through its menu, and the
-# leaks it reports then fail it too.
+# minutes) from FUZZ_SEED (default one from the clock, a new one each run,
+# printed first), FUZZ_SECONDS when set bounding its time: random legal
+# gestures, where a crash, a report, an end of the program, a program that
+# does not answer for ten seconds or a saved document or table file that does
+# not read back as it was written fails it with the last gestures and the
+# command that replays them; at its end the program is ended through its
+# menu, and the leaks it reports then fail it too.
 #
 # ThreadSanitizer is GCC's: clang 14's stops on the clone() of QProcess. Qt is
 # not built with the sanitizer, and its own worker threads (image conversions,
@@ -45,6 +46,10 @@ case "$kind" in
            targets=(orvanta Recog qx_barcd orv_imageio_module orv_widthmaps orv_pdfconv_helper) ;;
   *) echo "usage: $0 thread|address" >&2; exit 2 ;;
 esac
+if [ "$kind" = address ]; then
+  export FUZZ_SEED="${FUZZ_SEED:-$(( $(date +%s) % 1000000000 ))}"
+  echo "sanitize $kind: gesture fuzz seed $FUZZ_SEED (FUZZ_SEED=$FUZZ_SEED $0 $kind replays it)"
+fi
 # A configure that failed leaves a cache but no build files, and a build made
 # with other checks keeps its old flags: configure again then.
 if [ ! -f "$bdir/build.ninja" ] || [ "$(cat "$bdir/sanitize-flags" 2>/dev/null)" != "$san" ]; then

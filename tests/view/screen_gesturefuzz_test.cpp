@@ -11,18 +11,21 @@
 // the program (tests/fuzz/sanitize.sh address sets ORV_TEST_PROGRAM), a
 // crash, a sanitizer's report, an end of the program (no legal gesture ends
 // it) or a program that does not answer for ten seconds fails the check,
-// which prints the seed and the last gestures; so does a document that the
-// program saved and that does not read back as it was written, and, at the
-// end, when the program is ended through its menu, a leak it reports. A
+// which prints the seed and the last gestures; so does a document or a table
+// file that the program saved and that does not read back as it was written,
+// at the end, when the program is ended through its menu, a leak it reports,
+// and then a saved document that the program does not open again. A
 // gesture takes effect when the screen changes, a dialog comes or a file is
 // written; the check tells how many did, and fails when fewer than a third
 // did (many legal gestures change nothing: Escape with nothing open, undo
 // with nothing to undo, a click on the empty form).
 //
 //   FUZZ_GESTURES  how many gestures (default 40, a minute and a half)
-//   FUZZ_SEED      the seed (default 4101); the same seed makes the same
+//   FUZZ_SEED      the seed (by default one from the clock, so that each run
+//                  tries new gestures); the same seed makes the same
 //                  choices for each gesture whatever the timing, so a
-//                  failure can be replayed
+//                  failure can be replayed: the seed is printed first, and
+//                  a failure prints the command that replays it
 //   FUZZ_SECONDS   an upper bound of the time (none by default): the run
 //                  stops there, and says after how many gestures
 #include <QCoreApplication>
@@ -34,6 +37,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -48,6 +52,8 @@
 #include "objects/kdrawrect.h"
 #include "objects/guideline.h"
 #include "platform/archive.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
 #include "programdocs.h"
 #include "resources/menus.h"
 #include "resources/resource.h"
@@ -265,6 +271,42 @@ QList<std::pair<QString, QByteArray>> Parts(CLayboardDoc& doc)
     return parts;
 }
 
+// The record of a table: its cells, checks and sizes as a document holds
+// them.
+QByteArray TableRecord(CTable& table)
+{
+    QByteArray bytes;
+    CArchive ar(&bytes, CArchive::store);
+    table.Serialize(ar);
+    ar.Flush();
+    return bytes;
+}
+
+// A table file read by the program's own reader into a new table (the first
+// sheet of a workbook); null when it does not read. The messages the reader
+// gave, or the writer when `save` writes the table to that path after, are
+// in *why; the writer's question whether to save in a format that keeps
+// less is answered yes.
+std::unique_ptr<CTable> ReadTable(CLayboardDoc& doc, const QString& path, QString* why, const QString& save = {})
+{
+    QStringList messages;
+    SetMessageBoxHook([&](const QString& text, UINT type) {
+        if ((type & 0x0F) == MB_YESNO && text == LoadResString(IDS_TABLE_LOSS_WARNING))
+            return IDYES;
+        messages << text;
+        return IDOK;
+    });
+    std::unique_ptr<CTable> table = CTable::CreateDetached(&doc);
+    const bool ok = table->ReadFile(path, 0) && !table->LoadedNothing();
+    if (ok && !save.isEmpty() && (!table->WriteFile(save) || !QFileInfo::exists(save)))
+        messages << QStringLiteral("(does not save again)");
+    SetMessageBoxHook({});
+    *why = messages.join(u'|');
+    if (!ok)
+        table.reset();
+    return table;
+}
+
 class Fuzzer {
 public:
     // The documents it reopens by name; the first is the one open at first.
@@ -369,6 +411,36 @@ public:
     // written: which and why.
     QString Unreadable() const { return m_unreadable; }
     int ReadBackCount() const { return m_readBack; }
+    // The names of the files read back, once each time it was written.
+    const QStringList& ReadBackNames() const { return m_readBackNames; }
+    // Copies of the documents the program saved, each content once, for the
+    // program to open again.
+    const QStringList& SavedCopies() const { return m_copies; }
+
+    // The program started on the document: empty once its window shows it
+    // in front, with no message before it; else why not.
+    QString OpenedByTheProgram(const QString& path)
+    {
+        const QString name = QFileInfo(path).fileName();
+        m_d.Note(QStringLiteral("the program opens %1").arg(name));
+        if (!m_s.StartProgram({path}))
+            return QStringLiteral("the program did not start");
+        const QString win = m_d.WaitActive(QStringLiteral("^") + QRegularExpression::escape(name), 60000);
+        QString why;
+        if (win.isEmpty()) {
+            const QString active = m_d.Active();
+            why = QStringLiteral("its window did not come; in front: \"%1\"")
+                      .arg(active.isEmpty() ? QString() : m_s.XDo({QStringLiteral("getwindowname"), active}));
+        } else if (!m_s.Answers(10000) || m_d.Active() != win) {
+            why = QStringLiteral("its window came, then another in front of it");
+        }
+        if (m_s.Output().contains(QStringLiteral("Sanitizer")))
+            why += QStringLiteral(" a sanitizer's report:\n") + m_s.Output();
+        if (!why.isEmpty())
+            KeepInBuild(m_s.Grab(), "fuzz-open.png");
+        m_s.StopProgram();
+        return why;
+    }
 
     // Every document written since the last look is opened by the
     // program's own reader in a fresh document, which is saved again: the
@@ -385,6 +457,7 @@ public:
                 continue;
             any = true;
             ++m_readBack;
+            m_readBackNames << QFileInfo(it.key()).fileName();
             const QString why = ReadBack(it.key());
             m_d.Note(QStringLiteral("  (saved %1%2)").arg(QFileInfo(it.key()).fileName(),
                                                           why.isEmpty() ? QStringLiteral(", reads back") : QString()));
@@ -437,7 +510,9 @@ private:
         QMap<QString, std::pair<QDateTime, qint64>> out;
         if (m_folder.isEmpty())
             return out;
-        QDirIterator it(m_folder, {QStringLiteral("*.ovm")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(m_folder, {QStringLiteral("*.ovm"), QStringLiteral("*.ovt"), QStringLiteral("*.csv"),
+                                   QStringLiteral("*.xls")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (path.contains(QLatin1String("/bad/")) || path.contains(QLatin1String("/readback/")))
@@ -450,6 +525,38 @@ private:
 
     QString ReadBack(const QString& path)
     {
+        return path.endsWith(QLatin1String(".ovm"), Qt::CaseInsensitive) ? ReadBackDocument(path)
+                                                                          : ReadBackTable(path);
+    }
+
+    // A table file read, written again in its format and read again: the
+    // same cells, checks and sizes, and the same bytes as the program wrote.
+    QString ReadBackTable(const QString& path)
+    {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        const QString folder = m_s.Path(QStringLiteral("readback"));
+        QDir().mkpath(folder);
+        const QString again = folder + QStringLiteral("/again.") + suffix;
+        QFile::remove(again);
+        CLayboardDoc doc;
+        QString why;
+        std::unique_ptr<CTable> first = ReadTable(doc, path, &why, again);
+        if (!first)
+            return QStringLiteral("does not read: ") + why;
+        if (!why.isEmpty())
+            return QStringLiteral("reads or saves again with messages: ") + why;
+        std::unique_ptr<CTable> second = ReadTable(doc, again, &why);
+        if (!second)
+            return QStringLiteral("saved again, does not read: ") + why;
+        if (TableRecord(*first) != TableRecord(*second))
+            return QStringLiteral("saved again, reads otherwise: its cells, checks or sizes differ");
+        if (ReadAll(path) != ReadAll(again))
+            return QStringLiteral("saved again, other bytes than the program wrote");
+        return QString();
+    }
+
+    QString ReadBackDocument(const QString& path)
+    {
         const QByteArray saved = ReadAll(path);
         QString why;
         std::unique_ptr<CLayboardDoc> first = m_d.Open(path, &why);
@@ -457,6 +564,12 @@ private:
             return QStringLiteral("does not read: ") + why;
         const QString folder = m_s.Path(QStringLiteral("readback"));
         QDir().mkpath(folder);
+        if (!m_copied.contains(saved)) {
+            m_copied.insert(saved);
+            const QString copy = folder + QStringLiteral("/saved-%1.ovm").arg(m_copies.size() + 1);
+            if (WriteAll(copy, saved))
+                m_copies << copy;
+        }
         const QString again = folder + QStringLiteral("/again.ovm");
         if (!first->OnSaveDocument(again))
             return QStringLiteral("read, but does not save again");
@@ -801,7 +914,8 @@ private:
     GestureDriver& m_d;
     QStringList m_paths;
     QString m_title, m_stuck, m_unreadable, m_folder;
-    QStringList m_badFiles;
+    QStringList m_badFiles, m_copies, m_readBackNames;
+    QSet<QByteArray> m_copied;
     QMap<QString, std::pair<QDateTime, qint64>> m_written;
     int m_dialogs = 0, m_readBack = 0;
     QPoint m_corner{-1, -1};
@@ -822,13 +936,27 @@ int EnvInt(const char* name, int fallback)
     return ok ? v : fallback;
 }
 
+// The command that makes the same gestures up to the one given, against the
+// same build of the program.
+QString ReplayCommand(unsigned seed, int gestures)
+{
+    QStringList words = {QStringLiteral("FUZZ_SEED=%1").arg(seed), QStringLiteral("FUZZ_GESTURES=%1").arg(gestures)};
+    for (const char* name : {"ORV_TEST_PROGRAM", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const QString value = qEnvironmentVariable(name); !value.isEmpty())
+            words << QStringLiteral("%1='%2'").arg(QLatin1String(name), value);
+    words << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=GestureFuzz.*");
+    return words.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
 {
-    const unsigned seed = unsigned(EnvInt("FUZZ_SEED", 4101));
+    const unsigned seed = unsigned(EnvInt("FUZZ_SEED", int(QDateTime::currentSecsSinceEpoch() % 1000000000)));
     const int count = EnvInt("FUZZ_GESTURES", 40);
     const int seconds = EnvInt("FUZZ_SECONDS", 0);
+    std::printf("gesture fuzz: seed %u\n", seed);
+    std::fflush(stdout);
     ScreenSession s(QSize(kScreenW, kScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
     GestureDriver d(s);
@@ -872,11 +1000,12 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
     clock.start();
     int gestures = 0;
     const auto told = [&](const char* what) {
-        return QStringLiteral("%1 at gesture %2 after %3 s with seed %4 (FUZZ_SEED=%4 replays its choices)")
+        return QStringLiteral("%1 at gesture %2 after %3 s with seed %4; replay: %5")
                    .arg(QLatin1String(what))
                    .arg(gestures)
                    .arg(clock.elapsed() / 1000)
                    .arg(seed)
+                   .arg(ReplayCommand(seed, std::max(gestures, 1)))
                    .toStdString();
     };
     for (; gestures < count && (seconds <= 0 || clock.elapsed() < seconds * 1000LL);) {
@@ -897,9 +1026,9 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         }
         ASSERT_TRUE(fuzz.Stuck().isEmpty()) << told("a dialog that Enter and Escape do not close: ")
                                             << fuzz.Stuck().toStdString() << d.Evidence(QStringLiteral("stuck.png"));
-        ASSERT_TRUE(fuzz.Unreadable().isEmpty()) << told("a saved document that does not read back") << ": "
-                                                 << fuzz.Unreadable().toStdString()
-                                                 << d.Evidence(QStringLiteral("readback.png"));
+        ASSERT_TRUE(fuzz.Unreadable().isEmpty())
+            << told("a saved document or table file that does not read back") << ": "
+            << fuzz.Unreadable().toStdString() << d.Evidence(QStringLiteral("readback.png"));
     }
     // Ended through its menu, the program reports what it leaked (under the
     // address sanitizer); a save question is answered yes.
@@ -925,12 +1054,20 @@ TEST(GestureFuzz, RandomLegalGesturesFromASeedNeitherCrashNorHang)
         << told("a sanitizer's report at the end") << d.Evidence(QStringLiteral("end-report.png"));
     // What the answer to the save question wrote reads back too.
     fuzz.ReadBackSaves();
-    EXPECT_TRUE(fuzz.Unreadable().isEmpty()) << told("a document saved at the end that does not read back") << ": "
-                                             << fuzz.Unreadable().toStdString();
+    EXPECT_TRUE(fuzz.Unreadable().isEmpty())
+        << told("a document or table file saved at the end that does not read back") << ": "
+        << fuzz.Unreadable().toStdString();
+    // Each document saved is opened once by the program itself.
+    for (const QString& copy : fuzz.SavedCopies()) {
+        const QString why = fuzz.OpenedByTheProgram(copy);
+        EXPECT_TRUE(why.isEmpty()) << told("a saved document that the program does not open") << ": "
+                                   << copy.toStdString() << ": " << why.toStdString();
+    }
     std::printf("gesture fuzz: %d gestures (%d asked for%s) in %lld s with seed %u: %d took effect, %d failed, "
-                "%d saved documents read back\n",
+                "%d saved files read back (%s), %d documents opened again\n",
                 gestures, count, gestures < count ? ", stopped by FUZZ_SECONDS" : "", clock.elapsed() / 1000, seed,
-                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount());
+                fuzz.Effective(), int(fuzz.Failures().size()), fuzz.ReadBackCount(),
+                qPrintable(fuzz.ReadBackNames().join(QStringLiteral(", "))), int(fuzz.SavedCopies().size()));
     for (const QString& f : fuzz.Failures())
         std::printf("  failed: %s\n", qPrintable(f));
     EXPECT_GE(fuzz.Effective() * 3, gestures) << "fewer than a third of the gestures took effect: "
