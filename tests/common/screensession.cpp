@@ -113,13 +113,18 @@ bool ScreenSession::StartServer()
     // another session that ends just as this one takes its number removes
     // the socket this one has just made, and the program cannot connect.
     // The server writes the number once it accepts connections; one whose
-    // number is taken ends, and another number is tried.
+    // number is taken ends, and another number is tried. It never resets: a
+    // server resets as its last client leaves, and drops a client that
+    // connects meanwhile; without a window manager each xdotool that looks
+    // for the program's window is the last client as it leaves, and the
+    // program starting then could not connect.
     QString why;
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int wanted = 1000 + int(QRandomGenerator::global()->bounded(30000));
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::SeparateChannels);
         m_server->start(Find("Xvfb"), {QStringLiteral(":%1").arg(wanted), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-noreset"),
                                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                                        QStringLiteral("0"),
                                        QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height())});
