@@ -114,6 +114,18 @@ inline QStringList ShownWindowsOf(ScreenSession& s, const QString& titleRegex = 
     return s.XDo(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Waits until a text box that shows in the window whose title matches holds
+// the text: the keys typed into it have all been taken.
+inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString& text, int timeoutMs = 30000)
+{
+    const auto holds = [&](const QList<Accessible>& tree) {
+        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
+            return a.showing && a.role == QLatin1String("text") && a.text == text;
+        });
+    };
+    return holds(s.AccessibleTreeWhen(titleRegex, holds, timeoutMs));
+}
+
 // Return in the file dialog once its name box holds the whole path typed
 // there (every key typed has been taken; a key lost fails here). The box's
 // list of completions, a window without a title, may show by then or come a
@@ -125,12 +137,7 @@ inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QStri
 {
     const QString title = QLatin1Char('^') + QRegularExpression::escape(s.XDo({QStringLiteral("getwindowname"), dialog})) +
                           QLatin1Char('$');
-    const auto holds = [&](const QList<Accessible>& tree) {
-        return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
-            return a.showing && a.role == QLatin1String("text") && a.text == path;
-        });
-    };
-    if (!holds(s.AccessibleTreeWhen(title, holds)))
+    if (!BoxHolds(s, title, path))
         return false;
     const auto listShows = [&] { return ShownWindowsOf(s, QStringLiteral("^$")).size() > listsBefore; };
     const auto dialogShows = [&] { return ShownWindowsOf(s).contains(dialog); };
@@ -402,4 +409,16 @@ inline bool SaveByKeys(ScreenSession& s, const QString& win, const QString& path
 inline bool OpenMenuOf(ScreenSession& s, const QString& win, const QStringList& keys)
 {
     return s.Focus(win) && s.OpenMenu(keys);
+}
+
+// Opens the window's menu as OpenMenuOf does and picks its item by the key,
+// then waits until the menu has gone: a mouse button pressed while it still
+// shows goes to the menu, which only closes on it.
+inline bool PickFromMenuOf(ScreenSession& s, const QString& win, const QStringList& menuKeys, const QString& itemKey)
+{
+    if (!s.Focus(win))
+        return false;
+    const qsizetype before = ShownWindowsOf(s).size();
+    return s.OpenMenu(menuKeys) && s.Keys({itemKey}) &&
+           WaitUntil(s, [&] { return ShownWindowsOf(s).size() <= before; }, 30000);
 }
