@@ -71,6 +71,8 @@ ScreenSession::ScreenSession(QSize screen, Manager manager) : m_size(screen), m_
         XDo({QStringLiteral("key"), QStringLiteral("shift")}, &ok);
         if (!ok)
             m_why = QStringLiteral("xdotool cannot type on the screen");
+        else
+            StartMapSpy();
     }
 }
 
@@ -78,6 +80,7 @@ ScreenSession::~ScreenSession()
 {
     ReportDeath();
     End(m_program);
+    End(m_mapSpy);
     End(m_focusSpy);
     End(m_wm);
     End(m_bus);
@@ -208,6 +211,35 @@ QStringList ScreenSession::FocusHistory()
         if (m.hasMatch() && m.captured(1).toULongLong(nullptr, 16) != 0)
             windows << QString::number(m.captured(1).toULongLong(nullptr, 16));
     }
+    return windows;
+}
+
+bool ScreenSession::StartMapSpy()
+{
+    // The helper watches the screen once it says so: a window that comes up
+    // after that is noted, however soon it goes.
+    m_mapSpy = std::make_unique<QProcess>();
+    m_mapSpy->setProcessEnvironment(Environment());
+    m_mapSpy->start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {QStringLiteral("--maps")});
+    QDeadlineTimer deadline(30000);
+    while (!m_mapsSeen.contains("ready\n") && !deadline.hasExpired() &&
+           m_mapSpy->waitForReadyRead(int(deadline.remainingTime())))
+        m_mapsSeen += m_mapSpy->readAllStandardOutput();
+    if (!m_mapsSeen.contains("ready\n")) {
+        m_why = QStringLiteral("the screen's windows cannot be watched");
+        return false;
+    }
+    return true;
+}
+
+QStringList ScreenSession::ShownHistory()
+{
+    if (m_mapSpy)
+        m_mapsSeen += ReadSoFar(*m_mapSpy);
+    QStringList windows;
+    for (const QByteArray& line : m_mapsSeen.split('\n'))
+        if (line.startsWith("map "))
+            windows << QString::fromLatin1(line.mid(4));
     return windows;
 }
 

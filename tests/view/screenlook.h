@@ -173,12 +173,19 @@ inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& pat
 // A document with a table fits its cells once it is open, in a wait window
 // that takes the focus from the main window; keys sent meanwhile would be
 // that window's. TRUE once another window has had the focus and the main
-// window has it again; a table of many records takes a while.
+// window has it again; a table of many records takes a while. Without a
+// window manager: once another window has come up after the main window and
+// gone, the main window alone showing (nobody has given it the focus yet).
 inline bool WaitForOpeningFit(ScreenSession& s, const QString& win, int timeoutMs = 120000)
 {
     return WaitUntil(
         s,
         [&] {
+            if (s.WindowManager() == ScreenSession::Manager::None) {
+                const QStringList came = s.ShownHistory();
+                const qsizetype main = came.indexOf(win);
+                return main >= 0 && main + 1 < came.size() && ShownWindowsOf(s) == QStringList{win};
+            }
             const QStringList focused = s.FocusHistory();
             return !focused.isEmpty() && focused.last() == win &&
                    std::any_of(focused.begin(), focused.end() - 1, [&](const QString& w) { return w != win; });
