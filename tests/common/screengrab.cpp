@@ -2,7 +2,9 @@
 // pointer's cursor as the X server shows it, its hot spot in the PNG's text
 // "hotspot" as "x,y": screengrab --cursor FILE; or gives each character of
 // the UTF-8 text that no key types a free key of its own, for good:
-// screengrab --bind TEXT.
+// screengrab --bind TEXT; or writes "ready", then the id of each window that
+// comes up on the screen as it maps, one a line ("map 123"), leaving out
+// menus and other windows that pass the window manager by: screengrab --maps.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -10,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,6 +83,25 @@ int BindKeys(const char* text)
     return status;
 }
 
+int WatchMaps()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == MapNotify && !e.xmap.override_redirect) {
+            std::printf("map %lu\n", e.xmap.window);
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +110,8 @@ int main(int argc, char** argv)
         return SaveCursor(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--bind") == 0)
         return BindKeys(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--maps") == 0)
+        return WatchMaps();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();

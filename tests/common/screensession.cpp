@@ -80,6 +80,8 @@ ScreenSession::ScreenSession(QSize screen, Manager manager) : m_size(screen), m_
         XDo({QStringLiteral("key"), QStringLiteral("shift")}, &ok);
         if (!ok)
             m_why = QStringLiteral("xdotool cannot type on the screen");
+        else
+            StartMapSpy();
     }
 }
 
@@ -87,6 +89,7 @@ ScreenSession::~ScreenSession()
 {
     ReportDeath();
     End(m_program);
+    End(m_mapSpy);
     End(m_focusSpy);
     End(m_wm);
     End(m_bus);
@@ -122,13 +125,18 @@ bool ScreenSession::StartServer()
     // another session that ends just as this one takes its number removes
     // the socket this one has just made, and the program cannot connect.
     // The server writes the number once it accepts connections; one whose
-    // number is taken ends, and another number is tried.
+    // number is taken ends, and another number is tried. It never resets: a
+    // server resets as its last client leaves, and drops a client that
+    // connects meanwhile; without a window manager each xdotool that looks
+    // for the program's window is the last client as it leaves, and the
+    // program starting then could not connect.
     QString why;
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int wanted = 1000 + int(QRandomGenerator::global()->bounded(30000));
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::SeparateChannels);
         m_server->start(Find("Xvfb"), {QStringLiteral(":%1").arg(wanted), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-noreset"),
                                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                                        QStringLiteral("0"),
                                        QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height())});
@@ -212,6 +220,35 @@ QStringList ScreenSession::FocusHistory()
         if (m.hasMatch() && m.captured(1).toULongLong(nullptr, 16) != 0)
             windows << QString::number(m.captured(1).toULongLong(nullptr, 16));
     }
+    return windows;
+}
+
+bool ScreenSession::StartMapSpy()
+{
+    // The helper watches the screen once it says so: a window that comes up
+    // after that is noted, however soon it goes.
+    m_mapSpy = std::make_unique<QProcess>();
+    m_mapSpy->setProcessEnvironment(Environment());
+    m_mapSpy->start(QStringLiteral(ORV_TEST_BIN_DIR "/orv_screengrab"), {QStringLiteral("--maps")});
+    QDeadlineTimer deadline(30000);
+    while (!m_mapsSeen.contains("ready\n") && !deadline.hasExpired() &&
+           m_mapSpy->waitForReadyRead(int(deadline.remainingTime())))
+        m_mapsSeen += m_mapSpy->readAllStandardOutput();
+    if (!m_mapsSeen.contains("ready\n")) {
+        m_why = QStringLiteral("the screen's windows cannot be watched");
+        return false;
+    }
+    return true;
+}
+
+QStringList ScreenSession::ShownHistory()
+{
+    if (m_mapSpy)
+        m_mapsSeen += ReadSoFar(*m_mapSpy);
+    QStringList windows;
+    for (const QByteArray& line : m_mapsSeen.split('\n'))
+        if (line.startsWith("map "))
+            windows << QString::fromLatin1(line.mid(4));
     return windows;
 }
 

@@ -119,6 +119,12 @@ public:
     enum class Process { WindowManager, Program };
     bool HoldBack(Process p);
     bool LetGo(Process p);
+    // The windows that have come up on the screen since the session began,
+    // in turn, as xdotool names them, however briefly they showed; menus
+    // left out. Kept only without a window manager (which says where the
+    // focus went instead).
+    QStringList ShownHistory();
+    Manager WindowManager() const { return m_manager; }
     // Sends the keys that open a menu or a submenu, then waits until one more
     // of the program's windows shows: keys sent before the popup is up would
     // go to the window under it.
@@ -163,8 +169,9 @@ private:
     QString m_display;
     QTemporaryDir m_dir;
     QString m_busAddress;
-    std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_focusSpy, m_program;
-    QByteArray m_focusSeen;
+    bool StartMapSpy();
+    std::unique_ptr<QProcess> m_server, m_bus, m_wm, m_focusSpy, m_mapSpy, m_program;
+    QByteArray m_focusSeen, m_mapsSeen;
     QByteArray m_output;
     QProcessEnvironment m_programVariables;
     bool m_deathReported = false;

@@ -343,7 +343,15 @@ TEST(TypedThroughAnInputMethod, ALongCompositionInANarrowCellStaysInSightWithIts
     KeepInBuild(shot, "ime-longcell-taken.png");
     EXPECT_GE(glyphs.width(), convertedWidth * 9 / 10) << "the text taken does not show whole";
     EXPECT_NEAR(glyphs.left(), cell3.left() + 3, 5) << "the text taken does not start at the cell";
+    // Return ends the edit once the input method has handed the key back:
+    // the cell then shows of the text what fits in it. A click sent before
+    // that is taken first, and the Return then goes to the cell clicked.
     ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
+    shot = s.GrabWhen([&](const QImage& img) {
+        glyphs = Bounds(img, row3, Dark, nullptr, im.CandidateWindow());
+        return !glyphs.isEmpty() && glyphs.right() <= cell3.right() + 2;
+    });
+    ASSERT_LE(glyphs.right(), cell3.right() + 2) << "the edit did not end";
 
     // Latin letters, the input method off, in the row below.
     ASSERT_TRUE(clickCell(5));

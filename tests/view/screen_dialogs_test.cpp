@@ -157,16 +157,21 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
     ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
 
     // The image menu, then its "open" item and the path in one go, with no
-    // wait for the dialog; then Return.
+    // wait for the dialog; then Return, once the name box holds the path
+    // (the box's list of completions, which may come up late, takes a
+    // Return sent earlier). The lists are counted before the menu opens.
+    const qsizetype lists = ShownWindowsOf(s, QStringLiteral("^$")).size();
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+i")}));
     s.XDo({QStringLiteral("key"), QStringLiteral("f"), QStringLiteral("type"), QStringLiteral("--delay"),
            QStringLiteral("5"), bmp});
-    s.Keys({QStringLiteral("Return")});
+    const QString dialog = s.WaitForWindow(QStringLiteral("^背景画像の読み込み$"));
+    ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
+    EXPECT_TRUE(AcceptTypedPath(s, dialog, bmp, lists)) << "the typed path did not reach the dialog";
 
     // The dialog closes (its preview shows the form too), and the layout
     // shows the new form.
-    EXPECT_TRUE(WaitForWindowGone(s, QStringLiteral("背景画像の読み込み"), 20000)) << "the typed path did not reach the dialog";
-    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; }, 10000);
+    EXPECT_TRUE(WaitForWindowGone(s, QStringLiteral("背景画像の読み込み"))) << "the dialog stays";
+    const QImage shot = s.GrabWhen([](const QImage& img) { return MarkerAt(img).x() >= 0; });
     KeepInBuild(shot, "typedpath.png");
     EXPECT_GE(MarkerAt(shot).x(), 0) << "the form did not load";
     EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
@@ -245,13 +250,9 @@ TEST(DialogsOnTheScreen, TableDataLoadedBesideTheFormKeepsTheBothPanesCheck)
                 return a.checked;
         return false;
     };
-    // Rulers on, then both panes from the window menu. The window menu is
-    // opened once the view menu has gone: the program's windows are
-    // counted before the key that opens it.
-    const qsizetype shown = ShownWindowsOf(s).size();
-    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+v")})) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("r")}));
-    ASSERT_TRUE(WaitUntil(s, [&] { return ShownWindowsOf(s).size() <= shown; }, 30000)) << "the view menu stays";
+    // Rulers on, then both panes from the window menu, opened once the view
+    // menu has gone.
+    ASSERT_TRUE(PickFromMenuOf(s, win, {QStringLiteral("alt+v")}, QStringLiteral("r"))) << "the view menu stays";
     ASSERT_TRUE(s.OpenMenu({QStringLiteral("alt+w")}));
     ASSERT_TRUE(s.Keys({QStringLiteral("c")}));
     QString why;

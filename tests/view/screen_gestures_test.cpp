@@ -491,6 +491,10 @@ void FindThenDelete(GestureRun& r, bool atOnce)
         REQUIRE(!r.Opened(r.d.KeyOpens(QStringLiteral("ctrl+f"), find)).isEmpty());
         ASSERT_TRUE(r.d.Type(QStringLiteral("縦")));
     }
+    // The word typed before the dialog came reaches its box once the box has
+    // the focus; the search is clicked once the box holds it.
+    ASSERT_TRUE(BoxHolds(r.s, find, QStringLiteral("縦")))
+        << "the word did not reach the box" << r.d.Evidence(QStringLiteral("wordnotinbox.png"));
     ASSERT_TRUE(r.d.ClickWidget(find, QStringLiteral("次を検索"), QStringLiteral("push button")));
     ASSERT_TRUE(r.d.ClickWidget(find, QStringLiteral("閉じる"), QStringLiteral("push button")));
     REQUIRE(r.Back());

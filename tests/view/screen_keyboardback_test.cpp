@@ -78,8 +78,9 @@ TEST_P(KeyboardBack, TheMainWindowHasTheKeyboardAgain)
     ASSERT_TRUE(s.StartProgram({path}));
     const QString win = s.WaitForWindow(QStringLiteral("^back\\.ovm"));
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    // The opening fit's wait window has come and gone.
-    ASSERT_TRUE(s.Focus(win, 120000)) << s.Output().toStdString();
+    // The opening fit's wait window has come and gone: keys sent before
+    // would go to it.
+    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.Output().toStdString();
 
     const QString files = KeysUntil(s, win, {QStringLiteral("alt+d"), QStringLiteral("t")}, kFilesTitle);
     ASSERT_FALSE(files.isEmpty()) << s.Output().toStdString();
@@ -252,8 +253,10 @@ TEST_P(KeyboardBackAfterWait, TheGridHasTheKeyboardAfterTheAbortWindow)
     ASSERT_TRUE(WriteTypingForm(path, kRows, kCols, [&](int r, int c) { return WStringFromCString(text(r, c)); }));
     const QString win = StartOnDocument(s, path);
     ASSERT_FALSE(win.isEmpty()) << s.Output().toStdString();
-    // The opening fit's wait window has come and gone.
-    ASSERT_TRUE(s.Focus(win, 120000)) << s.Output().toStdString();
+    // The opening fit's wait window has come and gone: keys sent before
+    // would go to it.
+    ASSERT_TRUE(WaitForOpeningFit(s, win)) << s.Output().toStdString();
+    ASSERT_TRUE(s.Focus(win)) << s.Output().toStdString();
     // Without a window manager nobody makes the window big enough to show
     // the grid's cells.
     if (GetParam().manager == ScreenSession::Manager::None)

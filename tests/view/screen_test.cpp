@@ -282,8 +282,7 @@ TEST(SeenAsAPerson, DrawsATextObjectWithTheMouseDragsItAndUndoesTheDrag)
     auto move = [&](int x, int y) { s.XDo(QStringList{QStringLiteral("mousemove")} + at(x, y)); };
 
     // The text tool from the object menu, then a drag over the picture.
-    ASSERT_TRUE(OpenMenuOf(s, win, {QStringLiteral("alt+o")})) << s.Output().toStdString();
-    ASSERT_TRUE(s.Keys({QStringLiteral("t")}));
+    ASSERT_TRUE(PickFromMenuOf(s, win, {QStringLiteral("alt+o")}, QStringLiteral("t"))) << s.Output().toStdString();
     move(200, 150);
     s.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int i = 1; i <= 10; ++i)

@@ -114,16 +114,16 @@ inline QStringList ShownWindowsOf(ScreenSession& s, const QString& titleRegex = 
     return s.XDo(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// A text box of the window whose title matches holds exactly the text, as
-// a screen reader reads it: TRUE once it does.
-inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString& text)
+// Waits until a text box that shows in the window whose title matches holds
+// the text: the keys typed into it have all been taken.
+inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString& text, int timeoutMs = 30000)
 {
     const auto holds = [&](const QList<Accessible>& tree) {
         return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
             return a.showing && a.role == QLatin1String("text") && a.text == text;
         });
     };
-    return holds(s.AccessibleTreeWhen(titleRegex, holds));
+    return holds(s.AccessibleTreeWhen(titleRegex, holds, timeoutMs));
 }
 
 // Return in the file dialog once its name box holds the whole path typed
@@ -173,12 +173,19 @@ inline bool TypePath(ScreenSession& s, const QString& dialog, const QString& pat
 // A document with a table fits its cells once it is open, in a wait window
 // that takes the focus from the main window; keys sent meanwhile would be
 // that window's. TRUE once another window has had the focus and the main
-// window has it again; a table of many records takes a while.
+// window has it again; a table of many records takes a while. Without a
+// window manager: once another window has come up after the main window and
+// gone, the main window alone showing (nobody has given it the focus yet).
 inline bool WaitForOpeningFit(ScreenSession& s, const QString& win, int timeoutMs = 120000)
 {
     return WaitUntil(
         s,
         [&] {
+            if (s.WindowManager() == ScreenSession::Manager::None) {
+                const QStringList came = s.ShownHistory();
+                const qsizetype main = came.indexOf(win);
+                return main >= 0 && main + 1 < came.size() && ShownWindowsOf(s) == QStringList{win};
+            }
             const QStringList focused = s.FocusHistory();
             return !focused.isEmpty() && focused.last() == win &&
                    std::any_of(focused.begin(), focused.end() - 1, [&](const QString& w) { return w != win; });
@@ -409,4 +416,16 @@ inline bool SaveByKeys(ScreenSession& s, const QString& win, const QString& path
 inline bool OpenMenuOf(ScreenSession& s, const QString& win, const QStringList& keys)
 {
     return s.Focus(win) && s.OpenMenu(keys);
+}
+
+// Opens the window's menu as OpenMenuOf does and picks its item by the key,
+// then waits until the menu has gone: a mouse button pressed while it still
+// shows goes to the menu, which only closes on it.
+inline bool PickFromMenuOf(ScreenSession& s, const QString& win, const QStringList& menuKeys, const QString& itemKey)
+{
+    if (!s.Focus(win))
+        return false;
+    const qsizetype before = ShownWindowsOf(s).size();
+    return s.OpenMenu(menuKeys) && s.Keys({itemKey}) &&
+           WaitUntil(s, [&] { return ShownWindowsOf(s).size() <= before; }, 30000);
 }
