@@ -189,8 +189,15 @@ void CLayboardView::ApplyArrangement(const QList<ArrangedObject>& parts, BOOL bE
     auto* group = new CUndoGroup;
     for (const ArrangedObject& p : parts) {
         recordInto(group, p.obj, p.nUndoKind);
-        if (p.bMoves)
-            p.obj->SetBounds(p.bounds[0], p.bounds[1], p.bounds[2], p.bounds[3], FALSE);
+        if (!p.bMoves)
+            continue;
+        const int w = std::abs(p.obj->GetWidth()), h = std::abs(p.obj->GetHeight());
+        p.obj->SetBounds(p.bounds[0], p.bounds[1], p.bounds[2], p.bounds[3], FALSE);
+        // Outside a drag a text object is not laid out by its move: a new
+        // size would keep the old fitted font, which the file's reader then
+        // fits again.
+        if (std::abs(p.obj->GetWidth()) != w || std::abs(p.obj->GetHeight()) != h)
+            p.obj->RecalcLayout();
     }
     CommitArrangement(group, bErase);
 }

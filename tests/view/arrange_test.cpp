@@ -92,6 +92,26 @@ TEST_F(ArrangeTest, AlignAndSizeFollowTheLastSelectedObjectAndUndoInOneStep)
     EXPECT_FALSE(State(ID_ALIGN_LEFT).enabled);
 }
 
+// A text of automatic size that an equal-size command makes larger or smaller
+// is laid out at its new size at once: the font saved with it is the one its
+// reader fits again, so the document reads back as written.
+TEST_F(ArrangeTest, EqualSizesLayATextOfAutomaticSizeOutAtItsNewSize)
+{
+    for (const UINT id : {ID_SAME_SIZE, ID_SAME_WIDTH, ID_SAME_HEIGHT}) {
+        CDrawRect* t = AddText(doc.get(), CRect(10, 10, 70, 30));
+        t->m_bAutoSize = TRUE;
+        t->SetText(WStringFromCString(QStringLiteral("あいう")), FALSE);
+        CDrawObj* ref = AddText(doc.get(), CRect(100, 100, 130, 300));
+        const LONG before = t->m_logfont.lfHeight;
+        SelectInOrder({t, ref});
+        Run(id);
+        const LONG after = t->m_logfont.lfHeight;
+        EXPECT_NE(after, before) << id;
+        t->RecalcLayout();
+        EXPECT_EQ(t->m_logfont.lfHeight, after) << id << ": the command left the font of the old size";
+    }
+}
+
 TEST_F(ArrangeTest, CentringAndDistributionRoundAsStatedAndKeepTiesInSelectionOrder)
 {
     // Vertical centres 10, 20 and 31 → all at 20.
