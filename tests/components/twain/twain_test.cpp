@@ -605,7 +605,10 @@ TEST(TwainSourceManager, CallsOutOfSequenceFail)
 TEST(TwainSourceManager, FailedScanWithoutTheDialogAsksToClose)
 {
     // Without a window of its own the source has nowhere to show the error.
-    SaneConfig conf("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
+    // A picture small enough for the pipe: the test backend's reader thread
+    // has ended by the cancel that follows the error, since cancelling it
+    // while it writes can leave the C library's allocator locked.
+    SaneConfig conf("read-status-code \"SANE_STATUS_IO_ERROR\"\nbr_x 10.0\nbr_y 10.0\n");
     App a;
     ASSERT_EQ(a.OpenDsm(), TWRC_SUCCESS);
     ASSERT_EQ(a.OpenSource("test:0"), TWRC_SUCCESS);
