@@ -269,7 +269,51 @@ BOOL CDrawBook::CanTakeBounds(double x, double y, double cx, double cy)
     return CDrawObj::CanTakeBounds(x, y, cx, cy) && isExtent(cx) && isExtent(cy);
 }
 
+bool CDrawBook::RecordFits() const
+{
+    if (!CDrawObj::RecordFits() || !isExtent(m_dColSpacing) || !isExtent(m_dRowSpacing) || !isExtent(m_dRowHeight))
+        return false;
+    return std::all_of(m_columns.begin(), m_columns.end(), [](const BookColumn& c) { return isExtent(c.dWidth); });
+}
+
+namespace {
+struct CKeptLayout : CUndoData {
+    CRect rect;
+    std::vector<double> widths;
+    double rowHeight = 0, colSpacing = 0, rowSpacing = 0;
+};
+} // namespace
+
+std::unique_ptr<CUndoData> CDrawBook::KeepGeometry() const
+{
+    auto kept = std::make_unique<CKeptLayout>();
+    kept->rect = m_position;
+    for (const BookColumn& c : m_columns)
+        kept->widths.push_back(c.dWidth);
+    kept->rowHeight = m_dRowHeight;
+    kept->colSpacing = m_dColSpacing;
+    kept->rowSpacing = m_dRowSpacing;
+    return kept;
+}
+
+void CDrawBook::RestoreGeometry(CUndoData& kept)
+{
+    const auto& k = static_cast<const CKeptLayout&>(kept);
+    m_position = k.rect;
+    for (size_t i = 0; i < m_columns.size() && i < k.widths.size(); ++i)
+        m_columns[i].dWidth = k.widths[i];
+    m_dRowHeight = k.rowHeight;
+    m_dColSpacing = k.colSpacing;
+    m_dRowSpacing = k.rowSpacing;
+}
+
 void CDrawBook::LayoutColumns(BOOL bClamp)
+{
+    // A fit that would leave the object its reader refuses is not made.
+    ChangeWithinLimits([&] { FitLayout(bClamp); });
+}
+
+void CDrawBook::FitLayout(BOOL bClamp)
 {
     const CRect r = GetNormalizedRect();
     const int W = r.Width(), H = r.Height();
@@ -484,12 +528,13 @@ void CDrawBook::DrawSelectionMarks(CDC* pDC, int nState)
 
 void CDrawBook::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
 {
+    // The fit is part of the step: the whole step is judged by its caller.
     if (nHandle <= 8) {
         if (m_bFix || m_bFitToCells)
             return;
         CDrawObj::MoveHandleTo(nHandle, point, pView);
         if (!m_bPending)
-            LayoutColumns(m_bAutoCellSize);
+            FitLayout(m_bAutoCellSize);
         return;
     }
     if (!IsColumnHandle(nHandle))
@@ -539,7 +584,7 @@ void CDrawBook::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
         col.dWidth = wr;
         if (pNext)
             pNext->dWidth = ws;
-        LayoutColumns(TRUE);
+        FitLayout(TRUE);
     } else {
         if (x <= RoundToInt(q)) {
             col.dWidth = 0.0;
@@ -549,7 +594,7 @@ void CDrawBook::MoveHandleTo(int nHandle, CPoint point, CObjectView* pView)
             m_nDragX = x;
         }
         if (m_bFitToCells)
-            LayoutColumns(FALSE);
+            FitLayout(FALSE);
     }
     RepaintIn(pView);
 }

@@ -57,6 +57,8 @@ public:
     // Also keeps the widths and the row height that fitting to the cells
     // derives from the size within what a record may hold.
     BOOL CanTakeBounds(double x, double y, double cx, double cy) override;
+    // The rectangle, and the widths, row height and spacings its record holds.
+    bool RecordFits() const override;
     // Makes the cells match the columns and rows and gives every cell its
     // column's attributes and its record's text. bPaged: a page of a printout.
     void CreateCells(BOOL bPaged) override;
@@ -105,8 +107,12 @@ protected:
     // that a column drag is undone too.
     std::unique_ptr<CRectUndoData> MakeRectUndoData() const override;
     void SwapRectUndoData(CRectUndoData& data) override;
+    std::unique_ptr<CUndoData> KeepGeometry() const override;
+    void RestoreGeometry(CUndoData& kept) override;
 
 private:
+    // LayoutColumns' fit, unchecked.
+    void FitLayout(BOOL bClamp);
     CObjectTable* Table() const { return m_pDocument ? m_pDocument->GetObjectTable() : nullptr; }
     // The text of a column's cell for the checked record of that ordinal.
     WString CellText(const BookColumn& col, int nRecord) const;

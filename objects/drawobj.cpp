@@ -601,6 +601,34 @@ BOOL CDrawObj::CanTakeBounds(double x, double y, double cx, double cy)
     return cx >= 0 && cy >= 0 && CoordFits(x) && CoordFits(y) && CoordFits(x + cx) && CoordFits(y + cy);
 }
 
+bool CDrawObj::RecordFits() const
+{
+    const CRect& r = m_position;
+    return CoordFits(r.left) && CoordFits(r.top) && CoordFits(r.right) && CoordFits(r.bottom);
+}
+
+BOOL CDrawObj::ChangeWithinLimits(const std::function<void()>& change)
+{
+    std::unique_ptr<CUndoData> kept = KeepGeometry();
+    change();
+    if (RecordFits())
+        return TRUE;
+    RestoreGeometry(*kept);
+    if (CObjectView* pView = GetView())
+        pView->InvalidateAll();
+    return FALSE;
+}
+
+std::unique_ptr<CUndoData> CDrawObj::KeepGeometry() const
+{
+    return MakeRectUndoData();
+}
+
+void CDrawObj::RestoreGeometry(CUndoData& kept)
+{
+    SwapRectUndoData(static_cast<CRectUndoData&>(kept));
+}
+
 void FittingBoundsSpan(CDrawObj* pObj, const double b[4], int k, double* pLo, double* pHi)
 {
     // Far enough out that no int a record holds lies beyond.

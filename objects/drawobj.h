@@ -9,6 +9,8 @@
 // and moves and resizes keep the stored orientation.
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 #include "objects/recordcells.h"
 #include "objects/services.h"
@@ -81,6 +83,13 @@ public:
     // value is judged before it is rounded to an int) leaves an object that
     // a record may hold.
     virtual BOOL CanTakeBounds(double x, double y, double cx, double cy);
+    // Whether the object as it is now is one its record's reader takes: the
+    // one check that every change of its bounds, corners, angle or columns
+    // passes.
+    virtual bool RecordFits() const;
+    // Makes the change only when the object passes RecordFits after it; else
+    // puts the object back as it was and repaints it. TRUE when it was made.
+    BOOL ChangeWithinLimits(const std::function<void()>& change);
     virtual BOOL IsCornerOrderNormal();
     virtual void CaptureAspect(int nHandle);
     virtual void MoveHandleKeepAspect(int nHandle, CPoint point, CObjectView* pView);
@@ -197,6 +206,10 @@ protected:
     // object's state with the block's.
     virtual std::unique_ptr<CRectUndoData> MakeRectUndoData() const;
     virtual void SwapRectUndoData(CRectUndoData& data);
+    // The state a refused change is undone to: by default that of a move or
+    // resize's undo; kinds with more geometry keep it all.
+    virtual std::unique_ptr<CUndoData> KeepGeometry() const;
+    virtual void RestoreGeometry(CUndoData& kept);
     void SwapStep(CUndoActionList& from, CUndoActionList& to);
 };
 

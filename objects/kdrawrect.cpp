@@ -668,6 +668,31 @@ bool CKDrawRect::RecordFits() const
                         m_ptRotation, m_ptRounding);
 }
 
+std::unique_ptr<CKDrawRect> CKDrawRect::MakeTrial() const
+{
+    auto trial = std::make_unique<CKDrawRect>();
+    trial->TakeGeometry(*this);
+    return trial;
+}
+
+namespace {
+struct CKeptFigure : CUndoData {
+    std::unique_ptr<CKDrawRect> figure;
+};
+} // namespace
+
+std::unique_ptr<CUndoData> CKDrawRect::KeepGeometry() const
+{
+    auto kept = std::make_unique<CKeptFigure>();
+    kept->figure = MakeTrial();
+    return kept;
+}
+
+void CKDrawRect::RestoreGeometry(CUndoData& kept)
+{
+    TakeGeometry(*static_cast<CKeptFigure&>(kept).figure);
+}
+
 void CKDrawRect::TakeGeometry(const CKDrawRect& other)
 {
     m_nShape = other.m_nShape;

@@ -75,7 +75,9 @@ public:
     // The same with the figure's box first moved to left x, top y.
     BOOL CanTurnAt(double x, double y, int nDegrees) const;
     // Whether the geometry now is one that the shape's reader takes.
-    bool RecordFits() const;
+    bool RecordFits() const override;
+    // A copy of the figure without a document or view, to try a change on.
+    std::unique_ptr<CKDrawRect> MakeTrial() const;
     // Everything else derived from the four corners.
     void UpdateBoundsFromPoints();
 
@@ -100,6 +102,10 @@ public:
     int m_nStarNum = 5;
     double m_dSlope[4] = {0, kVerticalSlope, 0, kVerticalSlope};
     int m_nLineStyle = 0;
+
+protected:
+    std::unique_ptr<CUndoData> KeepGeometry() const override;
+    void RestoreGeometry(CUndoData& kept) override;
 
 private:
     // The geometry of another shape, for a trial that nothing sees: a copy

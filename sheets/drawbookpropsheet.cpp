@@ -177,6 +177,37 @@ BOOL CDrawBookPropSheet::CheckShown()
         AfxMessageBox(IDS_BOOK_NO_ROW, MB_OK);
         return FALSE;
     }
+    return CheckFitLimits();
+}
+
+BOOL CDrawBookPropSheet::CheckFitLimits()
+{
+    // The object fitted to its cells takes the size they add up to: one that
+    // its reader would refuse keeps the sheet, as the general page refuses
+    // a size (the widths and heights are the boxes' own).
+    const bool columns = m_page1.m_bLoaded || m_page2.m_bLoaded;
+    for (CDrawBook* book : Targets()) {
+        const bool autoSize = m_page2.m_bLoaded ? m_page2.m_bAutoCellSize == 1 : book->m_bAutoCellSize != FALSE;
+        const bool fit = m_page2.m_bLoaded ? m_page2.m_bFit == 1 : book->m_bFitToCells != FALSE;
+        if (autoSize || !fit || book->m_bFix)
+            continue;
+        double width = 0.0;
+        if (columns)
+            for (const auto& c : m_columns)
+                width += c->dWidth;
+        else
+            width = book->GetTotalWidth();
+        const int rows = m_page1.m_bLoaded ? m_page1.m_nRows : book->m_nRows;
+        const double rowHeight =
+            m_page2.m_bLoaded ? CHundredthsField::Number(m_page2.m_strRowHeight) : book->m_dRowHeight;
+        const CRect n = book->GetNormalizedRect();
+        const double target[4] = {double(n.left), double(n.top), std::round(width), std::round(rows * rowHeight)};
+        if (book->CanTakeBounds(target[0], target[1], target[2], target[3]))
+            continue;
+        if (auto* doc = dynamic_cast<CLayboardDoc*>(book->m_pDocument))
+            doc->ReportRefusedBounds(book, target);
+        return FALSE;
+    }
     return TRUE;
 }
 

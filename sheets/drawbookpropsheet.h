@@ -59,6 +59,8 @@ protected:
 private:
     // FALSE (after the message) without a shown column or a row.
     BOOL CheckShown();
+    // Whether each table object fitted to its cells can take their size.
+    BOOL CheckFitLimits();
     // The table object and the further table objects of the list.
     QList<CDrawBook*> Targets() const;
     CDrawBook* m_pBook = nullptr;

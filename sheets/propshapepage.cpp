@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
+#include "app/layboarddoc.h"
 #include "objects/kdrawrect.h"
 #include "platform/dc.h"
 #include "platform/profile.h"
@@ -268,12 +269,11 @@ void CPropShapePage::ApplyToObjects(CDrawObjPtrList* pList)
         if (!s)
             continue;
         s->Invalidate();
-        if (m_marks.kind && m_nKind >= 0)
-            s->SetShape(m_nKind);
+        // The figure changes only as far as its reader takes it; the page's
+        // own check has named what it refuses before.
+        s->ChangeWithinLimits([&] { ApplyFigure(s, m_nRotation); });
         if (m_marks.star && m_nStarNum >= 0)
             s->m_nStarNum = m_nStarNum;
-        if (m_marks.rotation && m_nRotation >= 0)
-            s->SetAngle(m_nRotation * std::numbers::pi / 180.0);
         if (m_marks.outline && m_nShowOutline >= 0)
             s->m_bShowOutline = m_nShowOutline == 1;
         if (m_marks.penColor && !m_bPenMixed)
@@ -308,6 +308,59 @@ void CPropShapePage::ApplyToObjects(CDrawObjPtrList* pList)
         s->Invalidate();
     }
     m_marks = Marks{};
+}
+
+void CPropShapePage::ApplyFigure(CKDrawRect* s, int nDegrees) const
+{
+    if (m_marks.kind && m_nKind >= 0)
+        s->SetShape(m_nKind);
+    if (m_marks.rotation && nDegrees >= 0)
+        s->SetAngle(nDegrees * std::numbers::pi / 180.0);
+    s->UpdateBoundsFromPoints();
+}
+
+BOOL CPropShapePage::OnKillActive()
+{
+    if (!CDrawPropPage::OnKillActive())
+        return FALSE;
+    if (!m_pObjects || (!m_marks.kind && !m_marks.rotation))
+        return TRUE;
+    m_nKind = m_pKind ? m_pKind->currentIndex() : m_nKind;
+    for (int i = 0; i < m_pObjects->size(); ++i) {
+        CKDrawRect* s = shapeAt(m_pObjects, i);
+        if (!s || s->m_bFix)
+            continue;
+        const auto fitsAt = [&](int nDegrees) {
+            std::unique_ptr<CKDrawRect> trial = s->MakeTrial();
+            ApplyFigure(trial.get(), nDegrees);
+            return trial->RecordFits();
+        };
+        if (fitsAt(m_nRotation))
+            continue;
+        const int own = wholeDegrees(s->GetAngle(-1));
+        if (!m_marks.rotation || !fitsAt(own)) {
+            // The kind itself does not fit the figure: the widths it takes.
+            std::unique_ptr<CKDrawRect> trial = s->MakeTrial();
+            ApplyFigure(trial.get(), m_nRotation);
+            const CRect n = s->GetNormalizedRect();
+            const double h = std::abs(s->GetHeight());
+            if (auto* doc = dynamic_cast<CLayboardDoc*>(s->m_pDocument))
+                doc->ReportFittingRange(2, 0.0, [&](double v) {
+                    return trial->CanTakeBounds(n.left, n.top, v, h) != FALSE;
+                });
+            if (m_pKind)
+                m_pKind->setFocus();
+            return FALSE;
+        }
+        int lo = own, hi = own;
+        while (lo > kMin[kRotation] && fitsAt(lo - 1))
+            --lo;
+        while (hi < kMax[kRotation] && fitsAt(hi + 1))
+            ++hi;
+        int v = 0;
+        return ExchangeIntField(this, m_pEdit[kRotation], lo, hi, &v);
+    }
+    return TRUE;
 }
 
 void CPropShapePage::OnOK()

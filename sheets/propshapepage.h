@@ -49,6 +49,10 @@ public:
     void UpdateControlStates();
 
     BOOL OnInitDialog() override;
+    // A kind or rotation that would leave a shape its reader refuses keeps
+    // the page, as a value the general page cannot take: the rotation box
+    // names the angles the shape takes, a kind the widths it takes.
+    BOOL OnKillActive() override;
     void OnOK() override;
 
     int m_nKind = -1, m_nHatch = -1, m_nStarNum = -1, m_nRotation = -1;
@@ -71,6 +75,8 @@ private:
     void OnBrushColor();
     void PickColor(COLORREF* pColor, bool* pMixed, CColorButton* pButton, BOOL* pMark);
     void SetEdit(int nIndex, int nValue);
+    // The kind and angle the page gives the shape (degrees -1: its own).
+    void ApplyFigure(CKDrawRect* s, int nDegrees) const;
 
     QComboBox* m_pKind = nullptr;
     QComboBox* m_pHatch = nullptr;

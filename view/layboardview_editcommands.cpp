@@ -4,6 +4,7 @@
 // as the archived object list under the program's own format, with their
 // texts beside it as plain UTF-8 text for other programs.
 #include <algorithm>
+#include <cmath>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -48,6 +49,39 @@ void offsetPoint(CDPoint& p, CSize d)
 {
     p.x += d.cx;
     p.y += d.cy;
+}
+
+// The points of a pasted object that a move takes along: its rectangle and,
+// but for a text, its figure's points, each as far out as it lies.
+CRect pastedExtent(CDrawObj* obj)
+{
+    CRect r = obj->GetNormalizedRect();
+    if (obj->m_nKind == kindText)
+        return r;
+    const auto take = [&r](const CDPoint& p) {
+        r.left = LONG(std::min<double>(r.left, std::floor(p.x)));
+        r.top = LONG(std::min<double>(r.top, std::floor(p.y)));
+        r.right = LONG(std::max<double>(r.right, std::ceil(p.x)));
+        r.bottom = LONG(std::max<double>(r.bottom, std::ceil(p.y)));
+    };
+    for (const CDPoint& p : obj->m_ptCorner)
+        take(p);
+    for (const CDPoint& p : {obj->m_ptCenter, obj->m_ptRounding, obj->m_ptRotation})
+        take(p);
+    return r;
+}
+
+// A pasted object moved by d, the figure of a shape with it.
+void shiftPasted(CDrawObj* obj, CSize d)
+{
+    obj->m_position.OffsetRect(d.cx, d.cy);
+    if (obj->m_nKind == kindText)
+        return;
+    for (CDPoint& p : obj->m_ptCorner)
+        offsetPoint(p, d);
+    offsetPoint(obj->m_ptCenter, d);
+    offsetPoint(obj->m_ptRounding, d);
+    offsetPoint(obj->m_ptRotation, d);
 }
 
 } // namespace
@@ -196,39 +230,49 @@ void CLayboardView::OnEditPaste()
     }
     if (pasted.isEmpty())
         return;
+    CRect bounds, extent;
+    bool first = true;
+    for (CDrawObj* obj : pasted) {
+        obj->m_pDocument = doc;
+        const CRect r = obj->GetNormalizedRect();
+        bounds = first ? r : bounds | r;
+        extent = first ? pastedExtent(obj) : extent | pastedExtent(obj);
+        first = false;
+    }
+    if (m_ptLastClick != CPoint(0, 0)) {
+        // The near edge goes to the click, no farther than keeps the block,
+        // the figures' handle points with it, within the coordinates a
+        // record may hold (a click far out, however it came, moves it to the
+        // edge).
+        const CSize d(FittingShift((long long)m_ptLastClick.x - bounds.left, extent.left, extent.right),
+                      FittingShift((long long)m_ptLastClick.y - bounds.top, extent.top, extent.bottom));
+        for (CDrawObj* obj : pasted)
+            shiftPasted(obj, d);
+        // The last guard: an object its reader would refuse where it lands
+        // is not pasted, and the user is told the range its place takes, as
+        // the general page tells it.
+        for (CDrawObj* obj : pasted) {
+            if (obj->RecordFits())
+                continue;
+            const CRect at = obj->GetNormalizedRect();
+            const double target[4] = {double(at.left), double(at.top), double(std::abs(obj->GetWidth())),
+                                      double(std::abs(obj->GetHeight()))};
+            shiftPasted(obj, CSize(-d.cx, -d.cy));
+            doc->ReportRefusedBounds(obj, target);
+            qDeleteAll(pasted);
+            return;
+        }
+    }
     for (CDrawObj* obj : pasted)
         m_selection.append(obj);
     doc->RecordAction(undoPaste, 0);
     auto* group = new CUndoGroup;
     group->append(doc);
     doc->AddUndoGroup(group);
-    CRect bounds;
-    bool first = true;
     for (CDrawObj* obj : pasted) {
-        obj->m_pDocument = doc;
         if (obj->m_nKind == kindText)
             obj->m_nFieldNo = doc->TakeFieldNumber();
         doc->GetObjects().append(obj);
-        const CRect r = obj->GetNormalizedRect();
-        bounds = first ? r : bounds | r;
-        first = false;
-    }
-    if (m_ptLastClick != CPoint(0, 0)) {
-        // The near edge goes to the click, no farther than keeps the block
-        // within the coordinates a record may hold (a click far out, however
-        // it came, moves it to the edge).
-        const CSize d(FittingShift((long long)m_ptLastClick.x - bounds.left, bounds.left, bounds.right),
-                      FittingShift((long long)m_ptLastClick.y - bounds.top, bounds.top, bounds.bottom));
-        for (CDrawObj* obj : pasted) {
-            obj->m_position.OffsetRect(d.cx, d.cy);
-            if (obj->m_nKind == kindText)
-                continue;
-            for (CDPoint& p : obj->m_ptCorner)
-                offsetPoint(p, d);
-            offsetPoint(obj->m_ptCenter, d);
-            offsetPoint(obj->m_ptRounding, d);
-            offsetPoint(obj->m_ptRotation, d);
-        }
     }
     doc->Recalculate(TRUE);
     doc->SetModifiedFlag();

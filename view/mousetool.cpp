@@ -331,6 +331,8 @@ void CSelectionTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint
     if (constrained)
         OnConstrainMove(pView);
 
+    // A step that would leave an object its reader refuses is not taken by
+    // that object: it stays at its last state until the pointer comes back.
     for (CDrawObj* obj : pView->m_selection) {
         CRect r = obj->m_position;
         switch (s_nSelectionMode) {
@@ -345,19 +347,21 @@ void CSelectionTool::OnMouseMove(CLayboardView* pView, UINT nFlags, const CPoint
                 }
             }
             r.OffsetRect(d.cx, d.cy);
-            obj->MoveTo(r, pView, p, TRUE);
+            obj->ChangeWithinLimits([&] { obj->MoveTo(r, pView, p, TRUE); });
             break;
         case selHandle:
-            obj->MoveHandleTo(s_nDragHandle, p, pView);
+            obj->ChangeWithinLimits([&] { obj->MoveHandleTo(s_nDragHandle, p, pView); });
             break;
         case selSize:
             r.OffsetRect(d.cx, d.cy);
-            if (s_nDragHandle == 9)
-                obj->MoveTo(r, pView, p, TRUE);
-            else if (shiftHeld(nFlags))
-                obj->MoveHandleKeepAspect(s_nDragHandle, p, pView);
-            else
-                obj->MoveHandleTo(s_nDragHandle, p, pView);
+            obj->ChangeWithinLimits([&] {
+                if (s_nDragHandle == 9)
+                    obj->MoveTo(r, pView, p, TRUE);
+                else if (shiftHeld(nFlags))
+                    obj->MoveHandleKeepAspect(s_nDragHandle, p, pView);
+                else
+                    obj->MoveHandleTo(s_nDragHandle, p, pView);
+            });
             break;
         default:
             break;
@@ -492,7 +496,7 @@ bool constraintApplies(CLayboardView* pView, CSize* pDelta)
 
 void placeAt(CDrawObj* obj, int x, int y)
 {
-    obj->SetBounds(x, y, std::abs(obj->GetWidth()), std::abs(obj->GetHeight()), TRUE);
+    obj->ChangeWithinLimits([&] { obj->SetBounds(x, y, std::abs(obj->GetWidth()), std::abs(obj->GetHeight()), TRUE); });
 }
 } // namespace
 

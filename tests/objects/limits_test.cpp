@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include "objects/drawbook.h"
 #include "objects/drawrect.h"
 #include "objects/kdrawrect.h"
+#include "objects/numtext.h"
 #include "objfakes.h"
 #include "platform/profile.h"
 #include "tests/common/roundtrip.h"
@@ -123,6 +125,58 @@ TEST(ObjectLimits, TheCheckOfEveryChangeAtTheEdgesAgreesWithTheReader)
         const bool taken = checkTakes(obj.get(), c);
         EXPECT_EQ(taken, c.bTaken);
         EXPECT_EQ(readsBack(obj.get(), c), taken);
+    }
+}
+
+// The table object fitted to its cells takes the size they add up to only
+// where its record may hold it; the widths and the place are its one check,
+// which agrees with its reader.
+TEST(ObjectLimits, ATableObjectFittedToItsCellsStaysWithinWhatItsRecordHolds)
+{
+    ProfileScope profile;
+    FakeDoc doc;
+    const struct {
+        const char* name;
+        CRect rect;
+        double width;  // of each of two columns
+        bool bFits;
+    } cases[] = {
+        {"fitted in the image", {10, 20, 310, 120}, 150, true},
+        {"fitted to the right edge", {kM - 300, 20, kM, 120}, 150, true},
+        {"fitted past the right edge", {kM - 300, 20, kM, 120}, 151, false},
+        {"two columns of 5 000 001 from x 0", {0, 0, 300, 100}, 5000001, false},
+        {"a column wider than a record holds", {-kM, 0, 300, 100}, 10000001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrawBook book(c.rect, &doc);
+        book.m_bPending = FALSE;
+        book.m_bAutoCellSize = FALSE;
+        book.m_bFitToCells = TRUE;
+        book.m_nRows = 3;
+        book.m_dRowHeight = 100.0 / 3;
+        book.m_columns.resize(2);
+        for (BookColumn& col : book.m_columns)
+            col.dWidth = c.width;
+        const CRect before = book.m_position;
+        book.LayoutColumns(FALSE);
+        EXPECT_EQ(book.RecordFits(), c.width <= 10000000);
+        if (c.bFits)
+            EXPECT_EQ(book.m_position.right, c.rect.left + RoundToInt(2 * c.width));
+        else
+            EXPECT_EQ(book.m_position, before);
+        // The fit made regardless: the reader and the check agree.
+        book.SetPosition(c.rect.left, c.rect.top, RoundToInt(c.rect.left + 2 * c.width), c.rect.bottom);
+        EXPECT_EQ(book.RecordFits(), c.bFits);
+        const QByteArray bytes = StoreRecord(book);
+        CDrawBook back;
+        bool read = true;
+        try {
+            LoadRecord(back, bytes);
+        } catch (const CArchiveException&) {
+            read = false;
+        }
+        EXPECT_EQ(read, c.bFits);
     }
 }
 

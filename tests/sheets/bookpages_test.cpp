@@ -7,8 +7,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include "components/grid/spreadsheet.h"
 #include "objects/drawbook.h"
+#include "objects/imagelib.h"
 #include "sheets/colorctrls.h"
 #include "sheets/drawbookpropsheet.h"
 #include "sheettest.h"
@@ -351,6 +353,53 @@ TEST_F(BookSheetTest, ColumnPageRulesForLinesSizeAndDirection)
     EXPECT_FALSE(book->m_columns[1].bSame);
     EXPECT_FALSE(book->m_bAutoCellSize);
     EXPECT_FALSE(book->m_bFitToCells);
+}
+
+// A table object fitted to its cells takes the size its rows add up to only
+// within what its record holds: more rows than fit above the bottom edge
+// bring the sheet back with the general page's message and leave the object
+// as it was; fewer are taken. The document saves and opens again.
+TEST_F(BookSheetTest, AFitToTheCellsBeyondWhatAFileHoldsBringsTheSheetBack)
+{
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    QTemporaryDir dir;
+    GiveTable(20, 2);
+    constexpr int kM = kMaxCoord;
+    CDrawBook* book = Book(CRect(0, kM - 100, 200, kM), {{1, 100}, {2, 100}});
+    book->m_bAutoCellSize = FALSE;
+    book->m_bFitToCells = TRUE;
+    book->m_dRowHeight = 20;
+    SelectOnly(book);
+    bool reopened = false;
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        Type(Find<QLineEdit>(s, 1106), QStringLiteral("7"));
+        WhenShown([&](CPropertySheet* again) {
+            reopened = true;
+            Click(again, 2);
+        });
+        Click(s, 1);
+    });
+    EXPECT_TRUE(reopened);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("までの数字を入力してください"))) << messages[0].toStdString();
+    EXPECT_EQ(book->m_nRows, 5);
+    EXPECT_EQ(book->m_position, CRect(0, kM - 100, 200, kM));
+    EXPECT_EQ(UndoCount(), 0);
+
+    messages.clear();
+    Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* s) {
+        Type(Find<QLineEdit>(s, 1106), QStringLiteral("4"));
+        Click(s, 1);
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).toStdString();
+    EXPECT_EQ(book->m_nRows, 4);
+    EXPECT_EQ(book->m_position, CRect(0, kM - 100, 200, kM - 20));
+    const QString path = dir.filePath(QStringLiteral("fitted.ovm"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    CLayboardDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    ASSERT_EQ(again.GetObjects().size(), 1);
+    EXPECT_EQ(again.GetObjects().first()->m_position, book->m_position);
 }
 
 TEST_F(BookSheetTest, NumberBoxesPutBackWhatTheObjectCannotTake)

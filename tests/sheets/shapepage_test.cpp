@@ -1,5 +1,7 @@
 // The shape page on a selection of shapes and on a new shape, and its preview.
 #include <QImage>
+#include <QTemporaryDir>
+#include "objects/imagelib.h"
 #include "objects/units.h"
 #include "platform/profile.h"
 #include "sheets/colorctrls.h"
@@ -282,6 +284,73 @@ TEST_F(ShapePageTest, GeneralButtonChangeSurvivesCancelAndIsNoUndoStep)
     EXPECT_EQ(a->GetNormalizedRect().left, 70);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(UndoCount(), 0);
+}
+
+// A rotation typed on the page that would leave a shape its reader refuses
+// keeps the sheet open with the box's range message, as the general page
+// refuses a place, and leaves the shape as it was; a rotation that fits is
+// made. Either way the document is saved and opens again as it shows.
+TEST_F(ShapePageTest, ARotationTheShapesReaderWouldRefuseKeepsTheSheetAndTheShape)
+{
+    ASSERT_TRUE(LoadImageLibrary(QStringLiteral(ORV_BIN_DIR)));
+    QTemporaryDir dir;
+    constexpr int kM = kMaxCoord;
+    const LOGBRUSH solid{BS_SOLID, RGB(255, 0, 0), -1};
+    const struct {
+        const char* name;
+        CRect rect;
+        int kind;
+        const char* typed;
+        bool bRefused;
+    } cases[] = {
+        {"a square near the bottom edge turned by 45", {0, kM - 1100, 1000, kM - 100}, shapeRectangle, "45", true},
+        {"a long rectangle near the bottom edge turned by 90", {0, kM - 20, 100000, kM - 10}, shapeRectangle, "90",
+         true},
+        {"a long rectangle near the bottom edge turned by 180", {0, kM - 20, 100000, kM - 10}, shapeRectangle, "180",
+         false},
+        {"a line along the bottom edge turned downwards", {0, kM - 10, 1000, kM - 10}, shapeLine, "270", true},
+        {"a star in the image turned by 45", {100, 100, 300, 150}, shapeStar, "45", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A row that fails leaves the rows after it to be checked.
+        [&] {
+            view->Select(nullptr, FALSE);
+            doc->ClearUndoGroups();
+            qDeleteAll(doc->GetObjects());
+            doc->GetObjects().clear();
+            CKDrawRect* s = Shape(c.rect, c.kind, solid);
+            SelectInOrder({s});
+            const CRect before = s->m_position;
+            const double angle = s->GetAngle();
+            messages.clear();
+            bool open = false;
+            Run(ID_OBJECT_PROPERTIES, [&](CPropertySheet* sheet) {
+                Type(Find<QLineEdit>(sheet, 1107), QString::fromLatin1(c.typed));
+                Click(sheet, 1);
+                open = sheet->isVisible();
+            });
+            if (c.bRefused) {
+                EXPECT_TRUE(open);
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages[0].contains(QStringLiteral("までの整数を入力してください"))) << messages[0].toStdString();
+                EXPECT_EQ(s->m_position, before);
+                EXPECT_DOUBLE_EQ(s->GetAngle(), angle);
+                EXPECT_EQ(UndoCount(), 0);
+            } else {
+                EXPECT_FALSE(open);
+                EXPECT_TRUE(messages.isEmpty()) << messages.value(0).toStdString();
+                EXPECT_NE(s->GetAngle(), angle);
+            }
+            const QString path = dir.filePath(QStringLiteral("turned%1.ovm").arg(n++));
+            ASSERT_TRUE(doc->OnSaveDocument(path));
+            CLayboardDoc again;
+            ASSERT_TRUE(again.OnOpenDocument(path));
+            ASSERT_EQ(again.GetObjects().size(), 1);
+            EXPECT_EQ(again.GetObjects().first()->m_position, s->m_position);
+        }();
+    }
 }
 
 } // namespace

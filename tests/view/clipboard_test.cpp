@@ -148,9 +148,11 @@ TEST_F(ClipboardTest, PasteAtAClickFarOutKeepsTheBlockWithinTheCoordinateLimits)
         CPoint topLeft;
     } cases[] = {
         {CPoint(INT_MAX - 5, INT_MAX - 5), CPoint(kMaxCoord - 60, kMaxCoord - 40)},
-        {CPoint(INT_MIN + 5, INT_MIN + 5), CPoint(-kMaxCoord, -kMaxCoord)},
+        // The new shape's rounding point lies 15 above and left of its box:
+        // the block stops where that point reaches the edge.
+        {CPoint(INT_MIN + 5, INT_MIN + 5), CPoint(-kMaxCoord + 15, -kMaxCoord + 15)},
         {CPoint(INT_MAX, 7), CPoint(kMaxCoord - 60, 7)},
-        {CPoint(kMaxCoord - 100, -kMaxCoord + 1), CPoint(kMaxCoord - 100, -kMaxCoord + 1)},
+        {CPoint(kMaxCoord - 100, -kMaxCoord + 1), CPoint(kMaxCoord - 100, -kMaxCoord + 15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.click.x << "," << c.click.y);

@@ -9,12 +9,16 @@
 #include <QTemporaryDir>
 #include <functional>
 #include "app/docfile.h"
+#include "objects/drawkinds.h"
+#include "objects/drawtemptexts.h"
 #include "objects/imagelib.h"
 #include "objects/kdrawrect.h"
 #include "objects/units.h"
 #include "platform/cmdtarget.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
+#include "table/table.h"
+#include "tests/common/tableobject.h"
 #include "viewfixture.h"
 
 namespace {
@@ -46,6 +50,45 @@ public:
         return s;
     }
     CDrawRect* Text(const CRect& r) { return AddText(doc.get(), r); }
+    // Drags a handle of the selected object to a point of the document.
+    void DragHandle(int nHandle, CPoint to)
+    {
+        const CPoint from = view->m_selection.last()->GetHandleRect(nHandle, view.get()).CenterPoint();
+        view->DocToClient(to);
+        Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    }
+    CDrawTempTexts* Grid(const CRect& r)
+    {
+        auto* g = new CDrawTempTexts(r, doc.get());
+        EXPECT_TRUE(doc->AddObject(g));
+        g->m_nRows = g->m_nCols = 2;
+        g->m_rowLines = {100};
+        g->m_colLines = {150};
+        return g;
+    }
+    // Two columns of 150 over three records, the object fitted to them.
+    CDrawBook* Book(const CRect& r)
+    {
+        if (!doc->m_pTable) {
+            doc->m_pTable = CTable::CreateDetached(doc.get()).release();
+            EXPECT_TRUE(doc->m_pTable->NewTable(3, 2));
+        }
+        CDrawBook* b = MakeTableObject(r, doc.get(), 2, 150, 3);
+        b->m_bAutoCellSize = FALSE;
+        b->m_bFitToCells = TRUE;
+        b->m_dRowHeight = 100.0 / 3;
+        EXPECT_TRUE(doc->AddObject(b));
+        return b;
+    }
+    // A copy of the object pasted at a point of the document.
+    void PasteAt(CDrawObj* o, CPoint at)
+    {
+        Select({o});
+        Run(ID_EDIT_COPY);
+        view->SetLastClickPoint(at);
+        messages.clear();
+        Run(ID_EDIT_PASTE);
+    }
     void Select(std::initializer_list<CDrawObj*> objects) { SelectInOrder(objects); }
     CLayboardDoc* Doc() { return doc.get(); }
     CLayboardView* View() { return view.get(); }
@@ -58,9 +101,32 @@ protected:
 QList<QPair<int, CRect>> Shown(CLayboardDoc* doc)
 {
     QList<QPair<int, CRect>> shown;
+    // Only what a file holds: the bulk-text grid is the screen's alone.
     for (CDrawObj* o : doc->GetObjects())
-        shown.append({o->m_nKind, o->GetNormalizedRect()});
+        if (FindDrawKind(o->m_nKind)->bStored)
+            shown.append({o->m_nKind, o->GetNormalizedRect()});
     return shown;
+}
+
+// What a command does at the edge: changes the objects, refuses with the
+// general page's message, or (a drag) stops before the state refused, with
+// no message at every step of the pointer.
+enum Outcome { kChanged = 0, kRefused = 1, kStopped = 2 };
+
+// Every object's rectangle and figure, which a stopped drag leaves as they
+// were (the bulk-text grid too).
+QList<QList<double>> Figures(CLayboardDoc* doc)
+{
+    QList<QList<double>> figures;
+    for (CDrawObj* o : doc->GetObjects()) {
+        const CRect& r = o->m_position;
+        QList<double> f{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+        for (const CDPoint& p : o->m_ptCorner)
+            f << p.x << p.y;
+        f << o->m_ptRotation.x << o->m_ptRotation.y << o->m_ptRounding.x << o->m_ptRounding.y;
+        figures.append(f);
+    }
+    return figures;
 }
 
 struct EdgeCase {
@@ -68,7 +134,7 @@ struct EdgeCase {
     // Makes the objects and selects them; the last selected is the reference.
     std::function<void(EdgeLimitsTest&)> setUp;
     std::function<void(EdgeLimitsTest&)> command;
-    bool bRefused;
+    int outcome;
 };
 
 using T = EdgeLimitsTest;
@@ -153,45 +219,91 @@ TEST_F(EdgeLimitsTest, EveryCommandAtTheEdgesChangesOrRefusesAndTheSavedDocument
              t.Key(Qt::Key_Down);
          },
          false},
+        {"a text's right handle dragged past the right edge", [](T& t) { t.Select({t.Text({kM - 40, 10, kM, 30})}); },
+         [](T& t) { t.DragHandle(4, {kM + 80, 20}); }, kStopped},
+        {"a text's corner dragged past the bottom edge", [](T& t) { t.Select({t.Text({10, kM - 40, 50, kM})}); },
+         [](T& t) { t.DragHandle(5, {70, kM + 80}); }, kStopped},
+        {"a star's side dragged wider than 100000",
+         [](T& t) { t.Select({t.AddFigure({100, 100, 100090, 150}, shapeStar)}); },
+         [](T& t) { t.DragHandle(8, {100200, 125}); }, kStopped},
+        {"a star's side dragged within 100000",
+         [](T& t) { t.Select({t.AddFigure({100, 100, 100090, 150}, shapeStar)}); },
+         [](T& t) { t.DragHandle(8, {100050, 125}); }, kChanged},
+        {"100000 x 10 near the bottom edge turned by its handle",
+         [](T& t) { t.Select({t.AddFigure({0, kM - 20, 100000, kM - 10}, shapeRectangle)}); },
+         [](T& t) { t.DragHandle(10, {50000, kM - 30000}); }, kStopped},
+        {"a star in the image turned by its handle",
+         [](T& t) { t.Select({t.AddFigure({100, 100, 300, 150}, shapeStar)}); },
+         [](T& t) { t.DragHandle(10, {200, 40}); }, kChanged},
+        {"the bulk-text grid's right handle dragged past the right edge",
+         [](T& t) { t.Select({t.Grid({kM - 300, 10, kM, 210})}); }, [](T& t) { t.DragHandle(4, {kM + 90, 110}); },
+         kStopped},
+        {"a fitted table object's column boundary dragged past the right edge",
+         [](T& t) { t.Select({t.Book({kM - 300, 20, kM, 120})}); }, [](T& t) { t.DragHandle(10, {kM + 90, 70}); },
+         kStopped},
+        {"a fitted table object's column boundary dragged in the image",
+         [](T& t) { t.Select({t.Book({10, 20, 310, 120})}); }, [](T& t) { t.DragHandle(10, {200, 70}); }, kChanged},
+        {"a figure whose rounding point lies far right pasted towards the right edge",
+         [](T& t) {
+             CKDrawRect* s = t.AddFigure({100, 100, 200, 150}, shapeRoundRect);
+             // As a file may hold it: the point lies within the coordinates.
+             s->m_ptRounding.x = 9000000;
+             t.Select({s});
+         },
+         [](T& t) {
+             t.PasteAt(t.View()->m_selection.last(), {kM - 200, 100});
+             // The block stops where the rounding point reaches the edge.
+             EXPECT_EQ(t.Doc()->GetObjects().last()->m_ptRounding.x, kM);
+         },
+         kChanged},
+        {"a star pasted at the right edge",
+         [](T& t) { t.Select({t.AddFigure({100, 100, 300, 150}, shapeStar)}); },
+         [](T& t) { t.PasteAt(t.View()->m_selection.last(), {kM - 100, 100}); }, kChanged},
     };
     int n = 0;
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        view->Select(nullptr, FALSE);
-        doc->ClearUndoGroups();
-        doc->ClearRedoGroups();
-        qDeleteAll(doc->GetObjects());
-        doc->GetObjects().clear();
-        c.setUp(*this);
-        const auto before = Shown(doc.get());
-        messages.clear();
-        c.command(*this);
-        if (c.bRefused) {
-            ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages[0].contains(QStringLiteral("までの数字を入力してください")))
-                << messages[0].toStdString();
-            EXPECT_EQ(Shown(doc.get()), before);
-            EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
-        } else {
-            EXPECT_TRUE(messages.isEmpty()) << messages.value(0).toStdString();
-            EXPECT_FALSE(doc->GetUndoGroups().isEmpty());
-        }
-        const QString path = dir.filePath(QStringLiteral("edge%1.ovm").arg(n++));
-        ASSERT_TRUE(doc->OnSaveDocument(path));
-        CLayboardDoc again;
-        ASSERT_TRUE(again.OnOpenDocument(path));
-        EXPECT_EQ(Shown(&again), Shown(doc.get()));
-        // What was done undone and done again saves as well.
-        if (!doc->GetUndoGroups().isEmpty()) {
-            Run(ID_EDIT_UNDO);
-            EXPECT_EQ(Shown(doc.get()), before);
+        // A row that fails leaves the rows after it to be checked.
+        [&] {
+            view->Select(nullptr, FALSE);
+            doc->ClearUndoGroups();
+            doc->ClearRedoGroups();
+            qDeleteAll(doc->GetObjects());
+            doc->GetObjects().clear();
+            c.setUp(*this);
+            const auto before = Shown(doc.get());
+            const auto figuresBefore = Figures(doc.get());
+            messages.clear();
+            c.command(*this);
+            if (c.outcome != kChanged) {
+                ASSERT_EQ(messages.size(), c.outcome == kRefused ? 1 : 0) << messages.value(0).toStdString();
+                if (c.outcome == kRefused)
+                    EXPECT_TRUE(messages[0].contains(QStringLiteral("までの数字を入力してください")))
+                        << messages[0].toStdString();
+                EXPECT_EQ(Shown(doc.get()), before);
+                EXPECT_EQ(Figures(doc.get()), figuresBefore);
+                EXPECT_TRUE(doc->GetUndoGroups().isEmpty());
+            } else {
+                EXPECT_TRUE(messages.isEmpty()) << messages.value(0).toStdString();
+                EXPECT_FALSE(doc->GetUndoGroups().isEmpty());
+            }
+            const QString path = dir.filePath(QStringLiteral("edge%1.ovm").arg(n++));
             ASSERT_TRUE(doc->OnSaveDocument(path));
-            Run(ID_EDIT_REDO);
-            ASSERT_TRUE(doc->OnSaveDocument(path));
-            CLayboardDoc redone;
-            ASSERT_TRUE(redone.OnOpenDocument(path));
-            EXPECT_EQ(Shown(&redone), Shown(doc.get()));
-        }
+            CLayboardDoc again;
+            ASSERT_TRUE(again.OnOpenDocument(path));
+            EXPECT_EQ(Shown(&again), Shown(doc.get()));
+            // What was done undone and done again saves as well.
+            if (!doc->GetUndoGroups().isEmpty()) {
+                Run(ID_EDIT_UNDO);
+                EXPECT_EQ(Shown(doc.get()), before);
+                ASSERT_TRUE(doc->OnSaveDocument(path));
+                Run(ID_EDIT_REDO);
+                ASSERT_TRUE(doc->OnSaveDocument(path));
+                CLayboardDoc redone;
+                ASSERT_TRUE(redone.OnOpenDocument(path));
+                EXPECT_EQ(Shown(&redone), Shown(doc.get()));
+            }
+        }();
     }
 }
 

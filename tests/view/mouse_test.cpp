@@ -22,36 +22,7 @@
 
 namespace {
 
-class MouseTest : public ActiveViewTest {
-protected:
-    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers mods)
-    {
-        QWidget* w = view->viewport();
-        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
-        QApplication::sendEvent(w, &e);
-    }
-    void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
-    }
-    void MoveTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods);
-    }
-    void Release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
-    }
-    // Press, a few moves on the way, release.
-    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        Press(from, mods);
-        for (int i = 1; i <= 4; ++i)
-            MoveTo(from + (to - from) * i / 4, mods);
-        Release(to, mods);
-    }
-};
+class MouseTest : public ActiveViewTest {};
 
 } // namespace
 
