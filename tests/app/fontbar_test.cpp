@@ -203,6 +203,9 @@ TEST_F(FontBarTest, EnterHandsTheFocusToTheLayoutViewWhichApplies)
 {
     CDrawRect* a = text(QStringLiteral("ＭＳ 明朝"), 10, false, 40);
     layout->Select(a, FALSE);
+    // The idle update enables the box for the selection before a person can
+    // reach it; a disabled box takes no focus.
+    bar->OnUpdateCmdUI();
     bar->m_wndFontSize->setFocus();
     ASSERT_TRUE(bar->m_wndFontSize->HasFocus());
     bar->m_wndFontSize->lineEdit()->setText(QStringLiteral("16"));
