@@ -22,7 +22,6 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
         // next one, as keys wait for a dialog.
         if (scene.focus == 0) {
             Hold(key);
-            m_holdUntil = now + kHoldLimitMs;
             steps.held = true;
             return steps;
         }
@@ -157,7 +156,8 @@ void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps, boo
     // What is held goes to the window that has the focus now, once that is
     // no longer a window the dialog blocks, or to the dialog itself once it
     // has had them at the limit. While no window has the focus (a window
-    // that closes hands it on), the keys wait for the next, a while.
+    // that closes hands it on), the keys wait for the next, however long
+    // the window manager takes to give it.
     if (!scene.dialogAwaitsFocus || scene.dialog != m_straightTo)
         m_straightTo = 0;
     // While the input method has one of the program's shortcuts, they wait
@@ -170,8 +170,6 @@ void KeyDecisions::Release(const Scene& scene, int64_t now, KeySteps& steps, boo
             return;
         to = scene.dialog;
     } else if (scene.focus == 0) {
-        if (!m_holdUntil)
-            m_holdUntil = now + kHoldLimitMs;
         return;
     }
     // Sent before the input method has answered for the box, they would go
@@ -222,10 +220,9 @@ KeySteps KeyDecisions::Tick(const Scene& scene, int64_t now)
             return steps;
         due->reset();
         if (due == &m_holdUntil) {
-            if (!scene.dialogAwaitsFocus) {
-                // For a window that went, and no window took the focus.
-                m_held.clear();
-            } else if (scene.focus == 0 && scene.dialog != 0) {
+            // Keys for a window that went wait for the next window to take
+            // the focus, dropped by no clock.
+            if (scene.dialogAwaitsFocus && scene.focus == 0 && scene.dialog != 0) {
                 // Nobody gives the dialog the focus; with none elsewhere, it
                 // takes the keys sent to it, and those typed after them.
                 m_straightTo = scene.dialog;

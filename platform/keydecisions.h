@@ -31,8 +31,8 @@
 // - Keys held for a dialog wait as long as it awaits the focus. Where no
 //   window has the focus (nobody gives the dialog the focus) they go to the
 //   dialog after a while, which takes them there. Keys for a window that went
-//   that no window takes are dropped after a while, as they would have been
-//   without the filter.
+//   wait for the next window to take the focus however long that takes: no
+//   clock drops a key typed.
 // - A box's list of completions leaves the focus with the box's window.
 // Times are the server's milliseconds (they wrap around) for keys and
 // clicks, and a steady clock's for `now`.
@@ -116,8 +116,7 @@ struct KeySteps {
 class KeyDecisions {
 public:
     // Keys held for a dialog while no window has the focus go to it after
-    // this long, keys for a window that went that no window takes are
-    // dropped, and keys sent on that have not come back stop being waited
+    // this long, and keys sent on that have not come back stop being waited
     // for.
     static constexpr int64_t kHoldLimitMs = 3000;
     // How long keys for a box wait for the input method to answer for it.

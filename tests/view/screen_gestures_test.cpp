@@ -977,13 +977,13 @@ void FileOpenAtOnce(GestureRun& r, int slowLetters = 0)
         r.d.Click(r.d.Cell(grid, 1, 1));
         ASSERT_TRUE(r.d.Key(QStringLiteral("Escape")));
     }
+    const qsizetype lists = ShownWindowsOf(r.s, QStringLiteral("^$")).size();
     ASSERT_TRUE(r.d.KeyThenType(QStringLiteral("ctrl+o"), other, slowLetters));
-    REQUIRE(!r.Opened(r.d.WaitActive(kOpen)).isEmpty());
-    // Return takes the box's list of completions away when it still shows.
-    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
-    if (r.d.WaitActive(QStringLiteral("^other\\.ovm"), 3000).isEmpty()) {
-        ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
-    }
+    const QString dialog = r.Opened(r.d.WaitActive(kOpen));
+    REQUIRE(!dialog.isEmpty());
+    // Return once the box holds the whole path, a second one when the
+    // box's list of completions took the first.
+    ASSERT_TRUE(AcceptTypedPath(r.s, dialog, other, lists)) << r.d.Evidence(QStringLiteral("notaccepted.png"));
     ChangedInTheOther(r, other);
 }
 
