@@ -288,7 +288,20 @@ private:
                                     "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
                                     "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
                                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                    "<allow own=\"*\"/></policy></busconfig>\n")
+                                    "<allow own=\"*\"/></policy>"
+                                    // A desktop's session bus: the daemon's own defaults (128
+                                    // pending replies per connection) are a system bus's. The
+                                    // toolkit's plugin makes two calls per key; with more keys
+                                    // than that on their way, the daemon answers the rest with an
+                                    // error, which the plugin takes for keys to pass at once,
+                                    // ahead of those the input method still has.
+                                    "<limit name=\"max_incoming_bytes\">1000000000</limit>"
+                                    "<limit name=\"max_outgoing_bytes\">1000000000</limit>"
+                                    "<limit name=\"max_message_size\">1000000000</limit>"
+                                    "<limit name=\"max_replies_per_connection\">50000</limit>"
+                                    "<limit name=\"max_match_rules_per_connection\">50000</limit>"
+                                    "<limit name=\"max_names_per_connection\">50000</limit>"
+                                    "</busconfig>\n")
                          .arg(Home())
                          .toUtf8());
     }
