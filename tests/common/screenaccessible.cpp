@@ -19,6 +19,7 @@ constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 constexpr int kStateShowing = 25;
 constexpr int kStateChecked = 4;
 constexpr int kStateEnabled = 8;
+constexpr int kStateFocused = 12;
 // A tree larger than any window of the program means a loop.
 constexpr int kMaxNodes = 5000;
 
@@ -104,6 +105,7 @@ public:
             a.showing = !words.isEmpty() && (words[0] >> kStateShowing & 1);
             a.checked = !words.isEmpty() && (words[0] >> kStateChecked & 1);
             a.enabled = !words.isEmpty() && (words[0] >> kStateEnabled & 1);
+            a.focused = !words.isEmpty() && (words[0] >> kStateFocused & 1);
         }
         if (a.role == QLatin1String("text") || a.role == QLatin1String("spin button") ||
             a.role == QLatin1String("spin box")) {
@@ -113,6 +115,14 @@ public:
             const QDBusMessage reply = m_a11y.call(text, QDBus::Block, 10000);
             if (!reply.arguments().isEmpty())
                 a.text = reply.arguments().first().toString();
+            QDBusMessage selection = QDBusMessage::createMethodCall(
+                r.service, r.path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetSelection"));
+            selection << 0;
+            const QDBusMessage span = m_a11y.call(selection, QDBus::Block, 10000);
+            if (span.arguments().size() >= 2 && span.arguments()[0].toInt() >= 0) {
+                a.selectionStart = span.arguments()[0].toInt();
+                a.selectionEnd = span.arguments()[1].toInt();
+            }
         }
         QDBusMessage extents = QDBusMessage::createMethodCall(r.service, r.path, QStringLiteral("org.a11y.atspi.Component"),
                                                               QStringLiteral("GetExtents"));

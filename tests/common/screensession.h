@@ -38,7 +38,10 @@ struct Accessible {
     bool showing = false;
     bool checked = false;  // a check box, a checked menu item or tool button
     bool enabled = false;
+    bool focused = false;
     QString text;   // the text of an edit box ("text", "spin button" or "spin box")
+    // The edit box's selection, in characters: empty (start == end) when none.
+    int selectionStart = 0, selectionEnd = 0;
     int depth = 0;  // 0 for the window
 };
 

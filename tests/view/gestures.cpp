@@ -403,10 +403,45 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
     const QRect r = FieldBeside(windowRegex, label);
     if (r.isEmpty())
         return false;
-    Note(QStringLiteral("click into the box of \"%1\"").arg(label));
-    Click(r.center());
-    // (The number boxes take no Ctrl+A, as their models took none.)
-    return Key(QStringLiteral("Home")) && Key(QStringLiteral("shift+End"));
+    const auto box = [&](const QList<Accessible>& tree) -> const Accessible* {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("text") && a.extents == r)
+                return &a;
+        return nullptr;
+    };
+    // A click may only close a list of completions that shows: then the box
+    // has not taken the focus, and a second click goes into it (one more
+    // click into the box, when it was only slow to show the focus, does no
+    // harm).
+    for (int click = 0; click < 3; ++click) {
+        Note(QStringLiteral("click into the box of \"%1\"").arg(label));
+        Click(r.center());
+        const QList<Accessible> focused = m_s.AccessibleTreeWhen(
+            windowRegex,
+            [&](const QList<Accessible>& tree) {
+                const Accessible* a = box(tree);
+                return a && a->focused;
+            },
+            5000);
+        if (!box(focused) || !box(focused)->focused)
+            continue;
+        // (The number boxes take no Ctrl+A, as their models took none.)
+        if (!Key(QStringLiteral("Home")) || !Key(QStringLiteral("shift+End")))
+            return false;
+        // The keys taken before anything else is typed: an input method
+        // hands keys on by a way of its own, and a composition begun at once
+        // could reach the box before them.
+        const QList<Accessible> selected = m_s.AccessibleTreeWhen(
+            windowRegex,
+            [&](const QList<Accessible>& tree) {
+                const Accessible* a = box(tree);
+                return a && a->selectionStart == 0 && a->selectionEnd == a->text.size();
+            },
+            30000);
+        const Accessible* a = box(selected);
+        return a && a->selectionStart == 0 && a->selectionEnd == a->text.size();
+    }
+    return false;
 }
 
 QList<std::pair<QString, QRect>> GestureDriver::ListUnder(const QString& windowRegex, const QRect& box, int timeoutMs)

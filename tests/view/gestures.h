@@ -123,7 +123,8 @@ public:
     // box clicked open, the item clicked.
     bool Choose(const QString& windowRegex, const QString& label, const QString& item);
     // Clicks into that box and selects all its text, for a value typed
-    // after; FALSE when it does not show.
+    // after: TRUE once the box has the focus and shows its text selected;
+    // FALSE when it does not show or never gets there.
     bool ClickField(const QString& windowRegex, const QString& label);
     // The entries of the list that a box (a tool bar's, at `box` on the
     // screen) has opened under it, once they show; empty after the deadline.

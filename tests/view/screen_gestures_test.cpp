@@ -626,10 +626,8 @@ void PdfPageComposed(GestureRun& r)
     const QString dialog = QStringLiteral("^背景画像の読み込み$");
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("f")}, dialog)).isEmpty());
     ASSERT_TRUE(r.d.Key(QStringLiteral("ctrl+a")) && r.d.Type(pdf));
-    // The page box, once the dialog has read the PDF's pages; a first click
-    // may only close the name box's list of completions.
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(r.d.ClickField(dialog, QStringLiteral("表示ﾍﾟｰｼﾞ :"))) << r.d.Evidence(QStringLiteral("nopagebox.png"));
+    // The page box, once the dialog has read the PDF's pages.
+    ASSERT_TRUE(r.d.ClickField(dialog, QStringLiteral("表示ﾍﾟｰｼﾞ :"))) << r.d.Evidence(QStringLiteral("nopagebox.png"));
     ASSERT_TRUE(r.d.Compose(QStringLiteral("3"), QStringLiteral("３"), QStringLiteral("３")))
         << r.d.Evidence(QStringLiteral("notcomposed.png"));
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
