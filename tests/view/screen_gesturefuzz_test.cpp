@@ -431,7 +431,17 @@ public:
             const QString active = m_d.Active();
             why = QStringLiteral("its window did not come; in front: \"%1\"")
                       .arg(active.isEmpty() ? QString() : m_s.XDo({QStringLiteral("getwindowname"), active}));
-        } else if (!m_s.Answers(10000) || m_d.Active() != win) {
+        } else if (!m_s.Answers(10000) ||
+                   // A document with a table fits its cells once open, in a
+                   // wait window in front for a while (long on a loaded
+                   // machine); any other window in front stays there.
+                   !WaitUntil(
+                       m_s,
+                       [&] {
+                           return m_d.Active() == win &&
+                                  m_s.WaitForWindow(QStringLiteral("^ｾﾙのｻｲｽﾞを自動調整しています。$"), 0).isEmpty();
+                       },
+                       60000)) {
             why = QStringLiteral("its window came, then another in front of it");
         }
         if (m_s.Output().contains(QStringLiteral("Sanitizer")))
