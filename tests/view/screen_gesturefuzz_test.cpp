@@ -379,17 +379,26 @@ public:
         m_dialogs = 0;
         bool done = false;
         int pick = Roll(100);
-        for (const auto& [weight, gesture] : kinds) {
-            if (pick < weight) {
-                done = (this->*gesture)();
-                break;
+        if (m_s.XDo({QStringLiteral("getwindowname"), m_d.Window()}).startsWith(QStringLiteral("無題"))) {
+            // A new document (File > New) shows nothing that most gestures
+            // could change: one of the documents is opened again first.
+            done = Reopen();
+        } else {
+            for (const auto& [weight, gesture] : kinds) {
+                if (pick < weight) {
+                    done = (this->*gesture)();
+                    break;
+                }
+                pick -= weight;
             }
-            pick -= weight;
         }
         Settle();
         // Done where something changed: the screen (more than a caret's
-        // blink), a dialog came, a file was written.
-        const QImage after = m_s.Grab();
+        // blink), a dialog came, a file was written. The screen once the
+        // program has run its queue: a repaint it owes shows then, however
+        // slow the machine.
+        const QImage after =
+            SettledGrab(m_s, [](const QImage& now, const QImage& earlier) { return !Changed(earlier, now); });
         const bool changed = Changed(before, after);
         const bool saved = ReadBackSaves();
         if (done && (changed || m_dialogs > 0 || saved))
@@ -782,15 +791,15 @@ private:
             before << QFileInfo(p).lastModified();
         if (!m_d.Key(QStringLiteral("ctrl+s")))
             return false;
-        return WaitUntil(
-            m_s,
-            [&] {
-                for (int i = 0; i < m_paths.size(); ++i)
-                    if (QFileInfo(m_paths[i]).lastModified() != before[i])
-                        return true;
-                return false;
-            },
-            3000);
+        const auto written = [&] {
+            for (int i = 0; i < m_paths.size(); ++i)
+                if (QFileInfo(m_paths[i]).lastModified() != before[i])
+                    return true;
+            return false;
+        };
+        // The program writes as it takes the key: once it has answered
+        // since, a file not written was not saved (however slow the machine).
+        return WaitUntil(m_s, written, 3000) || (m_s.Answers(30000) && written());
     }
     bool Reopen()
     {
