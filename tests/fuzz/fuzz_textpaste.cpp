@@ -1,4 +1,7 @@
 // fuzz-libs: orv_view
+// fuzz-timeout: 30
+// (A text of letters no face has is looked for in every face the machine has:
+// some seconds under the sanitizers, three times that on a loaded machine.)
 // Plain text from the clipboard pasted (Ctrl+V's command) into the in-place text
 // editor of a text object on a real layout view. The first byte chooses the
 // writing direction (bit 0), fixed lines or free ones (bit 1), how the
