@@ -409,6 +409,14 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
                 return &a;
         return nullptr;
     };
+    const auto focused = [&](const QList<Accessible>& tree) {
+        const Accessible* a = box(tree);
+        return a && a->focused;
+    };
+    const auto allSelected = [&](const QList<Accessible>& tree) {
+        const Accessible* a = box(tree);
+        return a && a->selectionStart == 0 && a->selectionEnd == a->text.size();
+    };
     // A click may only close a list of completions that shows: then the box
     // has not taken the focus, and a second click goes into it (one more
     // click into the box, when it was only slow to show the focus, does no
@@ -416,30 +424,14 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
     for (int click = 0; click < 3; ++click) {
         Note(QStringLiteral("click into the box of \"%1\"").arg(label));
         Click(r.center());
-        const QList<Accessible> focused = m_s.AccessibleTreeWhen(
-            windowRegex,
-            [&](const QList<Accessible>& tree) {
-                const Accessible* a = box(tree);
-                return a && a->focused;
-            },
-            5000);
-        if (!box(focused) || !box(focused)->focused)
+        if (!focused(m_s.AccessibleTreeWhen(windowRegex, focused, 5000)))
             continue;
         // (The number boxes take no Ctrl+A, as their models took none.)
-        if (!Key(QStringLiteral("Home")) || !Key(QStringLiteral("shift+End")))
-            return false;
         // The keys taken before anything else is typed: an input method
         // hands keys on by a way of its own, and a composition begun at once
         // could reach the box before them.
-        const QList<Accessible> selected = m_s.AccessibleTreeWhen(
-            windowRegex,
-            [&](const QList<Accessible>& tree) {
-                const Accessible* a = box(tree);
-                return a && a->selectionStart == 0 && a->selectionEnd == a->text.size();
-            },
-            30000);
-        const Accessible* a = box(selected);
-        return a && a->selectionStart == 0 && a->selectionEnd == a->text.size();
+        return Key(QStringLiteral("Home")) && Key(QStringLiteral("shift+End")) &&
+               allSelected(m_s.AccessibleTreeWhen(windowRegex, allSelected, 30000));
     }
     return false;
 }

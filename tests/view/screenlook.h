@@ -109,8 +109,9 @@ inline QStringList ShownWindowsOf(ScreenSession& s, const QString& titleRegex = 
 {
     QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                      QString::number(s.ProgramId())};
+    // Both conditions: xdotool takes either by default.
     if (!titleRegex.isEmpty())
-        args << QStringLiteral("--name") << titleRegex;
+        args << QStringLiteral("--all") << QStringLiteral("--name") << titleRegex;
     return s.XDo(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
