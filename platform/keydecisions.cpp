@@ -68,7 +68,7 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
     if (k.inputMethod) {
         if (!key.release && k.shortcut) {
             m_shortcutKey = key;
-            m_shortcutUntil = now + kShortcutLimitMs;
+            m_shortcutUntil = now + (k.composing ? kShortcutLimitMs : kShortcutAnswerLimitMs);
         }
         return steps;
     }

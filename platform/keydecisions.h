@@ -16,8 +16,10 @@
 // - A key the input method gets is its own (it gives it back by a way of its
 //   own, its delivery never seen): none is taken back for a dialog.
 // - While the input method has one of the program's shortcuts, the keys
-//   after it are held until the shortcut has run (or a short while), so that
-//   a dialog the shortcut opens gets them.
+//   after it are held until the shortcut has run, so that a dialog the
+//   shortcut opens gets them: a short while when it was composing (it may
+//   keep the key for the composition), and as long as a loaded machine's
+//   input method takes to answer when it was not.
 // - Keys sent on come back to the filter and pass; a key typed while keys
 //   are held or on their way goes after them. One that comes back late is
 //   still known for one sent on: never held or sent again as a new key.
@@ -69,6 +71,8 @@ struct KeyRead {
     // A press of a Ctrl, Alt or function key that an action of the focused
     // window has (looked at only for a key the input method takes).
     bool shortcut = false;
+    // The input method shows a composition in the object with the focus.
+    bool composing = false;
 };
 
 // The program's windows as an event is seen.
@@ -124,8 +128,15 @@ public:
     // The keys passed on whose delivery has not been seen yet, at most.
     static constexpr size_t kMaxPassed = 256;
     // How long the keys typed after one of the program's shortcuts wait for
-    // the input method to give it back (it may keep it, composing).
+    // the input method to give it back while it was composing (it may keep
+    // the key for the composition).
     static constexpr int64_t kShortcutLimitMs = 500;
+    // The same wait when it was composing nothing: it gives the key back
+    // then, unless the key is one of its own hotkeys too. A loaded machine's
+    // input method takes seconds to answer, and keys let go to the window
+    // before the shortcut's dialog opens would be lost as the focus moves;
+    // the bound is for the hotkey, whose keys then go on where typed.
+    static constexpr int64_t kShortcutAnswerLimitMs = 10000;
 
     // A key read from the server, before the toolkit has it.
     KeySteps Read(const KeyRead& k, const Scene& scene, int64_t now);

@@ -123,7 +123,11 @@ public:
                 [this] { Do(m_keys.FocusChanged(Now(), m_clock.elapsed())); });
         // The input method answers for a new focus object by asking it of
         // itself, once its input context for the window is there.
-        connect(qApp, &QGuiApplication::focusObjectChanged, this, [] { s_inputMethodAnswered = false; });
+        // A new focus object starts with no composition.
+        connect(qApp, &QGuiApplication::focusObjectChanged, this, [] {
+            s_inputMethodAnswered = false;
+            s_composing = false;
+        });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -152,6 +156,7 @@ public:
         read.windowGone = !IsOurs(keyEvent->event);
         read.inputMethod = InputMethodTakesKeys();
         read.shortcut = kind == XCB_KEY_PRESS && read.inputMethod && IsShortcut(*keyEvent);
+        read.composing = read.inputMethod && s_composing;
         const KeySteps steps = m_keys.Read(read, Now(), m_clock.elapsed());
         if (!steps.held && steps.to != keyEvent->event) {
             // Its window went: the toolkit, which no longer knows it, would
@@ -202,6 +207,11 @@ public:
                 if (!m_shortcutToRun)
                     Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
             }
+            break;
+        case QEvent::InputMethod:
+            // What the input method shows composed in the focus object now.
+            if (watched == QGuiApplication::focusObject())
+                s_composing = !static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty();
             break;
         case QEvent::WindowBlocked:
             m_keys.Blocked(Now(), m_clock.elapsed());
@@ -316,6 +326,8 @@ public:
     static inline QPointer<QWidget> s_awaited;
     // The input method has asked the object with the focus since it got it.
     static inline bool s_inputMethodAnswered = false;
+    // It shows a composition in the object with the focus.
+    static inline bool s_composing = false;
 
 private:
     // Does what the decisions said: sends keys on, asks to be told when the

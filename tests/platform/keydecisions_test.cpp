@@ -31,6 +31,7 @@ struct Step {
         DialogGone,   // it closed
         Focus,        // the toolkit's focus window is now `window` (0: none)
         InputMethod,  // the focus takes input method text (time: 1) or not
+        Composing,    // the input method shows a composition there (time: 1) or not
         Pending,      // the input method has not answered for the focus yet
         Answered,     // it has now
         Wait,         // `time` milliseconds pass
@@ -54,6 +55,7 @@ Step DialogShows() { return {Step::DialogShows, 0, 0, 0, ""}; }
 Step DialogGone(std::string expect = "") { return {Step::DialogGone, 0, 0, 0, std::move(expect)}; }
 Step Focus(uint32_t window, std::string expect = "") { return {Step::Focus, 0, 0, window, std::move(expect)}; }
 Step InputMethod(bool on) { return {Step::InputMethod, 0, on ? 1u : 0u, 0, ""}; }
+Step Composing(bool on) { return {Step::Composing, 0, on ? 1u : 0u, 0, ""}; }
 Step Pending() { return {Step::Pending, 0, 0, 0, ""}; }
 Step Answered(std::string expect = "") { return {Step::Answered, 0, 0, 0, std::move(expect)}; }
 Step Wait(uint32_t ms, std::string expect = "") { return {Step::Wait, 0, ms, 0, std::move(expect)}; }
@@ -77,6 +79,7 @@ public:
             r.windowGone = r.key.window == kGone || r.key.window == 0;
             r.inputMethod = m_inputMethod;
             r.shortcut = s.what == Step::Shortcut;
+            r.composing = m_inputMethod && m_composing;
             return Told(m_d.Read(r, m_scene, m_now), &r.key);
         }
         case Step::Arrives:
@@ -102,6 +105,9 @@ public:
             return Told(m_d.FocusChanged(m_scene, m_now));
         case Step::InputMethod:
             m_inputMethod = s.time != 0;
+            return "";
+        case Step::Composing:
+            m_composing = s.time != 0;
             return "";
         case Step::Pending:
             m_scene.inputMethodPending = true;
@@ -179,6 +185,7 @@ private:
     std::vector<SeenKey> m_sent;
     bool m_dialog = false;
     bool m_inputMethod = false;
+    bool m_composing = false;
     bool m_runSoon = false;
     int64_t m_now = 1000;
 };
@@ -236,8 +243,16 @@ const Row kRows[] = {
     {"KeysTypedWhileTheInputMethodHasAShortcutThatOpensNothingGoOnOnceItRan",
      {InputMethod(true), Shortcut('z', 100, "pass"), Type('a', 110, "hold"), GivenBack('z', "run soon"),
       Idle("send a to 1")}},
-    {"KeysTypedAfterAShortcutTheInputMethodKeepsGoOnAfterAShortWhile",
-     {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Wait(499), Wait(1, "send a to 1"),
+    {"KeysTypedAfterAShortcutTheInputMethodKeepsForItsCompositionGoOnAfterAShortWhile",
+     {InputMethod(true), Composing(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Wait(499),
+      Wait(1, "send a to 1"), Back('a', kMain, "pass"), Type('b', 120, "pass")}},
+    // Composing nothing, it gives the key back however slow it is; only one
+    // of its own hotkeys is kept, and the keys after it go on in the end.
+    {"KeysTypedAfterAShortcutWithNothingComposedWaitForASlowInputMethod",
+     {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Wait(9999), Type('b', 120, "hold"),
+      GivenBack('o', "run soon"), DialogShows(), Idle(), Focus(kDialog, "send ab to 2")}},
+    {"KeysTypedAfterAShortcutTheInputMethodKeepsAsItsHotkeyGoOnInTheEnd",
+     {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), Wait(9999), Wait(1, "send a to 1"),
       Back('a', kMain, "pass"), Type('b', 120, "pass")}},
     {"AKeyReadBetweenTheShortcutGivenBackAndItsRunGoesAfterTheHeldOnes",
      {InputMethod(true), Shortcut('o', 100, "pass"), Type('a', 110, "hold"), GivenBack('o', "run soon"),

@@ -166,6 +166,13 @@ public:
             return m.complete && m.member == QLatin1String("UpdateFormattedPreedit") && m.texts.join(QString()) == text;
         });
     }
+    // Waits until the program has given the input method a key (after the
+    // messages counted in `after`); a stalled one gets it all the same.
+    bool WaitForKeyGiven(int after, int timeoutMs = 30000)
+    {
+        return WaitForMessage(after, timeoutMs,
+                              [](const BusMessage& m) { return m.member == QLatin1String("ProcessKeyEvent"); });
+    }
     // Waits until the input method says it has switched to the method
     // ("mozc", "keyboard-us"), after the messages counted in `after`.
     bool WaitForSwitch(const QString& method, int after, int timeoutMs = 10000)

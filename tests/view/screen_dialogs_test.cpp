@@ -80,10 +80,12 @@ TEST(DialogsOnTheScreen, APathTypedIntoTheOpenDialogLosesNoKey)
             // completions away when that shows, and a second one opens.
             const QString dialog = s.WaitForWindow(open);
             ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-            const bool accepted = AcceptTypedPath(s, dialog, target, lists);
+            QString why;
+            const bool accepted = AcceptTypedPath(s, dialog, target, lists, &why);
             if (!accepted)
                 KeepInBuild(s.Grab(), "typedopenpath.png");
-            ASSERT_TRUE(accepted) << "the typed path did not reach the box whole, round " << round;
+            ASSERT_TRUE(accepted) << "the typed path did not reach the box whole, round " << round << ": "
+                                  << why.toStdString();
             const QString opened = d.WaitActive(title, 30000);
             if (opened.isEmpty())
                 KeepInBuild(s.Grab(), "typedopenpath.png");
@@ -130,10 +132,11 @@ TEST(DialogsOnTheScreen, APathTypedWhileAProcessIsHeldBackReachesTheOpenDialogWh
         ASSERT_TRUE(typed);
         const QString dialog = s.WaitForWindow(QStringLiteral("^Orvantaファイルを開く$"));
         ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-        const bool accepted = AcceptTypedPath(s, dialog, other, lists);
+        QString why;
+        const bool accepted = AcceptTypedPath(s, dialog, other, lists, &why);
         if (!accepted)
             KeepInBuild(s.Grab(), "heldbackopenpath.png");
-        ASSERT_TRUE(accepted) << "the typed path did not reach the box whole";
+        ASSERT_TRUE(accepted) << "the typed path did not reach the box whole: " << why.toStdString();
         EXPECT_FALSE(d.WaitActive(QStringLiteral("^other\\.ovm"), 30000).isEmpty())
             << "the typed path did not open the document";
         EXPECT_TRUE(s.ProgramRunning()) << s.Output().toStdString();
@@ -166,7 +169,11 @@ TEST(DialogsOnTheScreen, KeysTypedRightAfterTheFileDialogOpensGoIntoIt)
            QStringLiteral("5"), bmp});
     const QString dialog = s.WaitForWindow(QStringLiteral("^背景画像の読み込み$"));
     ASSERT_FALSE(dialog.isEmpty()) << s.Output().toStdString();
-    EXPECT_TRUE(AcceptTypedPath(s, dialog, bmp, lists)) << "the typed path did not reach the dialog";
+    QString why;
+    const bool accepted = AcceptTypedPath(s, dialog, bmp, lists, &why);
+    if (!accepted)
+        KeepInBuild(s.Grab(), "typedpath-notaccepted.png");
+    EXPECT_TRUE(accepted) << "the typed path did not reach the dialog: " << why.toStdString();
 
     // The dialog closes (its preview shows the form too), and the layout
     // shows the new form.

@@ -284,8 +284,10 @@ TEST_F(TypedBeforeADialog, LettersTypedRightAfterAltEnterReachTheSheetWhole)
 // at once, before the find dialog has the focus: "hana", Space, Return. The
 // letters reach the input method in the dialog's box as typed ones do, and
 // the box holds the word converted and taken, 花; Return only took it, and
-// nothing was searched.
-TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFReachesTheFindBoxConverted)
+// nothing was searched. `slowFor` > 0: the input method, composing nothing,
+// answers Ctrl+F that long after the program gave it (as on a loaded
+// machine); the letters typed meanwhile wait for the dialog all the same.
+static void ComposeRightAfterCtrlF(int slowFor)
 {
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
     ORV_NEED(s.Ok(), s.Why().toStdString());
@@ -304,10 +306,21 @@ TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFReachesThe
     ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+space")}));
     ASSERT_TRUE(im.WaitForSwitch(QStringLiteral("mozc"), mark)) << "mozc did not come on";
 
+    const int given = im.Seen();
+    if (slowFor > 0) {
+        ASSERT_TRUE(im.Stall());
+    }
     bool ok = false;
     s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("--delay"),
            QStringLiteral("30"), QStringLiteral("hana")},
           &ok);
+    if (slowFor > 0) {
+        // The program has Ctrl+F with the input method, which keeps quiet.
+        const bool gave = im.WaitForKeyGiven(given);
+        QThread::msleep(ulong(slowFor));
+        ASSERT_TRUE(im.Answer());
+        ASSERT_TRUE(gave) << "the program gave the input method no key";
+    }
     ASSERT_TRUE(ok);
     s.XDo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("space"),
            QStringLiteral("Return")},
@@ -317,10 +330,23 @@ TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFReachesThe
     ASSERT_FALSE(s.WaitForWindow(find).isEmpty()) << "no find dialog; " << s.Output().toStdString();
     const bool converted = BoxHolds(s, find, QStringLiteral("花"));
     if (!converted)
-        KeepInBuild(s.Grab(), "typeahead-find-composed.png");
+        KeepInBuild(s.Grab(), slowFor > 0 ? "typeahead-find-composed-slow.png" : "typeahead-find-composed.png");
     EXPECT_TRUE(converted) << "the find box does not hold the word composed; the input method sent: "
                            << im.Compositions().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(s.WaitForWindow(kQuestionTitle, 100).isEmpty()) << "a search ran";
+}
+
+TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFReachesTheFindBoxConverted)
+{
+    ComposeRightAfterCtrlF(0);
+}
+
+// The input method a second slow to give Ctrl+F back: the slowness is what
+// the check is about (the filter once let the letters go after half a
+// second, into the text edited in place, and the dialog lost them).
+TEST(TypedBeforeADialogSharedInputMethod, AWordComposedRightAfterCtrlFWaitsForASlowInputMethod)
+{
+    ComposeRightAfterCtrlF(1500);
 }
 
 // With the input method on, the layout clicked or a cell of the table

@@ -127,19 +127,33 @@ inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString&
     return holds(s.AccessibleTreeWhen(titleRegex, holds, timeoutMs));
 }
 
+// The texts of the text boxes that show in the window whose title matches.
+inline QStringList BoxTexts(ScreenSession& s, const QString& titleRegex)
+{
+    QStringList texts;
+    for (const Accessible& a : s.AccessibleTreeWhen(titleRegex, [](const QList<Accessible>&) { return true; }, 5000))
+        if (a.showing && a.role == QLatin1String("text"))
+            texts.append(QLatin1Char('"') + a.text + QLatin1Char('"'));
+    return texts;
+}
+
 // Return in the file dialog once its name box holds the whole path typed
 // there (every key typed has been taken; a key lost fails here). The box's
 // list of completions, a window without a title, may show by then or come a
 // moment later, when the dialog has read the folder: Return then only closes
 // the list, and once the list has gone with the dialog still there, a second
 // Return opens. `listsBefore`: the program's windows without a title before
-// the typing.
-inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QString& path, qsizetype listsBefore)
+// the typing. `why`, when given, says what went wrong.
+inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QString& path, qsizetype listsBefore,
+                            QString* why = nullptr)
 {
     const QString title = QLatin1Char('^') + QRegularExpression::escape(s.XDo({QStringLiteral("getwindowname"), dialog})) +
                           QLatin1Char('$');
-    if (!BoxHolds(s, title, path))
+    if (!BoxHolds(s, title, path)) {
+        if (why)
+            *why = QStringLiteral("the dialog's boxes hold %1").arg(BoxTexts(s, title).join(QStringLiteral(", ")));
         return false;
+    }
     const auto listShows = [&] { return ShownWindowsOf(s, QStringLiteral("^$")).size() > listsBefore; };
     const auto dialogShows = [&] { return ShownWindowsOf(s).contains(dialog); };
     bool listSeen = listShows();
@@ -159,7 +173,14 @@ inline bool AcceptTypedPath(ScreenSession& s, const QString& dialog, const QStri
         30000);
     if (!dialogShows())
         return true;
-    return listSeen && !listShows() && s.Keys({QStringLiteral("Return")});
+    if (listSeen && !listShows() && s.Keys({QStringLiteral("Return")}))
+        return true;
+    if (why)
+        *why = QStringLiteral("the dialog stays after Return (a list of completions %1, %2 now; the boxes hold %3)")
+                   .arg(listSeen ? QStringLiteral("seen") : QStringLiteral("never seen"),
+                        listShows() ? QStringLiteral("showing") : QStringLiteral("none"),
+                        BoxTexts(s, title).join(QStringLiteral(", ")));
+    return false;
 }
 
 // Types a path into the file dialog once it has the focus, and accepts it.
