@@ -156,7 +156,7 @@ public:
         read.windowGone = !IsOurs(keyEvent->event);
         read.inputMethod = InputMethodTakesKeys();
         read.shortcut = kind == XCB_KEY_PRESS && read.inputMethod && IsShortcut(*keyEvent);
-        read.composing = read.inputMethod && s_composing;
+        read.composing = s_composing;
         const KeySteps steps = m_keys.Read(read, Now(), m_clock.elapsed());
         if (!steps.held && steps.to != keyEvent->event) {
             // Its window went: the toolkit, which no longer knows it, would

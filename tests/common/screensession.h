@@ -43,6 +43,8 @@ struct Accessible {
     // The edit box's selection, in characters: empty (start == end) when none.
     int selectionStart = 0, selectionEnd = 0;
     int depth = 0;  // 0 for the window
+    // A text box that shows.
+    bool ShownTextBox() const { return showing && role == QLatin1String("text"); }
 };
 
 class ScreenSession {

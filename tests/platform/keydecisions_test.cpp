@@ -79,7 +79,7 @@ public:
             r.windowGone = r.key.window == kGone || r.key.window == 0;
             r.inputMethod = m_inputMethod;
             r.shortcut = s.what == Step::Shortcut;
-            r.composing = m_inputMethod && m_composing;
+            r.composing = m_composing;
             return Told(m_d.Read(r, m_scene, m_now), &r.key);
         }
         case Step::Arrives:

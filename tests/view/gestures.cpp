@@ -405,7 +405,7 @@ bool GestureDriver::ClickField(const QString& windowRegex, const QString& label)
         return false;
     const auto box = [&](const QList<Accessible>& tree) -> const Accessible* {
         for (const Accessible& a : tree)
-            if (a.showing && a.role == QLatin1String("text") && a.extents == r)
+            if (a.ShownTextBox() && a.extents == r)
                 return &a;
         return nullptr;
     };

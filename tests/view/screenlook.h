@@ -121,7 +121,7 @@ inline bool BoxHolds(ScreenSession& s, const QString& titleRegex, const QString&
 {
     const auto holds = [&](const QList<Accessible>& tree) {
         return std::any_of(tree.begin(), tree.end(), [&](const Accessible& a) {
-            return a.showing && a.role == QLatin1String("text") && a.text == text;
+            return a.ShownTextBox() && a.text == text;
         });
     };
     return holds(s.AccessibleTreeWhen(titleRegex, holds, timeoutMs));
@@ -132,7 +132,7 @@ inline QStringList BoxTexts(ScreenSession& s, const QString& titleRegex)
 {
     QStringList texts;
     for (const Accessible& a : s.AccessibleTreeWhen(titleRegex, [](const QList<Accessible>&) { return true; }, 5000))
-        if (a.showing && a.role == QLatin1String("text"))
+        if (a.ShownTextBox())
             texts.append(QLatin1Char('"') + a.text + QLatin1Char('"'));
     return texts;
 }
