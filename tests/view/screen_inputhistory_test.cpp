@@ -38,7 +38,7 @@ QRect WordList(ScreenSession& s)
     });
     QRect textBox;
     for (const Accessible& a : tree)
-        if (a.showing && a.role == QStringLiteral("text") && a.extents.height() >= 80)
+        if (a.ShownTextBox() && a.extents.height() >= 80)
             textBox = a.extents;
     QRect best;
     for (const Accessible& a : tree) {
