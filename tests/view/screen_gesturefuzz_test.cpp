@@ -324,9 +324,15 @@ public:
         // not show, the last place seen stands.
         if (const QPoint marker = MarkerAt(shot); marker.x() >= 0)
             m_corner = marker;
-        const QPoint layout = m_corner.x() >= 0 ? m_corner : m_d.Layout();
-        const int right = grid.Ok() ? grid.recordHeader.left() - 24 : kScreenW / 2;
-        m_layout = QRect(QPoint(std::max(layout.x(), 4), layout.y()), QPoint(right, kScreenH - 60));
+        const int right = grid.Ok() ? grid.recordHeader.left() - 24 : kScreenW / 2, bottom = kScreenH - 60;
+        QPoint layout = m_corner.x() >= 0 ? m_corner : m_d.Layout();
+        // A form turned or scrolled far shows its corner's colour low or far
+        // right, even under the window's frame: the pane's own corner stands
+        // then, so that no gesture lands outside the pane (a right click on
+        // the frame opens the window manager's menu, which takes the keys).
+        if (layout.y() > bottom - 40 || layout.x() > right - 40)
+            layout = m_d.Layout();
+        m_layout = QRect(QPoint(std::max(layout.x(), 4), layout.y()), QPoint(right, bottom));
         m_grid = grid.Ok() ? QRect(grid.recordHeader.topLeft(), QPoint(kScreenW - 20, grid.recordHeader.top() + 180))
                            : QRect();
         // The headers of the table's columns, and its cells, right of the
@@ -498,7 +504,10 @@ private:
         KeepInBuild(m_s.Grab(), QStringLiteral("fuzz-failed-%1.png").arg(m_failures.size()).toUtf8().constData());
         return false;
     }
-    QPoint In(const QRect& r) { return QPoint(r.left() + Roll(r.width()), r.top() + Roll(r.height())); }
+    QPoint In(const QRect& r)
+    {
+        return QPoint(r.left() + Roll(std::max(r.width(), 1)), r.top() + Roll(std::max(r.height(), 1)));
+    }
 
     // TRUE when the pictures differ by more than a text cursor's blink: a
     // caret is a line one or two pixels wide.
