@@ -88,9 +88,10 @@ void CBarComboBox::SetComboText(const QString& text, BOOL bExact)
         setEditText(itemText(found));
         return;
     }
+    // A text set here is not typed, on an entry or not: the focus passing
+    // through the box applies nothing of it.
     setCurrentIndex(-1);
     setEditText(text);
-    m_bTyped = true;
 }
 
 BOOL CBarComboBox::SetTextLimit(int n)

@@ -394,6 +394,26 @@ TEST_F(ImageBarTest, AZoomPickedFromTheListIsApplied)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A whole-page zoom the box shows, on an entry or not, in range or far
+// past it (a tiny picture), is not the user's: the focus passing through
+// the box, by a click or by the keys, says nothing and keeps the zoom.
+TEST_F(ImageBarTest, TheFocusPassingThroughLeavesAWholePageZoomAsItIs)
+{
+    for (const int whole : {100, 37, 250, 63850}) {
+        SCOPED_TRACE(whole);
+        layout->SetZoom(whole, 100, TRUE);
+        bar->UpdateZoomText();
+        ASSERT_EQ(bar->m_wndZoom->currentText(), QStringLiteral("%1%").arg(whole));
+        for (const Qt::FocusReason how : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::MenuBarFocusReason}) {
+            bar->m_wndZoom->setFocus(how);
+            layout->setFocus(how);
+            EXPECT_EQ(percent(), whole);
+            EXPECT_TRUE(layout->m_bFitPage);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ImageBarTest, TypedZoomIsAppliedOrRefused)
 {
     layout->SetZoom(1, 1, FALSE);

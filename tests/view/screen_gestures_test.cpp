@@ -1228,22 +1228,59 @@ void HandSkew(GestureRun& r)
 // shows whole at a zoom far above the steps': the program goes on answering
 // (in less than the ten seconds that make a hang) and keeps the page.
 
-void Scan(GestureRun& r, QSize page)
+bool Scanned(GestureRun& r)
 {
     const QString dialog = QStringLiteral("^ｽｷｬﾅから読み込み$");
-    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("s")}, dialog)).isEmpty());
-    ASSERT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
-    ASSERT_TRUE(r.d.WaitGone(dialog, 60000)) << r.d.Evidence(QStringLiteral("scanning.png"));
+    if (r.Opened(r.d.Menu({QStringLiteral("alt+i"), QStringLiteral("s")}, dialog)).isEmpty())
+        return false;
+    EXPECT_TRUE(r.d.ClickWidget(dialog, QStringLiteral("ｽｷｬﾝ"), QStringLiteral("push button")));
+    const bool gone = r.d.WaitGone(dialog, 60000);
+    EXPECT_TRUE(gone) << r.d.Evidence(QStringLiteral("scanning.png"));
     QElapsedTimer answered;
     answered.start();
-    ASSERT_TRUE(r.d.Alive(60000)) << r.d.Evidence(QStringLiteral("hung.png"));
+    const bool alive = gone && r.d.Alive(60000);
+    EXPECT_TRUE(alive) << r.d.Evidence(QStringLiteral("hung.png"));
     EXPECT_LT(answered.elapsed(), 10000) << "no answer for 10 s after the scan";
-    REQUIRE(r.Back());
+    return alive && r.Back();
+}
+
+void Scan(GestureRun& r, QSize page)
+{
+    REQUIRE(Scanned(r));
     const auto doc = r.SaveAndRead();
     REQUIRE(doc);
     ASSERT_TRUE(doc->GetImage());
     EXPECT_NEAR(doc->GetImage()->GetWidth(), page.width(), 1);
     EXPECT_NEAR(doc->GetImage()->GetHeight(), page.height(), 1);
+}
+
+// ---- that page's whole-page zoom, far above the zoom box's range, is the
+// program's own: the focus passing through the box by two clicks says
+// nothing, and the program ends by its menu (the question to end comes
+// first, and Yes ends it).
+
+void ZoomBoxPassedThenEnded(GestureRun& r)
+{
+    REQUIRE(Scanned(r));
+    ASSERT_TRUE(r.d.SaveByKey(r.path));
+    const QList<QRect> boxes = r.d.WidgetsIn(QStringLiteral("^gesture\\.ovm"), QStringLiteral("背景画像ﾂｰﾙﾊﾞｰ"),
+                                             QStringLiteral("combo box"));
+    ASSERT_FALSE(boxes.isEmpty()) << r.d.Evidence(QStringLiteral("nozoombox.png"));
+    r.d.Click(QPoint(boxes[0].left() + 10, boxes[0].center().y()));
+    r.d.Click(r.d.Layout() + QPoint(300, 300));
+    REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("x")}, kQuestion)).isEmpty());
+    // The window that came asks whether to end; the zoom's message would
+    // have come in its place.
+    const auto asks = [](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.name.contains(QStringLiteral("終了")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(asks(r.s.AccessibleTreeWhen(kQuestion, asks, 15000)))
+        << "not the question to end" << r.d.Evidence(QStringLiteral("notquestion.png"));
+    ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
+    EXPECT_TRUE(r.s.WaitForProgramEnd(30000)) << r.d.Evidence(QStringLiteral("notended.png"));
 }
 
 // ---- a PDF page as the background, by its name typed into the dialog
@@ -1385,6 +1422,8 @@ const Gesture kGestures[] = {
     {"ScannedFromTheTestDevice", false, nullptr, [](GestureRun& r) { Scan(r, QSize(472, 314)); }},
     {"ScannedAsTheDeviceComesAtItsLowestResolution", false, WithToolsTextAndRulers,
      [](GestureRun& r) { Scan(r, QSize(2, 1)); },
+     Gesture::TestDeviceAsItComes},
+    {"ZoomBoxPassedAtATinyScansWholePageThenEndedByTheMenu", false, WithToolsTextAndRulers, ZoomBoxPassedThenEnded,
      Gesture::TestDeviceAsItComes},
     {"PdfPageAsTheBackground", false, nullptr, PdfBackground},
 };
