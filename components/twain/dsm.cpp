@@ -17,6 +17,7 @@
 #include "components/twain/twain.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "platform/typeahead.h"
 #include "resources/resource.h"
 
 namespace twain {
@@ -143,7 +144,14 @@ public:
                     Remember(m_dialog->Settings());
                 Post(MSG_CLOSEDSREQ);
             });
+            // The window comes from a command: it takes the focus and the
+            // keys typed after the command, as the find dialog does, however
+            // late the window manager focuses it (under load the menu that
+            // ran the command may hand the focus back to the frame after it).
             dlg->show();
+            dlg->raise();
+            dlg->activateWindow();
+            TypeAheadGoesTo(dlg);
         } else {
             StartJob(m_settings);
         }
