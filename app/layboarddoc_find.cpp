@@ -72,8 +72,6 @@ void openSearchDialog(CLayboardDoc* doc, QPointer<QDialog>& open)
     auto* dlg = static_cast<Dlg*>(open.data());
     dlg->ResetMatch();
     dlg->show();
-    dlg->raise();
-    dlg->activateWindow();
     dlg->FocusWord();
     // The word typed right after the command's key is the dialog's, though
     // the window manager gives it the focus a moment later.

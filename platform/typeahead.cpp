@@ -460,7 +460,11 @@ void KeepTypeAheadForDialogs()
 
 void TypeAheadGoesTo(QWidget* window)
 {
-    if (!s_installed || !window)
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+    if (!s_installed)
         return;
     TypeAhead::s_awaited = window;
     s_installed->TakeBackForAwaitedWindow();

@@ -20,6 +20,9 @@ void KeepTypeAheadForDialogs();
 
 class QWidget;
 // A window a command has just shown without blocking the others (a modeless
-// dialog) takes the keys typed after the command's key or click until it
-// has the focus, as a modal dialog does, or until the user clicks elsewhere.
+// dialog) is raised and asks for the focus, and takes the keys typed after
+// the command's key or click until it has the focus, as a modal dialog
+// does, or until the user clicks elsewhere: however late the window manager
+// focuses it (under load the menu that ran the command may hand the focus
+// back to the frame after it).
 void TypeAheadGoesTo(QWidget* window);

@@ -144,13 +144,8 @@ public:
                     Remember(m_dialog->Settings());
                 Post(MSG_CLOSEDSREQ);
             });
-            // The window comes from a command: it takes the focus and the
-            // keys typed after the command, as the find dialog does, however
-            // late the window manager focuses it (under load the menu that
-            // ran the command may hand the focus back to the frame after it).
+            // The window comes from a command, and takes the keys typed after it.
             dlg->show();
-            dlg->raise();
-            dlg->activateWindow();
             TypeAheadGoesTo(dlg);
         } else {
             StartJob(m_settings);

@@ -224,6 +224,17 @@ QList<Accessible> ScreenSession::AccessibleTree(const QString& windowRegex, QStr
     return out;
 }
 
+bool ScreenSession::ShowsLabel(const QString& windowRegex, const QString& text, int timeoutMs, QString* why)
+{
+    const auto shows = [&](const QList<Accessible>& tree) {
+        for (const Accessible& a : tree)
+            if (a.showing && a.role == QLatin1String("label") && a.name == text)
+                return true;
+        return false;
+    };
+    return shows(AccessibleTreeWhen(windowRegex, shows, timeoutMs, why));
+}
+
 QList<Accessible> ScreenSession::AccessibleTreeWhen(const QString& windowRegex,
                                                     const std::function<bool(const QList<Accessible>&)>& check,
                                                     int timeoutMs, QString* why)

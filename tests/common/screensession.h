@@ -142,6 +142,9 @@ public:
     QList<Accessible> AccessibleTreeWhen(const QString& windowRegex,
                                          const std::function<bool(const QList<Accessible>&)>& check,
                                          int timeoutMs = 30000, QString* why = nullptr);
+    // TRUE once the window shows a label with exactly that text (a message
+    // box's message, say).
+    bool ShowsLabel(const QString& windowRegex, const QString& text, int timeoutMs = 30000, QString* why = nullptr);
     // The address of the session's accessibility bus; a program whose
     // session bus is another one (an input method's) reaches it by
     // AT_SPI_BUS_ADDRESS.

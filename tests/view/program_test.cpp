@@ -267,14 +267,8 @@ TEST_F(ProgramRun, APipeNamedAsADocumentOrTableDataIsRefusedAndTheWindowGoesOn)
         if (box.isEmpty())
             return ::testing::AssertionFailure() << "no message box " << s.Output().toStdString();
         const QString text = pipe + QStringLiteral("\nは通常のﾌｧｲﾙではないため、開くことができません。");
-        const auto says = [&](const QList<Accessible>& tree) {
-            for (const Accessible& a : tree)
-                if (a.showing && a.role == QLatin1String("label") && a.name == text)
-                    return true;
-            return false;
-        };
         QString why;
-        if (!says(s.AccessibleTreeWhen(QStringLiteral("^Orvanta Vista対応版$"), says, 30000, &why)))
+        if (!s.ShowsLabel(QStringLiteral("^Orvanta Vista対応版$"), text, 30000, &why))
             return ::testing::AssertionFailure() << "the box does not name the pipe " << why.toStdString();
         if (!s.Focus(box))
             return ::testing::AssertionFailure() << "the box never took the focus";

@@ -1271,13 +1271,7 @@ void ZoomBoxPassedThenEnded(GestureRun& r)
     REQUIRE(!r.Opened(r.d.Menu({QStringLiteral("alt+f"), QStringLiteral("x")}, kQuestion)).isEmpty());
     // The window that came asks whether to end; the zoom's message would
     // have come in its place.
-    const auto asks = [](const QList<Accessible>& tree) {
-        for (const Accessible& a : tree)
-            if (a.showing && a.name.contains(QStringLiteral("終了")))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(asks(r.s.AccessibleTreeWhen(kQuestion, asks, 15000)))
+    ASSERT_TRUE(r.s.ShowsLabel(kQuestion, QStringLiteral("Orvanta Vista対応版を終了しますか？"), 15000))
         << "not the question to end" << r.d.Evidence(QStringLiteral("notquestion.png"));
     ASSERT_TRUE(r.d.Key(QStringLiteral("Return")));
     EXPECT_TRUE(r.s.WaitForProgramEnd(30000)) << r.d.Evidence(QStringLiteral("notended.png"));
