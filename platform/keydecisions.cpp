@@ -9,6 +9,34 @@ bool Later(uint32_t a, uint32_t b)
     return int32_t(a - b) > 0;
 }
 
+bool Same(const SeenKey& k, bool release, uint32_t code, uint32_t time)
+{
+    return k.release == release && k.code == code && k.time == time;
+}
+
+// The key has arrived, and every key passed on before it.
+void ForgetUpTo(std::deque<SeenKey>& keys, bool release, uint32_t code, uint32_t time)
+{
+    for (size_t i = keys.size(); i-- > 0;)
+        if (Same(keys[i], release, code, time)) {
+            keys.erase(keys.begin(), keys.begin() + std::ptrdiff_t(i + 1));
+            return;
+        }
+}
+
+void ForgetBefore(std::deque<SeenKey>& keys, uint32_t time)
+{
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [time](const SeenKey& k) { return Later(time, k.time); }),
+               keys.end());
+}
+
+void Remember(std::deque<SeenKey>& keys, const SeenKey& key, size_t most)
+{
+    if (keys.size() >= most)
+        keys.pop_front();
+    keys.push_back(key);
+}
+
 }  // namespace
 
 KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
@@ -32,6 +60,7 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
     // after them, the same way.
     if (ours) {
         steps.to = key.window;
+        Remember(m_returned, key, kMaxPassed);
         return steps;
     }
     steps.held = true;
@@ -72,23 +101,15 @@ KeySteps KeyDecisions::Read(const KeyRead& k, const Scene& scene, int64_t now)
         }
         return steps;
     }
-    if (m_passed.size() >= kMaxPassed)
-        m_passed.pop_front();
-    m_passed.push_back(key);
+    Remember(m_passed, key, kMaxPassed);
     return steps;
 }
 
 KeySteps KeyDecisions::Delivered(bool release, uint32_t code, uint32_t time)
 {
     KeySteps steps;
-    // The key and every key passed on before it have arrived.
-    for (size_t i = m_passed.size(); i-- > 0;) {
-        const SeenKey& k = m_passed[i];
-        if (k.release == release && k.code == code && k.time == time) {
-            m_passed.erase(m_passed.begin(), m_passed.begin() + std::ptrdiff_t(i + 1));
-            break;
-        }
-    }
+    ForgetUpTo(m_passed, release, code, time);
+    ForgetUpTo(m_returned, release, code, time);
     // One that came by an input method's own way carries no time.
     if (time != 0)
         Answered(time);
@@ -104,6 +125,33 @@ KeySteps KeyDecisions::Delivered(bool release, uint32_t code, uint32_t time)
     return steps;
 }
 
+bool KeyDecisions::ToAWindowClosed(bool release, uint32_t code, uint32_t time)
+{
+    const auto match = [&](const SeenKey& k) { return Same(k, release, code, time); };
+    if (std::any_of(m_held.begin(), m_held.end(), match))
+        return true;
+    std::optional<SeenKey> key;
+    if (auto it = std::find_if(m_passed.begin(), m_passed.end(), match); it != m_passed.end()) {
+        key = *it;
+        m_passed.erase(it);
+    } else if (it = std::find_if(m_returned.begin(), m_returned.end(), match); it != m_returned.end()) {
+        // One of ours goes to a closed window once: sent to a window that
+        // looked open to us but not to the toolkit, it would go round.
+        if (std::any_of(m_takenBack.begin(), m_takenBack.end(), match))
+            return false;
+        key = *it;
+        m_returned.erase(it);
+        Remember(m_takenBack, *key, kMaxPassed);
+    }
+    if (!key)
+        return false;
+    // Among the held ones in the order typed.
+    const auto later = std::find_if(m_held.begin(), m_held.end(),
+                                    [&](const SeenKey& k) { return Later(k.time, key->time); });
+    m_held.insert(later, *key);
+    return true;
+}
+
 void KeyDecisions::Clicked(uint32_t time)
 {
     Answered(time);
@@ -115,20 +163,21 @@ void KeyDecisions::Answered(uint32_t time)
     // delivered has been delivered too, or never will be (its window was
     // blocked). So what a dialog may take back is only what was typed
     // after the key or click that opened it.
-    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                  [time](const SeenKey& k) { return Later(time, k.time); }),
-                   m_passed.end());
+    ForgetBefore(m_passed, time);
+    ForgetBefore(m_returned, time);
 }
 
 void KeyDecisions::Blocked(const Scene& scene, int64_t now)
 {
     // The keys not delivered yet, all typed after the gesture that opens the
-    // dialog, go to it.
-    if (m_passed.empty() || !scene.dialogAwaitsFocus)
+    // dialog, go to it, and so do those already held (taken from a window
+    // that closed).
+    if (!scene.dialogAwaitsFocus)
         return;
     m_held.insert(m_held.begin(), m_passed.begin(), m_passed.end());
     m_passed.clear();
-    m_holdUntil = now + kHoldLimitMs;
+    if (!m_held.empty())
+        m_holdUntil = now + kHoldLimitMs;
 }
 
 void KeyDecisions::Hold(const SeenKey& key)
@@ -140,9 +189,8 @@ bool KeyDecisions::CameBack(const SeenKey& key)
 {
     // Known by the key itself, not by a count: one that comes back after
     // the wait for it ended is still ours.
-    const auto it = std::find_if(m_onTheirWay.begin(), m_onTheirWay.end(), [&](const SeenKey& k) {
-        return k.release == key.release && k.code == key.code && k.time == key.time;
-    });
+    const auto it = std::find_if(m_onTheirWay.begin(), m_onTheirWay.end(),
+                                 [&](const SeenKey& k) { return Same(k, key.release, key.code, key.time); });
     if (it == m_onTheirWay.end())
         return false;
     m_onTheirWay.erase(it);

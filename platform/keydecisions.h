@@ -35,6 +35,10 @@
 //   dialog after a while, which takes them there. Keys for a window that went
 //   wait for the next window to take the focus however long that takes: no
 //   clock drops a key typed.
+// - A key the toolkit is about to give a window that no longer shows (a
+//   dialog that the key before it, read in the same batch, answered) goes
+//   where the focus goes next, as a key for a window that went does; one of
+//   ours only once.
 // - A box's list of completions leaves the focus with the box's window.
 // Times are the server's milliseconds (they wrap around) for keys and
 // clicks, and a steady clock's for `now`.
@@ -143,6 +147,11 @@ public:
     // A key the toolkit delivered to a widget (a press: one that may run a
     // shortcut too); time 0 when it came by an input method's own way.
     KeySteps Delivered(bool release, uint32_t code, uint32_t time);
+    // The toolkit is about to deliver a key to a window that no longer
+    // shows: TRUE when the filter takes it instead, to go where the focus
+    // goes next (FocusChanged), or has taken it already (it comes as a
+    // shortcut's override first, then as a press).
+    bool ToAWindowClosed(bool release, uint32_t code, uint32_t time);
     // A mouse button the toolkit delivered.
     void Clicked(uint32_t time);
     // A window of the program's is blocked by a modal one.
@@ -177,6 +186,9 @@ private:
     // The keys passed on whose delivery has not been seen yet, oldest first:
     // none typed before the newest key or click delivered.
     std::deque<SeenKey> m_passed;
+    // The same for keys sent on that came back (at most kMaxPassed), and
+    // those of them once taken from a window that closed.
+    std::deque<SeenKey> m_returned, m_takenBack;
     std::deque<SeenKey> m_held;
     // Keys sent on that have not come back yet, oldest first (at most
     // kMaxPassed); keys typed wait for them while m_flightUntil is set.

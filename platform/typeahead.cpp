@@ -172,14 +172,19 @@ public:
     {
         switch (e->type()) {
         case QEvent::KeyPress:
-            if (e->spontaneous())
-                Arrived(*static_cast<QKeyEvent*>(e));
-            break;
         case QEvent::KeyRelease:
-            if (e->spontaneous())
+            if (e->spontaneous()) {
+                if (TakenFromAWindowClosed(watched, *static_cast<QKeyEvent*>(e)))
+                    return true;
                 Arrived(*static_cast<QKeyEvent*>(e));
+            }
             break;
         case QEvent::ShortcutOverride:
+            // Taken, it runs no shortcut of another window either.
+            if (TakenFromAWindowClosed(watched, *static_cast<QKeyEvent*>(e))) {
+                e->accept();
+                return true;
+            }
             // A key that may run a shortcut has arrived as well.
             Arrived(*static_cast<QKeyEvent*>(e));
             break;
@@ -236,6 +241,23 @@ private:
         Do(m_keys.Delivered(e.type() == QEvent::KeyRelease, e.nativeScanCode(), uint32_t(e.timestamp())));
     }
 
+    // A key for a window that no longer shows (a dialog that the key before
+    // it answered, in the same batch of events) would be lost there: it
+    // goes where the focus goes next.
+    bool TakenFromAWindowClosed(QObject* watched, const QKeyEvent& e)
+    {
+        bool shows = true;
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            shows = window->isVisible();
+        else if (auto* widget = qobject_cast<QWidget*>(watched))
+            shows = widget->window()->isVisible();
+        if (shows || e.timestamp() == 0 ||
+            !m_keys.ToAWindowClosed(e.type() == QEvent::KeyRelease, e.nativeScanCode(), uint32_t(e.timestamp())))
+            return false;
+        Do(m_keys.FocusChanged(Now(), m_clock.elapsed()));
+        return true;
+    }
+
     // The key as the decisions see it.
     static SeenKey Seen(const KeyEvent& e)
     {
@@ -262,8 +284,10 @@ private:
     static Scene Now()
     {
         Scene scene;
+        // One that has just closed has it until the server's word of that
+        // comes; nothing sent to it would arrive.
         QWindow* focus = QGuiApplication::focusWindow();
-        if (focus && focus->handle())
+        if (focus && focus->handle() && focus->isVisible())
             scene.focus = uint32_t(focus->winId());
         if (QWidget* dialog = AwaitingDialog()) {
             scene.dialogAwaitsFocus = true;

@@ -14,7 +14,9 @@
 // leaves the focus with the box's window, so that those keys reach the box.
 // A key that the server sent to a window of the program already gone (a
 // wait window that closed as the key was typed) goes where the keyboard's
-// keys go now, or to the next window that takes the focus while none has it.
+// keys go now, or to the next window that takes the focus while none has it;
+// so does one the toolkit was about to give a dialog that the key before it
+// answered.
 // Without an X display (the offscreen platform, say) nothing is installed.
 void KeepTypeAheadForDialogs();
 

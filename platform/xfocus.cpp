@@ -1,5 +1,6 @@
 #include "platform/xfocus.h"
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // A dialog closed by the program (answered) and not by the window
+        // manager's button.
+        if (e->type() == QEvent::Close && !e->spontaneous())
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal() && dialog->isVisible())
+                HandOnBeforeItCloses(dialog);
         // After the events of the closing have run: a modal window shown
         // in their place, or the focus the window manager moves, come first.
         if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -24,16 +30,30 @@ public:
     }
 
 private:
+    // The server gives the focus of a window that goes to none, or to the
+    // window it was put in, till the window manager picks another: keys
+    // typed meanwhile are lost before the program sees them (those typed on
+    // after answering a question, say). So the dialog's owner has it before
+    // the dialog goes, in the order of the requests.
+    void HandOnBeforeItCloses(QDialog* dialog)
+    {
+        QWindow* window = dialog->windowHandle();
+        QWindow* owner = window ? window->transientParent() : nullptr;
+        if (!owner || !owner->handle() || !owner->isVisible())
+            return;
+        if (ServerFocus() != xcb_window_t(window->winId()))
+            return;
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(owner->winId()), XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
     void Check()
     {
         if (QGuiApplication::focusWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
-        xcb_get_input_focus_reply_t* reply =
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        if (!reply)
+        const xcb_window_t focus = ServerFocus();
+        if (focus == XCB_NONE)
             return;
-        const xcb_window_t focus = reply->focus;
-        free(reply);
         for (QWindow* w : QGuiApplication::topLevelWindows()) {
             if (!w->handle() || !w->isVisible() || xcb_window_t(w->winId()) != focus)
                 continue;
@@ -46,6 +66,18 @@ private:
             xcb_flush(m_connection);
             return;
         }
+    }
+
+    // The window with the server's focus; none when it could not be asked.
+    xcb_window_t ServerFocus()
+    {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        if (!reply)
+            return XCB_NONE;
+        const xcb_window_t focus = reply->focus;
+        free(reply);
+        return focus;
     }
 
     xcb_connection_t* m_connection;

@@ -6,6 +6,8 @@
 // focus window, and menus and shortcuts take no key until the user moves
 // the focus away and back. When a window of the program closes, a window
 // that has the server's focus while the toolkit knows of none is told it
-// has the focus, as the server tells it when the focus comes to it.
+// has the focus, as the server tells it when the focus comes to it. A modal
+// dialog that the program closes (answered) hands the server's focus to its
+// owner first, so that no key typed on goes to no window meanwhile.
 // Without an X display (the offscreen platform, say) nothing is installed.
 void KeepFocusWhereTheKeyboardIs();

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include "app/layboardapp.h"
+#include "platform/buttonkeys.h"
 #include "platform/filepath.h"
 #include "platform/typeahead.h"
 #include "platform/xfocus.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     KeepTypeAheadForDialogs();
+    ClickButtonsAtOnceByTheirKeys();
     KeepFocusWhereTheKeyboardIs();
     // What Qt's own options left of the arguments, with a file name's bytes
     // kept whatever they are.

@@ -4,13 +4,19 @@
 // window while the wait window blocks it, and stays there once the wait
 // window is gone; a shortcut is typed then: "shortcut: ran" is printed when
 // it ran.
+// With "answered": a modal dialog over the window, with the focus, is
+// answered; where the server has the focus the moment the dialog has gone,
+// before the window manager could move it, is printed.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include "platform/typeahead.h"
+#include "platform/xconnection.h"
 #include "platform/xfocus.h"
 #include "probeloop.h"
 
@@ -19,6 +25,30 @@ namespace {
 void Pause(int ms)
 {
     Until([] { return false; }, ms);
+}
+
+int Answered(QMainWindow& window)
+{
+    QDialog dialog(&window);
+    dialog.setWindowTitle(QStringLiteral("question"));
+    dialog.setModal(true);
+    dialog.show();
+    if (!Until([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }))
+        return 5;
+    // The window manager takes no turn from the answer to the question of
+    // the focus.
+    xcb_connection_t* x = XConnection();
+    xcb_grab_server(x);
+    dialog.accept();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+    xcb_ungrab_server(x);
+    xcb_flush(x);
+    if (!reply)
+        return 6;
+    const bool owner = reply->focus == xcb_window_t(window.winId());
+    free(reply);
+    std::printf("focus after the answer: %s\n", owner ? "the window" : "elsewhere");
+    return 0;
 }
 
 }  // namespace
@@ -41,6 +71,8 @@ int main(int argc, char** argv)
     window.show();
     if (!Until([&] { return window.isActiveWindow(); }))
         return 2;
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("answered"))
+        return Answered(window);
     const QString main = QString::number(window.winId());
     // The wait window: it takes no focus the window manager could give it.
     auto* wait = new QDialog;

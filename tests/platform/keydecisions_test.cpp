@@ -26,6 +26,8 @@ struct Step {
         ToGone,       // a press addressed to a window that went
         Arrives,      // a press delivered by the toolkit, with its time
         GivenBack,    // a press the input method gave back, without time
+        ToClosed,     // a press about to be delivered to a window that closed,
+                      // with its time ("take" when the filter takes it)
         Click,        // a mouse button delivered
         DialogShows,  // a modal dialog blocks the main window
         DialogGone,   // it closed
@@ -50,6 +52,7 @@ Step Back(char key, uint32_t window, std::string expect) { return {Step::Back, k
 Step ToGone(char key, uint32_t time, std::string expect) { return {Step::ToGone, key, time, 0, std::move(expect)}; }
 Step Arrives(char key, uint32_t time) { return {Step::Arrives, key, time, 0, ""}; }
 Step GivenBack(char key, std::string expect) { return {Step::GivenBack, key, 0, 0, std::move(expect)}; }
+Step ToClosed(char key, uint32_t time, std::string expect) { return {Step::ToClosed, key, time, 0, std::move(expect)}; }
 Step Click(uint32_t time) { return {Step::Click, 0, time, 0, ""}; }
 Step DialogShows() { return {Step::DialogShows, 0, 0, 0, ""}; }
 Step DialogGone(std::string expect = "") { return {Step::DialogGone, 0, 0, 0, std::move(expect)}; }
@@ -85,6 +88,12 @@ public:
         case Step::Arrives:
         case Step::GivenBack:
             return Told(m_d.Delivered(false, uint32_t(s.key), s.time));
+        case Step::ToClosed: {
+            if (!m_d.ToAWindowClosed(false, uint32_t(s.key), s.time))
+                return "";
+            const std::string then = Told(m_d.FocusChanged(m_scene, m_now));
+            return then.empty() ? "take" : "take, " + then;
+        }
         case Step::Click:
             m_d.Clicked(s.time);
             return "";
@@ -290,6 +299,23 @@ const Row kRows[] = {
     {"KeysHeldForADialogThatWentWhileNoneHasTheFocusWaitForTheNextFocus",
      {Click(100), DialogShows(), Type('a', 110, "hold"), Focus(0), DialogGone(), Wait(3000), Wait(60000),
       Type('b', 120, "hold"), Focus(kMain, "send ab to 1")}},
+    // A key for a window that closed as the key before it answered it.
+    {"AKeyForADialogThatClosedGoesToTheNextWindowToTakeTheFocus",
+     {Type('n', 100, "pass"), Type('a', 110, "pass"), Type('b', 120, "pass"), Arrives('n', 100), Focus(0),
+      ToClosed('a', 110, "take"), ToClosed('a', 110, "take"), ToClosed('b', 120, "take"), Type('c', 130, "hold"),
+      Focus(kMain, "send abc to 1"), Back('a', kMain, "pass"), Back('b', kMain, "pass"), Back('c', kMain, "pass")}},
+    {"KeysTakenFromADialogThatClosedGoToTheDialogAfterIt",
+     {Type('n', 100, "pass"), Type('a', 110, "pass"), Arrives('n', 100), Focus(0), ToClosed('a', 110, "take"),
+      DialogShows(), Wait(2999), Wait(1, "send a to 2"), Type('b', 120, "hold, send b to 2")}},
+    {"KeysTakenFromADialogThatClosedGoBeforeThoseTypedLater",
+     {Type('n', 100, "pass"), Type('a', 110, "pass"), Arrives('n', 100), Focus(0), ToGone('b', 120, "hold"),
+      ToClosed('a', 110, "take"), Focus(kMain, "send ab to 1")}},
+    {"OneOfOursIsTakenFromAWindowThatClosedOnce",
+     {DialogShows(), Type('a', 110, "hold"), Focus(kDialog, "send a to 2"), Back('a', kDialog, "pass"),
+      DialogGone(), Focus(0), ToClosed('a', 110, "take"), Focus(kMain, "send a to 1"), Back('a', kMain, "pass"),
+      ToClosed('a', 110, "")}},
+    {"AKeyDeliveredOrNeverPassedIsNotTaken",
+     {Type('a', 100, "pass"), Arrives('a', 100), ToClosed('a', 100, ""), ToClosed('z', 90, "")}},
     {"OneOfOursComingBackToAWindowThatWentIsCountedOnce",
      {DialogShows(), Type('a', 110, "hold"), Focus(kDialog, "send a to 2"), Focus(0), Back('a', kGone, "hold"),
       DialogGone(), Focus(kMain, "send a to 1"), Back('a', kMain, "pass"), Type('c', 130, "pass")}},

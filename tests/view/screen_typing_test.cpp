@@ -243,3 +243,17 @@ TEST(TypeAhead, AWindowWhoseModalWaitClosedUnfocusedTakesItsShortcuts)
     ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
     EXPECT_TRUE(s.Output().contains(QStringLiteral("shortcut: ran\n"))) << s.Output().toStdString();
 }
+
+// A dialog answered by a key hands the server's focus to the window under it
+// before it goes: the server would give it to none, or the window manager
+// to a window of its own for a moment, and keys typed on would be lost
+// before the program saw them. Asked with the server held, so that the
+// window manager's move cannot answer for the program's.
+TEST(TypeAhead, ADialogAnsweredHandsTheServersFocusToTheWindowUnderItBeforeItGoes)
+{
+    ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
+    ORV_NEED(s.Ok(), s.Why().toStdString());
+    ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_focusprobe"), {QStringLiteral("answered")}));
+    ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
+    EXPECT_TRUE(s.Output().contains(QStringLiteral("focus after the answer: the window\n"))) << s.Output().toStdString();
+}
