@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QInputEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +18,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->spontaneous() && IsInput(e->type()))
+            if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp()); t != 0)
+                m_lastInput = t;
         // A dialog closed by the program (answered) and not by the window
         // manager's button.
         if (e->type() == QEvent::Close && !e->spontaneous())
@@ -41,10 +45,27 @@ private:
         QWindow* owner = window ? window->transientParent() : nullptr;
         if (!owner || !owner->handle() || !owner->isVisible())
             return;
-        if (ServerFocus() != xcb_window_t(window->winId()))
+        if (m_lastInput == 0 || ServerFocus() != xcb_window_t(window->winId()))
             return;
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(owner->winId()), XCB_CURRENT_TIME);
+        // At the time of the key or click that answered: one of the server's
+        // now would turn down the toolkit's own moves of the focus after it,
+        // which carry the times of the events they follow.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(owner->winId()), m_lastInput);
         xcb_flush(m_connection);
+    }
+
+    static bool IsInput(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return false;
+        }
     }
 
     void Check()
@@ -81,6 +102,8 @@ private:
     }
 
     xcb_connection_t* m_connection;
+    // The server time of the newest key or click delivered.
+    uint32_t m_lastInput = 0;
 };
 
 }  // namespace

@@ -5,12 +5,15 @@
 // window is gone; a shortcut is typed then: "shortcut: ran" is printed when
 // it ran.
 // With "answered": a modal dialog over the window, with the focus, is
-// answered; where the server has the focus the moment the dialog has gone,
-// before the window manager could move it, is printed.
+// answered by its key; where the server has the focus the moment the dialog
+// has gone, before the window manager could move it, is printed.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QThread>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -27,27 +30,70 @@ void Pause(int ms)
     Until([] { return false; }, ms);
 }
 
+// Holds the server from the answer's key until the dialog has gone.
+class HoldServer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!held && e->type() == QEvent::KeyPress && e->spontaneous()) {
+            xcb_grab_server(XConnection());
+            held = true;
+            keyTime = uint32_t(static_cast<QKeyEvent*>(e)->timestamp());
+            // The server's clock moves on past the key's time.
+            QThread::msleep(20);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+    bool held = false;
+    uint32_t keyTime = 0;
+};
+
 int Answered(QMainWindow& window)
 {
     QDialog dialog(&window);
     dialog.setWindowTitle(QStringLiteral("question"));
     dialog.setModal(true);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     dialog.show();
     if (!Until([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }))
         return 5;
     // The window manager takes no turn from the answer to the question of
     // the focus.
-    xcb_connection_t* x = XConnection();
-    xcb_grab_server(x);
-    dialog.accept();
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-    xcb_ungrab_server(x);
-    xcb_flush(x);
-    if (!reply)
+    HoldServer hold;
+    qApp->installEventFilter(&hold);
+    // A window to move the focus to afterwards.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.setAttribute(Qt::WA_ShowWithoutActivating);
+    other.show();
+    if (!Until([&] { return other.windowHandle() && other.windowHandle()->isExposed(); }))
+        return 8;
+    int owner = -1, moved = -1;
+    QObject::connect(&dialog, &QDialog::finished, [&] {
+        xcb_connection_t* x = XConnection();
+        const auto focus = [x] {
+            xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+            const xcb_window_t w = reply ? reply->focus : XCB_NONE;
+            free(reply);
+            return w;
+        };
+        owner = focus() == xcb_window_t(window.winId());
+        // The toolkit's next move of the focus, at the time of the event it
+        // follows (the answer's key), still takes.
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(other.winId()), hold.keyTime);
+        moved = focus() == xcb_window_t(other.winId());
+        xcb_ungrab_server(x);
+        xcb_flush(x);
+    });
+    XDo({QStringLiteral("key"), QStringLiteral("Return")});
+    if (!Until([&] { return owner >= 0; }))
         return 6;
-    const bool owner = reply->focus == xcb_window_t(window.winId());
-    free(reply);
+    if (!hold.held)
+        return 7;
     std::printf("focus after the answer: %s\n", owner ? "the window" : "elsewhere");
+    std::printf("a move at the answer's time: %s\n", moved ? "taken" : "turned down");
     return 0;
 }
 

@@ -399,33 +399,42 @@ TEST_F(TypedBeforeADialog, ANameTypedRightAfterCtrlOReachesTheFileDialogWhole)
 }
 
 // A changed document: Ctrl+O asks first whether to save the changes. N,
-// typed right after Ctrl+O, answers No, and the path typed on goes into the
-// file dialog whole: at the pace of typing, and as one burst, whose keys
-// after N are already on their way to the question as it goes.
+// typed once the question has the focus, answers No, and the path typed on
+// goes into the file dialog whole: typed at a person's pace while the window
+// manager takes no turn (the question's button goes at once, the file dialog
+// gets the focus only at the end), and typed while the program takes none,
+// so that it reads N and the path at once and the question goes with the
+// path's keys still to come to it. Left to run, the window manager of a
+// loaded machine may give the focus to a window of its own for a moment as
+// the question goes, and a key typed then reaches no window of the program.
 TEST_F(TypedBeforeADialog, APathTypedOnAfterAnsweringTheQuestionOnTheChangesReachesTheFileDialogWhole)
 {
     const QString path = s.Path(QStringLiteral("changed.ovm"));
     const QString other = s.Path(QStringLiteral("other.ovm"));
     ASSERT_TRUE(WriteTypingForm(other, 3, 3));
-    for (const int delayMs : {30, 1}) {
-        SCOPED_TRACE(delayMs > 1 ? "typed" : "a burst");
+    for (const ScreenSession::Process held : {ScreenSession::Process::WindowManager, ScreenSession::Process::Program}) {
+        const bool atOnce = held == ScreenSession::Process::Program;
+        SCOPED_TRACE(atOnce ? "read at once" : "typed");
         ASSERT_TRUE(WriteTypingForm(path, 6, 3));
         ASSERT_FALSE(StartOnDocument(s, path, im->BusAddress()).isEmpty()) << s.Output().toStdString();
         const ShownCells cells = SettledCells(s);
         ASSERT_TRUE(cells.Ok()) << "the table's grid is not on the screen";
         ClickAt(s, cells.Centre(3, 2));
         ASSERT_TRUE(TypeWords(Keyboard::Latin));
+        ASSERT_TRUE(s.Keys({QStringLiteral("ctrl+o")}));
+        ASSERT_TRUE(s.Focus(s.WaitForWindow(kQuestionTitle))) << "the question did not take the focus";
+        ASSERT_TRUE(s.HoldBack(held));
         bool ok = false;
-        s.XDo({QStringLiteral("key"), QStringLiteral("ctrl+o"), QStringLiteral("type"), QStringLiteral("--delay"),
-               QString::number(delayMs), QStringLiteral("n") + other},
+        s.XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("n") + other},
               &ok);
+        ASSERT_TRUE(s.LetGo(held));
         ASSERT_TRUE(ok);
         ASSERT_FALSE(s.WaitForWindow(kOpenTitle).isEmpty()) << "no file dialog; " << s.Output().toStdString();
         const QImage typed = s.Grab();
         ASSERT_TRUE(s.Keys({QStringLiteral("Return")}));
         const bool opened = !s.WaitForWindow(QStringLiteral("^other\\.ovm")).isEmpty();
         if (!opened)
-            KeepInBuild(typed, delayMs > 1 ? "typeahead-answered-typed.png" : "typeahead-answered-burst.png");
+            KeepInBuild(typed, atOnce ? "typeahead-answered-at-once.png" : "typeahead-answered-typed.png");
         EXPECT_TRUE(opened) << "the path typed on did not open; " << s.Output().toStdString();
         EXPECT_TRUE(s.WaitForWindow(kQuestionTitle, 100).isEmpty()) << "the question stayed";
         EXPECT_TRUE(s.WaitForWindow(kOpenTitle, 100).isEmpty()) << "the file dialog stayed";

@@ -247,8 +247,10 @@ TEST(TypeAhead, AWindowWhoseModalWaitClosedUnfocusedTakesItsShortcuts)
 // A dialog answered by a key hands the server's focus to the window under it
 // before it goes: the server would give it to none, or the window manager
 // to a window of its own for a moment, and keys typed on would be lost
-// before the program saw them. Asked with the server held, so that the
-// window manager's move cannot answer for the program's.
+// before the program saw them. The hand-over is dated by the answer's key,
+// so that the toolkit's next move of the focus, dated by the same key, is not
+// turned down as older. Asked with the server held, so that the window
+// manager's move cannot answer for the program's.
 TEST(TypeAhead, ADialogAnsweredHandsTheServersFocusToTheWindowUnderItBeforeItGoes)
 {
     ScreenSession s(QSize(kTypingScreenW, kTypingScreenH));
@@ -256,4 +258,5 @@ TEST(TypeAhead, ADialogAnsweredHandsTheServersFocusToTheWindowUnderItBeforeItGoe
     ASSERT_TRUE(s.StartProgramAt(QStringLiteral(ORV_BUILD_DIR "/tests/orv_focusprobe"), {QStringLiteral("answered")}));
     ASSERT_TRUE(WaitUntil(s, [&] { return !s.ProgramRunning(); }, 60000)) << s.Output().toStdString();
     EXPECT_TRUE(s.Output().contains(QStringLiteral("focus after the answer: the window\n"))) << s.Output().toStdString();
+    EXPECT_TRUE(s.Output().contains(QStringLiteral("a move at the answer's time: taken\n"))) << s.Output().toStdString();
 }
