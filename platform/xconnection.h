@@ -3,8 +3,8 @@
 // offscreen platform, say), where nothing of ours watches the keyboard.
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
-
-struct xcb_connection_t;
+#include <xcb/xcb.h>
+#include <cstdlib>
 
 inline xcb_connection_t* XConnection()
 {
@@ -12,4 +12,15 @@ inline xcb_connection_t* XConnection()
         return nullptr;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+// The window with the server's keyboard focus, asked on the connection (so
+// after every request sent on it before); none when it could not be asked.
+inline xcb_window_t ServerFocusWindow(xcb_connection_t* connection)
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    free(reply);
+    return focus;
 }

@@ -8,7 +8,6 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 #include "platform/xconnection.h"
-#include <cstdlib>
 
 namespace {
 
@@ -45,7 +44,7 @@ private:
         QWindow* owner = window ? window->transientParent() : nullptr;
         if (!owner || !owner->handle() || !owner->isVisible())
             return;
-        if (m_lastInput == 0 || ServerFocus() != xcb_window_t(window->winId()))
+        if (m_lastInput == 0 || ServerFocusWindow(m_connection) != xcb_window_t(window->winId()))
             return;
         // At the time of the key or click that answered: one of the server's
         // now would turn down the toolkit's own moves of the focus after it,
@@ -72,7 +71,7 @@ private:
     {
         if (QGuiApplication::focusWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
-        const xcb_window_t focus = ServerFocus();
+        const xcb_window_t focus = ServerFocusWindow(m_connection);
         if (focus == XCB_NONE)
             return;
         for (QWindow* w : QGuiApplication::topLevelWindows()) {
@@ -87,18 +86,6 @@ private:
             xcb_flush(m_connection);
             return;
         }
-    }
-
-    // The window with the server's focus; none when it could not be asked.
-    xcb_window_t ServerFocus()
-    {
-        xcb_get_input_focus_reply_t* reply =
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        if (!reply)
-            return XCB_NONE;
-        const xcb_window_t focus = reply->focus;
-        free(reply);
-        return focus;
     }
 
     xcb_connection_t* m_connection;

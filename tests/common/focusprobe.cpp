@@ -16,8 +16,6 @@
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
-#include <cstdlib>
-#include <xcb/xcb.h>
 #include "platform/typeahead.h"
 #include "platform/xconnection.h"
 #include "platform/xfocus.h"
@@ -73,17 +71,11 @@ int Answered(QMainWindow& window)
     int owner = -1, moved = -1;
     QObject::connect(&dialog, &QDialog::finished, [&] {
         xcb_connection_t* x = XConnection();
-        const auto focus = [x] {
-            xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-            const xcb_window_t w = reply ? reply->focus : XCB_NONE;
-            free(reply);
-            return w;
-        };
-        owner = focus() == xcb_window_t(window.winId());
+        owner = ServerFocusWindow(x) == xcb_window_t(window.winId());
         // The toolkit's next move of the focus, at the time of the event it
         // follows (the answer's key), still takes.
         xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(other.winId()), hold.keyTime);
-        moved = focus() == xcb_window_t(other.winId());
+        moved = ServerFocusWindow(x) == xcb_window_t(other.winId());
         xcb_ungrab_server(x);
         xcb_flush(x);
     });
